@@ -79,13 +79,13 @@ int CEmfWholeNote::AddWholeNote(int stave, CLocWholeNote& group) {
   const CRect first = group.GetNote(0);
   const int w = first.Width(), c = (first.left + first.right) / 2;
   for (Collected& e : list) {
-    const int ec = (e.stem->m_notesRect.left + e.stem->m_notesRect.right) / 2;
+    const int ec = (e.stem->m_rcNotes.left + e.stem->m_rcNotes.right) / 2;
     if (std::abs(ec - c) >= 2 * w) continue;
     for (int k = 0; k < group.getCount(); ++k) {
       if (e.stem->HasNote(group.GetPitch(k))) continue;
       e.stem->InsertWholeNoteHead(group.GetPitch(k), group.GetNote(k));
-      e.stem->m_ledgerLines =
-          std::max(e.stem->m_ledgerLines, CalculateLedderLine(group.GetPitch(k), group.GetNote(k), stave));
+      e.stem->m_nLedgerLines =
+          std::max(e.stem->m_nLedgerLines, CalculateLedderLine(group.GetPitch(k), group.GetNote(k), stave));
       if (e.head.IsRectEmpty()) e.head = group.GetNote(k);
     }
     return 1;
@@ -97,7 +97,7 @@ int CEmfWholeNote::AddWholeNote(int stave, CLocWholeNote& group) {
     for (int k = 0; k < group.getCount(); ++k) {
       stem->InsertWholeNoteHead(group.GetPitch(k), group.GetNote(k));
       highest = std::max(highest, group.GetPitch(k));
-      stem->m_ledgerLines = CalculateLedderLine(highest, group.GetNote(k), stave);
+      stem->m_nLedgerLines = CalculateLedderLine(highest, group.GetNote(k), stave);
       head = group.GetNote(k);
     }
   } catch (...) {
@@ -132,7 +132,7 @@ void CEmfWholeNote::Dots(CLocStem& stem, int stave) const {
   int16_t* proj = params.GetTrBuf(5);
   int16_t* edges = params.GetTrBuf(4);
   const int d = params.GetLineDistance();
-  const CRect& r = stem.m_notesRect;
+  const CRect& r = stem.m_rcNotes;
   QZRECT area{int16_t(r.right + int(0.3 * d)), int16_t(r.top - int(0.3 * d)), int16_t(r.right + int(1.2 * d)),
               int16_t(r.bottom)};
   if (!rr || !proj || !edges || area.bottom <= area.top || (area.bottom - area.top) * 6 > params.GetTrBufEntries())
@@ -149,7 +149,7 @@ void CEmfWholeNote::Dots(CLocStem& stem, int stave) const {
     area.left = int16_t(end);
     area.right = int16_t(end + int(1.2 * d));
   }
-  stem.m_dots = count;
+  stem.m_nDots = count;
 }
 
 int CEmfWholeNote::InsertStems() {
@@ -167,19 +167,19 @@ int CEmfWholeNote::InsertStems() {
           CLocStem& stem = *c.stem;
           CorrectStem(stem);
           // Heads read on a time signature are its digits.
-          if (stem.GetNoteCount() == 0 || m_page->IsTimeSignature(stem.m_area)) continue;
+          if (stem.GetNoteCount() == 0 || m_page->IsTimeSignature(stem.m_rcFull)) continue;
           CLocStave* stave = m_page->GetLocStave(s);
           CLocStaveParams& params = stave->GetParams();
           if (params.IsSet()) {
             stem.RecognizeNotesAccidentals(params, 0);
             stem.RecognizeArticulation(params);
             Dots(stem, s);
-            if (stem.m_articulation & CLocStem::kPortatoBits) stem.CorrectPortatoLedgerCollision(c.head, params);
+            if (stem.m_nArticulation & CLocStem::kPortatoBits) stem.CorrectPortatoLedgerCollision(c.head, params);
           }
           stem.CalcFullRect(1);
           // A stave keeps its stems from right to left.
           int index = 0;
-          while (index < stave->GetStemCount() && stave->GetLocStem(index).m_stem.left >= stem.m_stem.left) ++index;
+          while (index < stave->GetStemCount() && stave->GetLocStem(index).m_rcStem.left >= stem.m_rcStem.left) ++index;
           stave->InsertStem(index, stem);
           m_page->m_mgrBeam.CorrectAfterStemInsert(s, index, 0);
         } catch (const CLocExc&) {
@@ -223,7 +223,7 @@ void CEmfWholeNote::VoicesAnalize() {
       for (int code : SplitCodes(*stem, 3)) {
         auto* voice = new CLocStem(m_page, true);
         stem->DivideWholeNoteCluster(*voice, code);
-        m_stems[size_t(s)].push_back({voice, voice->m_notesRect});
+        m_stems[size_t(s)].push_back({voice, voice->m_rcNotes});
         stem = m_stems[size_t(s)][i].stem;
       }
     }

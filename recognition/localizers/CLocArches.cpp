@@ -370,7 +370,7 @@ bool CLocArches::IsWholeNotesLongTie(const CArcheInfo& a) const {
           }
       }
       if (!m) continue;
-      if (s.m_wholeNote && ms->m_wholeNote && n.m_notehead.right < m->m_notehead.left &&
+      if (s.m_bWhole && ms->m_bWhole && n.m_notehead.right < m->m_notehead.left &&
           Dist2(Centre(n.m_notehead), a.m_start) <= limit && Dist2(Centre(m->m_notehead), a.m_end) <= limit)
         return true;
     }

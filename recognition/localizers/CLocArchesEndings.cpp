@@ -67,7 +67,7 @@ bool CLocArches::IsBeam(const varnok::Rect& vr) const {
     for (int i = 0; i < stave->GetStemCount(); ++i) {
       const CLocStem& stem = stave->GetLocStem(i);
       if (stem.GetNoteCount() < 1) continue;
-      const CRect& a = stem.m_area;
+      const CRect& a = stem.m_rcFull;
       if (!Meets(varnok::Rect(a.left, a.top, a.Width(), a.Height()), vr)) continue;
       const auto both = CLocStem::THorzDirection(2);
       if (Meets(stem.GetStemPartAdjacentToBeam(CLocStem::kUp, both), vr) ||

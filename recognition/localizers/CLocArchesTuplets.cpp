@@ -87,12 +87,12 @@ bool CLocArches::RecognizeBeamTuplet(const varnok::HorParlgrm& beam, int g, CTup
 
   // 1. The line crosses two stems at least.
   int w = 0;
-  for (int i = 0; i < stems; ++i) w += group.GetLocStem(i).m_stem.Width();
+  for (int i = 0; i < stems; ++i) w += group.GetLocStem(i).m_rcStem.Width();
   w = stems > 0 ? w / stems : 0;
   const CRect wide = ToCRect(varnok::Rect(B.x - w, B.y, B.width + 2 * w, B.height));
   int crossed = 0;
   for (int i = 0; i < stems; ++i)
-    if (Overlap(group.GetLocStem(i).m_stem, wide) > 0) ++crossed;
+    if (Overlap(group.GetLocStem(i).m_rcStem, wide) > 0) ++crossed;
   if (crossed < 2) return false;
 
   // 2. The area beside the beam, away from the notes.
@@ -138,7 +138,7 @@ bool CLocArches::RecognizeBeamTuplet(const varnok::HorParlgrm& beam, int g, CTup
     // 6. Among the page's single digits.
     int top = 0, bottom = 0;
     for (int i = 0; i < stems; ++i) {
-      const CRect& e = group.GetLocStem(i).m_area;
+      const CRect& e = group.GetLocStem(i).m_rcFull;
       top = i == 0 ? e.top : std::min<int>(top, e.top);
       bottom = i == 0 ? e.bottom - 1 : std::max<int>(bottom, e.bottom - 1);
     }
@@ -180,7 +180,7 @@ void CLocArches::MakeBeamNumberRectSkipNotes(CRect& r, int g) {
   bool in = false;
   int topIn = 0, bottomIn = 0, topAll = 0, bottomAll = 0;
   for (int i = 0; i < stems; ++i) {
-    const CRect& e = group.GetLocStem(i).m_area;
+    const CRect& e = group.GetLocStem(i).m_rcFull;
     topAll = i == 0 ? e.top : std::min<int>(topAll, e.top);
     bottomAll = i == 0 ? e.bottom : std::max<int>(bottomAll, e.bottom);
     const bool leftIn = r.left <= e.left && e.left < r.right;

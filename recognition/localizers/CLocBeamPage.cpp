@@ -157,7 +157,7 @@ int CLocBeamPage::DecideWhichStaveBelongsTo() const {
   if (staves == 0) return -1;
   CRect box(std::min(m_ptLeft.x, m_ptRight.x), std::min(m_ptLeft.y, m_ptRight.y),
             std::max(m_ptLeft.x, m_ptRight.x), std::max(m_ptLeft.y, m_ptRight.y));
-  for (int i = 0; i < m_stemCount; ++i) box = Union(box, GetLocStem(i).m_stem);
+  for (int i = 0; i < m_stemCount; ++i) box = Union(box, GetLocStem(i).m_rcStem);
   const long area = long(box.Width()) * box.Height();
   const int cx = (box.left + box.right) / 2;
   for (int s = 0; s < staves; ++s) {
@@ -405,7 +405,7 @@ CLocBeamIterator CLocBeamPage::Begin(int level) const {
         cache->push_back(&stem);
     }
     std::stable_sort(cache->begin(), cache->end(),
-                     [](const CLocStem* a, const CLocStem* b) { return a->m_stem.left < b->m_stem.left; });
+                     [](const CLocStem* a, const CLocStem* b) { return a->m_rcStem.left < b->m_rcStem.left; });
   }
   it.GetNextBeam(0);
   return it;
@@ -417,7 +417,7 @@ CLocBeamIterator CLocBeamPage::End(const CLocBeamIterator& it) const {
 }
 
 bool CLocBeamIterator::IsUpperStem(const CLocStem& stem) const {
-  const int cx = (stem.m_stem.left + stem.m_stem.right) / 2, cy = (stem.m_stem.top + stem.m_stem.bottom) / 2;
+  const int cx = (stem.m_rcStem.left + stem.m_rcStem.right) / 2, cy = (stem.m_rcStem.top + stem.m_rcStem.bottom) / 2;
   return cy < m_beam->YFromBeam(cx);
 }
 

@@ -206,8 +206,8 @@ bool CLocMgrBarline::HasSomeNotes(const varnok::Rect& r, int stave) const {
   if (stave < 0 || stave >= CLocPage::kMaxStaves || !page.GetLocStave(stave)) return false;
   CLocStave* s = m_page.GetLocStave(stave);
   CLocStem stem(&m_page, true);
-  stem.m_stem = CRect(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
-  stem.m_area = stem.m_stem;
+  stem.m_rcStem = CRect(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
+  stem.m_rcFull = stem.m_rcStem;
   try {
     stem.RecognizeQuick(s->GetParams());
   } catch (const CLocExc&) {

@@ -144,7 +144,7 @@ void CLocMgrBeam::AddBeam(const CLocStem& stem, CLocStaveParams& params, int sta
       if (!first.m_bRecognized) continue;
       const int tolerance = params.GetStaveHeight() / 6;
       const int limit =
-          std::min(std::max<int>(first.m_ptRight.x, stem.m_stem.right) + tolerance, m_locPage.GetWidth() - 1);
+          std::min(std::max<int>(first.m_ptRight.x, stem.m_rcStem.right) + tolerance, m_locPage.GetWidth() - 1);
       bool placed = false;
       for (int i = 0; i < GetSize(); ++i) {
         CLocBeamPage& beam = m_beams[i];
@@ -169,7 +169,7 @@ void CLocMgrBeam::FindStemsForBeams() {
     CLocStaveParams& params = stave->GetParams();
     const int tolerance = params.GetStaveHeight() / 4;
     for (int k = 0; k < stave->GetStemCount(); ++k) {
-      const CRect r = stave->GetLocStem(k).m_stem;
+      const CRect r = stave->GetLocStem(k).m_rcStem;
       for (int b = 0; b < beams && b < GetSize(); ++b) {
         CLocBeamPage& beam = m_beams[b];
         if (r.right < beam.m_ptLeft.x - tolerance) break;
@@ -195,7 +195,7 @@ bool CLocMgrBeam::AreOneBeamTwoParts(const CLocBeamPage& a, const CLocBeamPage& 
   if (!stave) return false;
   const int q = (stave->GetParams().GetStaveHeight() + 2) / 4;
   for (int i = 0; i < a.GetStemCount(); ++i) {
-    const CRect& r = a.GetLocStem(i).m_stem;
+    const CRect& r = a.GetLocStem(i).m_rcStem;
     if (r.left < b.m_ptRight.x + q && r.right > b.m_ptLeft.x - q) return true;
   }
   return false;
@@ -231,7 +231,7 @@ void CLocMgrBeam::CorrectBeamsLength() {
       if (b.GetStemCount() == 0) continue;
       int L = b.m_ptRight.x, R = b.m_ptLeft.x;
       for (int k = 0; k < b.GetStemCount(); ++k) {
-        const CRect& r = b.GetLocStem(k).m_stem;
+        const CRect& r = b.GetLocStem(k).m_rcStem;
         L = std::min<int>(L, r.left);
         R = std::max<int>(R, r.right);
       }
@@ -244,10 +244,10 @@ void CLocMgrBeam::CorrectBeamsLength() {
 
 void CLocMgrBeam::CorrectBeamEndings(CLocBeamPage& beam) {
   if (beam.GetStemCount() < 2) return;
-  int L = beam.GetLocStem(0).m_stem.left, R = beam.GetLocStem(0).m_stem.right;
+  int L = beam.GetLocStem(0).m_rcStem.left, R = beam.GetLocStem(0).m_rcStem.right;
   for (int k = 1; k < beam.GetStemCount(); ++k) {
-    L = std::min<int>(L, beam.GetLocStem(k).m_stem.left);
-    R = std::max<int>(R, beam.GetLocStem(k).m_stem.right);
+    L = std::min<int>(L, beam.GetLocStem(k).m_rcStem.left);
+    R = std::max<int>(R, beam.GetLocStem(k).m_rcStem.right);
   }
   if (L < beam.m_ptLeft.x) beam.m_ptLeft = CPoint(L, beam.YFromBeam(L));
   if (R > beam.m_ptRight.x) beam.m_ptRight = CPoint(R, beam.YFromBeam(R));
@@ -371,7 +371,7 @@ void CLocMgrBeam::SetBeamsInStems() {
         const CLocBeamPage::StemInfo& e = b.GetStemInfo(k);
         CLocStem& stem = GetLocStem(e.stave, e.stem);
         const CLocStaveParams& params = GetLocStave(e.stave)->GetParams();
-        const int y = b.YFromBeam((stem.m_stem.left + stem.m_stem.right) / 2);
+        const int y = b.YFromBeam((stem.m_rcStem.left + stem.m_rcStem.right) / 2);
         keep = stem.SetBeam(y, b.m_ptLeft.x, b.m_ptRight.x, GetAverageThickness(b, params), b.m_dSlope,
                             e.direction) != 0;
       } catch (const CLocExc&) {
@@ -437,7 +437,7 @@ void CLocMgrBeam::InsertToEMF(CLocScoreCreator& creator, int ctx) {
 
 namespace {
 void BandToStickEnd(const CLocStem& stem, CLocStem::TVertDirection dir, int& top, int& bottom) {
-  const int end = dir == CLocStem::kDown ? stem.m_stem.bottom - 1 : stem.m_stem.top;
+  const int end = dir == CLocStem::kDown ? stem.m_rcStem.bottom - 1 : stem.m_rcStem.top;
   top = std::min(top, end);
   bottom = std::max(bottom, end);
 }
@@ -453,7 +453,7 @@ void CLocMgrBeam::RemoveFromImage(CLocRemover& remover) {
       for (int k = 0; k + 1 < n; ++k) {
         int best = k;
         for (int m = k + 1; m < n; ++m)
-          if (b.GetLocStem(m).m_stem.left < b.GetLocStem(best).m_stem.left) best = m;
+          if (b.GetLocStem(m).m_rcStem.left < b.GetLocStem(best).m_rcStem.left) best = m;
         if (best != k) {
           const CLocBeamPage::StemInfo a = b.GetStemInfo(k), c = b.GetStemInfo(best);
           b.SetStemInfo(k, c.stave, c.stem, c.direction);
@@ -532,7 +532,7 @@ varnok::Rect CLocMgrBeam::FindExtendedStem(int s, int n, Dir look) {
   CLocStave* stave = GetLocStave(s);
   CLocStaveParams& params = stave->GetParams();
   const CLocStem& stem = stave->GetLocStem(n);
-  const CRect r = stem.m_stem;
+  const CRect r = stem.m_rcStem;
   int from, to;  // rows of the search region, inclusive
   if (look == CLocStem::kUp) {
     if (s == 0) {
@@ -557,7 +557,7 @@ varnok::Rect CLocMgrBeam::FindExtendedStem(int s, int n, Dir look) {
   }
   if (to <= from) return varnok::Rect(0, 0, 0, 0);
   CLocStem copy = stem;
-  copy.m_stem = copy.m_area = CRect(r.left, from, r.right, to + 1);
+  copy.m_rcStem = copy.m_rcFull = CRect(r.left, from, r.right, to + 1);
   copy.RecognizeQuick(params);
   int found = -1;
   for (int i = 0; i < copy.GetNoteCount(); ++i) {
@@ -586,7 +586,7 @@ int CLocMgrBeam::FindColumnStems(const CRect& r, int s, int* ids) const {
   CRect column = r;
   int count = 0;
   for (int i = 0; i < stave->GetStemCount(); ++i) {
-    const CRect& sr = stave->GetLocStem(i).m_stem;
+    const CRect& sr = stave->GetLocStem(i).m_rcStem;
     const CRect widened(sr.left - 2, sr.top, sr.right + 2, sr.bottom);
     if (widened.left < column.right && column.left < widened.right) {
       column = CRect(std::min(column.left, widened.left), std::min(column.top, widened.top),
@@ -603,7 +603,7 @@ bool CLocMgrBeam::CorrectStemAndRemoveOther(int s, int n, varnok::Rect& r, Dir d
   std::vector<int> marked;
   for (int k = 0; k < count; ++k) {
     if (ids[k] == n) continue;
-    const varnok::Rect sr = ToVarnokRect(GetLocStem(s, ids[k]).m_stem);
+    const varnok::Rect sr = ToVarnokRect(GetLocStem(s, ids[k]).m_rcStem);
     const int overlap = r.intersectionArea(sr);
     const int smaller = std::min(r.area(), sr.area());
     if (overlap <= 0 || smaller <= 0 || overlap * 1000 / smaller <= 399) continue;
@@ -618,7 +618,7 @@ bool CLocMgrBeam::CorrectStemAndRemoveOther(int s, int n, varnok::Rect& r, Dir d
     }
   }
   CLocStem& stem = GetLocStem(s, n);
-  stem.m_stem = stem.m_area = ToCRect(r);
+  stem.m_rcStem = stem.m_rcFull = ToCRect(r);
   std::sort(marked.begin(), marked.end(), [](int a, int b) { return a > b; });
   for (int id : marked) m_locPage.RemoveStem(s, id);
   return !marked.empty();
@@ -639,10 +639,10 @@ void CLocMgrBeam::ExtendNoNotesBeamsStems() {
         CLocStave* stave = GetLocStave(e.stave);
         CLocStaveParams& params = stave->GetParams();
         CLocStem copy = stem;
-        const int y = beam.YFromBeam((stem.m_stem.left + stem.m_stem.right) / 2);
+        const int y = beam.YFromBeam((stem.m_rcStem.left + stem.m_rcStem.right) / 2);
         if (!copy.SetBeam(y, beam.m_ptLeft.x, beam.m_ptRight.x, GetAverageThickness(beam, params), beam.m_dSlope,
                           e.direction) ||
-            copy.m_stem.IsRectEmpty())
+            copy.m_rcStem.IsRectEmpty())
           continue;
         copy.RecognizeQuick(params);
         if (HasNoteFromGoodSide(e.direction, copy, *stave)) continue;
@@ -662,7 +662,7 @@ void CLocMgrBeam::FindSticksToRemove(const CRect& rect, int s, Dir, int except, 
   const int n = FindColumnStems(rect, s, column);
   for (int k = 0; k < n; ++k) {
     if (column[k] == except) continue;
-    const CRect& sr = GetLocStem(s, column[k]).m_stem;
+    const CRect& sr = GetLocStem(s, column[k]).m_rcStem;
     const int overlap = std::min(rect.bottom, sr.bottom) - std::max(rect.top, sr.top);
     const int smaller = std::min(rect.Height(), sr.Height());
     if (smaller > 0 && overlap * 1000 > 800 * smaller) ids[count++] = column[k];
@@ -673,7 +673,7 @@ bool CLocMgrBeam::ExtendBrokenStem(int s, int j, int beamIndex, int& restart) {
   CLocBeamPage& beam = m_beams[beamIndex];
   CLocStave* stave = GetLocStave(s);
   CLocStaveParams& params = stave->GetParams();
-  CRect r = stave->GetLocStem(j).m_stem;
+  CRect r = stave->GetLocStem(j).m_rcStem;
   if (!(beam.m_ptLeft.x - 4 <= r.right && r.left <= beam.m_ptRight.x + 4)) return false;
   restart = 0;
   CLocStem copy = stave->GetLocStem(j);
@@ -692,7 +692,7 @@ bool CLocMgrBeam::ExtendBrokenStem(int s, int j, int beamIndex, int& restart) {
   int ids[15], count = 0;
   FindSticksToRemove(r, s, dir, j, ids, count);
   CLocStem& stem = stave->GetLocStem(j);
-  stem.m_stem = stem.m_area = r;
+  stem.m_rcStem = stem.m_rcFull = r;
   stem.RecognizeFirstBeams(params, false);
   if (!beam.ContainsStem(s, j)) beam.AddStem(s, j, dir);
   std::sort(ids, ids + count, [](int a, int b) { return a > b; });
@@ -721,7 +721,7 @@ void CLocMgrBeam::FindBrokenStemsForBeams() {
 }
 
 bool CLocMgrBeam::RemoveIntersectedStem(int stave1, int stem1, int stave2, int stem2, int beamStave) {
-  const CRect a = GetLocStem(stave1, stem1).m_stem, b = GetLocStem(stave2, stem2).m_stem;
+  const CRect a = GetLocStem(stave1, stem1).m_rcStem, b = GetLocStem(stave2, stem2).m_rcStem;
   CRect overlap;
   if (!overlap.IntersectRect(&a, &b)) return false;
   const int smaller = std::min(Area(a), Area(b));
@@ -773,8 +773,8 @@ void CLocMgrBeam::ShortenStemToFarthestNotehead(int b, int entry) {
   const int first = e.noteheads[0], last = e.noteheads[e.noteheadCount - 1];
   if (first < 0 || last < 0 || size_t(first) >= heads.size() || size_t(last) >= heads.size()) return;
   CLocStem& stem = GetLocStem(e.stave, e.stem);
-  if (e.direction == CLocStem::kUp) stem.m_stem.bottom = stem.m_area.bottom = heads[size_t(last)].bottom();
-  else stem.m_stem.top = stem.m_area.top = heads[size_t(first)].y;
+  if (e.direction == CLocStem::kUp) stem.m_rcStem.bottom = stem.m_rcFull.bottom = heads[size_t(last)].bottom();
+  else stem.m_rcStem.top = stem.m_rcFull.top = heads[size_t(first)].y;
 }
 
 // ------------------------------------------------------------ shared noteheads
@@ -823,9 +823,9 @@ void CLocMgrBeam::RemoveEmptyNotes(CommonNoteheads& g) const {
 
 bool CLocMgrBeam::ContainsNotOverlappingStems(CommonNoteheads& g) const {
   if (g.stems.empty()) return false;
-  const CRect first = GetLocStemByNo(g.stems[0].beam, g.stems[0].entry).m_stem;
+  const CRect first = GetLocStemByNo(g.stems[0].beam, g.stems[0].entry).m_rcStem;
   for (size_t i = 1; i < g.stems.size(); ++i) {
-    const CRect r = GetLocStemByNo(g.stems[i].beam, g.stems[i].entry).m_stem;
+    const CRect r = GetLocStemByNo(g.stems[i].beam, g.stems[i].entry).m_rcStem;
     CRect overlap;
     if (!overlap.IntersectRect(&first, &r)) return true;
   }
@@ -850,7 +850,7 @@ bool CLocMgrBeam::AllStemsInTwoStickColumns(CommonNoteheads& g) const {
               std::max(a.bottom, b.bottom));
   };
   for (const CommonNoteheads::Stem& s : g.stems) {
-    const CRect r = GetLocStemByNo(s.beam, s.entry).m_stem;
+    const CRect r = GetLocStemByNo(s.beam, s.entry).m_rcStem;
     if (A.IsRectEmpty()) {
       if (!B.IsRectEmpty() && meets(B, r)) join(B, r);
       else A = r;

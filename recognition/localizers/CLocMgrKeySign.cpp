@@ -179,7 +179,7 @@ void CLocMgrKeySign::RemoveKeySignStems() {
       return false;
     };
     for (int i = 0; i < stave->GetStemCount();) {
-      if (meets(stave->GetLocStem(i).m_stem)) m_page.RemoveStem(record->stave, i);
+      if (meets(stave->GetLocStem(i).m_rcStem)) m_page.RemoveStem(record->stave, i);
       else ++i;
     }
   }
@@ -191,7 +191,7 @@ void CLocMgrKeySign::RemoveKeySignThatAreAccidentals() {
     if (!stave) continue;
     const int d = stave->GetParams().GetLineDistance();
     for (int i = 0; i < stave->GetStemCount(); ++i) {
-      const varnok::Rect full = ToVarnokRect(stave->GetLocStem(i).m_area);
+      const varnok::Rect full = ToVarnokRect(stave->GetLocStem(i).m_rcFull);
       for (int r = 0; r < GetSize();) {
         const auto* record = static_cast<const TLocMgrKeySignData*>(m_records[r]);
         varnok::Rect widened = ToVarnokRect(record->rect);

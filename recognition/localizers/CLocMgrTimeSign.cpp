@@ -141,7 +141,7 @@ void CLocMgrTimeSign::RemoveCollidingStems(CLocPage& page) const {
     if (!cstave) break;
     CLocStave* stave = page.GetLocStave(s);
     for (int i = 0; i < stave->GetStemCount();) {
-      const CRect& stem = stave->GetLocStem(i).m_stem;
+      const CRect& stem = stave->GetLocStem(i).m_rcStem;
       bool meets = false;
       for (int r = 0; r < GetSize() && !meets; ++r) meets = Get(r)->AnySymbolIntersects(stem);
       if (meets) page.RemoveStem(s, i);

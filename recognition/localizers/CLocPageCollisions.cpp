@@ -24,8 +24,8 @@ bool Meet(const CRect& a, const CRect& b) {
 int Squared(int dx, int dy) { return dx * dx + dy * dy; }
 
 // Articulation bit 2^k keeps its rectangle in slot k.
-bool Has(const CLocStem& stem, int bit) { return (stem.m_articulation & bit) != 0; }
-void Drop(CLocStem& stem, int bit) { stem.m_articulation &= ~bit; }
+bool Has(const CLocStem& stem, int bit) { return (stem.m_nArticulation & bit) != 0; }
+void Drop(CLocStem& stem, int bit) { stem.m_nArticulation &= ~bit; }
 
 }  // namespace
 
@@ -36,18 +36,18 @@ void CLocPage::CorrectArticulation() {
     CLocStave& stave = *GetLocStave(s);
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
-      if (stem.m_articulation == 0) continue;
-      CRect r = stem.m_articulationRects[1];
+      if (stem.m_nArticulation == 0) continue;
+      CRect r = stem.m_arcArticulation[1];
       if (Has(stem, 2)) {
         CRect beam = r;
         if (IsGuitar(r) || IsBeam(beam, 0)) Drop(stem, 2);
       }
-      r = stem.m_articulationRects[2];
+      r = stem.m_arcArticulation[2];
       if (Has(stem, 4) && IsGuitar(r)) Drop(stem, 4);
-      r = stem.m_articulationRects[0];
+      r = stem.m_arcArticulation[0];
       if (Has(stem, 1) && IsRest8(r)) Drop(stem, 1);
       for (const auto& pair : kPairs) CorrectArticulationBetweenStemsInVertical(stave, i, pair[0], pair[1]);
-      r = stem.m_articulationRects[7];
+      r = stem.m_arcArticulation[7];
       CRect mark = r;
       if (Has(stem, 128) && (IsRest8(r) || IsDynamic(mark))) Drop(stem, 128);
     }
@@ -60,13 +60,13 @@ void CLocPage::CorrectArticulationBetweenStemsInVertical(CLocStave& stave, int i
   // Marks under the stems are measured from the areas' bottoms.
   const bool under = (k % 2) == 1 && k > 1;
   const auto distance = [&](const CLocStem& s) {
-    const CRect& mark = s.m_articulationRects[k];
-    return under ? int(mark.bottom - s.m_area.bottom) : int(s.m_area.top - mark.top);
+    const CRect& mark = s.m_arcArticulation[k];
+    return under ? int(mark.bottom - s.m_rcFull.bottom) : int(s.m_rcFull.top - mark.top);
   };
   for (int j = i + 1; j < stave.GetStemCount(); ++j) {
     CLocStem& b = stave.GetLocStem(j);
-    if (b.m_area.right <= a.m_area.left || b.m_area.left >= a.m_area.right) break;
-    if (!Has(b, bit) || !Meet(a.m_articulationRects[k], b.m_articulationRects[k])) continue;
+    if (b.m_rcFull.right <= a.m_rcFull.left || b.m_rcFull.left >= a.m_rcFull.right) break;
+    if (!Has(b, bit) || !Meet(a.m_arcArticulation[k], b.m_arcArticulation[k])) continue;
     if (distance(a) <= distance(b)) {
       Drop(b, bit);
     } else {
@@ -85,10 +85,10 @@ void CLocPage::CorrectArticulationBetweenStaves() {
     CLocStave& stave = *GetLocStave(s);
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
-      if (stem.m_articulation == 0) continue;
+      if (stem.m_nArticulation == 0) continue;
       for (const Claim& c : kClaims)
         if (Has(stem, c.under) &&
-            FindArticulationOnStave(stem.m_articulationRects[c.underK], c.over, c.overK, s + 1, &stem) == 1)
+            FindArticulationOnStave(stem.m_arcArticulation[c.underK], c.over, c.overK, s + 1, &stem) == 1)
           Drop(stem, c.under);
     }
   }
@@ -100,10 +100,10 @@ int CLocPage::FindArticulationOnStave(const CRect& mark, int bit, int k, int t, 
   const int mx = CentreX(mark), my = CentreY(mark);
   for (int j = 0; j < stave.GetStemCount(); ++j) {
     CLocStem& rival = stave.GetLocStem(j);
-    const CRect& own = rival.m_articulationRects[k];
-    if (std::abs(CentreX(rival.m_area) - mx) >= w || !Has(rival, bit) || !Meet(own, mark)) continue;
-    const int d1 = std::abs(CentreY(asking->m_area) - my);
-    const int d2 = std::abs(CentreY(rival.m_area) - CentreY(own));
+    const CRect& own = rival.m_arcArticulation[k];
+    if (std::abs(CentreX(rival.m_rcFull) - mx) >= w || !Has(rival, bit) || !Meet(own, mark)) continue;
+    const int d1 = std::abs(CentreY(asking->m_rcFull) - my);
+    const int d2 = std::abs(CentreY(rival.m_rcFull) - CentreY(own));
     if (d1 >= d2) return 1;
     Drop(rival, bit);
     // Stems stand right to left: past this one the rest lie too far left.
@@ -133,8 +133,8 @@ void CLocPage::CorrectCollisionsAccAcc() {
       for (int j = i + 1; j < stave.GetStemCount(); ++j) {
         CLocStem& a = stave.GetLocStem(i);
         CLocStem& b = stave.GetLocStem(j);
-        if (a.m_area.left - h > b.m_area.right) break;
-        if (Meet(a.m_area, b.m_area)) a.CorrectAccAccCollision(b, stave.GetParams());
+        if (a.m_rcFull.left - h > b.m_rcFull.right) break;
+        if (Meet(a.m_rcFull, b.m_rcFull)) a.CorrectAccAccCollision(b, stave.GetParams());
       }
   }
 }
@@ -154,8 +154,8 @@ void CLocPage::CorrectCollisionsRestDot() {
       CLocStave& stave = *GetLocStave(cursor);
       for (int i = 0; i < stave.GetStemCount(); ++i) {
         CLocStem& stem = stave.GetLocStem(i);
-        if (stem.m_notesRect.right < rest->rect.left - h) break;
-        if (stem.m_notesRect.right < rest->rect.left) stem.CorrectDotCollisionWith(rest->rect);
+        if (stem.m_rcNotes.right < rest->rect.left - h) break;
+        if (stem.m_rcNotes.right < rest->rect.left) stem.CorrectDotCollisionWith(rest->rect);
       }
     }
   } catch (const CLocExc&) {
@@ -169,7 +169,7 @@ void CLocPage::CorrectCollisionsStaccatoDot() {
       CLocStem& a = stave.GetLocStem(i);
       const int bit = Has(a, 1024) ? 1024 : Has(a, 2048) ? 2048 : 0;
       if (bit == 0) continue;
-      const CRect D = a.m_articulationRects[bit == 1024 ? 10 : 11];
+      const CRect D = a.m_arcArticulation[bit == 1024 ? 10 : 11];
       const int dx = CentreX(D), dy = CentreY(D);
       int m = std::numeric_limits<int>::max();
       for (int n = 0; n < a.GetNoteCount(); ++n) {
@@ -234,8 +234,8 @@ void CLocPage::CorrectCollisionsKeySignAccidental() {
     // signature's right edge ends the scan.
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
-      if (stem.m_area.right < key.rect.right) break;
-      if (stem.m_area.left >= key.rect.right) continue;
+      if (stem.m_rcFull.right < key.rect.right) break;
+      if (stem.m_rcFull.left >= key.rect.right) continue;
       int wrong = 0;
       if (stem.CorrectAccKeySignCollision(key, wrong) != 0 && wrong != 0) {
         m_mgrKeySign.RemoveSymbol(k);

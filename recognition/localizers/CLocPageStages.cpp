@@ -57,7 +57,7 @@ void StaveExtent(const StaveDescr& d, int& top, int& bottom) {
   }
 }
 
-bool HasFlag(const CLocStem& s, int kind) { return s.m_flags > 0 && s.m_flagKind == kind; }
+bool HasFlag(const CLocStem& s, int kind) { return s.m_nFlags > 0 && s.m_nFlagKind == kind; }
 }  // namespace
 
 void CLocPage::FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT* rects, short stave) {
@@ -152,7 +152,7 @@ void CLocPage::CorrectStemsAssignment() {
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
       if (stem.m_bDuplicated) continue;
-      const int l = stem.m_stem.left, t = stem.m_stem.top, b = stem.m_stem.bottom;
+      const int l = stem.m_rcStem.left, t = stem.m_rcStem.top, b = stem.m_rcStem.bottom;
       int ts, bs;
       stave.GetCrossSection(l, ts, bs);
       if (s > 0 && m_staves[s - 1] && m_staves[s - 1]->GetParams().IsSet()) {
@@ -206,7 +206,7 @@ void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
   for (int s = 0; s < n && s < kMaxStaves; ++s) {
     if (!m_staves[s]) continue;
     for (int i = 0; i < m_staves[s]->GetStemCount();) {
-      if (m_staves[s]->GetLocStem(i).m_stem.left < borders[s]) RemoveStem(s, i);
+      if (m_staves[s]->GetLocStem(i).m_rcStem.left < borders[s]) RemoveStem(s, i);
       else ++i;
     }
   }
@@ -246,7 +246,7 @@ void CLocPage::DecideIfThinStems() {
   int thick = 0, thin = 0;
   for (int s = 0; s < kMaxStaves; ++s)
     for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i)
-      (m_staves[s]->GetLocStem(i).m_stem.Width() > 2 ? thick : thin) += 1;
+      (m_staves[s]->GetLocStem(i).m_rcStem.Width() > 2 ? thick : thin) += 1;
   if (thick == 0 || thin * 1000 / thick >= 500) m_thinStems = true;
 }
 
@@ -279,7 +279,7 @@ void CLocPage::RemoveStemsNoNotes() {
           continue;
         }
         // A stick without notes may be part of a barline.
-        if (!IsAccidental(stem.m_stem) && !IsNotehead(stem.m_stem)) m_mgrBarline.AddStick(ToVarnokRect(stem.m_stem));
+        if (!IsAccidental(stem.m_rcStem) && !IsNotehead(stem.m_rcStem)) m_mgrBarline.AddStick(ToVarnokRect(stem.m_rcStem));
         RemoveStem(s, i);
       } catch (const CLocExc&) {
         ++i;
@@ -289,15 +289,15 @@ void CLocPage::RemoveStemsNoNotes() {
 }
 
 int CLocPage::DecideWhichDuplicationToRemove(int a, const CLocStem& A, int b, const CLocStem& B) const {
-  if (!A.m_bDuplicated || !B.m_bDuplicated || !(A.m_stem == B.m_stem) || A.GetNoteCount() != B.GetNoteCount())
+  if (!A.m_bDuplicated || !B.m_bDuplicated || !(A.m_rcStem == B.m_rcStem) || A.GetNoteCount() != B.GetNoteCount())
     return -1;
   const CLocStave* sa = m_staves[a];
   const CLocStave* sb = m_staves[b];
   if (!sa || !sb) return -1;
   if (A.GetNoteCount() == 1 && sa->Intersects(ToVarnokRect(A.GetLocNote(0).m_notehead))) return b;
   if (B.GetNoteCount() == 1 && sb->Intersects(ToVarnokRect(B.GetLocNote(0).m_notehead))) return a;
-  const varnok::Rect areaA = ToVarnokRect(A.m_notesRectExt), areaB = ToVarnokRect(B.m_notesRectExt);
-  if (!A.m_notesRectExt.IsRectEmpty() && !B.m_notesRectExt.IsRectEmpty()) {
+  const varnok::Rect areaA = ToVarnokRect(A.m_rcNotesExt), areaB = ToVarnokRect(B.m_rcNotesExt);
+  if (!A.m_rcNotesExt.IsRectEmpty() && !B.m_rcNotesExt.IsRectEmpty()) {
     const bool bMeetsA = sb->Intersects(areaA), aMeetsB = sa->Intersects(areaB);
     if (bMeetsA && !aMeetsB) return a;
     if (!bMeetsA && aMeetsB) return b;
@@ -311,7 +311,7 @@ int CLocPage::DecideWhichDuplicationToRemove(int a, const CLocStem& A, int b, co
     const long long overlap = smaller > 0 ? (long long)ha.intersectionArea(hb) * 1000 / smaller : 0;
     if (overlap < 750) return sa->VerticalDistance(areaA) <= sb->VerticalDistance(areaB) ? b : a;
     const int centre = (2 * ha.y + ha.height - 1) / 2;
-    (centre > GetStavesBoundary(a, A.m_stem.left) ? below : above) += 1;
+    (centre > GetStavesBoundary(a, A.m_rcStem.left) ? below : above) += 1;
   }
   return below >= above ? a : b;
 }
@@ -367,8 +367,8 @@ void CLocPage::ChooseFlagsType() {
     for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i) {
       CLocStem& stem = m_staves[s]->GetLocStem(i);
       if (!HasFlag(stem, loser)) continue;
-      stem.m_flags = 0;
-      stem.m_flagRect.SetRectEmpty();
+      stem.m_nFlags = 0;
+      stem.m_rcFlag.SetRectEmpty();
     }
 }
 void CLocPage::ManageBarlines(BarlineRow* staveBars) {
@@ -504,7 +504,7 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
       // A stem line on a time signature is a stroke of its digits. Its
       // line, not its whole area: the heads and accidentals of the first
       // note after a signature may touch the signature's box.
-      if (stem.m_bInserted || IsTimeSignature(stem.m_stem)) continue;
+      if (stem.m_bInserted || IsTimeSignature(stem.m_rcStem)) continue;
       try {
         stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
       } catch (const CLocExc&) {
@@ -615,13 +615,13 @@ void CLocPage::CorrectStemsCollisionsOnStave() {
         for (int j = i + 1; j < stave->GetStemCount();) {
           CLocStem& a = stave->GetLocStem(i);
           CLocStem& b = stave->GetLocStem(j);
-          if (b.m_area.right < a.m_area.left - h) break;
-          if ((a.m_articulation & CLocStem::kPortatoBits) && b.m_ledgerLines > 0)
-            a.CorrectPortatoLedgerCollision(b.m_ledgerRect, params);
-          if ((b.m_articulation & CLocStem::kPortatoBits) && a.m_ledgerLines > 0)
-            b.CorrectPortatoLedgerCollision(a.m_ledgerRect, params);
+          if (b.m_rcFull.right < a.m_rcFull.left - h) break;
+          if ((a.m_nArticulation & CLocStem::kPortatoBits) && b.m_nLedgerLines > 0)
+            a.CorrectPortatoLedgerCollision(b.m_rcLedgerLines, params);
+          if ((b.m_nArticulation & CLocStem::kPortatoBits) && a.m_nLedgerLines > 0)
+            b.CorrectPortatoLedgerCollision(a.m_rcLedgerLines, params);
           CRect common;
-          if (!common.IntersectRect(&a.m_area, &b.m_area)) {
+          if (!common.IntersectRect(&a.m_rcFull, &b.m_rcFull)) {
             ++j;
             continue;
           }
@@ -649,37 +649,37 @@ namespace {
 // Which copy of a stem standing on two staves to keep: true for the copy
 // in the lower stave s (A), false for the one in the upper stave u (B).
 bool KeepLowerCopy(const CLocStave& s, const CLocStave& u, const CLocStem& A, const CLocStem& B) {
-  const int c = (A.m_area.left + A.m_area.right) / 2;
+  const int c = (A.m_rcFull.left + A.m_rcFull.right) / 2;
   int tu, bc, tc, bs;
   u.GetCrossSection(c, tu, bc);
   s.GetCrossSection(c, tc, bs);
-  if (!(A.m_area.top >= bc && A.m_area.bottom <= tc)) return bc - A.m_area.top < A.m_area.bottom - tc;
-  const int l = A.m_stem.left;
+  if (!(A.m_rcFull.top >= bc && A.m_rcFull.bottom <= tc)) return bc - A.m_rcFull.top < A.m_rcFull.bottom - tc;
+  const int l = A.m_rcStem.left;
   int t0, bu, ts, b0;
   u.GetCrossSection(l, t0, bu);
   s.GetCrossSection(l, ts, b0);
   const int g = ts - bu, q = g / 4, m = (bu + 1 + ts) / 2;
-  const int y = (A.m_notesRect.top + A.m_notesRect.bottom) / 2;
+  const int y = (A.m_rcNotes.top + A.m_rcNotes.bottom) / 2;
   if (y < bu + q || y >= ts - q) return true;
-  if (A.m_ledgerLines == 0) return !(B.m_ledgerLines > 0 || y <= m);
-  if (B.m_ledgerLines == 0) return true;
+  if (A.m_nLedgerLines == 0) return !(B.m_nLedgerLines > 0 || y <= m);
+  if (B.m_nLedgerLines == 0) return true;
   CRect L;
-  L.UnionRect(&A.m_ledgerRect, &B.m_ledgerRect);
+  L.UnionRect(&A.m_rcLedgerLines, &B.m_rcLedgerLines);
   const int hh = s.GetParams().GetStaveHeight() / 2;
   if (L.bottom < ts - hh) return false;
   if (L.top > bu + hh) return true;
-  const int d1 = B.m_ledgerRect.top - bu, d2 = ts - A.m_ledgerRect.bottom;
+  const int d1 = B.m_rcLedgerLines.top - bu, d2 = ts - A.m_rcLedgerLines.bottom;
   if (d1 - hh / 2 >= d2) return true;
   if (d1 <= d2 - hh / 2) return false;
-  if (A.m_stem.bottom < bu + (g + 1) / 2) return false;
-  if (A.m_stem.top > ts - (g + 1) / 2) return true;
-  if (A.m_ledgerRect.bottom > B.m_ledgerRect.bottom + hh / 4 && y > m) return true;
-  if (B.m_ledgerRect.top < A.m_ledgerRect.top - hh / 4 && y < m) return false;
-  if (A.m_ledgerLines == 1)
-    return B.m_ledgerLines == 1 && A.m_notesRect.top - bu >= ts - A.m_notesRect.bottom;
-  if (B.m_ledgerLines != 1) {
-    const int sa = A.m_ledgerRect.Height() / std::max(A.m_ledgerLines - 1, 1);
-    const int sb = B.m_ledgerRect.Height() / std::max(B.m_ledgerLines - 1, 1);
+  if (A.m_rcStem.bottom < bu + (g + 1) / 2) return false;
+  if (A.m_rcStem.top > ts - (g + 1) / 2) return true;
+  if (A.m_rcLedgerLines.bottom > B.m_rcLedgerLines.bottom + hh / 4 && y > m) return true;
+  if (B.m_rcLedgerLines.top < A.m_rcLedgerLines.top - hh / 4 && y < m) return false;
+  if (A.m_nLedgerLines == 1)
+    return B.m_nLedgerLines == 1 && A.m_rcNotes.top - bu >= ts - A.m_rcNotes.bottom;
+  if (B.m_nLedgerLines != 1) {
+    const int sa = A.m_rcLedgerLines.Height() / std::max(A.m_nLedgerLines - 1, 1);
+    const int sb = B.m_rcLedgerLines.Height() / std::max(B.m_nLedgerLines - 1, 1);
     return sa < sb;
   }
   return true;
@@ -698,17 +698,17 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
       for (int i = 0; i < S.GetStemCount(); ++i) {
         CLocStem& A = S.GetLocStem(i);
         if (!A.m_bDuplicated) continue;
-        const int l = A.m_stem.left;
+        const int l = A.m_rcStem.left;
         int j = std::max(start - 1, 0);
         bool removedA = false;
-        for (; j < U.GetStemCount() && U.GetLocStem(j).m_stem.right >= l; ++j) {
+        for (; j < U.GetStemCount() && U.GetLocStem(j).m_rcStem.right >= l; ++j) {
           CLocStem& B = U.GetLocStem(j);
           CRect common;
-          if (!B.m_bDuplicated || !common.IntersectRect(&A.m_stem, &B.m_stem)) continue;
-          if ((A.m_articulation & CLocStem::kPortatoBits) && B.m_ledgerLines > 0)
-            A.CorrectPortatoLedgerCollision(B.m_ledgerRect, ps);
-          if ((B.m_articulation & CLocStem::kPortatoBits) && A.m_ledgerLines > 0)
-            B.CorrectPortatoLedgerCollision(A.m_ledgerRect, pu);
+          if (!B.m_bDuplicated || !common.IntersectRect(&A.m_rcStem, &B.m_rcStem)) continue;
+          if ((A.m_nArticulation & CLocStem::kPortatoBits) && B.m_nLedgerLines > 0)
+            A.CorrectPortatoLedgerCollision(B.m_rcLedgerLines, ps);
+          if ((B.m_nArticulation & CLocStem::kPortatoBits) && A.m_nLedgerLines > 0)
+            B.CorrectPortatoLedgerCollision(A.m_rcLedgerLines, pu);
           if (KeepLowerCopy(S, U, A, B)) {
             A.JoinWithDuplication(ps, B, pu, 1);
             RemoveStem(s - 1, j);
@@ -730,7 +730,7 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
         while (j < U.GetStemCount()) {
           CLocStem& A = S.GetLocStem(i);
           CLocStem& B = U.GetLocStem(j);
-          if (B.m_area.right < A.m_area.left) break;
+          if (B.m_rcFull.right < A.m_rcFull.left) break;
           int which = 0;
           if (A.CorrectNoteAccCollision(B, which, ps)) {
             if (which == 0) {
@@ -742,8 +742,8 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
             break;
           }
           CRect c;
-          if (c.IntersectRect(&A.m_notesRect, &B.m_notesRect) || c.IntersectRect(&B.m_notesRect, &A.m_stem) ||
-              c.IntersectRect(&B.m_stem, &A.m_notesRect)) {
+          if (c.IntersectRect(&A.m_rcNotes, &B.m_rcNotes) || c.IntersectRect(&B.m_rcNotes, &A.m_rcStem) ||
+              c.IntersectRect(&B.m_rcStem, &A.m_rcNotes)) {
             RemoveStem(s, i);
             removedA = true;
             break;

@@ -72,9 +72,9 @@ template <class At>
 const CLocStem* NearestIn(int n, At at, int x) {
   if (n == 0) return nullptr;
   int i = 0;
-  while (i < n && at(i)->m_stem.left > x) ++i;
+  while (i < n && at(i)->m_rcStem.left > x) ++i;
   if (i == n) return at(n - 1);
-  if (i > 0 && std::abs(at(i - 1)->m_stem.left - x) < std::abs(at(i)->m_stem.right - x)) return at(i - 1);
+  if (i > 0 && std::abs(at(i - 1)->m_rcStem.left - x) < std::abs(at(i)->m_rcStem.right - x)) return at(i - 1);
   return at(i);
 }
 }  // namespace
@@ -85,20 +85,20 @@ const CLocStem* CLocStave::GetNearestLocStem(const CPoint& pt) const {
   if (!a || !b) return a ? a : b;
   // Both kinds: the two candidates ordered by their note rectangles.
   const CLocStem* pair[2] = {a, b};
-  if (b->m_notesRect.left > a->m_notesRect.left) std::swap(pair[0], pair[1]);
+  if (b->m_rcNotes.left > a->m_rcNotes.left) std::swap(pair[0], pair[1]);
   return NearestIn(2, [&](int i) { return pair[i]; }, pt.x);
 }
 
 bool CLocStave::IsPositionOccupied(const CLocStem& stem) const {
-  const CPoint centre = stem.m_stem.CenterPoint();
+  const CPoint centre = stem.m_rcStem.CenterPoint();
   const CLocStem* near = GetNearestLocStem(centre);
   if (!near) return false;
-  const CRect& p = near->m_notesRect;
-  const CRect& q = stem.m_notesRect;
+  const CRect& p = near->m_rcNotes;
+  const CRect& q = stem.m_rcNotes;
   const long long w = std::max(0, std::min(p.right, q.right) - std::max(p.left, q.left));
   const long long h = std::max(0, std::min(p.bottom, q.bottom) - std::max(p.top, q.top));
-  const long long a = (long long)near->m_notesRect.Width() * near->m_notesRect.Height();
-  const long long b = (long long)stem.m_notesRect.Width() * stem.m_notesRect.Height();
+  const long long a = (long long)near->m_rcNotes.Width() * near->m_rcNotes.Height();
+  const long long b = (long long)stem.m_rcNotes.Width() * stem.m_rcNotes.Height();
   const long long smaller = a < b ? a : b;
   // A stem without notes has no area: nothing overlaps it.
   if (smaller <= 0) return false;

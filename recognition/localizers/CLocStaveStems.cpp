@@ -57,7 +57,7 @@ void CLocStave::EmptyLocStem() {
 
 int CLocStave::OpenSortedSlot(int x) {
   int i = m_nStems - 1;
-  while (i > 0 && m_aStems[i - 1].m_stem.left < x) {
+  while (i > 0 && m_aStems[i - 1].m_rcStem.left < x) {
     m_aStems[i] = m_aStems[i - 1];
     --i;
   }
@@ -71,7 +71,7 @@ int CLocStave::InsertStem(const CRect& stick) {
   CLocStem& s = m_aStems[at];
   s.Clear();
   s.SetLocPage(m_pLocPage);
-  s.m_stem = s.m_area = stick;
+  s.m_rcStem = s.m_rcFull = stick;
   return at;
 }
 
@@ -79,7 +79,7 @@ void CLocStave::InsertStemAsDuplication(CLocStem& stem) {
   if (m_nStems >= kMaxStems - 1) return;
   stem.m_bDuplicated = true;
   ++m_nStems;
-  const int at = OpenSortedSlot(stem.m_stem.left);
+  const int at = OpenSortedSlot(stem.m_rcStem.left);
   m_aStems[at] = stem;
   m_aStems[at].SetLocPage(m_pLocPage);
 }
@@ -112,14 +112,14 @@ const CLocStem* CLocStave::GetSortedStemAll(int i) {
 CLocStem* CLocStave::GetLocStem(const CRect& r) {
   for (int i = 0; i < m_nStems; ++i) {
     CRect common;
-    if (common.IntersectRect(&m_aStems[i].m_area, &r)) return &m_aStems[i];
+    if (common.IntersectRect(&m_aStems[i].m_rcFull, &r)) return &m_aStems[i];
   }
   return nullptr;
 }
 
 bool CLocStave::AreLocStemsSorted() const {
   for (int i = 0; i + 1 < m_nStems; ++i)
-    if (m_aStems[i].m_stem.left < m_aStems[i + 1].m_stem.left) return false;
+    if (m_aStems[i].m_rcStem.left < m_aStems[i + 1].m_rcStem.left) return false;
   return true;
 }
 
@@ -148,7 +148,7 @@ void CLocStave::StoreThinStems(const CLocStick& thin) {
     const QZRECT& q = thin.GetStick(i);
     if (IsQZRectEmpty(&q)) continue;
     CLocStem& s = GetEmptyLocStem();
-    s.m_stem = s.m_area = CRect(q.left, q.top, q.right, q.bottom);
+    s.m_rcStem = s.m_rcFull = CRect(q.left, q.top, q.right, q.bottom);
   }
 }
 
@@ -175,7 +175,7 @@ int CLocStave::StoreStem(const CRect& r) {
   CLocStem& s = m_aStems[at];
   s.Clear();
   s.SetLocPage(m_pLocPage);
-  s.m_stem = s.m_area = r;
+  s.m_rcStem = s.m_rcFull = r;
   s.RecognizeFirstBeams(m_params, false);
   return at;
 }
@@ -203,7 +203,7 @@ void CLocStave::RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const {
   for (int k = 0; k < m_nThickSticks; ++k) {
     const varnok::Rect& t = m_aThickSticks[k];
     bool covered = false;
-    for (int i = 0; i < m_nStems && !covered; ++i) covered = OverlapPerMille(ToRect(m_aStems[i].m_stem), t) >= 500;
+    for (int i = 0; i < m_nStems && !covered; ++i) covered = OverlapPerMille(ToRect(m_aStems[i].m_rcStem), t) >= 500;
     if (!covered) out.push_back(t);
   }
 }
@@ -215,14 +215,14 @@ void CLocStave::ReplaceStemsWithThickSticks() {
     const CRect r = ToCRect(m_aThickSticks[k]);
     if (r.IsRectEmpty()) continue;
     CLocStem& s = GetEmptyLocStem();
-    s.m_stem = s.m_area = r;
+    s.m_rcStem = s.m_rcFull = r;
   }
 }
 
 void CLocStave::StoreSticksWidth() {
   if (m_nStems == 0) return;
   std::vector<int> widths;
-  for (int i = 0; i < m_nStems; ++i) widths.push_back(m_aStems[i].m_stem.Width());
+  for (int i = 0; i < m_nStems; ++i) widths.push_back(m_aStems[i].m_rcStem.Width());
   std::sort(widths.begin(), widths.end());
   m_params.SetStickWidth(widths[widths.size() / 2]);
 }
@@ -305,7 +305,7 @@ void CLocStave::ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<v
   // Sticks are right and bottom exclusive: three columns at the edge.
   auto resolveAt = [&](int x) {
     CLocStem stem(m_pLocPage, true);
-    stem.m_stem = stem.m_area = CRect(x, r.y, x + 3, r.y + r.height);
+    stem.m_rcStem = stem.m_rcFull = CRect(x, r.y, x + 3, r.y + r.height);
     try {
       stem.RecognizeQuick(m_params);
     } catch (const CLocExc&) {
@@ -332,9 +332,9 @@ int CLocStave::JoinBrokenStemsWithNoteheads(int stave) const {
         bundle.rect = bundle.rect + m_vNoteheads[k];
       }
     for (int i = 0; i < m_nStems; ++i)
-      if (overlaps(m_aStems[i].m_stem.left, m_aStems[i].m_stem.right - 1)) {
+      if (overlaps(m_aStems[i].m_rcStem.left, m_aStems[i].m_rcStem.right - 1)) {
         bundle.stems.push_back(i);
-        bundle.rect = bundle.rect + ToRect(m_aStems[i].m_stem);
+        bundle.rect = bundle.rect + ToRect(m_aStems[i].m_rcStem);
       }
     for (int b = 0; beams && b < beams->GetSize(); ++b) {
       const CLocBeamPage& beam = beams->GetBeam(b);
@@ -353,7 +353,7 @@ bool CLocStave::Contains(const CRect& r, int margin) const {
 bool CLocStave::UsedVertStick(const CRect& r) const {
   for (int i = 0; i < m_nStems; ++i) {
     CRect common;
-    if (common.IntersectRect(&m_aStems[i].m_stem, &r)) return true;
+    if (common.IntersectRect(&m_aStems[i].m_rcStem, &r)) return true;
   }
   return false;
 }
@@ -362,9 +362,9 @@ bool CLocStave::IsPartOfStem(const CRect& stick, const CRect& head) const {
   const int h = m_params.GetStaveHeight();
   CRect wide = stick;
   wide.InflateRect(h / 16, 0);
-  for (int i = 0; i < m_nStems && m_aStems[i].m_stem.left >= wide.left - h / 4; ++i) {
+  for (int i = 0; i < m_nStems && m_aStems[i].m_rcStem.left >= wide.left - h / 4; ++i) {
     CRect a, b;
-    if (a.IntersectRect(&m_aStems[i].m_stem, &wide) && b.IntersectRect(&m_aStems[i].m_notesRect, &head)) return true;
+    if (a.IntersectRect(&m_aStems[i].m_rcStem, &wide) && b.IntersectRect(&m_aStems[i].m_rcNotes, &head)) return true;
   }
   return false;
 }
@@ -372,7 +372,7 @@ bool CLocStave::IsPartOfStem(const CRect& stick, const CRect& head) const {
 bool CLocStave::IntersectsWithAnyStemsFullRect(const varnok::Rect& r) const {
   for (int i = 0; i < m_nStems; ++i) {
     CRect full;
-    full.UnionRect(&m_aStems[i].m_notesRect, &m_aStems[i].m_stem);
+    full.UnionRect(&m_aStems[i].m_rcNotes, &m_aStems[i].m_rcStem);
     if (ToRect(full).intersects(r)) return true;
   }
   return false;
@@ -382,12 +382,12 @@ const CLocNote* CLocStave::FindNoteForAccidental(const CPoint& pt) {
   PrepareAllStemsSortedVector();
   const int n = int(m_vSortedStems.size());
   int first = 0;
-  while (first < n && m_vSortedStems[first]->m_stem.left > pt.x) ++first;
+  while (first < n && m_vSortedStems[first]->m_rcStem.left > pt.x) ++first;
   const int pitch = CLocStem::CalculatePitch(m_params, CRect(pt.x, pt.y, pt.x + 1, pt.y + 1));
   const int d = m_params.GetLineDistance();
   for (int i = first - 1; i >= 0; --i) {
     const CLocStem& s = *m_vSortedStems[i];
-    if (s.m_notesRect.left > pt.x + 3 * d) break;
+    if (s.m_rcNotes.left > pt.x + 3 * d) break;
     for (int k = 0; k < s.GetNoteCount(); ++k)
       if (s.GetLocNote(k).m_step == pitch) return &s.GetLocNote(k);
   }

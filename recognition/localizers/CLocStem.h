@@ -116,16 +116,16 @@ class CLocStem {
   // A place beside the stick where a notehead is looked for.
   struct TNoteTry {
     CRect m_rc{0, 0, 0, 0};
-    int m_side = kLeft;
-    int m_pitch = 0;
+    int m_eSide = kLeft;
+    int m_nPitch = 0;
   };
 
   // The beams counted at one end of the stem.
   struct TBeamInfo {
-    int m_left = 0, m_right = 0;
+    int m_nLeft = 0, m_nRight = 0;
     int m_yFirst = 0, m_yLeftEnd = 0, m_yRightEnd = 0;
-    int m_step = 0;  // beam thickness, negative for a down stem
-    double m_slope = 0;
+    int m_nStep = 0;  // beam thickness, negative for a down stem
+    double m_dSlope = 0;
   };
 
   CLocStem() { Clear(); }
@@ -134,8 +134,8 @@ class CLocStem {
   // The order of the stems of a stave: a before b when a's stick starts
   // further right.
   struct VerStickComparator {
-    bool operator()(const CLocStem& a, const CLocStem& b) const { return a.m_stem.left > b.m_stem.left; }
-    bool operator()(const CLocStem* a, const CLocStem* b) const { return a->m_stem.left > b->m_stem.left; }
+    bool operator()(const CLocStem& a, const CLocStem& b) const { return a.m_rcStem.left > b.m_rcStem.left; }
+    bool operator()(const CLocStem* a, const CLocStem* b) const { return a->m_rcStem.left > b->m_rcStem.left; }
   };
 
   CLocStem(const CLocPage* page, bool clear);
@@ -150,13 +150,13 @@ class CLocStem {
   void SetLocPage(const CLocPage* page);
   void Clear();
 
-  int GetNoteCount() const { return m_noteCount; }
+  int GetNoteCount() const { return m_nNotes; }
   // Note slot n of 0..15 (no test against the count); CLocExc_BadNumNote
   // otherwise.
   CLocNote& GetLocNote(int n);
   const CLocNote& GetLocNote(int n) const;
   // The note n-th in pitch order (valid after a sort); null beyond the count.
-  const CLocNote* GetSortedNote(int n) const { return n >= 0 && n < kMaxNotes ? m_sorted[n] : nullptr; }
+  const CLocNote* GetSortedNote(int n) const { return n >= 0 && n < kMaxNotes ? m_apNotes[n] : nullptr; }
   // Hands out the next slot uncleared; CLocExc_NoEmptyNote when 15 are in use.
   CLocNote& GetEmptyLocNote();
   // Gives the last slot back; CLocExc_NoTakenNote without notes.
@@ -230,7 +230,7 @@ class CLocStem {
   // side value: both sides); the zero rectangle without one.
   varnok::Rect GetStemPartAdjacentToBeam(TVertDirection dir, THorzDirection side) const;
   void CorrectNumBeams(CLocStaveParams& params, TVertDirection dir);
-  const CLocBeam& GetFirstBeam(TVertDirection dir) const { return m_firstBeam[dir]; }
+  const CLocBeam& GetFirstBeam(TVertDirection dir) const { return m_aFirstBeam[dir]; }
   // CLocExc_NotRecognizedBeam when the end has no first beam.
   CLocBeam& GetFirstBeam(TVertDirection dir);
 
@@ -260,7 +260,14 @@ class CLocStem {
   bool HasLeftSolidNote() const;
   bool HasRightSolidNote() const;
   int GetNumNotes(THorzDirection side) const;
-  int GetSideNotes(THorzDirection side) const { return m_sideNotes[side]; }
+  // Notes that a notehead network found rather than the shape tests.
+  int GetNumNotesRecognizedBySolidVarnokNet() const;
+  // The stick lies across the rectangle's width (both sides inside).
+  bool IsInMeasure(const QZRECT* measure) const;
+  // The y of a staff position between the top line's y and the bottom line's
+  // y of a five-line stave (128 the bottom line, each step half a space).
+  static int GetYForEMFPitch(int pitch, int yTop, int yBottom);
+  int GetSideNotes(THorzDirection side) const { return m_anSideNotes[side]; }
 
   void AddRectToFull(const CRect& r);
   void CalcNotesRect();
@@ -269,9 +276,9 @@ class CLocStem {
   bool IsAnyBeamRecognized() const;
   // The first beam of either end is recognised.
   bool IsAnyFirstBeamRecognized() const {
-    return m_firstBeam[kUp].m_bRecognized || m_firstBeam[kDown].m_bRecognized;
+    return m_aFirstBeam[kUp].m_bRecognized || m_aFirstBeam[kDown].m_bRecognized;
   }
-  void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
+  void RemoveBeam(TVertDirection end) { m_aBeamInfo[end].m_nLeft = m_aBeamInfo[end].m_nRight = 0; }
 
   // The marks of the stem's notes. Accidentals left of the heads (mark is
   // stored with each; returns how many were set); augmentation dots right
@@ -361,31 +368,31 @@ class CLocStem {
   void JoinWithDuplication(const CLocStaveParams& params, const CLocStem& duplicate,
                            const CLocStaveParams& duplicateParams, int upper);
 
-  const CLocPage* m_page = nullptr;
-  int m_valid = 0;
+  const CLocPage* m_pLocPage = nullptr;
+  int m_bValid = 0;
   bool m_bDuplicated = false;
-  CRect m_stem{0, 0, 0, 0};
-  CRect m_area{0, 0, 0, 0};  // stick, heads, accidentals, dots, flag
-  TVertDirection m_dir = kUp;
-  TBeamInfo m_beamInfo[2];
-  CLocBeam m_firstBeam[2]{CLocBeam(nullptr), CLocBeam(nullptr)};
-  Array<TNoteTry, kMaxNoteTries> m_noteTries;
-  Array<TNoteTry, kMaxNoteTries> m_netNoteTries;
-  CRect m_notesRect{0, 0, 0, 0};
-  CRect m_notesRectExt{0, 0, 0, 0};
+  CRect m_rcStem{0, 0, 0, 0};
+  CRect m_rcFull{0, 0, 0, 0};  // stick, heads, accidentals, dots, flag
+  TVertDirection m_eDir = kUp;
+  TBeamInfo m_aBeamInfo[2];
+  CLocBeam m_aFirstBeam[2]{CLocBeam(nullptr), CLocBeam(nullptr)};
+  Array<TNoteTry, kMaxNoteTries> m_aNoteTries;
+  Array<TNoteTry, kMaxNoteTries> m_aNetNoteTries;
+  CRect m_rcNotes{0, 0, 0, 0};
+  CRect m_rcNotesExt{0, 0, 0, 0};
   int m_bSolid = 1;
-  bool m_wholeNote = false;
-  int m_ledgerLines = 0;
-  CRect m_ledgerRect{0, 0, 0, 0};
-  int m_dots = 0;
-  int m_dotsRight = 0;
-  CRect m_articulationRects[16];
-  int m_articulation = 0;
-  int m_flagKind = 1;
-  int m_flags = 0;
-  CRect m_flagRect{0, 0, 0, 0};
+  bool m_bWhole = false;
+  int m_nLedgerLines = 0;
+  CRect m_rcLedgerLines{0, 0, 0, 0};
+  int m_nDots = 0;
+  int m_xDotsRight = 0;
+  CRect m_arcArticulation[16];
+  int m_nArticulation = 0;
+  int m_nFlagKind = 1;
+  int m_nFlags = 0;
+  CRect m_rcFlag{0, 0, 0, 0};
   bool m_bInserted = false;
-  bool m_quick = false;
+  bool m_bQuick = false;
 
  private:
   // The split row chosen from the heads' centres (and their unison pair).
@@ -393,10 +400,10 @@ class CLocStem {
   // Moves the marked notes below into other and finishes both stems.
   void MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, const bool* move);
 
-  CLocNote m_notes[kMaxNotes];
-  CLocNote* m_sorted[kMaxNotes] = {};
-  int m_noteCount = 0;
-  int m_sideNotes[2] = {0, 0};
+  CLocNote m_aNotes[kMaxNotes];
+  CLocNote* m_apNotes[kMaxNotes] = {};
+  int m_nNotes = 0;
+  int m_anSideNotes[2] = {0, 0};
 
   int Recognize_internal(CLocStaveParams& params);
   // The first beam at one end traced from the stick's sides, joined.

@@ -29,46 +29,46 @@ bool RowInk(const CRLE& rle, int x, int y, int& start, int& end) {
 }  // namespace
 
 CLocBeam& CLocStem::GetFirstBeam(TVertDirection dir) {
-  if (!m_firstBeam[dir].m_bRecognized) throw CLocExc_NotRecognizedBeam();
-  return m_firstBeam[dir];
+  if (!m_aFirstBeam[dir].m_bRecognized) throw CLocExc_NotRecognizedBeam();
+  return m_aFirstBeam[dir];
 }
 
 int CLocStem::SetBeam(int y, int xLeft, int xRight, int t, double slope, TVertDirection dir) {
-  TBeamInfo& bi = m_beamInfo[dir];
-  if (bi.m_left > 0 || bi.m_right > 0) return 0;
+  TBeamInfo& bi = m_aBeamInfo[dir];
+  if (bi.m_nLeft > 0 || bi.m_nRight > 0) return 0;
   const bool down = dir == kDown;
   int y0 = y + (down ? t : 0);
-  const int stemEnd = down ? m_stem.bottom : m_stem.top;
+  const int stemEnd = down ? m_rcStem.bottom : m_rcStem.top;
   // A beam edge near the stick's end: the two meet halfway.
   if (std::abs(stemEnd - y0) <= (2 * t + 2) / 3) y0 = (y0 + stemEnd) / 2;
-  bi.m_step = down ? -t : t;
-  bi.m_slope = slope;
+  bi.m_nStep = down ? -t : t;
+  bi.m_dSlope = slope;
   bi.m_yFirst = y0;
-  bi.m_yLeftEnd = bi.m_yRightEnd = y0 + bi.m_step;
+  bi.m_yLeftEnd = bi.m_yRightEnd = y0 + bi.m_nStep;
   const int h = (3 * t + 1) / 2;
-  bi.m_left = m_stem.left - h >= xLeft ? 1 : 0;
-  bi.m_right = m_stem.right - 1 + h <= xRight ? 1 : 0;
-  if (!bi.m_left && !bi.m_right) return 0;
+  bi.m_nLeft = m_rcStem.left - h >= xLeft ? 1 : 0;
+  bi.m_nRight = m_rcStem.right - 1 + h <= xRight ? 1 : 0;
+  if (!bi.m_nLeft && !bi.m_nRight) return 0;
   if (down)
-    m_stem.bottom = std::min(m_page ? m_page->GetHeight() : y + t, y + t);
+    m_rcStem.bottom = std::min(m_pLocPage ? m_pLocPage->GetHeight() : y + t, y + t);
   else
-    m_stem.top = std::max(y, 0);
+    m_rcStem.top = std::max(y, 0);
   return 1;
 }
 
 bool CLocStem::TraceFirstBeam(TVertDirection dir, int y, int yLimit, const CRect& box, CLocStaveParams& params) {
-  CLocBeam left(m_page), right(m_page);
-  const bool r = right.RecognizeFirst(m_stem.right, y, box.right, yLimit, params);
-  const bool l = left.RecognizeFirst(m_stem.left - 1, y, box.left, yLimit, params);
-  return (l || r) && m_firstBeam[dir].JoinLeftRightBeams(left, right);
+  CLocBeam left(m_pLocPage), right(m_pLocPage);
+  const bool r = right.RecognizeFirst(m_rcStem.right, y, box.right, yLimit, params);
+  const bool l = left.RecognizeFirst(m_rcStem.left - 1, y, box.left, yLimit, params);
+  return (l || r) && m_aFirstBeam[dir].JoinLeftRightBeams(left, right);
 }
 
 void CLocStem::RecognizeFirstBeams(CLocStaveParams& params, bool useRecognizer) {
-  if (!m_page || m_stem.IsRectEmpty()) return;
-  const int l = m_stem.left, t = m_stem.top, r = m_stem.right, b = m_stem.bottom;
+  if (!m_pLocPage || m_rcStem.IsRectEmpty()) return;
+  const int l = m_rcStem.left, t = m_rcStem.top, r = m_rcStem.right, b = m_rcStem.bottom;
   const int len = b - t, q = 3 * len / 4, qw = params.GetQuarterNoteWidth();
-  const CRect box(std::max(l - qw, 0), std::max(t, 0), std::min(r + qw, m_page->GetWidth()),
-                  std::min(b, m_page->GetHeight()));
+  const CRect box(std::max(l - qw, 0), std::max(t, 0), std::min(r + qw, m_pLocPage->GetWidth()),
+                  std::min(b, m_pLocPage->GetHeight()));
   bool found = false;
 
   // The up end, traced on the beam's top edge; else below a beam's stub
@@ -81,7 +81,7 @@ void CLocStem::RecognizeFirstBeams(CLocStaveParams& params, bool useRecognizer) 
     if (FindBreak(1, t, b - 1, l, r - 1, yStart, yEnd)) {
       const int g = std::max(yEnd - t, 0);
       if (g > 3 && g < len / 3 && TraceFirstBeam(kUp, yEnd, yEnd + q, box, params)) {
-        m_stem.top = yEnd;
+        m_rcStem.top = yEnd;
         found = true;
       }
     }
@@ -96,34 +96,34 @@ void CLocStem::RecognizeFirstBeams(CLocStaveParams& params, bool useRecognizer) 
     if (FindBreak(1, b - 1, t, l, r - 1, yStart, yEnd)) {
       const int g = std::max(b - 1 - yEnd, 0);
       if (g > 3 && g < len / 3 && TraceFirstBeam(kDown, yEnd, yEnd - q, box, params)) {
-        m_stem.bottom = yEnd + 1;
+        m_rcStem.bottom = yEnd + 1;
         found = true;
       }
     }
   }
 
   if (found)
-    for (CLocBeam& beam : m_firstBeam)
+    for (CLocBeam& beam : m_aFirstBeam)
       if (beam.m_bRecognized) beam.Normalize();
 
-  const IStemRecognizers* recognizers = m_page->GetStemRecognizers();
+  const IStemRecognizers* recognizers = m_pLocPage->GetStemRecognizers();
   if (!useRecognizer || !recognizers) return;
-  CLocBeam up(m_page), down(m_page);
+  CLocBeam up(m_pLocPage), down(m_pLocPage);
   recognizers->RecognizeFirstBeams(*this, params, up, down);
-  const bool hasUp = m_firstBeam[kUp].m_bRecognized, hasDown = m_firstBeam[kDown].m_bRecognized;
+  const bool hasUp = m_aFirstBeam[kUp].m_bRecognized, hasDown = m_aFirstBeam[kDown].m_bRecognized;
   if (hasUp || hasDown) {
     if (hasUp) {
-      const CLocBeam chosen = ChooseBetterBeam(m_firstBeam[kUp], up, kUp, params);
-      m_firstBeam[kUp] = chosen;
+      const CLocBeam chosen = ChooseBetterBeam(m_aFirstBeam[kUp], up, kUp, params);
+      m_aFirstBeam[kUp] = chosen;
     }
     if (hasDown) {
-      const CLocBeam chosen = ChooseBetterBeam(m_firstBeam[kDown], down, kDown, params);
-      m_firstBeam[kDown] = chosen;
+      const CLocBeam chosen = ChooseBetterBeam(m_aFirstBeam[kDown], down, kDown, params);
+      m_aFirstBeam[kDown] = chosen;
     }
   } else {
-    const CLocBeam empty(m_page);
-    m_firstBeam[kUp] = ChooseBetterBeam(empty, up, kUp, params);
-    m_firstBeam[kDown] = ChooseBetterBeam(empty, down, kDown, params);
+    const CLocBeam empty(m_pLocPage);
+    m_aFirstBeam[kUp] = ChooseBetterBeam(empty, up, kUp, params);
+    m_aFirstBeam[kDown] = ChooseBetterBeam(empty, down, kDown, params);
   }
 }
 
@@ -133,7 +133,7 @@ const CLocBeam& CLocStem::ChooseBetterBeam(const CLocBeam& a, const CLocBeam& b,
   if (!b.m_bRecognized) return a;
   const varnok::HorParlgrm pa(a.m_ptLeft.x, a.m_ptLeft.y, a.m_ptRight.x, a.m_ptRight.y, a.m_nThickness);
   const varnok::HorParlgrm pb(b.m_ptLeft.x, b.m_ptLeft.y, b.m_ptRight.x, b.m_ptRight.y, b.m_nThickness);
-  const int sw = m_stem.Width();
+  const int sw = m_rcStem.Width();
   // The two agree.
   if (std::abs(pa.x2 - pb.x2) <= sw && std::abs(pa.x1 - pb.x1) <= sw) return a;
   if ((pb.x2 - pb.x1) - (pa.x2 - pa.x1) >= params.GetLineDistance()) return b;
@@ -145,11 +145,11 @@ const CLocBeam& CLocStem::ChooseBetterBeam(const CLocBeam& a, const CLocBeam& b,
   beyond.y1 += shift;
   beyond.y2 += shift;
   const int top = std::min(beyond.y1, beyond.y2), bottom = std::max(beyond.y1, beyond.y2) + beyond.h - 1;
-  if (!m_page || beyond.x1 < 0 || top < 0 || beyond.x2 >= m_page->GetWidth() || bottom >= m_page->GetHeight())
+  if (!m_pLocPage || beyond.x1 < 0 || top < 0 || beyond.x2 >= m_pLocPage->GetWidth() || bottom >= m_pLocPage->GetHeight())
     return a;
   const int area = (beyond.x2 - beyond.x1 + 1) * beyond.h;
   if (area < 1 || beyond.x2 - beyond.x1 + 1 > params.GetTrBufEntries()) return a;
-  const int black = m_page->GetRLE()->GetProjectionBlackSum(beyond, params.GetTrBuf(4));
+  const int black = m_pLocPage->GetRLE()->GetProjectionBlackSum(beyond, params.GetTrBuf(4));
   if (black * 1000 / area < 401) return a;
   return b;
 }
@@ -159,8 +159,8 @@ int CLocStem::FindBreak(int mode, int yFrom, int yTo, int xL, int xR, int& yStar
   const int step = yFrom < yTo ? 1 : -1;
   const int passes = mode ? 1 : 2;
   const int m = (xL + xR + 1) / 2;
-  const int Hp = m_page ? m_page->GetHeight() : 0;
-  const CRLE* rle = m_page ? m_page->GetRLE() : nullptr;
+  const int Hp = m_pLocPage ? m_pLocPage->GetHeight() : 0;
+  const CRLE* rle = m_pLocPage ? m_pLocPage->GetRLE() : nullptr;
   for (int pass = 1; pass <= passes && rle; ++pass) {
     int run = 0, runStart = -1, last = -1, incomplete = 0;
     for (int y = yFrom + step; y != yTo; y += step) {
@@ -190,11 +190,11 @@ int CLocStem::FindBreak(int mode, int yFrom, int yTo, int xL, int xR, int& yStar
 }
 
 void CLocStem::RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& params) {
-  TBeamInfo& bi = m_beamInfo[dir];
-  if ((bi.m_left < 1 && bi.m_right < 1) || bi.m_left > 1 || bi.m_right > 1 || !m_page) return;
-  const CRLE& rle = *m_page->GetRLE();
-  const int l = m_stem.left, t = m_stem.top, r = m_stem.right - 1, b = m_stem.bottom - 1;
-  const int H = params.GetStaveHeight(), d = params.GetLineDistance(), W = m_page->GetWidth();
+  TBeamInfo& bi = m_aBeamInfo[dir];
+  if ((bi.m_nLeft < 1 && bi.m_nRight < 1) || bi.m_nLeft > 1 || bi.m_nRight > 1 || !m_pLocPage) return;
+  const CRLE& rle = *m_pLocPage->GetRLE();
+  const int l = m_rcStem.left, t = m_rcStem.top, r = m_rcStem.right - 1, b = m_rcStem.bottom - 1;
+  const int H = params.GetStaveHeight(), d = params.GetLineDistance(), W = m_pLocPage->GetWidth();
   const int qw = params.GetQuarterNoteWidth();
   const bool up = dir == kUp;
 
@@ -204,15 +204,15 @@ void CLocStem::RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& para
   for (int k = 0; k < s; ++k) {
     const int y = up ? t + k : b - k;
     int rs, re;
-    if (y >= 0 && y < m_page->GetHeight() && RowInk(rle, xc, y, rs, re) && rs <= l && re - 1 >= r) bi.m_yFirst = y;
+    if (y >= 0 && y < m_pLocPage->GetHeight() && RowInk(rle, xc, y, rs, re) && rs <= l && re - 1 >= r) bi.m_yFirst = y;
   }
 
-  const int step = bi.m_step, astep = std::abs(step);
+  const int step = bi.m_nStep, astep = std::abs(step);
   if (step == 0) return;
   int y1 = bi.m_yFirst + step, y2 = y1 + step;
   const int ext = std::min((H + 3) / 6, d);
   const int leftLimit = std::max(l - (ext + 2), 0), rightLimit = std::min(r + ext + 2, W - 1);
-  bool active[2] = {bi.m_left > 0, bi.m_right > 0};
+  bool active[2] = {bi.m_nLeft > 0, bi.m_nRight > 0};
   for (;;) {
     if (up ? y2 >= b - d : y2 <= t + d) break;
     for (THorzDirection side : {kLeft, kRight}) {
@@ -220,17 +220,17 @@ void CLocStem::RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& para
       active[side] = false;
       int ny1 = y1, ny2 = y2, e = 0;
       const int x = side == kLeft ? l : r;
-      if (!CLocBeam::RecognizeNext(ny1, ny2, e, x, side == kLeft ? leftLimit : rightLimit, bi.m_slope, params,
-                                   *m_page))
+      if (!CLocBeam::RecognizeNext(ny1, ny2, e, x, side == kLeft ? leftLimit : rightLimit, bi.m_dSlope, params,
+                                   *m_pLocPage))
         continue;
       if (up ? ny2 >= b - d : ny2 <= t + d) continue;
-      int& count = side == kLeft ? bi.m_left : bi.m_right;
+      int& count = side == kLeft ? bi.m_nLeft : bi.m_nRight;
       int& far = side == kLeft ? bi.m_yLeftEnd : bi.m_yRightEnd;
       const int yExp =
           count < 2 ? far + (step + 1) / 2 : far + (far - bi.m_yFirst - step * count) / (count - 1);
       if (std::abs(yExp - ny1) > (3 * astep + 3) / 5 || std::abs(yExp + step - e) >= (4 * astep + 3) / 5) {
         // Off the expected place: only a long enough beam counts.
-        if (GetLengthNextBeam(x, (step + 1) / 2 + ny1, astep, bi.m_slope, side == kLeft ? -1 : 1, params) <
+        if (GetLengthNextBeam(x, (step + 1) / 2 + ny1, astep, bi.m_dSlope, side == kLeft ? -1 : 1, params) <
             (3 * qw + 1) / 2)
           continue;
       }
@@ -251,27 +251,27 @@ void CLocStem::RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& para
 }
 
 void CLocStem::RecognizeRestBeamsInFlippedStem(TVertDirection dir, CLocStaveParams& params) {
-  TBeamInfo& bi = m_beamInfo[dir];
-  if ((bi.m_left < 1 && bi.m_right < 1) || !m_page) return;
-  const int l = m_stem.left, r = m_stem.right - 1;
-  const int H = params.GetStaveHeight(), d = params.GetLineDistance(), W = m_page->GetWidth();
-  const int step = bi.m_step;
+  TBeamInfo& bi = m_aBeamInfo[dir];
+  if ((bi.m_nLeft < 1 && bi.m_nRight < 1) || !m_pLocPage) return;
+  const int l = m_rcStem.left, r = m_rcStem.right - 1;
+  const int H = params.GetStaveHeight(), d = params.GetLineDistance(), W = m_pLocPage->GetWidth();
+  const int step = bi.m_nStep;
   int nearY = bi.m_yFirst, farY = nearY - step;
   const int ext = std::min((H + 5) / 6, d);
   const int leftLimit = std::max(l - (ext + 2), 0), rightLimit = std::min(r + ext + 2, W - 1);
   const int x = (l + r) / 2;
-  while (bi.m_left < 4 && bi.m_right < 4) {
+  while (bi.m_nLeft < 4 && bi.m_nRight < 4) {
     int nl = nearY, fl = farY, el = 0, nr = nearY, fr = farY, er = 0;
-    const bool okL = CLocBeam::RecognizeNext(nl, fl, el, x, leftLimit, bi.m_slope, params, *m_page);
-    const bool okR = CLocBeam::RecognizeNext(nr, fr, er, x, rightLimit, bi.m_slope, params, *m_page);
+    const bool okL = CLocBeam::RecognizeNext(nl, fl, el, x, leftLimit, bi.m_dSlope, params, *m_pLocPage);
+    const bool okR = CLocBeam::RecognizeNext(nr, fr, er, x, rightLimit, bi.m_dSlope, params, *m_pLocPage);
     if (!okL && !okR) break;
     const int n2 = okL ? nl : nr, f2 = okL ? fl : fr;
-    if (bi.m_left >= 2) {
-      const int g = (bi.m_yLeftEnd - bi.m_yFirst - step * bi.m_left) / (bi.m_left - 1);
+    if (bi.m_nLeft >= 2) {
+      const int g = (bi.m_yLeftEnd - bi.m_yFirst - step * bi.m_nLeft) / (bi.m_nLeft - 1);
       if (std::abs(bi.m_yFirst - g - n2) >= (3 * std::abs(step) + 2) / 4) break;
     }
-    if (bi.m_left >= 1) ++bi.m_left;
-    if (bi.m_right > 0) ++bi.m_right;
+    if (bi.m_nLeft >= 1) ++bi.m_nLeft;
+    if (bi.m_nRight > 0) ++bi.m_nRight;
     bi.m_yFirst = f2;
     nearY = f2;
     farY = f2 - step;
@@ -279,9 +279,9 @@ void CLocStem::RecognizeRestBeamsInFlippedStem(TVertDirection dir, CLocStavePara
 }
 
 int CLocStem::GetLengthNextBeam(int x0, int y, int t, double slope, int dx, CLocStaveParams&) {
-  if (!m_page || dx == 0) return 0;
-  const CRLE& rle = *m_page->GetRLE();
-  const int W = m_page->GetWidth();
+  if (!m_pLocPage || dx == 0) return 0;
+  const CRLE& rle = *m_pLocPage->GetRLE();
+  const int W = m_pLocPage->GetWidth();
   const int least = (3 * t + 2) / 4;
   int x = x0;
   for (; x >= 1 && x < W - 1; x += dx) {
@@ -293,9 +293,9 @@ int CLocStem::GetLengthNextBeam(int x0, int y, int t, double slope, int dx, CLoc
 }
 
 int CLocStem::GetBeamInfo(TVertDirection dir, THorzDirection side, int& x, int& y1, int& y2) const {
-  const TBeamInfo& bi = m_beamInfo[dir];
-  if ((side == kLeft ? bi.m_left : bi.m_right) == 0) return 0;
-  x = side == kRight ? m_stem.right : m_stem.left;
+  const TBeamInfo& bi = m_aBeamInfo[dir];
+  if ((side == kLeft ? bi.m_nLeft : bi.m_nRight) == 0) return 0;
+  x = side == kRight ? m_rcStem.right : m_rcStem.left;
   const int far = side == kLeft ? bi.m_yLeftEnd : bi.m_yRightEnd;
   y1 = std::min(bi.m_yFirst, far);
   y2 = std::max(bi.m_yFirst, far);
@@ -303,18 +303,18 @@ int CLocStem::GetBeamInfo(TVertDirection dir, THorzDirection side, int& x, int& 
 }
 
 int CLocStem::GetSingleBeamInfo(TVertDirection dir, THorzDirection side, int& x, int& y1, int& y2, int k) const {
-  const TBeamInfo& bi = m_beamInfo[dir];
-  if ((side == kLeft ? bi.m_left : bi.m_right) <= k) return 0;
-  x = side == kRight ? m_stem.right : m_stem.left;
-  const int a = k * bi.m_step + bi.m_yFirst, b = a + bi.m_step;
+  const TBeamInfo& bi = m_aBeamInfo[dir];
+  if ((side == kLeft ? bi.m_nLeft : bi.m_nRight) <= k) return 0;
+  x = side == kRight ? m_rcStem.right : m_rcStem.left;
+  const int a = k * bi.m_nStep + bi.m_yFirst, b = a + bi.m_nStep;
   y1 = std::min(a, b);
   y2 = std::max(a, b);
   return 1;
 }
 
 varnok::Rect CLocStem::GetStemPartAdjacentToBeam(TVertDirection dir, THorzDirection side) const {
-  const TBeamInfo& bi = m_beamInfo[dir];
-  if (bi.m_left < 1 && bi.m_right < 1) return varnok::Rect(0, 0, 0, 0);
+  const TBeamInfo& bi = m_aBeamInfo[dir];
+  if (bi.m_nLeft < 1 && bi.m_nRight < 1) return varnok::Rect(0, 0, 0, 0);
   int lo = bi.m_yFirst, hi = bi.m_yFirst;
   if (side != kRight) {
     lo = std::min(lo, bi.m_yLeftEnd);
@@ -324,13 +324,13 @@ varnok::Rect CLocStem::GetStemPartAdjacentToBeam(TVertDirection dir, THorzDirect
     lo = std::min(lo, bi.m_yRightEnd);
     hi = std::max(hi, bi.m_yRightEnd);
   }
-  lo = std::max<int>(lo, m_stem.top);
-  hi = std::min<int>(hi, m_stem.bottom - 1);
+  lo = std::max<int>(lo, m_rcStem.top);
+  hi = std::min<int>(hi, m_rcStem.bottom - 1);
   if (hi < lo) return varnok::Rect(0, 0, 0, 0);
-  return varnok::Rect(m_stem.left, lo, m_stem.Width(), hi - lo + 1);
+  return varnok::Rect(m_rcStem.left, lo, m_rcStem.Width(), hi - lo + 1);
 }
 
 void CLocStem::CorrectNumBeams(CLocStaveParams& params, TVertDirection dir) {
-  CLocBeam& beam = m_firstBeam[dir];
+  CLocBeam& beam = m_aFirstBeam[dir];
   if (beam.m_bRecognized && beam.m_nBeams > 1) beam.CorrectNumBeams(params);
 }

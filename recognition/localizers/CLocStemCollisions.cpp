@@ -23,9 +23,9 @@ bool NormalSide(const CLocNote& n, CLocStem::TVertDirection dir) {
 }  // namespace
 
 int CLocStem::CorrectNotes(const TCollisions* keep) {
-  if (m_noteCount == 0) return 0;
-  if (m_noteCount == 1) {
-    if (NormalSide(m_notes[0], m_dir)) return 0;
+  if (m_nNotes == 0) return 0;
+  if (m_nNotes == 1) {
+    if (NormalSide(m_aNotes[0], m_eDir)) return 0;
     RemoveNote(0, false);
     SortNotesByPitch();
     CalcFullRect(1);
@@ -37,18 +37,18 @@ int CLocStem::CorrectNotes(const TCollisions* keep) {
   const CLocNote* last = nullptr;
   bool rejected = false;
   // From the stem's note end: an up stem from its lowest note upwards.
-  for (int v = 0; v < m_noteCount; ++v) {
-    const CLocNote* n = m_sorted[m_dir == kUp ? m_noteCount - 1 - v : v];
-    const int slot = int(n - m_notes);
+  for (int v = 0; v < m_nNotes; ++v) {
+    const CLocNote* n = m_apNotes[m_eDir == kUp ? m_nNotes - 1 - v : v];
+    const int slot = int(n - m_aNotes);
     bool accept;
     if (!last) {
-      accept = NormalSide(*n, m_dir);
+      accept = NormalSide(*n, m_eDir);
     } else {
       const int gap = std::abs(n->m_step - last->m_step);
       const bool sameSide = (n->m_left != 0) == (last->m_left != 0);
       if (gap == 0) accept = false;
       else if (gap == 1) accept = !sameSide;  // a second straddles the stick
-      else accept = NormalSide(*n, m_dir);
+      else accept = NormalSide(*n, m_eDir);
     }
     if (accept) last = n;
     else {
@@ -57,10 +57,10 @@ int CLocStem::CorrectNotes(const TCollisions* keep) {
     }
   }
   if (keep && rejected)
-    for (int i = 0; i < m_noteCount; ++i)
+    for (int i = 0; i < m_nNotes; ++i)
       if (keep[i] == 0) kept[i] = 1;
   bool removed = false;
-  for (int i = m_noteCount - 1; i >= 0; --i)
+  for (int i = m_nNotes - 1; i >= 0; --i)
     if (!kept[i]) {
       RemoveNote(i, false);
       removed = true;
@@ -76,37 +76,37 @@ int CLocStem::CorrectNotes(const TCollisions* keep) {
 int CLocStem::Correct(CLocStaveParams& params) {
   DecideStemDir();
   CorrectNotes(nullptr);
-  if (m_noteCount == 0) return 1;
+  if (m_nNotes == 0) return 1;
   int filled = 0;
-  for (int i = 0; i < m_noteCount; ++i)
-    if (m_notes[i].m_solid) ++filled;
-  if (filled > 0 && filled < m_noteCount) RemoveNotesOneKind(1);
+  for (int i = 0; i < m_nNotes; ++i)
+    if (m_aNotes[i].m_solid) ++filled;
+  if (filled > 0 && filled < m_nNotes) RemoveNotesOneKind(1);
   SortNotesByPitch();
   const int H = params.GetStaveHeight();
-  const CLocNote& highest = *m_sorted[0];
-  const CLocNote& lowest = *m_sorted[m_noteCount - 1];
-  if (m_stem.Height() < (3 * H + 2) / 4) {
-    const int a = highest.m_notehead.top - m_stem.top, b = m_stem.bottom - lowest.m_notehead.bottom;
-    if ((a < b && m_dir != kDown) || (a > b && m_dir != kUp)) return 1;
+  const CLocNote& highest = *m_apNotes[0];
+  const CLocNote& lowest = *m_apNotes[m_nNotes - 1];
+  if (m_rcStem.Height() < (3 * H + 2) / 4) {
+    const int a = highest.m_notehead.top - m_rcStem.top, b = m_rcStem.bottom - lowest.m_notehead.bottom;
+    if ((a < b && m_eDir != kDown) || (a > b && m_eDir != kUp)) return 1;
   }
-  if (m_noteCount == 1) {
+  if (m_nNotes == 1) {
     const int q = (H + 2) / 4;
-    const CRect& h = m_notes[0].m_notehead;
-    if (m_dir == kDown && h.bottom > m_stem.bottom - q) return 1;
-    if (m_dir == kUp && h.top < m_stem.top + q) return 1;
+    const CRect& h = m_aNotes[0].m_notehead;
+    if (m_eDir == kDown && h.bottom > m_rcStem.bottom - q) return 1;
+    if (m_eDir == kUp && h.top < m_rcStem.top + q) return 1;
   }
   m_bSolid = filled > 0 ? 1 : 0;
-  if (m_stem.Height() <= (3 * H + 4) / 8) return 1;
+  if (m_rcStem.Height() <= (3 * H + 4) / 8) return 1;
   UnifyDots();
   // Filled heads inside the flag are parts of the flag.
   int solid = 0;
-  for (int i = 0; i < m_noteCount; ++i) solid += m_notes[i].m_solid != 0;
-  if (solid >= 2 && m_flags >= 1) {
-    for (int i = m_noteCount - 1; i >= 0 && m_noteCount > 1; --i) {
-      const CRect& h = m_notes[i].m_notehead;
-      if (!m_notes[i].m_solid || Common(h, m_flagRect).Height() * 2 <= h.Height()) continue;
-      if (m_dir == kUp && h.top > m_stem.top + 1.5 * h.Height()) continue;
-      if (m_dir == kDown && h.bottom < m_stem.bottom - 1.5 * h.Height()) continue;
+  for (int i = 0; i < m_nNotes; ++i) solid += m_aNotes[i].m_solid != 0;
+  if (solid >= 2 && m_nFlags >= 1) {
+    for (int i = m_nNotes - 1; i >= 0 && m_nNotes > 1; --i) {
+      const CRect& h = m_aNotes[i].m_notehead;
+      if (!m_aNotes[i].m_solid || Common(h, m_rcFlag).Height() * 2 <= h.Height()) continue;
+      if (m_eDir == kUp && h.top > m_rcStem.top + 1.5 * h.Height()) continue;
+      if (m_eDir == kDown && h.bottom < m_rcStem.bottom - 1.5 * h.Height()) continue;
       RemoveNote(i, false);
     }
     CalcNotesRect();
@@ -114,31 +114,31 @@ int CLocStem::Correct(CLocStaveParams& params) {
   }
   // The stick reaches to its heads.
   bool changed = false;
-  if (m_dir == kUp && m_notesRect.bottom > m_stem.bottom) {
-    m_stem.bottom = m_notesRect.bottom;
+  if (m_eDir == kUp && m_rcNotes.bottom > m_rcStem.bottom) {
+    m_rcStem.bottom = m_rcNotes.bottom;
     changed = true;
   }
-  if (m_dir == kDown && m_notesRect.top < m_stem.top) {
-    m_stem.top = m_notesRect.top;
+  if (m_eDir == kDown && m_rcNotes.top < m_rcStem.top) {
+    m_rcStem.top = m_rcNotes.top;
     changed = true;
   }
   if (changed) CalcFullRect(0);
   RecognizeArticulation(params);
-  if ((m_articulation & kPortatoBits) && m_ledgerLines > 0) CorrectPortatoLedgerCollision(m_ledgerRect, params);
+  if ((m_nArticulation & kPortatoBits) && m_nLedgerLines > 0) CorrectPortatoLedgerCollision(m_rcLedgerLines, params);
   return 0;
 }
 
 int CLocStem::StemQualityInCollision(const CLocStaveParams& params, const CLocStem& other) const {
   const int H = params.GetStaveHeight();
-  const int base = m_stem.Height() > (4 * H + 6) / 7 ? 1 : 0;
+  const int base = m_rcStem.Height() > (4 * H + 6) / 7 ? 1 : 0;
   const int q = (H + 2) / 4;
-  const int a = m_notesRect.top - m_stem.top, b = m_stem.bottom - m_notesRect.bottom;
+  const int a = m_rcNotes.top - m_rcStem.top, b = m_rcStem.bottom - m_rcNotes.bottom;
   const bool upShape = b < q && a > q, downShape = a < q && b > q;
   int left = 0;
-  for (int i = 0; i < m_noteCount; ++i) left += m_notes[i].m_left != 0;
-  const int right = m_noteCount - left;
+  for (int i = 0; i < m_nNotes; ++i) left += m_aNotes[i].m_left != 0;
+  const int right = m_nNotes - left;
   if ((upShape && left >= right) || (downShape && right >= left)) return base + 1;
-  if (m_dir == kUp && other.m_dir == kDown && other.m_flags >= 1 && Meets(other.m_flagRect, m_stem) && b > q)
+  if (m_eDir == kUp && other.m_eDir == kDown && other.m_nFlags >= 1 && Meets(other.m_rcFlag, m_rcStem) && b > q)
     return base + 1;
   return base;
 }
@@ -151,11 +151,11 @@ int CLocStem::IsNotesCollision(CLocStem& other, const CRect& area, TCollisions* 
   std::fill(mine, mine + kMaxNotes, 0);
   std::fill(theirs, theirs + kMaxNotes, 0);
   bool gotMine = false, gotTheirs = false;
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& a = m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& a = m_aNotes[i];
     if (!Meets(a.m_notehead, area)) continue;
-    for (int j = 0; j < other.m_noteCount; ++j) {
-      CLocNote& b = other.m_notes[j];
+    for (int j = 0; j < other.m_nNotes; ++j) {
+      CLocNote& b = other.m_aNotes[j];
       const CRect c = Common(a.m_notehead, b.m_notehead);
       if (c.IsRectEmpty() || c.Width() < a.m_notehead.Width() / 5 || c.Height() < a.m_notehead.Height() / 6) continue;
       if (a.m_step == b.m_step) {
@@ -186,57 +186,57 @@ int CLocStem::IsNotesCollision(CLocStem& other, const CRect& area, TCollisions* 
 
 int CLocStem::CutStem(int top, int bottom) {
   bool changed = false;
-  if (m_stem.top < top) {
-    m_stem.top = top;
+  if (m_rcStem.top < top) {
+    m_rcStem.top = top;
     changed = true;
   }
-  if (m_stem.bottom > bottom) {
-    m_stem.bottom = bottom;
+  if (m_rcStem.bottom > bottom) {
+    m_rcStem.bottom = bottom;
     changed = true;
   }
   if (!changed) return 0;
   bool removed = false;
-  for (int i = m_noteCount - 1; i >= 0; --i) {
-    const CRect& h = m_notes[i].m_notehead;
+  for (int i = m_nNotes - 1; i >= 0; --i) {
+    const CRect& h = m_aNotes[i].m_notehead;
     const int shrink = (h.Height() + 3) / 6;
-    if (h.top + shrink < m_stem.bottom && h.bottom - shrink > m_stem.top) continue;
+    if (h.top + shrink < m_rcStem.bottom && h.bottom - shrink > m_rcStem.top) continue;
     RemoveNote(i, false);
     removed = true;
   }
   SortNotesByPitch();
-  if (removed && m_noteCount > 0) CalcFullRect(1);
+  if (removed && m_nNotes > 0) CalcFullRect(1);
   return removed ? 1 : 0;
 }
 
 int CLocStem::CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocStaveParams& params) {
-  if (Common(m_notesRect, other.m_notesRect).IsRectEmpty()) return 0;
-  const CRect area = Common(m_notesRect, other.m_notesRect);
+  if (Common(m_rcNotes, other.m_rcNotes).IsRectEmpty()) return 0;
+  const CRect area = Common(m_rcNotes, other.m_rcNotes);
   TCollisions mine[kMaxNotes], theirs[kMaxNotes];
   int nSame, nOverlap, minPitch, maxPitch;
   for (;;) {
     if (!IsNotesCollision(other, area, mine, theirs, nSame, nOverlap, minPitch, maxPitch)) return 0;
     const int a = CorrectNotes(mine);
-    if (m_noteCount == 0) {
+    if (m_nNotes == 0) {
       which = 1;
       return 1;
     }
     const int b = other.CorrectNotes(theirs);
-    if (other.m_noteCount == 0) {
+    if (other.m_nNotes == 0) {
       which = 0;
       return 1;
     }
     if (!a && !b) break;
   }
   const int qa = StemQualityInCollision(params, other), qb = other.StemQualityInCollision(params, *this);
-  if (m_dir == other.m_dir) {
+  if (m_eDir == other.m_eDir) {
     bool thisLoses;
     if (qa != qb) thisLoses = qa < qb;
-    else if (m_dir == kUp) thisLoses = m_stem.left <= other.m_stem.left;
-    else thisLoses = m_stem.left >= other.m_stem.left;
+    else if (m_eDir == kUp) thisLoses = m_rcStem.left <= other.m_rcStem.left;
+    else thisLoses = m_rcStem.left >= other.m_rcStem.left;
     CLocStem& loser = thisLoses ? *this : other;
-    const THorzDirection wrong = m_dir == kUp ? kRight : kLeft;
+    const THorzDirection wrong = m_eDir == kUp ? kRight : kLeft;
     const int onWrong = loser.GetNumNotes(wrong);
-    if (onWrong > 0 && onWrong < loser.m_noteCount) {
+    if (onWrong > 0 && onWrong < loser.m_nNotes) {
       loser.SortNotesByPitch();
       loser.RemoveNotesFromDir(wrong);
       return 0;
@@ -248,37 +248,37 @@ int CLocStem::CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocSt
     const bool thisLoses = qa < qb;
     CLocStem& loser = thisLoses ? *this : other;
     const TCollisions* state = thisLoses ? mine : theirs;
-    for (int i = loser.m_noteCount - 1; i >= 0; --i)
+    for (int i = loser.m_nNotes - 1; i >= 0; --i)
       if (state[i] != 0) loser.RemoveNote(i, false);
     loser.SortNotesByPitch();
-    if (loser.m_noteCount == 0) {
+    if (loser.m_nNotes == 0) {
       which = thisLoses ? 1 : 0;
       return 1;
     }
     loser.CalcFullRect(1);
     return 0;
   }
-  if (m_noteCount == 1 && other.m_noteCount == 1) {
+  if (m_nNotes == 1 && other.m_nNotes == 1) {
     if (nSame == 1) return 0;  // two voices on one head
-    which = m_stem.Height() < other.m_stem.Height() ? 1 : 0;
+    which = m_rcStem.Height() < other.m_rcStem.Height() ? 1 : 0;
     return 1;
   }
   if (nSame < 1) return 0;
   // No break between the sticks is looked for here: a shared head is given
   // to one of the two stems.
   CLocStem* B = this;
-  if ((m_noteCount > 1 && other.m_dir == kDown) || other.m_noteCount == 1) B = &other;
+  if ((m_nNotes > 1 && other.m_eDir == kDown) || other.m_nNotes == 1) B = &other;
   CLocStem* A = B == this ? &other : this;
   const TCollisions* stateA = A == this ? mine : theirs;
   const TCollisions* stateB = B == this ? mine : theirs;
-  const int p = B->m_dir == kDown ? maxPitch : minPitch;
-  for (int i = A->m_noteCount - 1; i >= 0; --i)
-    if (stateA[i] != 0 && A->m_notes[i].m_step == p) {
+  const int p = B->m_eDir == kDown ? maxPitch : minPitch;
+  for (int i = A->m_nNotes - 1; i >= 0; --i)
+    if (stateA[i] != 0 && A->m_aNotes[i].m_step == p) {
       A->RemoveNote(i, false);
       break;
     }
-  for (int i = B->m_noteCount - 1; i >= 0; --i)
-    if (stateB[i] != 0 && B->m_notes[i].m_step != p) B->RemoveNote(i, false);
+  for (int i = B->m_nNotes - 1; i >= 0; --i)
+    if (stateB[i] != 0 && B->m_aNotes[i].m_step != p) B->RemoveNote(i, false);
   A->SortNotesByPitch();
   B->SortNotesByPitch();
   A->CalcFullRect(1);
@@ -287,32 +287,32 @@ int CLocStem::CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocSt
 }
 
 int CLocStem::CorrectNoteAccCollision(CLocStem& other, int& which, const CLocStaveParams& params) {
-  const bool thisLeft = m_stem.right <= other.m_stem.left, thisRight = other.m_stem.right <= m_stem.left;
+  const bool thisLeft = m_rcStem.right <= other.m_rcStem.left, thisRight = other.m_rcStem.right <= m_rcStem.left;
   if (!thisLeft && !thisRight) return 0;
   CLocStem& A = thisRight ? *this : other;  // its accidentals point left
   CLocStem& B = thisRight ? other : *this;
   which = &B == this ? 1 : 0;
   const int H = params.GetStaveHeight();
   const int s = (H + 4) / 8;
-  for (int i = 0; i < A.m_noteCount; ++i) {
-    const CLocNote& n = A.m_notes[i];
+  for (int i = 0; i < A.m_nNotes; ++i) {
+    const CLocNote& n = A.m_aNotes[i];
     if (!n.HasAccidental()) continue;
     const CRect& acc = n.m_accidental;
-    if (Meets(acc, B.m_stem)) {
-      if (acc.top <= B.m_stem.top) B.m_stem.top = acc.bottom;
-      else B.m_stem.bottom = acc.top;
-      if (B.m_stem.Height() < (3 * H + 2) / 4) return 1;
-      for (int k = B.m_noteCount - 1; k >= 0; --k) {
-        const CRect& h = B.m_notes[k].m_notehead;
-        if (h.bottom <= B.m_stem.top || h.top >= B.m_stem.bottom) B.RemoveNote(k, false);
+    if (Meets(acc, B.m_rcStem)) {
+      if (acc.top <= B.m_rcStem.top) B.m_rcStem.top = acc.bottom;
+      else B.m_rcStem.bottom = acc.top;
+      if (B.m_rcStem.Height() < (3 * H + 2) / 4) return 1;
+      for (int k = B.m_nNotes - 1; k >= 0; --k) {
+        const CRect& h = B.m_aNotes[k].m_notehead;
+        if (h.bottom <= B.m_rcStem.top || h.top >= B.m_rcStem.bottom) B.RemoveNote(k, false);
       }
     }
-    for (int k = B.m_noteCount - 1; k >= 0; --k) {
-      const CRect c = Common(acc, B.m_notes[k].m_notehead);
+    for (int k = B.m_nNotes - 1; k >= 0; --k) {
+      const CRect c = Common(acc, B.m_aNotes[k].m_notehead);
       if (!c.IsRectEmpty() && c.Width() >= s && c.Height() >= s) B.RemoveNote(k, false);
     }
     B.SortNotesByPitch();
-    if (B.m_noteCount == 0) return 1;
+    if (B.m_nNotes == 0) return 1;
   }
   return 0;
 }
@@ -323,14 +323,14 @@ int CLocStem::CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocSt
     CLocStem& F = pass == 0 ? *this : other;
     CLocStem& N = pass == 0 ? other : *this;
     which = pass == 0 ? 0 : 1;
-    if (F.m_flags < 1 || !Meets(F.m_stem, N.m_notesRect)) continue;
-    const bool sameWay = (F.m_dir == kUp) == (N.m_dir == kUp);
-    if (sameWay && N.m_stem.left > F.m_stem.left && N.m_stem.left - F.m_stem.left < t && N.GetNumNotes(kRight) == 0)
+    if (F.m_nFlags < 1 || !Meets(F.m_rcStem, N.m_rcNotes)) continue;
+    const bool sameWay = (F.m_eDir == kUp) == (N.m_eDir == kUp);
+    if (sameWay && N.m_rcStem.left > F.m_rcStem.left && N.m_rcStem.left - F.m_rcStem.left < t && N.GetNumNotes(kRight) == 0)
       return 1;
-    for (int k = N.m_noteCount - 1; k >= 0; --k)
-      if (!N.m_notes[k].m_solid && Meets(N.m_notes[k].m_notehead, F.m_flagRect)) N.RemoveNote(k, false);
+    for (int k = N.m_nNotes - 1; k >= 0; --k)
+      if (!N.m_aNotes[k].m_solid && Meets(N.m_aNotes[k].m_notehead, F.m_rcFlag)) N.RemoveNote(k, false);
     N.SortNotesByPitch();
-    if (N.m_noteCount == 0) return 1;
+    if (N.m_nNotes == 0) return 1;
   }
   return 0;
 }
@@ -338,11 +338,11 @@ int CLocStem::CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocSt
 int CLocStem::CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& params) {
   const int H = params.GetStaveHeight();
   bool removed = false;
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& n = m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& n = m_aNotes[i];
     if (!n.HasAccidental()) continue;
-    for (int k = 0; k < other.m_noteCount; ++k) {
-      const CLocNote& o = other.m_notes[k];
+    for (int k = 0; k < other.m_nNotes; ++k) {
+      const CLocNote& o = other.m_aNotes[k];
       if (!o.HasAccidental()) continue;
       const CRect c = Common(n.m_accidental, o.m_accidental);
       if (!c.IsRectEmpty() && c.Width() >= H / 8 && c.Height() >= H / 4) {
@@ -359,10 +359,10 @@ int CLocStem::CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& par
 int CLocStem::CorrectAccKeySignCollision(const CLocMgrKeySign::TLocMgrKeySignData& keySign, int& keySignWrong) {
   // A key signature of three or more symbols found by the library searches
   // outweighs the accidental of a lone note.
-  const bool strongKey = keySign.accCount + keySign.naturalCount >= 3 && keySign.conditional != 0 && m_noteCount < 2;
+  const bool strongKey = keySign.accCount + keySign.naturalCount >= 3 && keySign.conditional != 0 && m_nNotes < 2;
   bool changed = false;
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& n = m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& n = m_aNotes[i];
     if (!n.HasAccidental() || !Meets(n.m_accidental, keySign.rect)) continue;
     if (n.m_notehead.left - n.m_accidental.right < n.m_notehead.Width() && !strongKey) {
       keySignWrong = 1;
@@ -376,10 +376,10 @@ int CLocStem::CorrectAccKeySignCollision(const CLocMgrKeySign::TLocMgrKeySignDat
 }
 
 int CLocStem::CorrectDotCollisionWith(const CRect& r) {
-  if (m_dots == 0) return 0;
+  if (m_nDots == 0) return 0;
   bool changed = false;
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& n = m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& n = m_aNotes[i];
     if (n.m_dots <= 0 || !Meets(n.m_dotsRect, r)) continue;
     const CRect d = n.m_dotsRect;
     if (n.m_dots == 1) {
@@ -405,13 +405,13 @@ int CLocStem::CorrectDotCollisionWith(const CRect& r) {
 }
 
 int CLocStem::CorrectPortatoLedgerCollision(const CRect& ledger, const CLocStaveParams& params) {
-  if (!(m_articulation & kPortatoBits)) return 0;
+  if (!(m_nArticulation & kPortatoBits)) return 0;
   CRect l = ledger;
   l.InflateRect(0, (params.GetStaveHeight() + 5) / 10);
   bool cleared = false;
   for (int bit : {8, 9}) {
-    if ((m_articulation & (1 << bit)) && Meets(m_articulationRects[bit], l)) {
-      m_articulation &= ~(1 << bit);
+    if ((m_nArticulation & (1 << bit)) && Meets(m_arcArticulation[bit], l)) {
+      m_nArticulation &= ~(1 << bit);
       cleared = true;
     }
   }

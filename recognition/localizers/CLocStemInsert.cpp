@@ -76,44 +76,44 @@ CRect ExpandNotehead(const CRect& r, const CLocStaveParams& params) {
 
 void CLocStem::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocStaveParams&, int staffShift, int,
                            TVertDirection, TVertDirection beamEnd, CLocBeam* beam) {
-  const TBeamInfo& beams = m_beamInfo[beamEnd];
+  const TBeamInfo& beams = m_aBeamInfo[beamEnd];
   int duration;
-  if (m_wholeNote) duration = 2;
+  if (m_bWhole) duration = 2;
   else if (!m_bSolid) duration = 3;
-  else if (beams.m_left > 0 || beams.m_right > 0) duration = 4 + std::max(beams.m_left, beams.m_right);
-  else duration = 4 + m_flags;
+  else if (beams.m_nLeft > 0 || beams.m_nRight > 0) duration = 4 + std::max(beams.m_nLeft, beams.m_nRight);
+  else duration = 4 + m_nFlags;
   // The score knows durations down to the 128th.
   duration = std::min(duration, 9);
 
   SortNotesByPitch();
-  int x = m_stem.left - 1;
-  for (int i = 0; i < m_noteCount; ++i) x = std::min(x, int(m_notes[i].m_notehead.left));
+  int x = m_rcStem.left - 1;
+  for (int i = 0; i < m_nNotes; ++i) x = std::min(x, int(m_aNotes[i].m_notehead.left));
 
-  const bool up = m_dir == kUp;
-  CStemChunk* chunk = creator.InsertStemWithVEToCurrentStaff(ctx, x, QVF_DURATION(duration), m_dots, up,
+  const bool up = m_eDir == kUp;
+  CStemChunk* chunk = creator.InsertStemWithVEToCurrentStaff(ctx, x, QVF_DURATION(duration), m_nDots, up,
                                                              beam ? beam->m_pScoreBeam : nullptr);
   if (!chunk) return;
 
-  if (beams.m_left > beams.m_right) chunk->SetParamDirect(kBeamHookParam, 0);
-  else if (beams.m_left < beams.m_right) chunk->SetParamDirect(kBeamHookParam, 1);
+  if (beams.m_nLeft > beams.m_nRight) chunk->SetParamDirect(kBeamHookParam, 0);
+  else if (beams.m_nLeft < beams.m_nRight) chunk->SetParamDirect(kBeamHookParam, 1);
 
   CStemArticulation articulation;
   for (const ArticulationBits& a : kArticulationBits) {
-    if (m_articulation & a.above) articulation.Set(a.byte, -1);
-    if (m_articulation & a.below) articulation.Set(a.byte, 1);
+    if (m_nArticulation & a.above) articulation.Set(a.byte, -1);
+    if (m_nArticulation & a.below) articulation.Set(a.byte, 1);
   }
-  if (m_articulation & 0x1) articulation.Set(CStemArticulation::kBowing, -2);
-  if (m_articulation & 0x2) articulation.Set(CStemArticulation::kBowing, -1);
+  if (m_nArticulation & 0x1) articulation.Set(CStemArticulation::kBowing, -2);
+  if (m_nArticulation & 0x2) articulation.Set(CStemArticulation::kBowing, -1);
   chunk->SetArticulationDirect(articulation);
-  if (m_articulation & 0x4) chunk->SetFermataDirect(-1);
-  if (m_articulation & 0x8) chunk->SetFermataDirect(1);
+  if (m_nArticulation & 0x4) chunk->SetFermataDirect(-1);
+  if (m_nArticulation & 0x8) chunk->SetFermataDirect(1);
 
-  CRect extent = m_stem;
-  for (int i = 0; i < m_noteCount; ++i) {
-    const CLocNote* note = m_sorted[i];
+  CRect extent = m_rcStem;
+  for (int i = 0; i < m_nNotes; ++i) {
+    const CLocNote* note = m_apNotes[i];
     if (!note) break;
     const CRect& head = note->m_notehead;
-    CRect rect(std::min(head.left, m_stem.left), head.top, std::max(head.right, m_stem.right), head.bottom);
+    CRect rect(std::min(head.left, m_rcStem.left), head.top, std::max(head.right, m_rcStem.right), head.bottom);
     creator.InsertNoteToCurrentStem(ctx, note->m_step, static_cast<unsigned char>(note->m_accidentalCode),
                                     staffShift ? staffShift : note->m_staffShift, rect);
     const int centre = (head.top + head.bottom) / 2;
@@ -126,11 +126,11 @@ void CLocStem::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocStaveParams&,
 
 void CLocStem::RemoveFromImage(CLocRemover& remover, int accidentalsOnly, const CLocStaveParams& params) const {
   if (!accidentalsOnly) {
-    remover.RemoveRect(ExpandVerticalStick(m_stem, params));
-    if (m_flags > 0) remover.RemoveRect(m_flagRect);
+    remover.RemoveRect(ExpandVerticalStick(m_rcStem, params));
+    if (m_nFlags > 0) remover.RemoveRect(m_rcFlag);
   }
-  for (int i = 0; i < m_noteCount; ++i) {
-    const CLocNote& note = m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    const CLocNote& note = m_aNotes[i];
     if (!accidentalsOnly) {
       remover.RemoveRect(ExpandNotehead(note.m_notehead, params));
       if (note.HasAccidental()) remover.RemoveRect(note.m_accidental);
@@ -150,10 +150,10 @@ void CLocStem::RedrawLedgerLines(CLocRemover& remover, const BITMAPINFO* stored,
     CRect above(box.left, box.top, box.right, std::min<int>(box.bottom, top));
     CRect below(box.left, std::max<int>(box.top, bottom + 1), box.right, box.bottom);
     for (CRect* part : {&above, &below}) {
-      if (m_page) m_page->FitToBoundaries(*part);
+      if (m_pLocPage) m_pLocPage->FitToBoundaries(*part);
       if (part->right > part->left && part->bottom > part->top) remover.CopyRect(*part, stored);
     }
   };
-  copyOutside(ExpandVerticalStick(m_stem, params));
-  for (int i = 0; i < m_noteCount; ++i) copyOutside(ExpandNotehead(m_notes[i].m_notehead, params));
+  copyOutside(ExpandVerticalStick(m_rcStem, params));
+  for (int i = 0; i < m_nNotes; ++i) copyOutside(ExpandNotehead(m_aNotes[i].m_notehead, params));
 }

@@ -40,17 +40,17 @@ int HeadWidth(const CLocStem& stem, const CLocStaveParams& params) {
 }  // namespace
 
 int CLocStem::RecognizeNotesAccidentals(CLocStaveParams& params, int mark) {
-  if (!m_page || !m_page->GetOwner() || m_noteCount <= 0) return 0;
-  const CRecogRoutines& rr = *m_page->GetOwner();
+  if (!m_pLocPage || !m_pLocPage->GetOwner() || m_nNotes <= 0) return 0;
+  const CRecogRoutines& rr = *m_pLocPage->GetOwner();
   QZRECT rects[kMaxNotes];
   unsigned long codes[kMaxNotes];
   CLocNote* notes[kMaxNotes];
-  const int count = std::min(m_noteCount, kMaxNotes);
+  const int count = std::min(m_nNotes, kMaxNotes);
   for (int i = 0; i < count; ++i) {
-    notes[i] = m_sorted[i] ? m_sorted[i] : &m_notes[i];
+    notes[i] = m_apNotes[i] ? m_apNotes[i] : &m_aNotes[i];
     CRect r = notes[i]->m_notehead;
     // A head right of the stick has the stick between it and its accidental.
-    if (!notes[i]->m_left) r.left = m_stem.left;
+    if (!notes[i]->m_left) r.left = m_rcStem.left;
     rects[i] = ToQZ(r);
     codes[i] = (unsigned long)(notes[i]->m_step & 0xFFFF);
   }
@@ -59,31 +59,31 @@ int CLocStem::RecognizeNotesAccidentals(CLocStaveParams& params, int mark) {
   for (int i = 0; i < count; ++i) {
     if (codes[i] == 0) continue;
     notes[i]->SetAccidental(uint32_t(codes[i]), rects[i], mark);
-    m_area.left = std::min<LONG>(m_area.left, rects[i].left);
-    m_area.top = std::min<LONG>(m_area.top, rects[i].top);
-    m_area.bottom = std::max<LONG>(m_area.bottom, rects[i].bottom);
+    m_rcFull.left = std::min<LONG>(m_rcFull.left, rects[i].left);
+    m_rcFull.top = std::min<LONG>(m_rcFull.top, rects[i].top);
+    m_rcFull.bottom = std::max<LONG>(m_rcFull.bottom, rects[i].bottom);
     ++found;
   }
   return found;
 }
 
 void CLocStem::RecognizeNotesDots(CLocStaveParams& params) {
-  if (m_quick) return;
+  if (m_bQuick) return;
   RecognizeNotesDots_old(params);
   RecognizeNotesDots_new(params);
 }
 
 void CLocStem::RecognizeNotesDots_old(CLocStaveParams& params) {
-  if (!m_page || !m_page->GetOwner() || m_noteCount <= 0) return;
-  const CRecogRoutines& rr = *m_page->GetOwner();
+  if (!m_pLocPage || !m_pLocPage->GetOwner() || m_nNotes <= 0) return;
+  const CRecogRoutines& rr = *m_pLocPage->GetOwner();
   const int w = HeadWidth(*this, params), d = params.GetLineDistance();
   if (w <= 0) return;
   const int dMin = w / 5, dMax = (3 * w) / 5 + 1, width = (3 * w) / 2;
-  int floor = m_notesRect.top - d;
+  int floor = m_rcNotes.top - d;
   int16_t* proj = params.GetTrBuf(5);
   int16_t* edges = params.GetTrBuf(4);
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& note = m_sorted[i] ? *m_sorted[i] : m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& note = m_apNotes[i] ? *m_apNotes[i] : m_aNotes[i];
     const CRect& head = note.m_notehead;
     const int hh = head.Height(), centre = (head.top + head.bottom) / 2;
     int top, bottom;
@@ -99,7 +99,7 @@ void CLocStem::RecognizeNotesDots_old(CLocStaveParams& params) {
     }
     // The edge buffer holds six values per row.
     if (bottom <= top || (bottom - top) * 6 > params.GetTrBufEntries()) continue;
-    QZRECT area{int16_t(m_notesRect.right + dMin), int16_t(top), int16_t(m_notesRect.right + dMin + width),
+    QZRECT area{int16_t(m_rcNotes.right + dMin), int16_t(top), int16_t(m_rcNotes.right + dMin + width),
                 int16_t(bottom)};
     int count = 0;
     CRect dots(0, 0, 0, 0);
@@ -122,13 +122,13 @@ void CLocStem::RecognizeNotesDots_old(CLocStaveParams& params) {
 }
 
 void CLocStem::RecognizeNotesDots_new(CLocStaveParams& params) {
-  if (!m_page || !m_page->GetOwner() || m_noteCount <= 0) return;
-  const CRecogRoutines& rr = *m_page->GetOwner();
+  if (!m_pLocPage || !m_pLocPage->GetOwner() || m_nNotes <= 0) return;
+  const CRecogRoutines& rr = *m_pLocPage->GetOwner();
   const int w = HeadWidth(*this, params);
   if (w <= 0) return;
   const int dx = w / 10, bandWidth = (7 * w + 2) / 4;
-  for (int i = 0; i < m_noteCount; ++i) {
-    const CLocNote& note = m_sorted[i] ? *m_sorted[i] : m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    const CLocNote& note = m_apNotes[i] ? *m_apNotes[i] : m_aNotes[i];
     const CRect& head = note.m_notehead;
     const int x = head.left, y = head.top, hw = head.Width(), hh = head.Height();
     int top, rows;
@@ -157,8 +157,8 @@ CLocNote* CLocStem::FindBestNoteForDot(const varnok::Rect& dot) {
   const varnok::Point m = dot.middlePoint();
   CLocNote* best = nullptr;
   long bestDistance = 0;
-  for (int i = 0; i < m_noteCount; ++i) {
-    CLocNote& note = m_sorted[i] ? *m_sorted[i] : m_notes[i];
+  for (int i = 0; i < m_nNotes; ++i) {
+    CLocNote& note = m_apNotes[i] ? *m_apNotes[i] : m_aNotes[i];
     if (note.m_dots > 0) {
       if (ToVarnok(note.m_notehead).intersects(dot)) return nullptr;
       continue;
@@ -183,8 +183,8 @@ int CLocStem::ExcludedDots(const varnok::Rect& r, varnok::Rect* out, int max, co
       if (out[k].x == d.x && out[k].y == d.y && out[k].width == d.width && out[k].height == d.height) return;
     out[n++] = d;
   };
-  for (int i = 0; i < m_noteCount; ++i) take(m_notes[i]);
-  const CLocStave* stave = m_page ? m_page->GetLocStave(params) : nullptr;
+  for (int i = 0; i < m_nNotes; ++i) take(m_aNotes[i]);
+  const CLocStave* stave = m_pLocPage ? m_pLocPage->GetLocStave(params) : nullptr;
   if (stave)
     for (int s = 0; s < stave->GetStemCount(); ++s) {
       const CLocStem& stem = stave->GetLocStem(s);
@@ -196,26 +196,26 @@ int CLocStem::ExcludedDots(const varnok::Rect& r, varnok::Rect* out, int max, co
 
 void CLocStem::UnifyDots() {
   int votes[4] = {0, 0, 0, 0};
-  for (int i = 0; i < m_noteCount; ++i)
-    if (m_notes[i].m_dots >= 0 && m_notes[i].m_dots <= 3) ++votes[m_notes[i].m_dots];
+  for (int i = 0; i < m_nNotes; ++i)
+    if (m_aNotes[i].m_dots >= 0 && m_aNotes[i].m_dots <= 3) ++votes[m_aNotes[i].m_dots];
   int best = 0;
   for (int c = 1; c <= 3; ++c)
     if (votes[c] > votes[best]) best = c;
-  m_dots = best;
+  m_nDots = best;
   if (best <= 0) return;
-  m_dotsRight = m_notesRect.right;
-  for (int i = 0; i < m_noteCount; ++i)
-    if (m_notes[i].m_dots == best) m_dotsRight = std::max<int>(m_dotsRight, m_notes[i].m_dotsRect.right);
-  m_area.right = std::max<LONG>(m_area.right, m_dotsRight);
+  m_xDotsRight = m_rcNotes.right;
+  for (int i = 0; i < m_nNotes; ++i)
+    if (m_aNotes[i].m_dots == best) m_xDotsRight = std::max<int>(m_xDotsRight, m_aNotes[i].m_dotsRect.right);
+  m_rcFull.right = std::max<LONG>(m_rcFull.right, m_xDotsRight);
 }
 
 int CLocStem::RecognizeArticulation(CLocStaveParams& params) {
-  if (!m_page || !m_page->GetOwner()) return 0;
-  const CRecogRoutines& rr = *m_page->GetOwner();
+  if (!m_pLocPage || !m_pLocPage->GetOwner()) return 0;
+  const CRecogRoutines& rr = *m_pLocPage->GetOwner();
   const StaveDescr* stave = params.GetStaveDescr();
   if (!stave) return 0;
   CRect area;
-  area.UnionRect(&m_stem, &m_notesRect);
+  area.UnionRect(&m_rcStem, &m_rcNotes);
   const int mx = (area.left + area.right) / 2;
   const CPoint topLeft = params.GetTopLeft();
   const int staffTop = topLeft.y + int(params.GetSlope() * (mx - topLeft.x));
@@ -227,16 +227,16 @@ int CLocStem::RecognizeArticulation(CLocStaveParams& params) {
   // Each test answers its above and below bits with their rectangles.
   auto store = [&](int bits, int aboveBit, int belowBit, int aboveSlot, int belowSlot, const QZRECT& first,
                    const QZRECT& second) {
-    if (bits & aboveBit) m_articulationRects[aboveSlot] = FromQZ(first);
-    if (bits & belowBit) m_articulationRects[belowSlot] = FromQZ(second);
-    m_articulation |= bits & (aboveBit | belowBit);
+    if (bits & aboveBit) m_arcArticulation[aboveSlot] = FromQZ(first);
+    if (bits & belowBit) m_arcArticulation[belowSlot] = FromQZ(second);
+    m_nArticulation |= bits & (aboveBit | belowBit);
   };
   QZRECT first{}, second{};
   QZRECT R = ToQZ(area);
-  m_articulation = 0;
+  m_nArticulation = 0;
   int bits = rr.LookForFermata(&R, T, w, staffTop, staffBottom, &buffers, params.GetStaveHeight(), &first, &second);
   store(bits, 0x4, 0x8, 2, 3, first, second);
-  if (HiddenSetting(m_page, kBowingSetting)) {
+  if (HiddenSetting(m_pLocPage, kBowingSetting)) {
     R = ToQZ(area);
     bits = rr.LookForBowing(&R, T, w, staffTop, staffBottom, &buffers, &first, &second);
     store(bits, 0x2, 0x1, 1, 0, first, second);
@@ -245,38 +245,38 @@ int CLocStem::RecognizeArticulation(CLocStaveParams& params) {
   bits = rr.LookForAccent(&R, T, w, staffTop, staffBottom, &buffers, &first, &second);
   store(bits, 0x10, 0x20, 4, 5, first, second);
   R = ToQZ(area);
-  bits = rr.LookForInvAccent(&R, T, w, staffTop, staffBottom, &buffers, &first, &second, m_dir == kUp);
+  bits = rr.LookForInvAccent(&R, T, w, staffTop, staffBottom, &buffers, &first, &second, m_eDir == kUp);
   store(bits, 0x40, 0x80, 6, 7, first, second);
   R = ToQZ(area);
   bits = rr.LookForPortato(&R, T, w, &buffers, &first, &second);
   store(bits, 0x100, 0x200, 8, 9, first, second);
-  if (!(m_articulation & (0x4 | 0x8))) {
+  if (!(m_nArticulation & (0x4 | 0x8))) {
     R = ToQZ(area);
     bits = rr.LookForStaccato(&R, T, &buffers, &first, &second);
     store(bits, 0x400, 0x800, 10, 11, first, second);
   }
 
-  const CRLE* rle = m_page->GetRLE();
+  const CRLE* rle = m_pLocPage->GetRLE();
   if (!rle) return 0;
   CLocMordent mordent(*rle, params);
   bool found;
-  switch (int(m_dir)) {
-    case kUp: found = mordent.LookForMordent(area, m_stem, CLocMordent::kDirectionUp); break;
-    case kDown: found = mordent.LookForMordent(area, m_stem, CLocMordent::kDirectionDown); break;
+  switch (int(m_eDir)) {
+    case kUp: found = mordent.LookForMordent(area, m_rcStem, CLocMordent::kDirectionUp); break;
+    case kDown: found = mordent.LookForMordent(area, m_rcStem, CLocMordent::kDirectionDown); break;
     default: found = mordent.LookForMordent(area, CLocMordent::kDirectionBoth, false); break;
   }
   if (found) {
     const int slot = (mordent.m_kind == CLocMordent::kInvertedMordent ? 14 : 12) + (mordent.m_above ? 0 : 1);
-    m_articulation |= 1 << slot;
-    m_articulationRects[slot] = mordent.m_rect;
+    m_nArticulation |= 1 << slot;
+    m_arcArticulation[slot] = mordent.m_rect;
   }
-  return m_articulation != 0;
+  return m_nArticulation != 0;
 }
 
 bool CLocStem::IsFermata(CRect& r) {
   for (int slot : {2, 3}) {
-    if (!(m_articulation & (1 << slot))) continue;
-    CRect f = m_articulationRects[slot];
+    if (!(m_nArticulation & (1 << slot))) continue;
+    CRect f = m_arcArticulation[slot];
     f.InflateRect(f.Width() / 2, f.Height() / 2);
     auto in = [&](LONG x, LONG y) { return x >= f.left && x <= f.right && y >= f.top && y <= f.bottom; };
     if (in(r.left, r.top) && in(r.right, r.bottom)) return true;
@@ -285,8 +285,8 @@ bool CLocStem::IsFermata(CRect& r) {
 }
 
 int CLocStem::ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const {
-  if (!r || !m_page || !m_page->GetRLE() || !params.GetTiff()) return 0;
-  const CRLE& rle = *m_page->GetRLE();
+  if (!r || !m_pLocPage || !m_pLocPage->GetRLE() || !params.GetTiff()) return 0;
+  const CRLE& rle = *m_pLocPage->GetRLE();
   const int d = params.GetLineDistance(), hw = params.GetHalfNoteWidth();
   params.CorrectToTiff(*r);
   if (r->Width() <= 0 || r->Height() <= 0 || d <= 0) return 0;
@@ -353,9 +353,9 @@ bool CLocStem::IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, i
   // a stem of its own keeps its small head, so it is still found.
   for (int i = 0; i < stave.GetStemCount(); ++i) {
     const CLocStem& other = stave.GetLocStem(i);
-    if (other.m_stem == m_stem) continue;
+    if (other.m_rcStem == m_rcStem) continue;
     CRect common;
-    if (!common.IntersectRect(&other.m_stem, &g) || 2 * common.Height() < g.Height()) continue;
+    if (!common.IntersectRect(&other.m_rcStem, &g) || 2 * common.Height() < g.Height()) continue;
     for (int n = 0; n < other.GetNoteCount(); ++n) {
       const CRect& head = other.GetLocNote(n).m_notehead;
       CRect meet;
@@ -372,13 +372,13 @@ int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params
 
 int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params,
                                  CSymbolLinearRecognizer& classifier) const {
-  if (!m_page || !m_page->GetRLE() || !params.IsSet()) return 0;
-  const CLocStave* stave = m_page->GetLocStave(params);
+  if (!m_pLocPage || !m_pLocPage->GetRLE() || !params.IsSet()) return 0;
+  const CLocStave* stave = m_pLocPage->GetLocStave(params);
   if (!stave) return 0;
-  const CRLE& rle = *m_page->GetRLE();
+  const CRLE& rle = *m_pLocPage->GetRLE();
   const int hw = params.GetHalfNoteWidth();
   // The box in front of the stem's notes, at least as tall as the stave.
-  CRect g(std::max(0, int(m_area.left - 1.5 * hw)), m_area.top, m_area.left - 5, m_area.bottom);
+  CRect g(std::max(0, int(m_rcFull.left - 1.5 * hw)), m_rcFull.top, m_rcFull.left - 5, m_rcFull.bottom);
   if (g.Width() <= 0) return 0;
   const int mx = (g.left + g.right) / 2;
   const CPoint topLeft = params.GetTopLeft();
@@ -406,10 +406,10 @@ int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params
   const int pitch = CalculatePitch(params, CRect(g.left, g.bottom - hw / 2, g.right, g.bottom));
   CLocMgrGraceNotes::TLocMgrGraceNoteData* record = mgr.Add(stave->GetIndex(), g);
   if (!record) return 0;
-  CLocStem grace(m_page, true);
-  grace.m_stem = g;
-  grace.m_area = g;
-  grace.InsertNote(CLocNote(m_page, g, pitch, 255, 0), true);
+  CLocStem grace(m_pLocPage, true);
+  grace.m_rcStem = g;
+  grace.m_rcFull = g;
+  grace.InsertNote(CLocNote(m_pLocPage, g, pitch, 255, 0), true);
   record->stems.push_back(grace);
   return 1;
 }

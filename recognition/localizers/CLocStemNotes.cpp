@@ -55,49 +55,49 @@ varnok::Rect GlueHeadWithStick(const varnok::Rect& head, const varnok::Rect& sti
 }
 
 int CLocStem::Recognize(CLocStaveParams& params) {
-  m_quick = false;
+  m_bQuick = false;
   return Recognize_internal(params);
 }
 
 int CLocStem::RecognizeQuick(CLocStaveParams& params) {
-  m_quick = true;
+  m_bQuick = true;
   return Recognize_internal(params);
 }
 
 int CLocStem::Recognize_internal(CLocStaveParams& params) {
-  if (m_stem.IsRectEmpty()) throw CLocExc_BadRect(m_stem);
-  m_valid = 0;
+  if (m_rcStem.IsRectEmpty()) throw CLocExc_BadRect(m_rcStem);
+  m_bValid = 0;
   RecognizeRestBeamsInDir(kUp, params);
   RecognizeRestBeamsInDir(kDown, params);
   if (RecognizeNotes(params) == 0) return 0;
 
   // The heads must not sit at the end where the stem's free part belongs.
   DecideStemDir();
-  const int a = m_notesRect.top - m_stem.top, b = m_stem.bottom - m_notesRect.bottom;
-  if ((m_dir == kUp && a <= 0 && b > 0) || (m_dir == kDown && a >= 1 && b <= 0)) {
-    m_noteCount = 0;
+  const int a = m_rcNotes.top - m_rcStem.top, b = m_rcStem.bottom - m_rcNotes.bottom;
+  if ((m_eDir == kUp && a <= 0 && b > 0) || (m_eDir == kDown && a >= 1 && b <= 0)) {
+    m_nNotes = 0;
     SortNotesByPitch();
     return 0;
   }
 
-  if (m_bSolid && !IsAnyBeamRecognized() && m_page && m_page->GetOwner()) {
-    m_flagRect.SetRectEmpty();
-    CRect stick = m_stem;
-    const bool up = m_dir == kUp;
-    const CRecogRoutines& routines = *m_page->GetOwner();
-    m_flags = HiddenSetting(m_page, kBeamLikeFlagsPreference)
-                  ? routines.CheckForFlagBeamLike(stick, up, m_flagRect, params)
-                  : routines.CheckForFlag(stick, up, m_flagRect, params);
-    if (m_flags >= 1) {
-      m_flagKind = 1;
+  if (m_bSolid && !IsAnyBeamRecognized() && m_pLocPage && m_pLocPage->GetOwner()) {
+    m_rcFlag.SetRectEmpty();
+    CRect stick = m_rcStem;
+    const bool up = m_eDir == kUp;
+    const CRecogRoutines& routines = *m_pLocPage->GetOwner();
+    m_nFlags = HiddenSetting(m_pLocPage, kBeamLikeFlagsPreference)
+                  ? routines.CheckForFlagBeamLike(stick, up, m_rcFlag, params)
+                  : routines.CheckForFlag(stick, up, m_rcFlag, params);
+    if (m_nFlags >= 1) {
+      m_nFlagKind = 1;
       if (up)
-        m_flagRect.top = m_stem.top;
+        m_rcFlag.top = m_rcStem.top;
       else
-        m_flagRect.bottom = m_stem.bottom;
+        m_rcFlag.bottom = m_rcStem.bottom;
     }
   }
   CalcFullRect(1);
-  m_valid = 1;
+  m_bValid = 1;
   return 1;
 }
 
@@ -105,17 +105,17 @@ int CLocStem::RecognizeNotes(CLocStaveParams& params) {
   if (RecognizeNotesHeads(params) == 0) return 0;
   RecognizeNotesAccidentals(params, 0);
   RecognizeNotesDots(params);
-  return m_noteCount;
+  return m_nNotes;
 }
 
 int CLocStem::RecognizeNotesHeads(CLocStaveParams& params) {
-  while (m_noteCount > 0) EmptyLocNote();
+  while (m_nNotes > 0) EmptyLocNote();
   if (FindNotesTries(params) == 0) return 0;
   try {
     RecognizeNoteheadsUsingManualMethods(params);
     RecognizeSolidNoteheadsUsingNetwork(params);
     RecognizeOpenNoteheadsUsingNetwork(params);
-    if (m_noteCount > 0) {
+    if (m_nNotes > 0) {
       CorrectRecognizedNotesHeads(params);
       CalcNotesRect();
     }
@@ -126,39 +126,39 @@ int CLocStem::RecognizeNotesHeads(CLocStaveParams& params) {
   // slots, each from the highest pitch down; the networks append their
   // notes after the shape tests' ones, so the slots are put in that order
   // first.
-  for (int i = 1; i < m_noteCount; ++i)
+  for (int i = 1; i < m_nNotes; ++i)
     for (int k = i; k > 0; --k) {
-      const CLocNote& p = m_notes[k - 1];
-      const CLocNote& q = m_notes[k];
+      const CLocNote& p = m_aNotes[k - 1];
+      const CLocNote& q = m_aNotes[k];
       const bool after = (!p.m_left && q.m_left) || ((p.m_left != 0) == (q.m_left != 0) && q.m_step > p.m_step);
       if (!after) break;
-      std::swap(m_notes[k - 1], m_notes[k]);
+      std::swap(m_aNotes[k - 1], m_aNotes[k]);
     }
   SortNotesByPitch();
-  if (!m_quick && m_stem.Height() >= (3 * params.GetStaveHeight() + 2) / 4)
-    for (int i = 0; i < m_noteCount; ++i) {
-      if (m_notes[i].m_solid)
-        params.AddQuarterNoteWidth(m_notes[i].m_notehead.Width());
+  if (!m_bQuick && m_rcStem.Height() >= (3 * params.GetStaveHeight() + 2) / 4)
+    for (int i = 0; i < m_nNotes; ++i) {
+      if (m_aNotes[i].m_solid)
+        params.AddQuarterNoteWidth(m_aNotes[i].m_notehead.Width());
       else
-        params.AddHalfNoteWidth(m_notes[i].m_notehead.Width());
+        params.AddHalfNoteWidth(m_aNotes[i].m_notehead.Width());
     }
-  return m_noteCount;
+  return m_nNotes;
 }
 
 void CLocStem::AddNoteTry(CRect& r, int pitch, THorzDirection side) {
   TNoteTry t;
   t.m_rc = r;
-  t.m_pitch = pitch;
-  t.m_side = side;
-  if (!m_noteTries.push_back(t)) throw CLocExc_NoEmptyNoteTry();
+  t.m_nPitch = pitch;
+  t.m_eSide = side;
+  if (!m_aNoteTries.push_back(t)) throw CLocExc_NoEmptyNoteTry();
 }
 
 int CLocStem::FindNotesTries(CLocStaveParams& params) {
-  if (!m_noteTries.empty()) return m_noteTries.size();
+  if (!m_aNoteTries.empty()) return m_aNoteTries.size();
   const StaveDescr* stave = params.GetStaveDescr();
-  if (!stave || !m_page) throw CLocExc_BadStaveParams();
-  const int l = m_stem.left, t = m_stem.top, r = m_stem.right, b = m_stem.bottom;
-  const int W = m_page->GetWidth(), Hp = m_page->GetHeight();
+  if (!stave || !m_pLocPage) throw CLocExc_BadStaveParams();
+  const int l = m_rcStem.left, t = m_rcStem.top, r = m_rcStem.right, b = m_rcStem.bottom;
+  const int W = m_pLocPage->GetWidth(), Hp = m_pLocPage->GetHeight();
   PageDescr* none = nullptr;
   StaveVCut cut{};
   cut.x = (l + r) / 2;
@@ -172,27 +172,27 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
 
   // Beam edges are no ledger lines.
   CRect band(l, extBottom, r, extTop);
-  const TBeamInfo& upBeams = m_beamInfo[kUp];
-  const TBeamInfo& downBeams = m_beamInfo[kDown];
-  if (upBeams.m_left > 0) {
+  const TBeamInfo& upBeams = m_aBeamInfo[kUp];
+  const TBeamInfo& downBeams = m_aBeamInfo[kDown];
+  if (upBeams.m_nLeft > 0) {
     band.top = std::min<int>(band.top, upBeams.m_yFirst);
     band.bottom = std::max<int>(band.bottom, upBeams.m_yLeftEnd);
   }
-  if (upBeams.m_right > 0) {
+  if (upBeams.m_nRight > 0) {
     band.top = std::min<int>(band.top, upBeams.m_yFirst);
     band.bottom = std::max<int>(band.bottom, upBeams.m_yRightEnd);
   }
-  if (downBeams.m_left > 0) {
+  if (downBeams.m_nLeft > 0) {
     band.top = std::min<int>(band.top, downBeams.m_yLeftEnd);
     band.bottom = std::max<int>(band.bottom, downBeams.m_yFirst);
   }
-  if (downBeams.m_right > 0) {
+  if (downBeams.m_nRight > 0) {
     band.top = std::min<int>(band.top, downBeams.m_yRightEnd);
     band.bottom = std::max<int>(band.bottom, downBeams.m_yFirst);
   }
 
   // The lines crossing the heads' area, on the side with fewer ledger lines.
-  const CRLE& rle = *m_page->GetRLE();
+  const CRLE& rle = *m_pLocPage->GetRLE();
   CRect leftArea(std::max(cx - (5 * w + 2) / 4 + 1, 0), extTop, std::min(cx + (w + 2) / 4 - 2, W - 1), extBottom);
   CRect rightArea(std::max(cx - (w + 2) / 4, 0), extTop, std::min(cx + (5 * w + 2) / 4, W - 1), extBottom);
   int ysLeft[32], ysRight[32], countLeft = 0, countRight = 0, pitchLeft = -1, pitchRight = -1;
@@ -205,16 +205,16 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
   const int* ys = useLeft ? ysLeft : ysRight;
   const int count = useLeft ? countLeft : countRight;
   const int topPitch = useLeft ? pitchLeft : pitchRight;
-  m_ledgerLines = useLeft ? nLeft : nRight;
-  m_ledgerRect = useLeft ? ledgerLeft : ledgerRight;
+  m_nLedgerLines = useLeft ? nLeft : nRight;
+  m_rcLedgerLines = useLeft ? ledgerLeft : ledgerRight;
   if (count == 0) return 0;
 
   // Noteheads are sought between the beams.
   int lo = extTop, hi = extBottom;
-  if (upBeams.m_left > 0) lo = std::max(lo, upBeams.m_yLeftEnd + upBeams.m_step / 2);
-  if (upBeams.m_right > 0) lo = std::max(lo, upBeams.m_yRightEnd + upBeams.m_step / 2);
-  if (downBeams.m_left > 0) hi = std::min(hi, downBeams.m_yLeftEnd + downBeams.m_step / 2);
-  if (downBeams.m_right > 0) hi = std::min(hi, downBeams.m_yRightEnd + downBeams.m_step / 2);
+  if (upBeams.m_nLeft > 0) lo = std::max(lo, upBeams.m_yLeftEnd + upBeams.m_nStep / 2);
+  if (upBeams.m_nRight > 0) lo = std::max(lo, upBeams.m_yRightEnd + upBeams.m_nStep / 2);
+  if (downBeams.m_nLeft > 0) hi = std::min(hi, downBeams.m_yLeftEnd + downBeams.m_nStep / 2);
+  if (downBeams.m_nRight > 0) hi = std::min(hi, downBeams.m_yRightEnd + downBeams.m_nStep / 2);
 
   const int n = std::clamp<int>(cut.lineCount, 0, kMaxCutLines);
   const int cutD = n >= 2 ? (cut.y[n - 1] - cut.y[0] + 2) / (n - 1) : params.GetLineDistance();
@@ -275,55 +275,55 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
   } catch (const CLocExc_NoEmptyNoteTry&) {
     // A full list: the candidates so far are tested.
   }
-  return m_noteTries.size();
+  return m_aNoteTries.size();
 }
 
 void CLocStem::RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params) {
-  const bool thin = m_page && m_page->AreStemsThin();
-  for (const TNoteTry& c : m_noteTries) {
+  const bool thin = m_pLocPage && m_pLocPage->AreStemsThin();
+  for (const TNoteTry& c : m_aNoteTries) {
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
-    note.m_useNet = note.m_firstTry = m_quick ? 0 : 1;
-    const int left = c.m_side == kLeft ? 1 : 0;
-    int found = note.Recognize(left, c.m_pitch, c.m_rc, params);
+    note.m_useNet = note.m_firstTry = m_bQuick ? 0 : 1;
+    const int left = c.m_eSide == kLeft ? 1 : 0;
+    int found = note.Recognize(left, c.m_nPitch, c.m_rc, params);
     if (!found && thin) {
       // A thin stem may hide a head's edge: once more, moved off the stick.
       note.m_firstTry = 0;
       CRect moved = c.m_rc;
       moved.OffsetRect(left ? -3 : 3, 0);
-      found = note.Recognize(left, c.m_pitch, moved, params);
+      found = note.Recognize(left, c.m_nPitch, moved, params);
     }
     if (found)
-      ++m_sideNotes[c.m_side];
+      ++m_anSideNotes[c.m_eSide];
     else
       EmptyLocNote();
   }
 }
 
 void CLocStem::RemoveRecognizedNetTries() {
-  for (int i = 0; i < m_netNoteTries.size();) {
-    const CRect& t = m_netNoteTries[i].m_rc;
+  for (int i = 0; i < m_aNetNoteTries.size();) {
+    const CRect& t = m_aNetNoteTries[i].m_rc;
     bool covered = false;
-    for (int k = 0; k < m_noteCount && !covered; ++k) {
-      const CRect& n = m_notes[k].m_notehead;
+    for (int k = 0; k < m_nNotes && !covered; ++k) {
+      const CRect& n = m_aNotes[k].m_notehead;
       const int smaller = std::min(t.Width() * t.Height(), n.Width() * n.Height());
       covered = smaller > 0 && OverlapArea(t, n) * 1000 / smaller > 599;
     }
     if (covered)
-      m_netNoteTries.erase(&m_netNoteTries[i]);
+      m_aNetNoteTries.erase(&m_aNetNoteTries[i]);
     else
       ++i;
   }
 }
 
 void CLocStem::RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params) {
-  if (m_netNoteTries.empty()) return;
+  if (m_aNetNoteTries.empty()) return;
   RemoveRecognizedNetTries();
-  for (const TNoteTry& c : m_netNoteTries) {
+  for (const TNoteTry& c : m_aNetNoteTries) {
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
     if (RecognizeNotehead(c, params, note))
-      ++m_sideNotes[c.m_side];
+      ++m_anSideNotes[c.m_eSide];
     else
       EmptyLocNote();
   }
@@ -331,7 +331,7 @@ void CLocStem::RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params) {
 
 int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params, CLocNote& note) const {
   const varnok::Varnok* net =
-      m_page && m_page->NetworkUseOn(CLocPage::kHeadsBesideStems) ? m_page->GetVarnok() : nullptr;
+      m_pLocPage && m_pLocPage->NetworkUseOn(CLocPage::kHeadsBesideStems) ? m_pLocPage->GetVarnok() : nullptr;
   if (!net) return 0;
   const int side = 3 * params.GetLineDistance() + 1;
   const varnok::Point m = ToVarnok(c.m_rc).middlePoint();
@@ -341,30 +341,30 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   note.m_useNet = 1;
   note.m_recognized = 1;
   note.m_notehead = c.m_rc;
-  note.m_left = c.m_side == kLeft ? 1 : 0;
+  note.m_left = c.m_eSide == kLeft ? 1 : 0;
   note.m_solid = answer.type == varnok::NoteheadSolid ? 1 : 0;
-  note.m_step = c.m_pitch;
+  note.m_step = c.m_nPitch;
   // The network's surety is the note's quality in the choice among heads.
   note.m_surety = answer.surety;
   return 1;
 }
 
 void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
-  if (m_quick || !m_page || !m_page->GetStemRecognizers()) return;
-  if (!m_page->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
+  if (m_bQuick || !m_pLocPage || !m_pLocPage->GetStemRecognizers()) return;
+  if (!m_pLocPage->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
   Array<IStemRecognizers::TAcceptedHead, 16> accepted;
-  m_page->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_noteTries.begin(), m_noteTries.end(), params,
+  m_pLocPage->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_aNoteTries.begin(), m_aNoteTries.end(), params,
                                                        accepted);
   for (const IStemRecognizers::TAcceptedHead& a : accepted) {
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
-    ++m_sideNotes[a.m_try.m_side];
+    ++m_anSideNotes[a.m_try.m_eSide];
     note.m_foundByNet = 1;
     note.m_recognized = 1;
     note.m_notehead = a.m_try.m_rc;
     note.m_solid = 0;
-    note.m_left = a.m_try.m_side == kLeft ? 1 : 0;
-    note.m_step = a.m_try.m_pitch;
+    note.m_left = a.m_try.m_eSide == kLeft ? 1 : 0;
+    note.m_step = a.m_try.m_nPitch;
     note.m_surety = a.m_surety;
   }
 }
@@ -373,21 +373,21 @@ void CLocStem::FindNetNotesTries(CLocStaveParams& params) {
   RecognizeRestBeamsInDir(kUp, params);
   RecognizeRestBeamsInDir(kDown, params);
   FindNotesTries(params);
-  m_netNoteTries.clear();
-  if (!m_page) return;
-  NoteheadsLocalizer localizer(ToVarnok(m_stem), *m_page, params);
+  m_aNetNoteTries.clear();
+  if (!m_pLocPage) return;
+  NoteheadsLocalizer localizer(ToVarnok(m_rcStem), *m_pLocPage, params);
   FillWithQvfHeights(localizer);
   localizer.run();
   TransferLocalizedNotes(localizer);
 }
 
 void CLocStem::FillWithQvfHeights(NoteheadsLocalizer& localizer) const {
-  for (const TNoteTry& c : m_noteTries) {
+  for (const TNoteTry& c : m_aNoteTries) {
     bool listed = false;
-    for (const NoteheadsLocalizer::QvfHeight& q : localizer.m_heights) listed = listed || q.staffPosition == c.m_pitch;
+    for (const NoteheadsLocalizer::QvfHeight& q : localizer.m_heights) listed = listed || q.staffPosition == c.m_nPitch;
     if (listed) continue;
     NoteheadsLocalizer::QvfHeight q;
-    q.staffPosition = c.m_pitch;
+    q.staffPosition = c.m_nPitch;
     q.y = (c.m_rc.top + c.m_rc.bottom) / 2;
     if (!localizer.m_heights.push_back(q)) return;
   }
@@ -397,9 +397,9 @@ void CLocStem::TransferLocalizedNotes(const NoteheadsLocalizer& localizer) {
   for (const CLocNote& n : localizer.m_notes) {
     TNoteTry t;
     t.m_rc = n.m_notehead;
-    t.m_side = n.m_left ? kLeft : kRight;
-    t.m_pitch = n.m_step;
-    if (!m_netNoteTries.push_back(t)) return;
+    t.m_eSide = n.m_left ? kLeft : kRight;
+    t.m_nPitch = n.m_step;
+    if (!m_aNetNoteTries.push_back(t)) return;
   }
 }
 
@@ -410,16 +410,16 @@ void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
   // of the stem's free part goes.
   for (bool removed = true; removed;) {
     removed = false;
-    for (int i = 0; i < m_noteCount && !removed; ++i)
-      for (int j = i + 1; j < m_noteCount && !removed; ++j) {
-        const CLocNote& a = m_notes[i];
-        const CLocNote& b = m_notes[j];
-        if (a.m_step != b.m_step || ((a.m_solid != 0) == (b.m_solid != 0) && m_noteCount != 2)) continue;
+    for (int i = 0; i < m_nNotes && !removed; ++i)
+      for (int j = i + 1; j < m_nNotes && !removed; ++j) {
+        const CLocNote& a = m_aNotes[i];
+        const CLocNote& b = m_aNotes[j];
+        if (a.m_step != b.m_step || ((a.m_solid != 0) == (b.m_solid != 0) && m_nNotes != 2)) continue;
         const int c = (a.m_notehead.top + a.m_notehead.bottom) / 2, h = a.m_notehead.Height();
-        if (c < m_stem.top + h) {
+        if (c < m_rcStem.top + h) {
           RemoveNote(a.m_left ? i : j, false);
           removed = true;
-        } else if (c > m_stem.bottom - h) {
+        } else if (c > m_rcStem.bottom - h) {
           RemoveNote(a.m_left ? j : i, false);
           removed = true;
         }
@@ -429,10 +429,10 @@ void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
   // Open, filled, open a step apart on one side: the filled ones are the
   // insides of the open heads.
   int open = 0, filled = 0;
-  for (int i = 0; i < m_noteCount; ++i) (m_notes[i].m_solid ? filled : open)++;
+  for (int i = 0; i < m_nNotes; ++i) (m_aNotes[i].m_solid ? filled : open)++;
   if (open >= filled)
-    for (int k = 2; k < m_noteCount; ++k) {
-      const CLocNote &a = m_notes[k - 2], &b = m_notes[k - 1], &c = m_notes[k];
+    for (int k = 2; k < m_nNotes; ++k) {
+      const CLocNote &a = m_aNotes[k - 2], &b = m_aNotes[k - 1], &c = m_aNotes[k];
       if (!a.m_solid && b.m_solid && !c.m_solid && a.m_left == b.m_left && b.m_left == c.m_left &&
           std::abs(a.m_step - b.m_step) == 1 && std::abs(b.m_step - c.m_step) == 1) {
         RemoveNotesOneKind(0);
@@ -442,32 +442,32 @@ void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
 
   // Greedy choice by quality: a head joins unless a kept one is too close.
   open = filled = 0;
-  for (int i = 0; i < m_noteCount; ++i) (m_notes[i].m_solid ? filled : open)++;
+  for (int i = 0; i < m_nNotes; ++i) (m_aNotes[i].m_solid ? filled : open)++;
   bool kept[kMaxNotes] = {}, processed[kMaxNotes] = {};
-  const bool shortStick = m_stem.Height() < (7 * params.GetStaveHeight() + 2) / 4;
-  for (int round = 0; round < m_noteCount; ++round) {
+  const bool shortStick = m_rcStem.Height() < (7 * params.GetStaveHeight() + 2) / 4;
+  for (int round = 0; round < m_nNotes; ++round) {
     int best = -1;
-    for (int i = 0; i < m_noteCount; ++i) {
+    for (int i = 0; i < m_nNotes; ++i) {
       if (processed[i]) continue;
       if (best < 0) {
         best = i;
         continue;
       }
-      const CLocNote &c = m_notes[i], &o = m_notes[best];
+      const CLocNote &c = m_aNotes[i], &o = m_aNotes[best];
       if (std::fabs(c.m_surety - o.m_surety) >= 0.001) {
         if (c.m_surety > o.m_surety) best = i;
       } else if (c.m_solid && o.m_solid) {
-        if (m_dir == kUp ? c.m_step > o.m_step : c.m_step < o.m_step) best = i;
+        if (m_eDir == kUp ? c.m_step > o.m_step : c.m_step < o.m_step) best = i;
       } else if (!c.m_solid != !o.m_solid) {
         if ((open > filled) == !c.m_solid) best = i;
       }
     }
     processed[best] = true;
-    const CLocNote& pick = m_notes[best];
+    const CLocNote& pick = m_aNotes[best];
     bool clash = false;
-    for (int k = 0; k < m_noteCount && !clash; ++k) {
+    for (int k = 0; k < m_nNotes && !clash; ++k) {
       if (!kept[k]) continue;
-      const CLocNote& o = m_notes[k];
+      const CLocNote& o = m_aNotes[k];
       if ((o.m_left != 0) == (pick.m_left != 0))
         clash = std::abs(o.m_step - pick.m_step) < 2;
       else
@@ -475,26 +475,26 @@ void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
     }
     kept[best] = !clash;
   }
-  for (int i = m_noteCount - 1; i >= 0; --i)
+  for (int i = m_nNotes - 1; i >= 0; --i)
     if (!kept[i]) RemoveNote(i, false);
 
   m_bSolid = 0;
-  for (int i = 0; i < m_noteCount; ++i) m_bSolid = m_bSolid || m_notes[i].m_solid;
+  for (int i = 0; i < m_nNotes; ++i) m_bSolid = m_bSolid || m_aNotes[i].m_solid;
 
   // An open head below filled ones, right of the stick at its very end: the
   // end of the stick was taken for a head.
-  if (m_noteCount >= 2) {
+  if (m_nNotes >= 2) {
     int lowest = 0, highest = 0;
     open = filled = 0;
-    for (int i = 0; i < m_noteCount; ++i) {
-      (m_notes[i].m_solid ? filled : open)++;
-      if (m_notes[i].m_step < m_notes[lowest].m_step) lowest = i;
-      if (m_notes[i].m_step > m_notes[highest].m_step) highest = i;
+    for (int i = 0; i < m_nNotes; ++i) {
+      (m_aNotes[i].m_solid ? filled : open)++;
+      if (m_aNotes[i].m_step < m_aNotes[lowest].m_step) lowest = i;
+      if (m_aNotes[i].m_step > m_aNotes[highest].m_step) highest = i;
     }
-    const CLocNote &lo = m_notes[lowest], &hi = m_notes[highest];
-    const int gap = m_stem.bottom - lo.m_notehead.bottom;
+    const CLocNote &lo = m_aNotes[lowest], &hi = m_aNotes[highest];
+    const int gap = m_rcStem.bottom - lo.m_notehead.bottom;
     if (open >= 1 && filled >= 1 && !lo.m_solid && !lo.m_left && hi.m_solid && !hi.m_left &&
-        gap < std::min(2 * lo.m_notehead.Height(), m_stem.Height() / 2))
+        gap < std::min(2 * lo.m_notehead.Height(), m_rcStem.Height() / 2))
       RemoveNote(lowest, false);
   }
 }

@@ -130,7 +130,7 @@ FirstBeamRecognizer::RatioParlgrm FirstBeamRecognizer::FindThicknessBestBeam(TVe
 
 FirstBeamRecognizer::RatioParlgrm FirstBeamRecognizer::FindStartingParl(int thickness, TVertDirection dir) const {
   const int D = m_params.GetLineDistance();
-  const CRect& s = m_stem.m_stem;
+  const CRect& s = m_stem.m_rcStem;
   const int x = s.left, y = s.top, w = s.right - s.left, h = s.bottom - s.top;
   RatioParlgrm best;
   for (int xs : {x + w - D, x}) {
@@ -171,7 +171,7 @@ FirstBeamRecognizer::RatioParlgrm FirstBeamRecognizer::AdjustStartingRect(const 
   const int w = p.x2 - p.x1 + 1;
   if (w <= 1) return p;
   const int L2 = 2 * w;
-  const CRect& s = m_stem.m_stem;
+  const CRect& s = m_stem.m_rcStem;
   int from, to;
   if (dir == CLocStem::kDown) {
     to = s.bottom - p.h;
@@ -321,10 +321,10 @@ void StemRecognizers::RecognizeOpenNoteheads(const CLocStem& stem, const CLocSte
 
 void StemRecognizers::RecognizeFirstBeams(const CLocStem& stem, CLocStaveParams& params, CLocBeam& up,
                                           CLocBeam& down) const {
-  if (!stem.m_page) {
+  if (!stem.m_pLocPage) {
     up.Clear();
     down.Clear();
     return;
   }
-  FirstBeamRecognizer(stem, *stem.m_page, params).Recognize(up, down);
+  FirstBeamRecognizer(stem, *stem.m_pLocPage, params).Recognize(up, down);
 }

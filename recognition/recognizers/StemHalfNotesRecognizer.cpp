@@ -56,7 +56,7 @@ StemHalfNotesRecognizer::Info StemHalfNotesRecognizer::ComputeInfo() const {
   info.medianHeight = median.cy;
   CalculateBeamExcludeAreas(info.beamAreas);
   const int half = (LineDistance() + 1) / 2;
-  info.stemArea = ToVarnok(m_stem.m_stem);
+  info.stemArea = ToVarnok(m_stem.m_rcStem);
   info.stemArea.y -= half;
   info.stemArea.height += 2 * half;
   return info;
@@ -97,7 +97,7 @@ bool StemHalfNotesRecognizer::CheckYCorrectness(int y, const Info& info) const {
 void StemHalfNotesRecognizer::RecognizeOnLevel(int level, int y, const Info& info, Found& found) const {
   if (!CheckYCorrectness(y, info)) return;
   const int w = info.medianWidth, h = info.medianHeight;
-  const CRect& stem = m_stem.m_stem;
+  const CRect& stem = m_stem.m_rcStem;
   const int top = y - h / 2;
   const varnok::Rect boxes[2] = {varnok::Rect(stem.left - w, top, w, h), varnok::Rect(stem.right, top, w, h)};
   for (int side = 0; side < 2; ++side) {
@@ -110,35 +110,35 @@ void StemHalfNotesRecognizer::RecognizeOnLevel(int level, int y, const Info& inf
       }
       CLocStem::TNoteTry candidate;
       candidate.m_rc = ToCRect(box);
-      candidate.m_side = side;
-      candidate.m_pitch = 136 - level;
-      CLocNote note(m_stem.m_page);
+      candidate.m_eSide = side;
+      candidate.m_nPitch = 136 - level;
+      CLocNote note(m_stem.m_pLocPage);
       if (Recognize(candidate, note, found)) break;
     }
   }
 }
 
 bool StemHalfNotesRecognizer::Recognize(const CLocStem::TNoteTry& candidate, CLocNote& note, Found& found) const {
-  const CLocPage* page = m_stem.m_page;
+  const CLocPage* page = m_stem.m_pLocPage;
   if (!page) return false;
   const varnok::Rect box = ToVarnok(candidate.m_rc);
   if (box.width <= 0 || box.height <= 0 || !page->IsWithinPageBoundaries(box)) return false;
-  if (m_stem.HasNote(candidate.m_pitch) || OverlapsOtherNote(box)) return false;
+  if (m_stem.HasNote(candidate.m_nPitch) || OverlapsOtherNote(box)) return false;
   // A position this run has already given a head is taken as well.
   for (const CLocStem::TNoteTry& f : found)
-    if (f.m_pitch == candidate.m_pitch) return false;
-  note.Recognize(1 - candidate.m_side, candidate.m_pitch, candidate.m_rc, m_params);
+    if (f.m_nPitch == candidate.m_nPitch) return false;
+  note.Recognize(1 - candidate.m_eSide, candidate.m_nPitch, candidate.m_rc, m_params);
   if (!note.m_recognized && !note.m_lookedOpen) return false;
   const varnok::Rect narrowed = AdjustRectWidth(ToVarnok(note.m_notehead));
   const varnok::Rect square = CLocNote::CreateRectForNet(narrowed, LineDistance());
   if (!page->IsWithinPageBoundaries(square)) return true;
   double surety = 0;
-  if (!RecognizeUsingNet(square, candidate.m_pitch % 2 == 0, &surety)) return true;
+  if (!RecognizeUsingNet(square, candidate.m_nPitch % 2 == 0, &surety)) return true;
   if (found.full()) return true;
   CLocStem::TNoteTry head;
   head.m_rc = ToCRect(narrowed);
-  head.m_side = narrowed.middlePoint().x >= m_stem.m_stem.left ? CLocStem::kRight : CLocStem::kLeft;
-  head.m_pitch = candidate.m_pitch;
+  head.m_eSide = narrowed.middlePoint().x >= m_stem.m_rcStem.left ? CLocStem::kRight : CLocStem::kLeft;
+  head.m_nPitch = candidate.m_nPitch;
   found.push_back(head);
   m_sureties.push_back(surety);
   return true;
@@ -146,7 +146,7 @@ bool StemHalfNotesRecognizer::Recognize(const CLocStem::TNoteTry& candidate, CLo
 
 varnok::Rect StemHalfNotesRecognizer::AdjustRectWidth(const varnok::Rect& r) const {
   const int d = LineDistance();
-  const CRect& stem = m_stem.m_stem;
+  const CRect& stem = m_stem.m_rcStem;
   // Doubled coordinates: the centres of the head and the stem.
   if (2 * r.x + r.width >= stem.left + stem.right) return varnok::Rect(r.x, r.y, d, r.height);
   return varnok::Rect(r.xEnd() - d, r.y, d, r.height);
@@ -163,7 +163,7 @@ bool StemHalfNotesRecognizer::OverlapsOtherNote(const varnok::Rect& r) const {
 }
 
 bool StemHalfNotesRecognizer::RecognizeUsingNet(const varnok::Rect& square, bool onLine, double* surety) const {
-  const varnok::Varnok* library = m_stem.m_page ? m_stem.m_page->GetVarnok() : nullptr;
+  const varnok::Varnok* library = m_stem.m_pLocPage ? m_stem.m_pLocPage->GetVarnok() : nullptr;
   if (!library) return false;
   const varnok::SymbolData answer =
       onLine ? library->recognizeStemNoteOnLine(square) : library->recognizeStemNoteOnSpace(square);
@@ -173,15 +173,15 @@ bool StemHalfNotesRecognizer::RecognizeUsingNet(const varnok::Rect& square, bool
 
 void StemHalfNotesRecognizer::RecognizeOnStaves(const Info& info, Found& found) const {
   if (m_first == m_last) return;
-  const CRect& stem = m_stem.m_stem;
+  const CRect& stem = m_stem.m_rcStem;
   const StaveVCut cut = CutAt((stem.left + stem.right) / 2);
   if (cut.lineCount != 5) return;
   int smallest = 10, largestPlusOne = -1;
   for (const CLocStem::TNoteTry* t = m_first; t != m_last; ++t) {
-    if (t->m_pitch < 127 || t->m_pitch > 137) continue;
-    CLocNote note(m_stem.m_page);
+    if (t->m_nPitch < 127 || t->m_nPitch > 137) continue;
+    CLocNote note(m_stem.m_pLocPage);
     Recognize(*t, note, found);
-    const int level = 136 - t->m_pitch;
+    const int level = 136 - t->m_nPitch;
     smallest = std::min(smallest, level);
     largestPlusOne = std::max(largestPlusOne, level + 1);
   }
@@ -193,9 +193,9 @@ void StemHalfNotesRecognizer::RecognizeOnStaves(const Info& info, Found& found) 
 }
 
 void StemHalfNotesRecognizer::RecognizeOnLedgerLines(const Info& info, Found& found) {
-  const CLocPage* page = m_stem.m_page;
+  const CLocPage* page = m_stem.m_pLocPage;
   if (!page) return;
-  const CRect& stem = m_stem.m_stem;
+  const CRect& stem = m_stem.m_rcStem;
   const int cx = (stem.left + stem.right) / 2, reach = (3 * LineDistance() + 1) / 2;
   const int xFrom = cx - reach, xTo = cx + reach + 1;
   if (xFrom < 0 || xTo > page->GetWidth()) return;

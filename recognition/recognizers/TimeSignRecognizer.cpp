@@ -160,7 +160,7 @@ bool TimeSignStaveSearch::OutsideStaffSticksTest(const varnok::Rect& box) const 
   const int cx = box.x + box.width / 2;
   const int above = LevelY(cx, -2), below = LevelY(cx, 10);
   for (int i = 0; i < m_stave->GetStemCount(); ++i) {
-    const varnok::Rect s = ToVarnokRect(m_stave->GetLocStem(i).m_stem);
+    const varnok::Rect s = ToVarnokRect(m_stave->GetLocStem(i).m_rcStem);
     if (!s.intersects(box)) continue;
     if ((s.y <= above && s.bottom() >= above) || (s.y <= below && s.bottom() >= below)) return false;
   }
@@ -220,7 +220,7 @@ bool TimeSignStaveSearch::AntiStemTest3(const varnok::Rect& s) const {
   const int top = LevelY(cx, 0), bottom = LevelY(cx, 8);
   // Stems are stored right to left.
   for (int i = 0; i < m_stave->GetStemCount(); ++i) {
-    const varnok::Rect stem = ToVarnokRect(m_stave->GetLocStem(i).m_stem);
+    const varnok::Rect stem = ToVarnokRect(m_stave->GetLocStem(i).m_rcStem);
     if (stem.right() < box.x) break;
     if (stem.intersects(box) && (stem.y < top - reach || stem.bottom() > bottom + reach)) return false;
   }

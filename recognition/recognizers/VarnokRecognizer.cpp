@@ -513,7 +513,7 @@ bool VarnokRecognizer::insertNoteToLocPage(CLocStave* stave, const CRect& headRe
   if (!stave || !m_page) return false;
   CLocNote note(m_page, headRect, pitch, 255, 0);
   CLocStem stem(m_page, duration, direction ? CLocStem::kDown : CLocStem::kUp);
-  stem.m_stem = stem.m_area = stem.m_notesRect = stem.m_notesRectExt = symbolRect;
+  stem.m_rcStem = stem.m_rcFull = stem.m_rcNotes = stem.m_rcNotesExt = symbolRect;
   try {
     stem.InsertNote(note, false);
   } catch (const CLocExc&) {

@@ -88,10 +88,10 @@ struct ArcPage {
     CLocStave& s = *page.GetLocStave(n);
     CLocStem& stem = s.GetEmptyLocStem();
     stem.Clear();
-    stem.m_stem = CRect(cx + 6, cy - 30, cx + 7, cy);
+    stem.m_rcStem = CRect(cx + 6, cy - 30, cx + 7, cy);
     CLocNote& note = stem.AddNote(CRect(cx - 6, cy - 4, cx + 7, cy + 5), step);
     note.m_solid = 1;
-    stem.m_wholeNote = whole;
+    stem.m_bWhole = whole;
     return stem;
   }
   void Done() { ASSERT_TRUE(routines.m_rle.RegenerateRLE(&routines.m_page, bits.data())); }

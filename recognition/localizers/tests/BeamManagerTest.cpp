@@ -50,8 +50,8 @@ TEST_F(BeamManager, FirstBeamsOfNeighbouringStemsFormOneGroup) {
   ASSERT_EQ(1, mgr().GetSize());
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}), Entries(mgr().GetBeam(0)));
 
-  left.m_firstBeam[kDown] = left.m_firstBeam[kUp];
-  left.m_firstBeam[kUp].m_bRecognized = 0;
+  left.m_aFirstBeam[kDown] = left.m_aFirstBeam[kUp];
+  left.m_aFirstBeam[kUp].m_bRecognized = 0;
   mgr().AddBeam(left, f.params(0), 0, 1);
   EXPECT_EQ(2, mgr().GetSize());
 
@@ -182,15 +182,15 @@ TEST_F(BeamManager, PageInsertionsKeepTheBeamsOnTheirStems) {
 
   EXPECT_EQ(1, f.page.InsertStemAndRefreshBeamsIds(0, CRect(250, 100, 253, 160)));
   const CLocStave& stave = *f.page.GetLocStave(0);
-  EXPECT_EQ(250, stave.GetLocStem(1).m_stem.left);
+  EXPECT_EQ(250, stave.GetLocStem(1).m_rcStem.left);
   EXPECT_TRUE(stave.AreLocStemsSorted());
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {0, 3}}), Entries(mgr().GetBeam(0)));
 
   CLocStem lower(&f.page, true);
-  lower.m_stem = CRect(200, 130, 203, 160);
+  lower.m_rcStem = CRect(200, 130, 203, 160);
   f.page.InsertStemFromDivided(0, 2, lower);
   ASSERT_EQ(5, stave.GetStemCount());
-  EXPECT_EQ(CRect(200, 130, 203, 160), stave.GetLocStem(3).m_stem);
+  EXPECT_EQ(CRect(200, 130, 203, 160), stave.GetLocStem(3).m_rcStem);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 3}, {0, 4}}), Entries(mgr().GetBeam(0)));
 }
 
@@ -229,7 +229,7 @@ TEST_F(BeamManager, StretchedStemSwallowsTheSticksItCovers) {
   f.AddStick(0, CRect(100, 100, 102, 150));
   f.AddStick(0, CRect(99, 195, 101, 320));   // overlaps by 6 rows only
   ASSERT_EQ(4, f.page.GetLocStave(0)->GetStemCount());
-  EXPECT_EQ(CRect(101, 156, 103, 200), f.page.GetLocStem(0, 1).m_stem);
+  EXPECT_EQ(CRect(101, 156, 103, 200), f.page.GetLocStem(0, 1).m_rcStem);
   mgr().AddBeam(f.WithFirstBeam(CRect(300, 100, 302, 160), kUp, 100, 302, 100), f.params(0), 0, 0);
   mgr().GetBeam(0).AddStem(0, 2, kUp);
   mgr().GetBeam(0).AddStem(0, 1, kUp);
@@ -237,14 +237,14 @@ TEST_F(BeamManager, StretchedStemSwallowsTheSticksItCovers) {
   varnok::Rect r(100, 100, 2, 101);  // to the last row 200 of the notehead found
   EXPECT_TRUE(mgr().CorrectStemAndRemoveOther(0, 2, r, kUp));
   ASSERT_EQ(3, f.page.GetLocStave(0)->GetStemCount());
-  EXPECT_EQ(CRect(100, 100, 102, 201), f.page.GetLocStem(0, 1).m_stem);
-  EXPECT_EQ(CRect(99, 195, 101, 320), f.page.GetLocStem(0, 2).m_stem);
+  EXPECT_EQ(CRect(100, 100, 102, 201), f.page.GetLocStem(0, 1).m_rcStem);
+  EXPECT_EQ(CRect(99, 195, 101, 320), f.page.GetLocStem(0, 2).m_rcStem);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}), Entries(mgr().GetBeam(0)));
 
   // Nothing covered enough: nothing removed, the stem still takes r.
   varnok::Rect s(300, 100, 2, 80);
   EXPECT_FALSE(mgr().CorrectStemAndRemoveOther(0, 0, s, kUp));
-  EXPECT_EQ(CRect(300, 100, 302, 180), f.page.GetLocStem(0, 0).m_stem);
+  EXPECT_EQ(CRect(300, 100, 302, 180), f.page.GetLocStem(0, 0).m_rcStem);
 }
 
 // Looking up from the first stave stops at row 0; with no notehead found
@@ -318,11 +318,11 @@ TEST(BeamManagerImage, BandBetweenStemsIsErased) {
     ASSERT_EQ(0, right);
     ASSERT_EQ(1, left);
     for (int n = 0; n < 2; ++n) {
-      CLocStem::TBeamInfo& bi = f.page.GetLocStem(0, n).m_beamInfo[kUp];
-      bi.m_left = n == 0 ? 1 : 0;  // x 200 has the beam on its left
-      bi.m_right = n == 1 ? 1 : 0;
+      CLocStem::TBeamInfo& bi = f.page.GetLocStem(0, n).m_aBeamInfo[kUp];
+      bi.m_nLeft = n == 0 ? 1 : 0;  // x 200 has the beam on its left
+      bi.m_nRight = n == 1 ? 1 : 0;
       bi.m_yFirst = firstBeamRow;
-      bi.m_step = 6;
+      bi.m_nStep = 6;
       bi.m_yLeftEnd = bi.m_yRightEnd = 106;
     }
     f.params(0).SetBeamThickness(6);

@@ -61,8 +61,8 @@ struct BeamPageFixture {
   // from x1 to x2, 6 thick.
   CLocStem WithFirstBeam(const CRect& stick, CLocStem::TVertDirection end, int x1, int x2, int y) {
     CLocStem s(&page, true);
-    s.m_stem = s.m_area = stick;
-    CLocBeam& b = s.m_firstBeam[end];
+    s.m_rcStem = s.m_rcFull = stick;
+    CLocBeam& b = s.m_aFirstBeam[end];
     b.m_pPage = &page;
     b.m_bRecognized = 1;
     b.m_ptLeft = CPoint(x1, y);

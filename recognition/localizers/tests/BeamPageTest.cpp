@@ -201,11 +201,11 @@ struct BeamIteration : ::testing::Test {
   }
   CLocStem& Stem(int n) { return f.page.GetLocStem(0, n); }
   void Lines(int n, int left, int right) {
-    CLocStem::TBeamInfo& bi = Stem(n).m_beamInfo[kUp];
-    bi.m_left = left;
-    bi.m_right = right;
+    CLocStem::TBeamInfo& bi = Stem(n).m_aBeamInfo[kUp];
+    bi.m_nLeft = left;
+    bi.m_nRight = right;
     bi.m_yFirst = 100;
-    bi.m_step = 6;
+    bi.m_nStep = 6;
     bi.m_yLeftEnd = bi.m_yRightEnd = 106;
   }
   BeamPageFixture f;

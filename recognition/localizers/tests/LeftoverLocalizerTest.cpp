@@ -285,7 +285,7 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
     const CLocStem& whole = collector.GetCollected(0, 0);
     ASSERT_EQ(1, whole.GetNoteCount());
     EXPECT_EQ(131, whole.GetLocNote(0).m_step);
-    EXPECT_TRUE(whole.m_wholeNote);
+    EXPECT_TRUE(whole.m_bWhole);
 
     ASSERT_EQ(c.repeats, p.page.m_mgrMeasureRepeat.GetSize());
     if (c.repeats) {
@@ -334,7 +334,7 @@ TEST(LeftoverScan, ThePageStageEntersTheWholeNoteIntoItsStave) {
     }
     ASSERT_EQ(1, p.stave().GetStemCount());
     const CLocStem& stem = p.stave().GetLocStem(0);
-    EXPECT_TRUE(stem.m_wholeNote);
+    EXPECT_TRUE(stem.m_bWhole);
     ASSERT_EQ(1, stem.GetNoteCount());
     EXPECT_EQ(131, stem.GetLocNote(0).m_step);
     // The rectangles left are handed out one pixel larger than the list's

@@ -36,7 +36,7 @@ struct ClaimsPage : ::testing::Test {
   // A stem with its area; appended after the stave's stems (right to left).
   CLocStem& AddStem(int stave, const CRect& area) {
     CLocStem s(&page, true);
-    s.m_stem = s.m_area = area;
+    s.m_rcStem = s.m_rcFull = area;
     CLocStave& st = *page.GetLocStave(stave);
     st.InsertStem(st.GetStemCount(), s);
     return st.GetLocStem(st.GetStemCount() - 1);
@@ -133,15 +133,15 @@ TEST_F(ClaimsPage, InvertedAccentUnderAStemOnADynamicOrPedalMark) {
     Reset();
     const CRect accent(990, 500, 1010, 510);
     CLocStem& stem = AddStem(0, CRect(990, 400, 1010, 480));
-    stem.m_articulation = 128;
-    stem.m_articulationRects[7] = accent;
+    stem.m_nArticulation = 128;
+    stem.m_arcArticulation[7] = accent;
     const CRect at(1000, 505, 1040, 530);  // meets the accent's corner
     if (c.mark == 1) page.m_dynPP.Add(0, at);
     if (c.mark == 2) page.m_pedalPed.Add(0, at);
     if (c.mark == 3) page.m_pedalStar.Add(0, at);
     if (c.mark == 4) page.m_dynFP.Add(0, at);
     page.CorrectArticulation();
-    EXPECT_EQ((page.GetLocStem(0, 0).m_articulation & 128) != 0, c.kept);
+    EXPECT_EQ((page.GetLocStem(0, 0).m_nArticulation & 128) != 0, c.kept);
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ClaimsPage, FingeringsUnderOneBeamGroupAreNoTupletNumber) {
       s.AddNote(CRect(x, 450, x + 30, 470), 128);
     }
     CLocStem& first = page.GetLocStem(0, 0);
-    CLocBeam& b = first.m_firstBeam[CLocStem::kUp];
+    CLocBeam& b = first.m_aFirstBeam[CLocStem::kUp];
     b.m_pPage = &page;
     b.m_bRecognized = 1;
     b.m_ptLeft = CPoint(900, 380);
@@ -300,14 +300,14 @@ TEST(GraceNoteInFrontOfAStem, TheNoteBeforeACloseStemIsNoGraceNote) {
     CLocStaveParams& params = f.Load();
     if (c.recognised) {
       CLocStem before(f.page.get(), false);
-      before.m_stem = CRect(150, 120, 152, 160);
-      before.m_area = CRect(152 - c.headWidth, 120, 152, 165);
+      before.m_rcStem = CRect(150, 120, 152, 160);
+      before.m_rcFull = CRect(152 - c.headWidth, 120, 152, 165);
       before.AddNote(CRect(152 - c.headWidth, 150, 152, 162), 0);
       f.page->GetLocStave(0)->InsertStem(0, before);
     }
     CLocStem stem(f.page.get(), true);
-    stem.m_stem = CRect(195, 110, 197, 170);
-    stem.m_area = CRect(165, 110, 200, 170);
+    stem.m_rcStem = CRect(195, 110, 197, 170);
+    stem.m_rcFull = CRect(165, 110, 200, 170);
     f.page->GetLocStave(0)->InsertStem(0, stem);
     FixedGrace classifier(true);
     EXPECT_EQ(stem.RecognizeGraceNote(f.page->m_mgrGraceNotes, params, classifier), c.found ? 1 : 0);
@@ -337,8 +337,8 @@ TEST(GraceNoteInFrontOfAStem, FoundByItsStemAndTheClassifier) {
     // The regular stem's notes start at column 165: the box in front runs
     // from 165 - 30 to 160 (heads 20 wide).
     CLocStem stem(f.page.get(), true);
-    stem.m_stem = CRect(195, 110, 197, 170);
-    stem.m_area = CRect(165, 110, 200, 170);
+    stem.m_rcStem = CRect(195, 110, 197, 170);
+    stem.m_rcFull = CRect(165, 110, 200, 170);
     FixedGrace classifier(c.answer);
     EXPECT_EQ(stem.RecognizeGraceNote(f.page->m_mgrGraceNotes, params, classifier), c.found ? 1 : 0);
     ASSERT_EQ(f.page->m_mgrGraceNotes.GetSize(), c.found ? 1 : 0);

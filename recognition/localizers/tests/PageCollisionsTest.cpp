@@ -24,17 +24,17 @@ struct CollisionPage : ::testing::Test {
   // A stem with its area; appended after the stave's stems (right to left).
   CLocStem& AddStem(int stave, const CRect& area) {
     CLocStem s(&page, true);
-    s.m_stem = s.m_area = area;
+    s.m_rcStem = s.m_rcFull = area;
     CLocStave& st = *page.GetLocStave(stave);
     st.InsertStem(st.GetStemCount(), s);
     return st.GetLocStem(st.GetStemCount() - 1);
   }
   // A mark of the bit (2^k) on the stem.
   static void Mark(CLocStem& s, int k, const CRect& r) {
-    s.m_articulation |= 1 << k;
-    s.m_articulationRects[k] = r;
+    s.m_nArticulation |= 1 << k;
+    s.m_arcArticulation[k] = r;
   }
-  static bool Has(const CLocStem& s, int bit) { return (s.m_articulation & bit) != 0; }
+  static bool Has(const CLocStem& s, int bit) { return (s.m_nArticulation & bit) != 0; }
 
   PageDescr pd;
   CRecogRoutines routines;
@@ -127,7 +127,7 @@ TEST_F(CollisionPage, StaccatoAgainstAugmentationDot) {
     CLocStem& b = AddStem(0, CRect(1020, 380, 1100, 470));
     b.AddNote(c.dotX == 1056 ? CRect(1020, 445, 1050, 465) : CRect(1020, 400, 1050, 420), 130);
     b.GetLocNote(0).SetDots(1, dot);
-    b.m_dots = 1;
+    b.m_nDots = 1;
     CLocStem& a = AddStem(0, CRect(985, 380, 1015, 470));
     a.AddNote(CRect(c.dotX == 1056 ? 985 : 1046, 430, c.dotX == 1056 ? 1015 : 1076, 450), 132);
     Mark(a, 10, dot);
@@ -143,8 +143,8 @@ TEST_F(CollisionPage, EighthRestDotOnItsOwnStave) {
   CLocStem& stem = AddStem(1, CRect(900, 600, 960, 680));
   stem.AddNote(CRect(900, 640, 930, 660), 130);
   stem.GetLocNote(0).SetDots(1, CRect(950, 640, 956, 646));
-  stem.m_dots = 1;
-  stem.m_notesRect = CRect(900, 640, 940, 660);
+  stem.m_nDots = 1;
+  stem.m_rcNotes = CRect(900, 640, 940, 660);
   page.m_mgrRest.Add(1, CRect(945, 630, 965, 670), 5, varnok::Rest8);
   page.CorrectCollisionsRestDot();
   EXPECT_EQ(page.GetLocStem(1, 0).GetLocNote(0).m_dots, 0);

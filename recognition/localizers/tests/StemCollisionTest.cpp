@@ -19,8 +19,8 @@ struct Head {
 
 CLocStem Stem(const CRect& stick, CLocStem::TVertDirection dir, const std::vector<Head>& heads) {
   CLocStem s;
-  s.m_stem = s.m_area = stick;
-  s.m_dir = dir;
+  s.m_rcStem = s.m_rcFull = stick;
+  s.m_eDir = dir;
   for (const Head& h : heads) {
     CLocNote& n = s.AddNote(h.rect, h.step);
     n.m_left = h.left;
@@ -93,7 +93,7 @@ TEST(CLocStemCorrect, WrongSidesSecondsAndFreeEnds) {
   // An up stem (beamed at its upper end) with its only head on the right
   // loses it and is rejected.
   CLocStem right = Stem(kStick, CLocStem::kUp, {{CRect(203, 180, 215, 190), 130, false}});
-  right.m_beamInfo[CLocStem::kUp].m_right = 1;
+  right.m_aBeamInfo[CLocStem::kUp].m_nRight = 1;
   EXPECT_EQ(1, right.Correct(p.params));
   EXPECT_EQ(0, right.GetNoteCount());
   // A single head at the free end of an up stem, within a line distance of
@@ -169,8 +169,8 @@ TEST(CLocStemCollision, AccidentalsFlagsDotsAndLedgers) {
   // A "stem" just right of a flagged stem, pointing the same way, with its
   // head in the flag: the flag itself.
   CLocStem flagged = Stem(CRect(100, 40, 103, 130), CLocStem::kUp, {{CRect(88, 120, 100, 130), 130, true}});
-  flagged.m_flags = 1;
-  flagged.m_flagRect = CRect(103, 40, 112, 70);
+  flagged.m_nFlags = 1;
+  flagged.m_rcFlag = CRect(103, 40, 112, 70);
   CLocStem inFlag = Stem(CRect(108, 30, 111, 125), CLocStem::kUp, {{CRect(96, 50, 108, 60), 136, true}});
   which = -1;
   EXPECT_EQ(1, flagged.CorrectNoteFlagCollision(inFlag, which, p.params));
@@ -184,7 +184,7 @@ TEST(CLocStemCollision, AccidentalsFlagsDotsAndLedgers) {
   } dots[] = {{2, CRect(230, 118, 240, 128), 1}, {2, CRect(222, 118, 240, 128), 0}, {1, CRect(230, 118, 240, 128), 0}};
   for (const Dots& d : dots) {
     CLocStem s = Stem(kStick, CLocStem::kUp, {{CRect(188, 120, 200, 130), 130, true}});
-    s.m_dots = d.count;
+    s.m_nDots = d.count;
     s.GetLocNote(0).SetDots(d.count, CRect(220, 120, 236, 126));
     EXPECT_EQ(1, s.CorrectDotCollisionWith(d.staccato));
     EXPECT_EQ(d.left, s.GetLocNote(0).m_dots) << d.count << " " << d.staccato.left;
@@ -192,17 +192,17 @@ TEST(CLocStemCollision, AccidentalsFlagsDotsAndLedgers) {
 
   // A portato mark lying on a ledger line is the ledger line.
   CLocStem portato = Stem(kStick, CLocStem::kUp, {{CRect(188, 180, 200, 190), 130, true}});
-  portato.m_articulation = 256;
-  portato.m_articulationRects[8] = CRect(200, 85, 210, 90);
+  portato.m_nArticulation = 256;
+  portato.m_arcArticulation[8] = CRect(200, 85, 210, 90);
   EXPECT_EQ(0, portato.CorrectPortatoLedgerCollision(CRect(190, 100, 215, 102), p.params));  // 10 away
-  portato.m_articulationRects[8] = CRect(200, 93, 210, 98);
+  portato.m_arcArticulation[8] = CRect(200, 93, 210, 98);
   EXPECT_EQ(1, portato.CorrectPortatoLedgerCollision(CRect(190, 100, 215, 102), p.params));
-  EXPECT_EQ(0, portato.m_articulation);
+  EXPECT_EQ(0, portato.m_nArticulation);
 
   // A shortened stick drops the heads it no longer reaches.
   CLocStem cut = Stem(kStick, CLocStem::kUp, {{CRect(188, 50, 200, 60), 138, true}, {CRect(188, 180, 200, 190), 130, true}});
   EXPECT_EQ(0, cut.CutStem(0, 300));
   EXPECT_EQ(1, cut.CutStem(40, 150));
   EXPECT_EQ((std::vector<int>{138}), Steps(cut));
-  EXPECT_EQ(150, cut.m_stem.bottom);
+  EXPECT_EQ(150, cut.m_rcStem.bottom);
 }

@@ -21,7 +21,7 @@ struct Head {
 // high at the given centres.
 CLocStem Chord(const std::vector<Head>& heads) {
   CLocStem s;
-  s.m_stem = s.m_area = CRect(200, 0, 203, 300);
+  s.m_rcStem = s.m_rcFull = CRect(200, 0, 203, 300);
   for (const Head& h : heads) {
     CLocNote& n = s.AddNote(h.left ? CRect(188, h.centre - 5, 200, h.centre + 5) : CRect(203, h.centre - 5, 215, h.centre + 5), h.step);
     n.m_left = h.left;
@@ -76,10 +76,10 @@ TEST(CLocStemDivide, WhenAStickIsDivided) {
   };
   for (const Case& c : cases) {
     CLocStem s = Chord(c.heads);
-    s.m_stem.top = c.top;
-    s.m_stem.bottom = c.bottom;
-    s.m_beamInfo[CLocStem::kUp].m_left = c.upBeam;
-    s.m_beamInfo[CLocStem::kDown].m_right = c.downBeam;
+    s.m_rcStem.top = c.top;
+    s.m_rcStem.bottom = c.bottom;
+    s.m_aBeamInfo[CLocStem::kUp].m_nLeft = c.upBeam;
+    s.m_aBeamInfo[CLocStem::kDown].m_nRight = c.downBeam;
     EXPECT_EQ(c.divide, s.IsToDivide(params)) << c.what;
   }
 }
@@ -106,22 +106,22 @@ TEST(CLocStemDivide, TheSplitAndTheNotesThatMove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CLocStem s = Chord(c.heads);
-    s.m_beamInfo[CLocStem::kDown].m_left = 2;
+    s.m_aBeamInfo[CLocStem::kDown].m_nLeft = 2;
     s.m_bDuplicated = true;
     CLocStem lower;
     lower.AddNote(CRect(1, 1, 2, 2), 99);  // cleared first
     s.Divide(lower);
-    EXPECT_EQ(c.split, s.m_stem.bottom);
-    EXPECT_EQ(c.split + 1, lower.m_stem.top);
-    EXPECT_EQ(300, lower.m_stem.bottom);
+    EXPECT_EQ(c.split, s.m_rcStem.bottom);
+    EXPECT_EQ(c.split + 1, lower.m_rcStem.top);
+    EXPECT_EQ(300, lower.m_rcStem.bottom);
     EXPECT_EQ(c.upper, Steps(s));
     EXPECT_EQ(c.lower, Steps(lower));
-    EXPECT_EQ(CLocStem::kUp, s.m_dir);
-    EXPECT_EQ(CLocStem::kDown, lower.m_dir);
-    EXPECT_EQ(2, lower.m_beamInfo[CLocStem::kDown].m_left);
-    EXPECT_EQ(0, s.m_beamInfo[CLocStem::kDown].m_left);
+    EXPECT_EQ(CLocStem::kUp, s.m_eDir);
+    EXPECT_EQ(CLocStem::kDown, lower.m_eDir);
+    EXPECT_EQ(2, lower.m_aBeamInfo[CLocStem::kDown].m_nLeft);
+    EXPECT_EQ(0, s.m_aBeamInfo[CLocStem::kDown].m_nLeft);
     EXPECT_TRUE(lower.m_bDuplicated);
-    EXPECT_EQ(1, lower.m_valid);
+    EXPECT_EQ(1, lower.m_bValid);
   }
 }
 
@@ -133,8 +133,8 @@ TEST(CLocStemDivide, ByKindOfHead) {
   s.Divide(lower);
   EXPECT_EQ((std::vector<int>{134, 130}), Steps(s));
   EXPECT_EQ((std::vector<int>{132, 128}), Steps(lower));
-  EXPECT_EQ(105 + 5, lower.m_stem.top);  // filled heads' top + half
-  EXPECT_EQ(125 - 5, s.m_stem.bottom);    // open heads' bottom - half
+  EXPECT_EQ(105 + 5, lower.m_rcStem.top);  // filled heads' top + half
+  EXPECT_EQ(125 - 5, s.m_rcStem.bottom);    // open heads' bottom - half
 
   // Filled on the left, open on the right: the open heads go down.
   CLocStem t = Chord({{100, 134, true}, {140, 128, false, false}});

@@ -46,8 +46,8 @@ struct StemInsertion : ::testing::Test {
   // A stem at x 1000 with heads at the staff positions (highest first).
   CLocStem MakeStem(CLocStem::TVertDirection dir, std::vector<int> steps, CRect stick) {
     CLocStem stem(&page, true);
-    stem.m_dir = dir;
-    stem.m_stem = stick;
+    stem.m_eDir = dir;
+    stem.m_rcStem = stick;
     for (int step : steps) {
       const int y = 480 - (step - 128) * 10;
       stem.AddNote(CRect(dir == CLocStem::kUp ? 980 : 1002, y - 8, dir == CLocStem::kUp ? 1002 : 1024, y + 8),
@@ -94,10 +94,10 @@ TEST_F(StemInsertion, DurationAndBeamHooksFromTheBeamEnd) {
     SCOPED_TRACE(c.name);
     CLocStem stem = MakeStem(CLocStem::kUp, {130}, CRect(1000, 380, 1002, 460));
     stem.m_bSolid = c.solid;
-    stem.m_wholeNote = c.whole != 0;
-    stem.m_flags = c.flags;
-    stem.m_beamInfo[CLocStem::kUp].m_left = c.left;
-    stem.m_beamInfo[CLocStem::kUp].m_right = c.right;
+    stem.m_bWhole = c.whole != 0;
+    stem.m_nFlags = c.flags;
+    stem.m_aBeamInfo[CLocStem::kUp].m_nLeft = c.left;
+    stem.m_aBeamInfo[CLocStem::kUp].m_nRight = c.right;
     CStemChunk* chunk = Insert(stem, c.end);
     ASSERT_NE(nullptr, chunk);
     EXPECT_EQ(c.duration, chunk->GetDuration());
@@ -131,7 +131,7 @@ TEST_F(StemInsertion, ArticulationAndFermataBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLocStem stem = MakeStem(CLocStem::kUp, {130}, CRect(1000, 380, 1002, 460));
-    stem.m_articulation = c.bits;
+    stem.m_nArticulation = c.bits;
     CStemChunk* chunk = Insert(stem, CLocStem::kUp);
     ASSERT_NE(nullptr, chunk);
     EXPECT_EQ(c.value, chunk->GetArticulation().Get(c.byte));
@@ -186,16 +186,16 @@ TEST_F(StemInsertion, GroupsGoInWithTheirStems) {
   // Stem numbers right to left: 0 at 1500 ... 3 at 1000.
   for (int n = 0; n < 4; ++n) {
     CLocStem& stem = stave->GetLocStem(n);
-    stem.m_dir = CLocStem::kUp;
-    stem.AddNote(CRect(stem.m_stem.left - 22, 452, stem.m_stem.left + 2, 468), 130);
-    CLocStem::TBeamInfo& bi = stem.m_beamInfo[CLocStem::kUp];
-    bi.m_left = n == 2 || n == 0 ? 1 : 0;
-    bi.m_right = n == 3 || n == 1 ? 1 : 0;
+    stem.m_eDir = CLocStem::kUp;
+    stem.AddNote(CRect(stem.m_rcStem.left - 22, 452, stem.m_rcStem.left + 2, 468), 130);
+    CLocStem::TBeamInfo& bi = stem.m_aBeamInfo[CLocStem::kUp];
+    bi.m_nLeft = n == 2 || n == 0 ? 1 : 0;
+    bi.m_nRight = n == 3 || n == 1 ? 1 : 0;
   }
-  stave->GetLocStem(1).m_beamInfo[CLocStem::kUp] = CLocStem::TBeamInfo();  // lost its beam
+  stave->GetLocStem(1).m_aBeamInfo[CLocStem::kUp] = CLocStem::TBeamInfo();  // lost its beam
   CLocStem first(&page, true);
-  first.m_stem = CRect(1000, 380, 1002, 460);
-  CLocBeam& fb = first.m_firstBeam[CLocStem::kUp];
+  first.m_rcStem = CRect(1000, 380, 1002, 460);
+  CLocBeam& fb = first.m_aFirstBeam[CLocStem::kUp];
   fb.m_pPage = &page;
   fb.m_bRecognized = 1;
   fb.m_ptLeft = CPoint(1000, 380);
@@ -203,7 +203,7 @@ TEST_F(StemInsertion, GroupsGoInWithTheirStems) {
   fb.m_nThickness = 6;
   page.m_mgrBeam.AddBeam(first, Params(), 0, 3);
   page.m_mgrBeam.GetBeam(0).AddStem(0, 2, CLocStem::kUp);
-  first.m_stem = CRect(1300, 380, 1302, 460);
+  first.m_rcStem = CRect(1300, 380, 1302, 460);
   fb.m_ptLeft = CPoint(1300, 380);
   fb.m_ptRight = CPoint(1502, 380);
   page.m_mgrBeam.AddBeam(first, Params(), 0, 1);
@@ -264,7 +264,7 @@ struct StemErasing : ::testing::Test {
     page.SetStaveParams(0, &descr.stave[0], &routines.m_page, 12, 12, 0);
 
     stem = CLocStem(&page, true);
-    stem.m_stem = CRect(100, 40, 102, 120);
+    stem.m_rcStem = CRect(100, 40, 102, 120);
     CLocNote& low = stem.AddNote(CRect(90, 115, 102, 126), 124);
     low.m_accidentalCode = 8;
     low.m_accidental = CRect(70, 110, 76, 128);

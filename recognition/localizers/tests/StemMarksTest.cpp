@@ -109,8 +109,8 @@ TEST(StemMarks, AHeadRightOfTheStickLooksForItsAccidentalBeyondTheStick) {
     f.image.Ellipse(144, 191, 24, 18);
     f.Load();
     CLocStem stem(f.page, true);
-    stem.m_stem = CRect(140, 150, 143, 262);
-    stem.m_area = CRect(140, 150, 168, 262);
+    stem.m_rcStem = CRect(140, 150, 143, 262);
+    stem.m_rcFull = CRect(140, 150, 168, 262);
     stem.InsertNote(Head(132, CRect(144, 191, 168, 209), c.left), false);
     stem.SortNotesByPitch();
     EXPECT_EQ(stem.RecognizeNotesAccidentals(f.params, 1), c.code == 0x80 ? 1 : 0);
@@ -119,8 +119,8 @@ TEST(StemMarks, AHeadRightOfTheStickLooksForItsAccidentalBeyondTheStick) {
     if (c.code == 0x80) {
       EXPECT_EQ(note.m_accidentalFlag, 1) << "the mark is stored";
       EXPECT_EQ(note.m_accidental.left, 114);
-      EXPECT_EQ(stem.m_area.left, 114) << "the full rectangle takes the accidental in";
-      EXPECT_EQ(stem.m_area.top, 150);
+      EXPECT_EQ(stem.m_rcFull.left, 114) << "the full rectangle takes the accidental in";
+      EXPECT_EQ(stem.m_rcFull.top, 150);
     }
   }
 }
@@ -139,8 +139,8 @@ TEST(StemMarks, CommonDotCount) {
   };
   for (const Case& c : cases) {
     CLocStem stem;
-    stem.m_notesRect = CRect(100, 50, 120, 120);
-    stem.m_area = stem.m_notesRect;
+    stem.m_rcNotes = CRect(100, 50, 120, 120);
+    stem.m_rcFull = stem.m_rcNotes;
     for (size_t i = 0; i < c.dots.size(); ++i) {
       CLocNote n = Head(130 + 2 * int(i), CRect(100, 100 - 20 * int(i), 120, 118 - 20 * int(i)), true);
       // Single dots end at 130, pairs at 140.
@@ -148,12 +148,12 @@ TEST(StemMarks, CommonDotCount) {
       stem.InsertNote(n, false);
     }
     stem.UnifyDots();
-    EXPECT_EQ(stem.m_dots, c.common);
+    EXPECT_EQ(stem.m_nDots, c.common);
     if (c.common) {
-      EXPECT_EQ(stem.m_dotsRight, c.right);
-      EXPECT_EQ(stem.m_area.right, c.right);
+      EXPECT_EQ(stem.m_xDotsRight, c.right);
+      EXPECT_EQ(stem.m_rcFull.right, c.right);
     } else {
-      EXPECT_EQ(stem.m_area.right, 120);
+      EXPECT_EQ(stem.m_rcFull.right, 120);
     }
   }
 }
@@ -190,11 +190,11 @@ TEST(StemMarks, DotsOfTwoNotesALineApart) {
       f.Load();
       f.rr.m_facade = &facade;
       CLocStem stem(f.page, true);
-      stem.m_stem = CRect(121, 60, 124, 160);
+      stem.m_rcStem = CRect(121, 60, 124, 160);
       stem.InsertNote(Head(132, CRect(100, 131, 124, 149), true), false);
       stem.InsertNote(Head(130, CRect(100, 151, 124, 169), true), false);
       stem.SortNotesByPitch();
-      stem.m_notesRect = CRect(100, 131, 124, 169);
+      stem.m_rcNotes = CRect(100, 131, 124, 169);
       (stem.*s.search)(f.params);
       const CLocNote& upper = *stem.GetSortedNote(0);
       const CLocNote& lower = *stem.GetSortedNote(1);
@@ -262,16 +262,16 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
     creator.m_pHost = &host;
     f.rr.m_pCreator = &creator;
     CLocStem stem(f.page, true);
-    stem.m_stem = CRect(121, 40, 124, 108);
-    stem.m_notesRect = CRect(100, 100, 124, 118);
-    stem.InsertNote(Head(134, stem.m_notesRect, true), false);
+    stem.m_rcStem = CRect(121, 40, 124, 108);
+    stem.m_rcNotes = CRect(100, 100, 124, 118);
+    stem.InsertNote(Head(134, stem.m_rcNotes, true), false);
     stem.SortNotesByPitch();
     EXPECT_EQ(stem.RecognizeArticulation(f.params), c.result);
-    EXPECT_EQ(stem.m_articulation & c.mask, c.flags);
-    if (c.flags == 0x10) EXPECT_LE(stem.m_articulationRects[4].bottom, 40);
-    if (c.flags == 0x800) EXPECT_GE(stem.m_articulationRects[11].top, 118);
-    if (c.flags == 0x1000) EXPECT_EQ(stem.m_articulationRects[12], CRect(92, 10, 133, 24));
-    if (c.flags == 0x2) EXPECT_EQ(stem.m_articulationRects[1].bottom, 36);
+    EXPECT_EQ(stem.m_nArticulation & c.mask, c.flags);
+    if (c.flags == 0x10) EXPECT_LE(stem.m_arcArticulation[4].bottom, 40);
+    if (c.flags == 0x800) EXPECT_GE(stem.m_arcArticulation[11].top, 118);
+    if (c.flags == 0x1000) EXPECT_EQ(stem.m_arcArticulation[12], CRect(92, 10, 133, 24));
+    if (c.flags == 0x2) EXPECT_EQ(stem.m_arcArticulation[1].bottom, 36);
     if (c.flags == 0x4) {
       CRect inside(110, 25, 114, 30), outside(150, 25, 154, 30);
       EXPECT_TRUE(stem.IsFermata(inside));

@@ -18,7 +18,7 @@ QZRECT Q(int l, int t, int r, int b) { return QZRECT{int16_t(l), int16_t(t), int
 
 std::vector<int> Lefts(const CLocStave& s) {
   std::vector<int> out;
-  for (int i = 0; i < s.GetStemCount(); ++i) out.push_back(s.GetLocStem(i).m_stem.left);
+  for (int i = 0; i < s.GetStemCount(); ++i) out.push_back(s.GetLocStem(i).m_rcStem.left);
   return out;
 }
 
@@ -56,7 +56,7 @@ struct StemPage : ::testing::Test {
   // A stem of one filled head at the rectangle, on a stick.
   static CLocStem Stem(const CRect& stick, const CRect& head, int step = 130) {
     CLocStem s;
-    s.m_stem = s.m_area = stick;
+    s.m_rcStem = s.m_rcFull = stick;
     CLocNote& n = s.AddNote(head, step);
     n.m_solid = 1;
     n.m_left = head.right <= stick.left;
@@ -110,7 +110,7 @@ TEST_F(StemPage, SticksBecomeStemsRightToLeft) {
   // The last stem removed leaves its slot cleared and the others as they were.
   const int n = s.GetStemCount();
   s.RemoveStem(n - 1);
-  EXPECT_EQ(CRect(0, 0, 0, 0), s.GetLocStem(n - 1).m_stem);
+  EXPECT_EQ(CRect(0, 0, 0, 0), s.GetLocStem(n - 1).m_rcStem);
   EXPECT_EQ((std::vector<int>{300, 250, 200, 100}), Lefts(s));
 }
 
@@ -149,13 +149,13 @@ TEST_F(StemPage, DuplicatesAndStemsFromOutsideKeepTheOrder) {
   for (int x : {150, 350, 250}) s.InsertExternalStem(Stem(CRect(x, 90, x + 3, 190), CRect(x + 3, 170, x + 15, 182)));
   ASSERT_EQ(6, s.GetNAllStems());
   std::vector<int> all;
-  for (int i = 0; i < 6; ++i) all.push_back(s.GetSortedStemAll(i)->m_stem.left);
+  for (int i = 0; i < 6; ++i) all.push_back(s.GetSortedStemAll(i)->m_rcStem.left);
   EXPECT_EQ((std::vector<int>{350, 300, 250, 200, 150, 100}), all);
   EXPECT_EQ(nullptr, s.GetSortedStemAll(6));
   // The nearest of both kinds: column 160 is nearest the external stem at
   // 150, column 120 the stem at 100.
-  EXPECT_EQ(150, s.GetNearestLocStem(CPoint(160, 0))->m_stem.left);
-  EXPECT_EQ(100, s.GetNearestLocStem(CPoint(120, 0))->m_stem.left);
+  EXPECT_EQ(150, s.GetNearestLocStem(CPoint(160, 0))->m_rcStem.left);
+  EXPECT_EQ(100, s.GetNearestLocStem(CPoint(120, 0))->m_rcStem.left);
 }
 
 TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
@@ -279,7 +279,7 @@ TEST_F(StemPage, WhichDuplicateGoes) {
     EXPECT_EQ(c.removed, page.DecideWhichDuplicationToRemove(0, a, 1, b)) << c.what;
   }
   CLocStem a = pair(250, 270), b = pair(250, 270);
-  b.m_stem.right += 1;
+  b.m_rcStem.right += 1;
   EXPECT_EQ(-1, page.DecideWhichDuplicationToRemove(0, a, 1, b));  // not the same stick
   // A notehead without area overlaps nothing: decided by the distance.
   a.GetLocNote(1).m_notehead = CRect(503, 270, 503, 286);
@@ -295,7 +295,7 @@ TEST_F(StemPage, StemStageSteps) {
   s.InsertStem(1, withNote);
   page.RemoveStemsNoNotes();
   ASSERT_EQ(1, s.GetStemCount());
-  EXPECT_EQ(600, s.GetLocStem(0).m_stem.left);
+  EXPECT_EQ(600, s.GetLocStem(0).m_rcStem.left);
   ASSERT_EQ(1, page.m_mgrBarline.GetSticks().size());
   EXPECT_EQ(varnok::Rect(700, 90, 3, 100), page.m_mgrBarline.GetSticks()[0]);
 
@@ -309,16 +309,16 @@ TEST_F(StemPage, StemStageSteps) {
     CLocStave& t = *page.GetLocStave(0);
     for (int i = 0; i < c.kind0 + c.kind1; ++i) {
       CLocStem f = Stem(CRect(800 - 20 * i, 90, 803 - 20 * i, 190), CRect(788 - 20 * i, 170, 800 - 20 * i, 186));
-      f.m_flags = 1;
-      f.m_flagKind = i < c.kind0 ? 0 : 1;
-      f.m_flagRect = CRect(803 - 20 * i, 90, 810 - 20 * i, 120);
+      f.m_nFlags = 1;
+      f.m_nFlagKind = i < c.kind0 ? 0 : 1;
+      f.m_rcFlag = CRect(803 - 20 * i, 90, 810 - 20 * i, 120);
       t.InsertStem(i, f);
     }
     page.ChooseFlagsType();
     int left[2] = {0, 0};
     for (int i = 0; i < t.GetStemCount(); ++i)
-      if (t.GetLocStem(i).m_flags > 0) ++left[t.GetLocStem(i).m_flagKind];
-      else EXPECT_TRUE(t.GetLocStem(i).m_flagRect.IsRectEmpty());
+      if (t.GetLocStem(i).m_nFlags > 0) ++left[t.GetLocStem(i).m_nFlagKind];
+      else EXPECT_TRUE(t.GetLocStem(i).m_rcFlag.IsRectEmpty());
     EXPECT_EQ(c.left0, left[0]) << c.kind0 << "/" << c.kind1;
     EXPECT_EQ(c.left1, left[1]) << c.kind0 << "/" << c.kind1;
   }
@@ -330,18 +330,18 @@ TEST_F(StemPage, StemStageSteps) {
   CLocStem two = Stem(CRect(500, 60, 503, 240), CRect(503, 100, 515, 116), 134);
   two.AddNote(CRect(503, 170, 515, 186), 127).m_solid = 1;
   two.SortNotesByPitch();
-  two.m_beamInfo[CLocStem::kUp].m_right = 1;
-  two.m_beamInfo[CLocStem::kDown].m_left = 1;
+  two.m_aBeamInfo[CLocStem::kUp].m_nRight = 1;
+  two.m_aBeamInfo[CLocStem::kDown].m_nLeft = 1;
   u.InsertStem(0, Stem(CRect(600, 90, 603, 190), CRect(588, 170, 600, 186)));
   u.InsertStem(1, two);
   page.DivideStems();
   ASSERT_EQ(3, u.GetStemCount());
-  EXPECT_EQ(CLocStem::kUp, u.GetLocStem(1).m_dir);
-  EXPECT_EQ(CLocStem::kDown, u.GetLocStem(2).m_dir);
+  EXPECT_EQ(CLocStem::kUp, u.GetLocStem(1).m_eDir);
+  EXPECT_EQ(CLocStem::kDown, u.GetLocStem(2).m_eDir);
   EXPECT_EQ(134, u.GetLocStem(1).GetLocNote(0).m_step);
   EXPECT_EQ(127, u.GetLocStem(2).GetLocNote(0).m_step);
-  EXPECT_EQ(1, u.GetLocStem(2).m_beamInfo[CLocStem::kDown].m_left);
-  EXPECT_EQ(0, u.GetLocStem(1).m_beamInfo[CLocStem::kDown].m_left);
+  EXPECT_EQ(1, u.GetLocStem(2).m_aBeamInfo[CLocStem::kDown].m_nLeft);
+  EXPECT_EQ(0, u.GetLocStem(1).m_aBeamInfo[CLocStem::kDown].m_nLeft);
 }
 
 TEST_F(StemPage, CollisionStagesRemoveStemsAndKeepOneCrossStaffCopy) {
@@ -349,8 +349,8 @@ TEST_F(StemPage, CollisionStagesRemoveStemsAndKeepOneCrossStaffCopy) {
   CLocStave& s = *page.GetLocStave(0);
   // A flagged stem with a "stem" in its flag, and a stub too short for a stem.
   CLocStem flagged = Stem(CRect(400, 60, 403, 150), CRect(388, 140, 400, 150));
-  flagged.m_flags = 1;
-  flagged.m_flagRect = CRect(403, 60, 412, 90);
+  flagged.m_nFlags = 1;
+  flagged.m_rcFlag = CRect(403, 60, 412, 90);
   s.InsertStem(0, Stem(CRect(600, 150, 603, 170), CRect(588, 160, 600, 170)));
   s.InsertStem(1, Stem(CRect(408, 50, 411, 145), CRect(396, 70, 408, 80)));
   s.InsertStem(2, flagged);
@@ -408,7 +408,7 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   int borders[1] = {20};
   p.page.RemoveStemsOutsideBorders(borders, 1);
   EXPECT_EQ(3, s.GetStemCount());
-  const CRect r = s.GetLocStem(2).m_stem;
+  const CRect r = s.GetLocStem(2).m_rcStem;
   EXPECT_EQ(CRect(100, 60, 103, 142), r) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   // The sticks of another stave are never stored on this one.
   p.page.StoreStemsOnStave(1, &p.table);

@@ -52,10 +52,10 @@ TEST(CLocStem, WholeHeadsMakeAStemlessRecord) {
   CLocStem stem;
   stem.InsertWholeNoteHead(130, CRect(100, 50, 120, 60));
   stem.InsertWholeNoteHead(134, CRect(101, 30, 122, 40));
-  EXPECT_TRUE(stem.m_wholeNote);
-  EXPECT_EQ(1, stem.m_valid);
-  EXPECT_EQ(CRect(100, 30, 122, 60), stem.m_area);
-  EXPECT_EQ(stem.m_area, stem.m_stem);
+  EXPECT_TRUE(stem.m_bWhole);
+  EXPECT_EQ(1, stem.m_bValid);
+  EXPECT_EQ(CRect(100, 30, 122, 60), stem.m_rcFull);
+  EXPECT_EQ(stem.m_rcFull, stem.m_rcStem);
   EXPECT_EQ(1, stem.GetLocNote(1).m_recognized);
   stem.SortWholeNotesByPitch();
   EXPECT_EQ((std::vector<int>{130, 134}), SortedSteps(stem));
@@ -98,23 +98,23 @@ TEST(CLocStem, CopyPointsIntoItselfAndKeepsItsNetworkCandidates) {
   source->InsertNote(Note(128, true), false);
   source->InsertNote(Note(134, false), false);
   source->SortNotesByPitch();
-  source->m_netNoteTries.push_back(CLocStem::TNoteTry{CRect(1, 1, 2, 2), 0, 5});
+  source->m_aNetNoteTries.push_back(CLocStem::TNoteTry{CRect(1, 1, 2, 2), 0, 5});
   auto copy = std::make_unique<CLocStem>();
   CLocStem::TNoteTry kept{CRect(3, 3, 4, 4), 1, 7};
-  copy->m_netNoteTries.push_back(kept);
+  copy->m_aNetNoteTries.push_back(kept);
   *copy = *source;
   EXPECT_EQ(&copy->GetLocNote(1), copy->GetSortedNote(0));
   EXPECT_EQ(&copy->GetLocNote(0), copy->GetSortedNote(1));
   EXPECT_EQ(nullptr, copy->GetSortedNote(2));
-  ASSERT_EQ(1, copy->m_netNoteTries.size());
-  EXPECT_EQ(7, copy->m_netNoteTries[0].m_pitch);
+  ASSERT_EQ(1, copy->m_aNetNoteTries.size());
+  EXPECT_EQ(7, copy->m_aNetNoteTries[0].m_nPitch);
   source.reset();  // the copy must not lean on the source's slots
   EXPECT_EQ(134, copy->GetSortedNote(0)->m_step);
 }
 
 TEST(CLocStem, RemovingNotes) {
   CLocStem stem;
-  stem.m_stem = CRect(50, 0, 52, 100);
+  stem.m_rcStem = CRect(50, 0, 52, 100);
   stem.InsertNote(Note(134, true, true, CRect(40, 10, 50, 18)), false);
   stem.InsertNote(Note(130, true, false, CRect(40, 30, 50, 38)), false);
   stem.InsertNote(Note(132, false, true, CRect(52, 20, 62, 28)), false);
@@ -128,7 +128,7 @@ TEST(CLocStem, RemovingNotes) {
   stem.RemoveNotesFromDir(CLocStem::kLeft);
   ASSERT_EQ(1, stem.GetNoteCount());
   EXPECT_EQ(132, stem.GetLocNote(0).m_step);
-  EXPECT_EQ(CRect(50, 0, 62, 100), stem.m_area);
+  EXPECT_EQ(CRect(50, 0, 62, 100), stem.m_rcFull);
 
   stem.RemoveNotesOneKind(0);
   EXPECT_EQ(0, stem.GetNoteCount());
@@ -136,13 +136,13 @@ TEST(CLocStem, RemovingNotes) {
 
 TEST(CLocStem, FullRectangleAndDirection) {
   CLocStem stem;
-  stem.m_stem = CRect(100, 20, 102, 90);
+  stem.m_rcStem = CRect(100, 20, 102, 90);
   stem.InsertNote(Note(130, false, true, CRect(102, 80, 112, 90)), false);
-  stem.m_dots = 2;
-  stem.m_dotsRight = 130;
+  stem.m_nDots = 2;
+  stem.m_xDotsRight = 130;
   stem.CalcFullRect(1);
-  EXPECT_EQ(CRect(102, 80, 112, 90), stem.m_notesRect);
-  EXPECT_EQ(CRect(100, 20, 130, 90), stem.m_area);
+  EXPECT_EQ(CRect(102, 80, 112, 90), stem.m_rcNotes);
+  EXPECT_EQ(CRect(100, 20, 130, 90), stem.m_rcFull);
 
   struct Case {
     int upBeams, downBeams;
@@ -162,12 +162,12 @@ TEST(CLocStem, FullRectangleAndDirection) {
   };
   for (const Case& c : cases) {
     CLocStem s;
-    s.m_stem = CRect(100, 20, 102, 100);
-    s.m_beamInfo[CLocStem::kUp].m_left = c.upBeams;
-    s.m_beamInfo[CLocStem::kDown].m_right = c.downBeams;
+    s.m_rcStem = CRect(100, 20, 102, 100);
+    s.m_aBeamInfo[CLocStem::kUp].m_nLeft = c.upBeams;
+    s.m_aBeamInfo[CLocStem::kDown].m_nRight = c.downBeams;
     for (const CLocNote& n : c.notes) s.InsertNote(n, true);
     s.DecideStemDir();
-    EXPECT_EQ(c.dir, s.m_dir) << &c - cases;
+    EXPECT_EQ(c.dir, s.m_eDir) << &c - cases;
   }
 }
 
@@ -179,9 +179,9 @@ TEST(CLocStem, DurationConstructor) {
   for (const Case& c : cases) {
     CLocStem s(nullptr, c.code, CLocStem::kDown);
     EXPECT_EQ(c.solid, s.m_bSolid) << c.code;
-    EXPECT_EQ(c.flags, s.m_flags) << c.code;
-    EXPECT_EQ(c.whole, s.m_wholeNote) << c.code;
-    EXPECT_EQ(CLocStem::kDown, s.m_dir);
+    EXPECT_EQ(c.flags, s.m_nFlags) << c.code;
+    EXPECT_EQ(c.whole, s.m_bWhole) << c.code;
+    EXPECT_EQ(CLocStem::kDown, s.m_eDir);
   }
 }
 
@@ -228,6 +228,28 @@ TEST(CLocStem, StaffPositionsOfRows) {
   EXPECT_EQ(10, size.cy);
 }
 
+TEST(CLocStem, RowsOfStaffPositionsAndTheSmallQueries) {
+  // The row of a position between the top and bottom lines' rows: the
+  // inverse of the position of a row on an even stave.
+  const struct {
+    int pitch, y;
+  } rows[] = {{128, 140}, {129, 135}, {132, 120}, {136, 100}, {138, 90}, {126, 150}, {127, 145}};
+  for (const auto& r : rows) EXPECT_EQ(r.y, CLocStem::GetYForEMFPitch(r.pitch, 100, 140)) << r.pitch;
+
+  CLocStem stem;
+  stem.m_rcStem = CRect(50, 10, 52, 60);
+  const QZRECT inside{40, 0, 60, 100}, leftOfIt{51, 0, 60, 100}, rightOfIt{40, 0, 51, 100};
+  EXPECT_TRUE(stem.IsInMeasure(&inside));
+  EXPECT_FALSE(stem.IsInMeasure(&leftOfIt));
+  EXPECT_FALSE(stem.IsInMeasure(&rightOfIt));
+
+  CLocNote byNet = Note(130, false);
+  byNet.m_foundByNet = 1;
+  stem.InsertNote(Note(132, false), false);
+  stem.InsertNote(byNet, false);
+  EXPECT_EQ(1, stem.GetNumNotesRecognizedBySolidVarnokNet());
+}
+
 TEST(CLocStave, PositionOccupiedByTheNearestStem) {
   struct Case {
     CRect existing, probe;
@@ -245,20 +267,20 @@ TEST(CLocStave, PositionOccupiedByTheNearestStem) {
   for (const Case& c : cases) {
     auto stave = std::make_unique<CLocStave>(nullptr, 0);
     CLocStem placed;
-    placed.m_stem = CRect(100, 0, 103, 50);
-    placed.m_notesRect = c.existing;
+    placed.m_rcStem = CRect(100, 0, 103, 50);
+    placed.m_rcNotes = c.existing;
     stave->InsertStem(0, placed);
     CLocStem probe;
-    probe.m_stem = CRect(101, 0, 104, 50);
-    probe.m_notesRect = c.probe;
+    probe.m_rcStem = CRect(101, 0, 104, 50);
+    probe.m_rcNotes = c.probe;
     EXPECT_EQ(c.occupied, stave->IsPositionOccupied(probe)) << &c - cases;
   }
   // Stems at left 300 and 100: the column 150 is nearer the one at 100.
   auto stave = std::make_unique<CLocStave>(nullptr, 0);
   EXPECT_EQ(nullptr, stave->GetNearestLocStem(CPoint(150, 0)));
   CLocStem a, b;
-  a.m_stem = CRect(300, 0, 303, 50);
-  b.m_stem = CRect(100, 0, 103, 50);
+  a.m_rcStem = CRect(300, 0, 303, 50);
+  b.m_rcStem = CRect(100, 0, 103, 50);
   stave->InsertStem(0, a);
   stave->InsertStem(1, b);
   EXPECT_EQ(&stave->GetLocStem(1), stave->GetNearestLocStem(CPoint(150, 0)));

@@ -143,8 +143,8 @@ TEST_F(TimeSigns, StemsInsideASignGo) {
     const int top = s == 0 ? 400 : 600;
     for (int x : {700, 310, 250}) {  // right to left
       CLocStem stem(&page, true);
-      stem.m_stem = CRect(x, top - 30, x + 2, top + 40);
-      stem.m_area = stem.m_stem;
+      stem.m_rcStem = CRect(x, top - 30, x + 2, top + 40);
+      stem.m_rcFull = stem.m_rcStem;
       stave.InsertStem(stave.GetStemCount(), stem);
     }
   }
@@ -152,8 +152,8 @@ TEST_F(TimeSigns, StemsInsideASignGo) {
   for (int s = 0; s < 2; ++s) {
     const CLocStave& stave = *static_cast<const CLocPage&>(page).GetLocStave(s);
     ASSERT_EQ(2, stave.GetStemCount()) << s;
-    EXPECT_EQ(700, stave.GetLocStem(0).m_stem.left) << s;
-    EXPECT_EQ(250, stave.GetLocStem(1).m_stem.left) << s;
+    EXPECT_EQ(700, stave.GetLocStem(0).m_rcStem.left) << s;
+    EXPECT_EQ(250, stave.GetLocStem(1).m_rcStem.left) << s;
   }
 }
 

@@ -484,14 +484,14 @@ struct BeamGroupPage {
     for (int x : {180, 140, 100}) {
       CLocStem& s = p.page.GetLocStave(0)->GetEmptyLocStem();
       s.Clear();
-      s.m_stem = s.m_area = CRect(x, 230, x + 3, 290);
+      s.m_rcStem = s.m_rcFull = CRect(x, 230, x + 3, 290);
       p.Fill(x, 230, x + 3, 290);
     }
   }
   // The beam group of the stems, from stem `first` (0 the rightmost) on.
   void Group(int first) {
     CLocStem& s = p.page.GetLocStem(0, first);
-    CLocBeam& b = s.m_firstBeam[CLocStem::kUp];
+    CLocBeam& b = s.m_aFirstBeam[CLocStem::kUp];
     b.m_pPage = &p.page;
     b.m_bRecognized = 1;
     b.m_ptLeft = CPoint(100, 230);

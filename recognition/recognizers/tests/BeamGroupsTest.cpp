@@ -48,9 +48,9 @@ TEST(BeamGroups, TracedFirstBeamsBecomeOneGroupWrittenIntoItsStems) {
     // Stem numbers run right to left: 2 is the leftmost.
     const int sides[3][2] = {{1, 0}, {1, 1}, {0, 1}};  // left, right for stems 0, 1, 2
     for (int n = 0; n < 3; ++n) {
-      const CLocStem::TBeamInfo& bi = stave->GetLocStem(n).m_beamInfo[CLocStem::kUp];
-      EXPECT_EQ(sides[n][0], bi.m_left) << n;
-      EXPECT_EQ(sides[n][1], bi.m_right) << n;
+      const CLocStem::TBeamInfo& bi = stave->GetLocStem(n).m_aBeamInfo[CLocStem::kUp];
+      EXPECT_EQ(sides[n][0], bi.m_nLeft) << n;
+      EXPECT_EQ(sides[n][1], bi.m_nRight) << n;
     }
   }
 }

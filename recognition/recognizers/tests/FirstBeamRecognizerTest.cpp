@@ -22,7 +22,7 @@ void SetMedian(DrawnPage& p, int median) {
 
 CLocStem MakeStem(DrawnPage& p, int top, int bottom) {
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(kL, top, kR, bottom);
+  stem.m_rcStem = CRect(kL, top, kR, bottom);
   return stem;
 }
 

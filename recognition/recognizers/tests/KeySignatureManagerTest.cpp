@@ -212,7 +212,7 @@ TEST(KeySignatureManager, StemsInKeysAndKeysThatAreANotesAccidentals) {
   ASSERT_EQ(stave.GetStemCount(), 3);
   for (int i = 0; i < stave.GetStemCount(); ++i) {
     CLocStem& s = stave.GetLocStem(i);
-    s.m_area = CRect(s.m_stem.left, 60, s.m_stem.right + 12, 125);  // the stem with a head right of it
+    s.m_rcFull = CRect(s.m_rcStem.left, 60, s.m_rcStem.right + 12, 125);  // the stem with a head right of it
   }
   mgr.RemoveKeySignThatAreAccidentals();
   EXPECT_EQ(Describe(mgr), "s2 f2c s3c");

@@ -61,7 +61,7 @@ TEST(RecognitionDataCopy, ThePageKeepsItsBitmapStavesAndRunLengthImage) {
   const Pointers own(image);
 
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(200, 60, 203, 120);
+  stem.m_rcStem = CRect(200, 60, 203, 120);
   stem.AddNote(CRect(203, 110, 215, 120), 130);
   stem.AddNote(CRect(203, 100, 215, 110), 132);
   stem.SortNotesByPitch();
@@ -83,7 +83,7 @@ TEST(RecognitionDataCopy, ThePageKeepsItsBitmapStavesAndRunLengthImage) {
   ASSERT_EQ(1, stave.GetStemCount());
   const CLocStem& back = stave.GetLocStem(0);
   ASSERT_EQ(2, back.GetNoteCount());
-  EXPECT_EQ(CRect(200, 60, 203, 120), back.m_stem);
+  EXPECT_EQ(CRect(200, 60, 203, 120), back.m_rcStem);
   // The restored stem's pitch order points into its own slots.
   for (int i = 0; i < 2; ++i) {
     const CLocNote* n = back.GetSortedNote(i);

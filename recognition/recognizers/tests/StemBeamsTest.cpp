@@ -18,7 +18,7 @@ constexpr int kL = 200, kR = 203;  // the stick's columns 200..202
 
 CLocStem MakeStem(DrawnPage& p, int top, int bottom) {
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(kL, top, kR, bottom);
+  stem.m_rcStem = CRect(kL, top, kR, bottom);
   return stem;
 }
 
@@ -116,7 +116,7 @@ TEST(StemBeams, TheBetterOfTwoFirstBeams) {
   lone.RecognizeFirstBeams(p.params(), true);
   EXPECT_EQ(1, lone.GetFirstBeam(CLocStem::kUp).m_bRecognized);
   EXPECT_EQ(300, lone.GetFirstBeam(CLocStem::kUp).m_ptRight.x);
-  EXPECT_EQ(0, lone.m_firstBeam[CLocStem::kDown].m_bRecognized);
+  EXPECT_EQ(0, lone.m_aFirstBeam[CLocStem::kDown].m_bRecognized);
 }
 
 TEST(StemBeams, RegisteringABeam) {
@@ -137,13 +137,13 @@ TEST(StemBeams, RegisteringABeam) {
     p.Done();
     CLocStem stem = MakeStem(p, 60, 140);
     EXPECT_EQ(c.result, stem.SetBeam(c.y, c.xLeft, c.xRight, 6, 0.1, c.dir));
-    const CLocStem::TBeamInfo& bi = stem.m_beamInfo[c.dir];
-    EXPECT_EQ(c.left, bi.m_left);
-    EXPECT_EQ(c.right, bi.m_right);
+    const CLocStem::TBeamInfo& bi = stem.m_aBeamInfo[c.dir];
+    EXPECT_EQ(c.left, bi.m_nLeft);
+    EXPECT_EQ(c.right, bi.m_nRight);
     EXPECT_EQ(c.yFirst, bi.m_yFirst);
     EXPECT_EQ(c.yFirst + (c.dir == CLocStem::kUp ? 6 : -6), bi.m_yRightEnd);
-    EXPECT_EQ(c.top, stem.m_stem.top);
-    EXPECT_EQ(c.bottom, stem.m_stem.bottom);
+    EXPECT_EQ(c.top, stem.m_rcStem.top);
+    EXPECT_EQ(c.bottom, stem.m_rcStem.bottom);
     // An end holds one registered beam.
     if (c.result) {
       EXPECT_EQ(0, stem.SetBeam(c.y, 0, 399, 6, 0.0, c.dir));
@@ -178,8 +178,8 @@ TEST(StemBeams, FurtherBeamsOfAStack) {
     CLocStem stem = MakeStem(p, 40, 200);
     ASSERT_EQ(1, stem.SetBeam(up ? 40 : 195, kL, 319, 5, 0.0, c.dir));
     stem.RecognizeRestBeamsInDir(c.dir, p.params());
-    EXPECT_EQ(c.beams, stem.m_beamInfo[c.dir].m_right);
-    EXPECT_EQ(0, stem.m_beamInfo[c.dir].m_left);
+    EXPECT_EQ(c.beams, stem.m_aBeamInfo[c.dir].m_nRight);
+    EXPECT_EQ(0, stem.m_aBeamInfo[c.dir].m_nLeft);
   }
 }
 
@@ -207,11 +207,11 @@ TEST(StemBeams, BeamQueries) {
   DrawnPage p;
   p.Done();
   CLocStem stem = MakeStem(p, 90, 200);
-  CLocStem::TBeamInfo& up = stem.m_beamInfo[CLocStem::kUp];
-  up.m_left = 1;
-  up.m_right = 2;
+  CLocStem::TBeamInfo& up = stem.m_aBeamInfo[CLocStem::kUp];
+  up.m_nLeft = 1;
+  up.m_nRight = 2;
   up.m_yFirst = 100;
-  up.m_step = 6;
+  up.m_nStep = 6;
   up.m_yLeftEnd = 106;
   up.m_yRightEnd = 112;
   int x = 0, y1 = 0, y2 = 0;
@@ -240,7 +240,7 @@ TEST(StemBeams, BeamQueries) {
   EXPECT_EQ(varnok::Rect(kL, 100, 3, 13), stem.GetStemPartAdjacentToBeam(CLocStem::kUp, CLocStem::THorzDirection(2)));
   EXPECT_EQ(varnok::Rect(0, 0, 0, 0), stem.GetStemPartAdjacentToBeam(CLocStem::kDown, CLocStem::kLeft));
   // Clipped to the stick; nothing left of it gives the zero rectangle.
-  stem.m_stem.top = 110;
+  stem.m_rcStem.top = 110;
   EXPECT_EQ(varnok::Rect(kL, 110, 3, 3), stem.GetStemPartAdjacentToBeam(CLocStem::kUp, CLocStem::kRight));
   EXPECT_EQ(varnok::Rect(0, 0, 0, 0), stem.GetStemPartAdjacentToBeam(CLocStem::kUp, CLocStem::kLeft));
 }
@@ -259,8 +259,8 @@ TEST(StemBeams, FurtherBeamsBeyondAFlippedStem) {
     CLocStem stem = MakeStem(p, 84, 200);
     ASSERT_EQ(1, stem.SetBeam(100, kL, 319, 5, 0.0, CLocStem::kUp));
     stem.RecognizeRestBeamsInFlippedStem(CLocStem::kUp, p.params());
-    EXPECT_EQ(1 + beyond, stem.m_beamInfo[CLocStem::kUp].m_right);
-    EXPECT_EQ(0, stem.m_beamInfo[CLocStem::kUp].m_left);
+    EXPECT_EQ(1 + beyond, stem.m_aBeamInfo[CLocStem::kUp].m_nRight);
+    EXPECT_EQ(0, stem.m_aBeamInfo[CLocStem::kUp].m_nLeft);
   }
 }
 

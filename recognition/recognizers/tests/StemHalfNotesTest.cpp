@@ -48,8 +48,8 @@ std::vector<CLocStem::TNoteTry> Candidates(std::initializer_list<int> positions)
       CLocStem::TNoteTry t;
       const int top = RowOf(p) - 4;
       t.m_rc = side == 0 ? CRect(kStickLeft - 15, top, kStickLeft, top + 9) : CRect(kStickRight, top, kStickRight + 15, top + 9);
-      t.m_side = side;
-      t.m_pitch = p;
+      t.m_eSide = side;
+      t.m_nPitch = p;
       tries.push_back(t);
     }
   return tries;
@@ -57,7 +57,7 @@ std::vector<CLocStem::TNoteTry> Candidates(std::initializer_list<int> positions)
 
 std::vector<int> Positions(const StemHalfNotesRecognizer::Found& found) {
   std::vector<int> out;
-  for (const CLocStem::TNoteTry& t : found) out.push_back(t.m_pitch);
+  for (const CLocStem::TNoteTry& t : found) out.push_back(t.m_nPitch);
   return out;
 }
 
@@ -93,7 +93,7 @@ TEST(StemHalfNotes, UncoveredPositionsOnTheStaveAreTriedAndConfirmed) {
     StandInNetworks nets(*c.nets);
     p.page.SetVarnok(&nets.facade());
     CLocStem stem(&p.page, true);
-    stem.m_stem = CRect(kStickLeft, 95, kStickRight, 145);
+    stem.m_rcStem = CRect(kStickLeft, 95, kStickRight, 145);
     if (c.noteAt) stem.AddNote(CRect(kStickLeft - 15, RowOf(c.noteAt) - 4, kStickLeft, RowOf(c.noteAt) + 5), c.noteAt);
     // The stem's own candidates cover the top of the stave only.
     const std::vector<CLocStem::TNoteTry> tries = Candidates({136, 135, 134});
@@ -102,7 +102,7 @@ TEST(StemHalfNotes, UncoveredPositionsOnTheStaveAreTriedAndConfirmed) {
     recognizer.Recognize(found);
     EXPECT_EQ(c.expected, Positions(found));
     for (const CLocStem::TNoteTry& t : found) {
-      EXPECT_EQ(CLocStem::kLeft, t.m_side);
+      EXPECT_EQ(CLocStem::kLeft, t.m_eSide);
       // Narrowed to one line distance on the stem side.
       EXPECT_EQ(10, t.m_rc.Width());
       EXPECT_LE(t.m_rc.right, kStickRight);
@@ -124,7 +124,7 @@ TEST(StemHalfNotes, APositionFoundOnceIsNotFoundAgain) {
   StandInNetworks nets(kInSpaces);
   p.page.SetVarnok(&nets.facade());
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(kStickLeft, 60, kStickRight, 98);
+  stem.m_rcStem = CRect(kStickLeft, 60, kStickRight, 98);
   const std::vector<CLocStem::TNoteTry> tries = Candidates({141, 140, 139, 138});
   StemHalfNotesRecognizer recognizer(stem, tries.data(), tries.data() + tries.size(), p.params());
   StemHalfNotesRecognizer::Found found;
@@ -136,7 +136,7 @@ TEST(StemHalfNotes, RowsNextToABeamOrOffTheStemAreNotExamined) {
   DrawnPage p;
   p.Done();
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(kStickLeft, 100, kStickRight, 160);
+  stem.m_rcStem = CRect(kStickLeft, 100, kStickRight, 160);
   StemHalfNotesRecognizer recognizer(stem, nullptr, nullptr, p.params());
   StemHalfNotesRecognizer::Info info = recognizer.ComputeInfo();
   // Without beams: the stick widened by (d + 1) / 2 = 5 rows each way.
@@ -193,7 +193,7 @@ TEST(StemHalfNotes, LedgerGroupsAreWalkedOutwardLineSpaceLineSpace) {
     StandInNetworks nets(*c.nets);
     p.page.SetVarnok(&nets.facade());
     CLocStem stem(&p.page, true);
-    stem.m_stem = CRect(kStickLeft, top, kStickRight, bottom);
+    stem.m_rcStem = CRect(kStickLeft, top, kStickRight, bottom);
     // Candidates fill the stave: only the ledger lines are left.
     const std::vector<CLocStem::TNoteTry> tries =
         Candidates({137, 136, 135, 134, 133, 132, 131, 130, 129, 128, 127});

@@ -43,7 +43,7 @@ int RowOf(int pitch) { return 100 + (136 - pitch) * 5 + 1; }
 
 CLocStem MakeStem(DrawnPage& p, int top, int bottom) {
   CLocStem stem(&p.page, true);
-  stem.m_stem = CRect(kStickLeft, top, kStickRight, bottom);
+  stem.m_rcStem = CRect(kStickLeft, top, kStickRight, bottom);
   return stem;
 }
 
@@ -72,11 +72,11 @@ TEST(StemCandidates, AlternateLinesAndSpacesFromTheUpperLimit) {
     const int hi = std::min(c.bottom + 5, DrawnPage::kHeight - 1);
     for (int side = 0; side < 2; ++side)
       for (int i = 0; i < perSide; ++i) {
-        const CLocStem::TNoteTry& t = stem.m_noteTries[side * perSide + i];
-        EXPECT_EQ(side, t.m_side);
-        EXPECT_EQ(c.firstPitch - i, t.m_pitch) << i;
+        const CLocStem::TNoteTry& t = stem.m_aNoteTries[side * perSide + i];
+        EXPECT_EQ(side, t.m_eSide);
+        EXPECT_EQ(c.firstPitch - i, t.m_nPitch) << i;
         // Each candidate is centred on its staff position.
-        EXPECT_NEAR(RowOf(t.m_pitch), (t.m_rc.top + t.m_rc.bottom) / 2.0, 1.6) << i;
+        EXPECT_NEAR(RowOf(t.m_nPitch), (t.m_rc.top + t.m_rc.bottom) / 2.0, 1.6) << i;
         // The expected head height first, then 7/8 of the spacing met.
         EXPECT_EQ(i < 3 ? t.m_rc.Height() : 9, t.m_rc.Height()) << i;
         EXPECT_TRUE(t.m_rc.Height() == 8 || t.m_rc.Height() == 9) << i;
@@ -85,7 +85,7 @@ TEST(StemCandidates, AlternateLinesAndSpacesFromTheUpperLimit) {
         // Down to a quarter candidate height before the lower limit.
         EXPECT_LT((t.m_rc.top + t.m_rc.bottom) / 2, hi - 2) << i;
       }
-    const CLocStem::TNoteTry& last = stem.m_noteTries[perSide - 1];
+    const CLocStem::TNoteTry& last = stem.m_aNoteTries[perSide - 1];
     EXPECT_GE((last.m_rc.top + last.m_rc.bottom) / 2 + 5, hi - 2) << "the walk stops early";
     // The list is made once per stem.
     EXPECT_EQ(n, stem.FindNotesTries(p.params()));
@@ -104,8 +104,8 @@ TEST(StemCandidates, EveryLineAndSpaceOfAFourLineStave) {
   const int n = stem.FindNotesTries(p.params());
   ASSERT_GT(n, 8);
   for (int i = 1; i < n / 2; ++i) {
-    const CRect &a = stem.m_noteTries[i - 1].m_rc, &b = stem.m_noteTries[i].m_rc;
-    EXPECT_EQ(stem.m_noteTries[i - 1].m_pitch - 1, stem.m_noteTries[i].m_pitch) << i;
+    const CRect &a = stem.m_aNoteTries[i - 1].m_rc, &b = stem.m_aNoteTries[i].m_rc;
+    EXPECT_EQ(stem.m_aNoteTries[i - 1].m_nPitch - 1, stem.m_aNoteTries[i].m_nPitch) << i;
     EXPECT_NEAR(5, (b.top + b.bottom) / 2 - (a.top + a.bottom) / 2, 1) << i;
   }
 }
@@ -116,13 +116,13 @@ TEST(StemCandidates, NoneBeyondAnUpBeamAndAtMost56) {
   p.Fill(kStickLeft, 60, kStickRight, 140);
   p.Done();
   CLocStem beamed = MakeStem(p, 60, 140);
-  CLocStem::TBeamInfo& bi = beamed.m_beamInfo[CLocStem::kUp];
-  bi.m_right = 2;
+  CLocStem::TBeamInfo& bi = beamed.m_aBeamInfo[CLocStem::kUp];
+  bi.m_nRight = 2;
   bi.m_yFirst = 60;
-  bi.m_step = 5;
+  bi.m_nStep = 5;
   bi.m_yRightEnd = 80;
   ASSERT_GT(beamed.FindNotesTries(p.params()), 0);
-  for (const CLocStem::TNoteTry& t : beamed.m_noteTries) EXPECT_GE((t.m_rc.top + t.m_rc.bottom) / 2, 82);
+  for (const CLocStem::TNoteTry& t : beamed.m_aNoteTries) EXPECT_GE((t.m_rc.top + t.m_rc.bottom) / 2, 82);
 
   // A stick over the whole page has more positions than the list holds.
   CLocStem tall = MakeStem(p, 0, DrawnPage::kHeight);
@@ -174,10 +174,10 @@ TEST(StemNoteheads, DrawnChordsLedgerDottedAndBeamedNotes) {
       ASSERT_EQ(1, stem.SetBeam(up ? c.top : c.bottom - 5, kStickLeft, 299, 5, 0.0, c.dir));
     }
     EXPECT_EQ(1, stem.Recognize(p.params()));
-    EXPECT_EQ(c.beams, stem.m_beamInfo[c.dir].m_right);
+    EXPECT_EQ(c.beams, stem.m_aBeamInfo[c.dir].m_nRight);
     ASSERT_EQ(int(c.heads.size()), stem.GetNoteCount());
-    EXPECT_EQ(c.dir, stem.m_dir);
-    EXPECT_EQ(1, stem.m_valid);
+    EXPECT_EQ(c.dir, stem.m_eDir);
+    EXPECT_EQ(1, stem.m_bValid);
     for (size_t i = 0; i < c.heads.size(); ++i) {
       // The pitch order runs from the highest head down.
       const Head_& want = c.heads[c.heads.size() - 1 - i];
@@ -190,8 +190,8 @@ TEST(StemNoteheads, DrawnChordsLedgerDottedAndBeamedNotes) {
       EXPECT_EQ(c.dot ? 1 : 0, n->m_dots) << i;
     }
     EXPECT_EQ(c.heads.front().open ? 0 : 1, stem.m_bSolid);
-    EXPECT_EQ(0, stem.m_flags);
-    EXPECT_TRUE(stem.m_area.PtInRect(CPoint(201, (c.top + c.bottom) / 2)));
+    EXPECT_EQ(0, stem.m_nFlags);
+    EXPECT_TRUE(stem.m_rcFull.PtInRect(CPoint(201, (c.top + c.bottom) / 2)));
   }
 }
 
@@ -235,8 +235,8 @@ TEST(StemNoteheads, ThePageStagesGiveStemsTheirNotes) {
   } want[] = {{300, 133, 1, CLocStem::kDown}, {kStickLeft, 132, 0, CLocStem::kUp}};
   for (int i = 0; i < 2; ++i) {
     const CLocStem& stem = s.GetLocStem(i);
-    EXPECT_EQ(want[i].left, stem.m_stem.left) << i;
-    EXPECT_EQ(want[i].dir, stem.m_dir) << i;
+    EXPECT_EQ(want[i].left, stem.m_rcStem.left) << i;
+    EXPECT_EQ(want[i].dir, stem.m_eDir) << i;
     ASSERT_EQ(1, stem.GetNoteCount()) << i;
     EXPECT_EQ(want[i].pitch, stem.GetLocNote(0).m_step) << i;
     EXPECT_EQ(want[i].dots, stem.GetLocNote(0).m_dots) << i;
@@ -253,8 +253,8 @@ TEST(StemNoteheads, HeadsAtTheFreeEndRejectTheStemAndAnEmptyStickThrows) {
   CLocStem stem = MakeStem(p, RowOf(132), RowOf(132) + 40);
   EXPECT_EQ(0, stem.Recognize(p.params()));
   EXPECT_EQ(0, stem.GetNoteCount());
-  EXPECT_EQ(0, stem.m_valid);
-  EXPECT_FALSE(stem.m_noteTries.empty());
+  EXPECT_EQ(0, stem.m_bValid);
+  EXPECT_FALSE(stem.m_aNoteTries.empty());
 
   CLocStem empty(&p.page, true);
   EXPECT_THROW(empty.Recognize(p.params()), CLocExc_BadRect);
@@ -285,12 +285,12 @@ TEST(StemNoteheads, AFlagCountedLikeABeamUnderTheHiddenSetting) {
     p.routines.m_pCreator = &creator;
     CLocStem stem = MakeStem(p, 86, 122);
     ASSERT_EQ(1, stem.Recognize(p.params()));
-    EXPECT_EQ(CLocStem::kUp, stem.m_dir);
-    EXPECT_EQ(on ? 1 : 0, stem.m_flags);
+    EXPECT_EQ(CLocStem::kUp, stem.m_eDir);
+    EXPECT_EQ(on ? 1 : 0, stem.m_nFlags);
     if (on) {
-      EXPECT_EQ(86, stem.m_flagRect.top);
-      EXPECT_EQ(1, stem.m_flagKind);
-      EXPECT_TRUE(stem.m_area.PtInRect(CPoint(kStickRight + 8, 90)));
+      EXPECT_EQ(86, stem.m_rcFlag.top);
+      EXPECT_EQ(1, stem.m_nFlagKind);
+      EXPECT_TRUE(stem.m_rcFull.PtInRect(CPoint(kStickRight + 8, 90)));
     }
     p.routines.m_pCreator = nullptr;
   }
@@ -309,7 +309,7 @@ TEST(StemNoteheads, HeadsOffAThinStick) {
       p.Done();
       p.page.SetThinStems(thin);
       CLocStem stem(&p.page, true);
-      stem.m_stem = CRect(kStickLeft, 116, kStickLeft + 2, 151);
+      stem.m_rcStem = CRect(kStickLeft, 116, kStickLeft + 2, 151);
       const int found = gap == 0 || thin ? 1 : 0;
       EXPECT_EQ(found, stem.Recognize(p.params()));
       ASSERT_EQ(found, stem.GetNoteCount());
@@ -381,17 +381,17 @@ TEST(StemNoteheads, NetworkCandidatesOverFoundHeads) {
   auto add = [&](int left, int pitch) {
     CLocStem::TNoteTry t;
     t.m_rc = CRect(left, 100, left + 10, 110);
-    t.m_pitch = pitch;
-    stem.m_netNoteTries.push_back(t);
+    t.m_nPitch = pitch;
+    stem.m_aNetNoteTries.push_back(t);
   };
   add(207, 1);  // 60 of 100 pixels over the head
   add(206, 2);  // 70: tested in the place of the one before
   add(208, 3);  // 50
   add(230, 4);  // apart
   stem.RemoveRecognizedNetTries();
-  ASSERT_EQ(2, stem.m_netNoteTries.size());
-  EXPECT_EQ(3, stem.m_netNoteTries[0].m_pitch);
-  EXPECT_EQ(4, stem.m_netNoteTries[1].m_pitch);
+  ASSERT_EQ(2, stem.m_aNetNoteTries.size());
+  EXPECT_EQ(3, stem.m_aNetNoteTries[0].m_nPitch);
+  EXPECT_EQ(4, stem.m_aNetNoteTries[1].m_nPitch);
 }
 
 TEST(StemNoteheads, AHeadGluedToItsStick) {
@@ -425,8 +425,8 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   auto head = [](int pitch, double surety) {
     IStemRecognizers::TAcceptedHead h;
     h.m_try.m_rc = CRect(186, RowOf(pitch) - 5, 200, RowOf(pitch) + 5);
-    h.m_try.m_side = CLocStem::kLeft;
-    h.m_try.m_pitch = pitch;
+    h.m_try.m_eSide = CLocStem::kLeft;
+    h.m_try.m_nPitch = pitch;
     h.m_surety = surety;
     return h;
   };
@@ -455,7 +455,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     left.heads = {head(133, 0.8), head(131, 0.7)};
     q.page.SetStemRecognizers(&left);
     CLocStem chord(&q.page, true);
-    chord.m_stem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
+    chord.m_rcStem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
     ASSERT_EQ(3, chord.RecognizeNotesHeads(q.params()));
     std::vector<int> order;
     for (int i = 0; i < 3; ++i) order.push_back(chord.GetSortedNote(i)->m_step);
@@ -480,15 +480,15 @@ TEST(StemNoteheads, TheNoteheadLocaliserProposesNetworkCandidates) {
   p.Done();
   CLocStem stem = MakeStem(p, 80, 127);
   stem.FindNetNotesTries(p.params());
-  ASSERT_FALSE(stem.m_noteTries.empty());
+  ASSERT_FALSE(stem.m_aNoteTries.empty());
   bool left131 = false, right132 = false;
-  for (const CLocStem::TNoteTry& t : stem.m_netNoteTries) {
-    left131 = left131 || (t.m_pitch == 131 && t.m_side == CLocStem::kLeft);
-    right132 = right132 || (t.m_pitch == 132 && t.m_side == CLocStem::kRight);
+  for (const CLocStem::TNoteTry& t : stem.m_aNetNoteTries) {
+    left131 = left131 || (t.m_nPitch == 131 && t.m_eSide == CLocStem::kLeft);
+    right132 = right132 || (t.m_nPitch == 132 && t.m_eSide == CLocStem::kRight);
   }
   EXPECT_TRUE(left131);
   EXPECT_TRUE(right132);
-  EXPECT_LE(stem.m_netNoteTries.size(), 4);
+  EXPECT_LE(stem.m_aNetNoteTries.size(), 4);
 }
 
 TEST(BarlineStick, HasSomeNotesWhenAQuickRecognitionFindsAHead) {

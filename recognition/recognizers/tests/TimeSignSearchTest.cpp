@@ -36,8 +36,8 @@ struct TimeSignPage : DrawnPage {
   }
   void Stem(int x, int top, int bottom) {
     CLocStem stem(&page, true);
-    stem.m_stem = CRect(x, top, x + 2, bottom);
-    stem.m_area = stem.m_stem;
+    stem.m_rcStem = CRect(x, top, x + 2, bottom);
+    stem.m_rcFull = stem.m_rcStem;
     CLocStave& s = *page.GetLocStave(0);
     s.InsertStem(s.GetStemCount(), stem);
   }

@@ -158,8 +158,8 @@ TEST(LibraryPass, AnAccidentalGoesOnTheNoteAfterItUnlessThatHasOne) {
     const CPoint anchor(sharp.x + sharp.width - 1, (2 * sharp.y + sharp.height - 1) / 2);
     const int pitch = CLocStem::CalculatePitch(stave.GetParams(), CRect(anchor.x, anchor.y, anchor.x + 1, anchor.y + 1));
     CLocStem stem(&drawn.page, 4, CLocStem::kUp);
-    stem.m_stem = CRect(130, 80, 132, 125);
-    stem.m_notesRect = stem.m_area = CRect(116, 115, 132, 125);
+    stem.m_rcStem = CRect(130, 80, 132, 125);
+    stem.m_rcNotes = stem.m_rcFull = CRect(116, 115, 132, 125);
     CLocNote& note = stem.AddNote(CRect(116, 115, 130, 125), pitch);
     if (taken) note.SetAccidental(0x20, QZRECT{90, 110, 100, 130}, 0);
     stave.InsertExternalStem(stem);
