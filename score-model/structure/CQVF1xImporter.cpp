@@ -719,7 +719,8 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
   } else if (Is(record, "tmsg")) {
     if (!place(x)) return;
     raiseOpening(r.right);
-    const int n = record.GetTimeNumerator(), d = record.GetTimeDenominator();
+    int n = 0, d = 0;
+    record.GetTimeSignatureData(n, d);
     // Only meters the model can hold: 1 to 99 beats of a power of two up
     // to a 64th.
     const bool meter = n >= 1 && n <= 99 && d >= 1 && d <= 64 && (d & (d - 1)) == 0;
@@ -746,12 +747,12 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
 
 // The vertical position of a staff-relative y (layout units from the top
 // line down): the top line is 8390656, each staff step 256.
-static int PitchExOf(long long y, int spacing) {
+static int YtoPitchEx(long long y, int spacing) {
   return static_cast<int>(std::clamp<long long>(8390656LL - y * 512 / spacing, 0, kHighestPitchEx));
 }
 
 // The base pitch (one unit a staff step) of a staff-relative y.
-static int BasePitchOf(long long y, int spacing) {
+static int YtoPitch(long long y, int spacing) {
   return static_cast<int>(std::clamp<long long>(32776LL - y * 2 / spacing, kLowestPitch, kHighestPitch)) |
          kBasePitchFlag;
 }
@@ -820,7 +821,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
   auto span = [&](int from, int to) {
     return to >= from && Locate(staff, from, measure, pos) && Locate(staff, to, last, lastPos);
   };
-  auto baseOf = [&](long long y) { return PitchExOf(y, spacing) | kSpannerPitchFlag; };
+  auto baseOf = [&](long long y) { return YtoPitchEx(y, spacing) | kSpannerPitchFlag; };
   auto finish = [&](CLongChunkData* data, long long y) {
     if (data == nullptr) return;
     data->SetBasePitchEx(baseOf(y));
@@ -828,7 +829,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
   };
   auto place = [&](CMeasureSimplePosChunk* chunk, long long y) {
     if (chunk == nullptr) return;
-    chunk->SetPitchExDirect(PitchExOf(y, spacing));
+    chunk->SetPitchExDirect(YtoPitchEx(y, spacing));
     if (hidden) chunk->SetHiddenDirect(true);
   };
   auto insert = [&](CMeasureSimplePosChunk* chunk) -> CMeasureSimplePosChunk* {
@@ -865,7 +866,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
                                                    m_LinePositions[static_cast<size_t>(beamStaff)];
     const int beamSpacing = beamStaff == staff ? spacing : m_LineSpacings[static_cast<size_t>(beamStaff)];
     beam->Associate(m_pOp, m_pStem);
-    const int end = PitchExOf(static_cast<long long>(m_bStemUp ? m_nStemTop : m_nStemBottom) + shift, beamSpacing) |
+    const int end = YtoPitchEx(static_cast<long long>(m_bStemUp ? m_nStemTop : m_nStemBottom) + shift, beamSpacing) |
                     kSpannerPitchFlag;
     if (beam->GetNumStems() == 1)
       beam->SetLeftPitchExDirect(end);
@@ -881,7 +882,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     const int height = baseOf((static_cast<long long>(r.top) + r.bottom) / 2);
     tuplet->SetParamDirect(TUPLET_LEFT_HEIGHT, height);
     tuplet->SetParamDirect(TUPLET_RIGHT_HEIGHT, height);
-    tuplet->SetData(record.GetTimeNumerator(), record.GetTimeDenominator(), record.GetTupletText().GetString());
+    int numerator = 0, denominator = 0;
+    CString text;
+    record.GetTupletData(numerator, denominator, text);
+    tuplet->SetData(numerator, denominator, text.GetString());
     if (m_pStem != nullptr) tuplet->SetVoice(m_pStem->GetVoice());
     if (hidden) tuplet->SetHiddenDirect(true);
     if (tuplet->GetEndEnd() != nullptr) m_TupletEnds[record.GetSymbolID()] = tuplet->GetEndEnd();
@@ -953,9 +957,9 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     CLongPedalChunkData* pedal = CLongPedalChunkData::CreateLongPedal(
         m_pOp, record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1, measure, pos, last, lastPos);
     if (pedal == nullptr) return;
-    m_Pedals[record.GetSymbolID()] = Pedal{pedal, record.GetStepCount(), r.left};
+    m_Pedals[record.GetSymbolID()] = LongPedData{pedal, record.GetStepCount(), r.left};
     finish(pedal, r.bottom);
-    pedal->SetHeightDirect(PitchExOf(r.top, spacing) - PitchExOf(r.bottom, spacing));
+    pedal->SetHeightDirect(YtoPitchEx(r.top, spacing) - YtoPitchEx(r.bottom, spacing));
   } else if (Is(record, "ped^")) {
     auto found = m_Pedals.find(record.GetSymbolID());
     if (found == m_Pedals.end() || record.GetCode() != 16 || record.GetStepCount() >= found->second.steps - 1) return;
@@ -984,19 +988,19 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     place(chord, r.bottom);
   } else if (Is(record, "pedl")) {
     if (!Locate(staff, x, measure, pos)) return;
-    place(CPedalChunk::Create(m_pOp, measure, pos, record.GetCode()), r.bottom);
+    place(CPedalChunk::Create(m_pOp, measure, pos, record.GetPedalSymbolType()), r.bottom);
   } else if (Is(record, "dyns")) {
     if (!Locate(staff, x, measure, pos)) return;
-    place(CDynaSymbolChunk::Create(m_pOp, measure, record.GetCode(), pos), r.bottom);
+    place(CDynaSymbolChunk::Create(m_pOp, measure, record.GetDynsType(), pos), r.bottom);
   } else if (Is(record, "fing")) {
     if (!Locate(staff, x, measure, pos)) return;
-    place(insert(new CRehearsalChunk(m_pOp->GetNewID(), record.GetCode() - 1)), r.bottom);
+    place(insert(new CRehearsalChunk(m_pOp->GetNewID(), record.GetRehearsalType())), r.bottom);
   } else if (Is(record, "brth")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(insert(new CBreathChunk(m_pOp->GetNewID())), r.bottom);
   } else if (Is(record, "temp")) {
     if (!Locate(staff, x, measure, pos)) return;
-    place(insert(new CTempoSymbolChunk(m_pOp->GetNewID(), record.GetCode())), r.bottom);
+    place(insert(new CTempoSymbolChunk(m_pOp->GetNewID(), record.GetTempoSymbolType())), r.bottom);
   } else if (Is(record, "repe")) {
     if (!Locate(staff, static_cast<int>((static_cast<long long>(r.left) + r.right) / 2), measure, pos)) return;
     if (record.GetCode() == 10) {
@@ -1017,7 +1021,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     CArpeggioChunk* arpeggio =
         CArpeggioChunk::InsertArpeggio(m_pOp, m_pEvent, record.GetCode() != 0 ? ARPEGGIO_DOWN : ARPEGGIO_PLAIN);
     if (arpeggio == nullptr) return;
-    arpeggio->SetPitchesDirect(BasePitchOf(r.top, spacing), BasePitchOf(r.bottom, spacing));
+    arpeggio->SetPitchesDirect(YtoPitch(r.top, spacing), YtoPitch(r.bottom, spacing));
     // An arpeggio of the same number above, in the same bar, reaches down
     // to this one.
     CSystem* bar = m_pEvent->GetMeasure() != nullptr ? m_pEvent->GetMeasure()->GetSystem() : nullptr;

@@ -153,7 +153,7 @@ class CQVF1xImporter {
   std::map<int, Tie> m_Ties;
   // Spanners by symbol number, for the records that refer to them. They
   // hold objects of the part being read and are emptied with each part.
-  struct Pedal {
+  struct LongPedData {
     CLongPedalChunkData* pedal = nullptr;
     int steps = 0;
     int left = 0;
@@ -161,5 +161,5 @@ class CQVF1xImporter {
   std::map<int, CBeamChunkData*> m_Beams;
   std::map<int, CLongChunkEnd*> m_TupletEnds;
   std::map<int, std::pair<CArpeggioChunk*, CSystem*>> m_Arpeggios;
-  std::map<int, Pedal> m_Pedals;
+  std::map<int, LongPedData> m_Pedals;
 };
