@@ -119,7 +119,7 @@ struct Page {
       params[s].SetTrBufs(&buffers, 4000);
       for (const auto& [head, step] : heads[s]) {
         CLocStem stem(page.get(), true);
-        stem.m_stem = CRect(head.right - 3, head.top - 61, head.right, head.top + 9);
+        stem.m_rcStem = CRect(head.right - 3, head.top - 61, head.right, head.top + 9);
         CLocNote note;
         note.m_step = step;
         note.m_notehead = head;
@@ -127,8 +127,8 @@ struct Page {
         note.m_solid = 1;
         stem.InsertNote(note, false);
         stem.SortNotesByPitch();
-        stem.m_notesRect = head;
-        stem.m_area = CRect(head.left, stem.m_stem.top, head.right, head.bottom);
+        stem.m_rcNotes = head;
+        stem.m_rcFull = CRect(head.left, stem.m_rcStem.top, head.right, head.bottom);
         stems[s].push_back(stem);
       }
     }

@@ -89,7 +89,7 @@ void BM_OpenHeadsAlongStems(benchmark::State& state) {
       for (int i = 0; stave && i < stave->GetStemCount(); ++i) {
         const CLocStem& stem = stave->GetLocStem(i);
         Array<IStemRecognizers::TAcceptedHead, 16> accepted;
-        recognizers.RecognizeOpenNoteheads(stem, stem.m_noteTries.begin(), stem.m_noteTries.end(), stave->GetParams(),
+        recognizers.RecognizeOpenNoteheads(stem, stem.m_aNoteTries.begin(), stem.m_aNoteTries.end(), stave->GetParams(),
                                            accepted);
         ++stems;
         heads += accepted.size();
