@@ -58,6 +58,7 @@ BEGIN_MESSAGE_MAP(CMidiEventList, CMidiFormView)
   ON_CONTROL(LBN_SELCHANGE, CMidiEventList::IDC_LIST, OnSelChange)
   ON_CONTROL(LBN_DBLCLK, CMidiEventList::IDC_LIST, OnDblClk)
   ON_MESSAGE(CMidiParamEdit::kParamUpdateMessage, OnParamUpdate)
+  ON_COMMAND(CMidiView::ID_FILE_SETTINGS, OnFileSettings)
   ON_COMMAND(CMidiEventList::IDC_NEW, OnNew)
   ON_COMMAND(CMidiEventList::IDC_DELETE, OnDelete)
   ON_COMMAND(CMidiEventList::IDC_APPLY, OnApply)
@@ -251,6 +252,10 @@ void CMidiEventList::Freeze(bool frozen) {
 }
 
 // ---- Buttons and filters
+
+void CMidiEventList::OnFileSettings() {
+  if (m_pTrack != nullptr) FileSettings(m_pTrack->GetPart(), m_pTrack);
+}
 
 void CMidiEventList::OnNew() { m_List.OnNew(); }
 

@@ -66,6 +66,8 @@ class CMidiEventList : public CMidiFormView, public CMidiPerTrackView {
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnNoteSnap(UINT id) override;
 
+  // The MIDI file settings of the displayed track's part.
+  virtual void OnFileSettings();
   virtual void OnNew();
   virtual void OnDelete();
   virtual void OnApply();

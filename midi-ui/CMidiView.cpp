@@ -5,6 +5,7 @@
 
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
+#include "midi-ui/CMidiFileDialog.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "midi-ui/CMidiSelectionDialog.h"
 #include "midi-ui/CMidiVelocityDurationDialog.h"
@@ -13,11 +14,15 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
+#include "score-base/user-libraries/CMidiInstruments.h"
+#include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 
 namespace {
@@ -52,6 +57,48 @@ long CMidiView::SnapNote(long t, long alternative) const {
   long s = t - r;
   if (r > g / 2) s += g;
   return std::labs(t - alternative) < std::labs(t - s) ? alternative : s;
+}
+
+void CMidiView::FileSettings(CMidiPart* part, CMidiTrack* track) {
+  if (part == nullptr || GetMidi() == nullptr) return;
+  CMidiFileDialog dialog(part, dynamic_cast<CWnd*>(this));
+  if (dialog.DoModal() != IDOK) return;
+  ApplyFileSettings(part, track, dialog);
+}
+
+void CMidiView::ApplyFileSettings(CMidiPart* part, CMidiTrack* track, const CMidiFileDialog& dialog) {
+  CMidi* midi = part != nullptr ? part->GetMidi() : nullptr;
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (op == nullptr) return;
+  op->BeginOperation(kFileSettingsOperation);
+  if (CMidiSystem* first = part->GetFirstSystem()) {
+    const bool numerator = dialog.m_nNumerator >= 0 && dialog.m_nNumerator < CMidiFileDialog::kNumerators;
+    const bool denominator = dialog.m_nDenominator >= 0 && dialog.m_nDenominator < CMidiFileDialog::kDenominators;
+    first->OpChangeTimeSignature(op, numerator ? dialog.GetTimeSignatureNum() : first->GetNumerator(),
+                                 denominator ? dialog.GetTimeSignatureDen() : first->GetDenominator());
+    if (dialog.m_nKeyIndex >= 0 && dialog.m_nKeyIndex <= 14) {
+      const int mode = std::max(dialog.m_nMode, 0);
+      CMidiMeasure* measure = track != nullptr ? first->GetMeasureByTrack(track) : nullptr;
+      if (measure != nullptr)
+        measure->OpChangeKeySignature(op, dialog.GetKeySignature(), mode);
+      else
+        first->OpChangeKeySignature(op, dialog.GetKeySignature(), mode);
+    }
+    const long tempo = CMidiTempo::BPMToMidiTempo(dialog.m_nTempo);
+    if (tempo >= 1) first->OpChangeTempoOnMeasureStart(op, tempo);
+  }
+  // A division is 15 bits in a file's header; 0 would divide by zero.
+  const int division = dialog.GetDivision();
+  if (division >= 1 && division <= 32767) midi->OpChangeDivision(op, division);
+  part->CorrectInstruments(op);
+  op->FinishOperation();
+  part->RearrangeScorePages();
+  part->RearrangeScorePages();
+  IScoreDocument* document = midi->GetDocument();
+  if (CScore* score = document != nullptr ? document->GetScore() : nullptr)
+    if (dialog.m_nInstrumentSet >= INSTR_GM && dialog.m_nInstrumentSet <= INSTR_CUSTOM)
+      score->GetVoices().m_instrSet = static_cast<unsigned short>(dialog.m_nInstrumentSet);
+  if (CDocument* frameworkDocument = DocumentOf(midi)) frameworkDocument->UpdateAllViews(nullptr, 0, nullptr);
 }
 
 int CMidiView::RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special) {

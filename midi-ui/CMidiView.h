@@ -21,6 +21,7 @@
 class CCmdUI;
 class CDocument;
 class CMidi;
+class CMidiFileDialog;
 class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
@@ -34,8 +35,11 @@ class CMidiView {
     ID_VIEW_SYNCHRONIZE = 22400,
     ID_NOTE_SNAP_FIRST = 22401,
     ID_NOTE_SNAP_LAST = 22410,
-    ID_EDIT_SELECT = 22458
+    ID_EDIT_SELECT = 22458,
+    ID_FILE_SETTINGS = 22418
   };
+  // The undo name of the MIDI file settings.
+  static const UINT kFileSettingsOperation = 44201;
   // The event dialog's answer that asks for the event's deletion.
   static const int kDeleteResult = 2016;
   // The application's hidden setting: the document's MIDI views scroll
@@ -75,6 +79,20 @@ class CMidiView {
   void EditEvent(CMidiTrackEvent* event, CView* parent, CScoreOperator* op, bool allowSpecial) {
     EditEvent(GetMidi(), event, parent, op, allowSpecial);
   }
+  // The MIDI file settings of the part: the settings dialog runs modally
+  // and OK applies its values as one undoable operation: the first bar's
+  // time signature, its key signature (on the track's measure of that bar
+  // when a track with one is given, else on the whole bar), the tempo at
+  // its start and the division; then the pages of the part's score are
+  // laid out again, the instrument-name set goes to the score's instrument
+  // templates and every view is updated. A list left without a choice, or
+  // a division outside 1 to 32767, keeps what the part has. Nothing without
+  // a part or a model.
+  void FileSettings(CMidiPart* part, CMidiTrack* track);
+  // Applies the values of a dialog that answered OK (the second half of
+  // FileSettings).
+  void ApplyFileSettings(CMidiPart* part, CMidiTrack* track, const CMidiFileDialog& dialog);
+
   // Applies an answer of the event dialog (IDOK, IDCANCEL, kDeleteResult;
   // any other answer does nothing).
   static void ApplyEventDialogResult(CMidi* midi, CMidiTrackEvent* event, CScoreOperator* op, int result);

@@ -66,6 +66,7 @@ BEGIN_MESSAGE_MAP(CMidiViewBase, CMidiScrView)
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_WM_TIMER()
+  ON_COMMAND(CMidiView::ID_FILE_SETTINGS, OnFileSettings)
   ON_COMMAND(CMidiViewBase::ID_EDIT_UNDO, OnEditUndo)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_UNDO, OnUpdateEditUndo)
   ON_COMMAND(CMidiViewBase::ID_EDIT_REDO, OnEditRedo)
@@ -706,6 +707,14 @@ CUndoManager* UndoManagerOf(CDocument* document) {
   return op != nullptr ? op->GetUndoManager() : nullptr;
 }
 }  // namespace
+
+void CMidiViewBase::OnFileSettings() {
+  CMidiPart* part = GetDisplayedPart();
+  CMidiSystem* first = part != nullptr ? part->GetFirstSystem() : nullptr;
+  if (first == nullptr) return;
+  CMidiMeasure* measure = GetMeasureForLine(first, -1);
+  FileSettings(part, measure != nullptr ? measure->GetTrack() : nullptr);
+}
 
 void CMidiViewBase::OnEditUndo() {
   CUndoManager* undo = UndoManagerOf(GetDocument());

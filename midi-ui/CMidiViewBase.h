@@ -94,6 +94,9 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   void SetTimeType(MidiTimeType type) override;
   virtual bool IsDragging() const { return m_bSizing || m_bRubberBand || m_bShuttleDrag; }
   virtual void SetupScrollSizes();
+  // The MIDI file settings of the displayed part, on the track of the first
+  // bar's first line.
+  virtual void OnFileSettings();
   virtual void OnEditUndo();
   virtual void OnEditUndoNarrow() {}
   virtual void OnUpdateEditUndo(CCmdUI* pCmdUI);

@@ -477,6 +477,11 @@ void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint p) {
   const int L = m_leftStrip, T = m_topStrip;
   // A program-change marker is hit in the top band, every other rectangle
   // below it.
+  // The corner box above the track names opens the file settings.
+  if (p.y < T && p.x < L) {
+    OnFileSettings();
+    return;
+  }
   const bool placeFits = dynamic_cast<CMidiPChRect*>(m_pHotRect) != nullptr ? p.y <= T : p.y > T;
   if (p.x > L && m_timeType == MidiTimeType(1) && m_pHotRect != nullptr && m_pHotRect->m_pEvent != nullptr &&
       placeFits) {

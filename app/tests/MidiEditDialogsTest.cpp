@@ -14,6 +14,8 @@
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "framework/windows/CComboBox.h"
+#include "midi-ui/CMidiFileDialog.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPasteDialog.h"
@@ -23,9 +25,11 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -426,4 +430,77 @@ TEST_F(MidiEditDialogs, ANoteDrawnOnAScoresTrackGoesIntoTheScore) {
   Undo()->Undo();
   EXPECT_TRUE(ScoreBytes(doc->GetScore()) == score) << "the undo gives the score back byte for byte";
   EXPECT_EQ(Notes(track->GetPart()), before);
+}
+
+// The file settings from the overview's menu command: the dialog shows the
+// first bar's metre, key and tempo; a tempo of "0" is put back, "007" reads
+// as 7 when the field is left and 350 widens the tempo bar; OK with 6/8,
+// three flats, 90 beats a minute and 240 ticks a quarter changes the part
+// as one undo step, and the undo gives every value back.
+TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUndoStep) {
+  COrkenna4Doc* doc = Open(kScale);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+  CMidiPart* part = view->GetDisplayedPart();
+  ASSERT_NE(part, nullptr);
+  CMidiSystem* first = part->GetFirstSystem();
+  ASSERT_NE(first, nullptr);
+  auto values = [&] {
+    const CMidiMetaKeySignature* key = part->GetFirstSystem()->GetKeySignature();
+    const CMidiTempo* tempo = midi->GetFirstTempo();
+    return std::array<long, 5>{part->GetFirstSystem()->GetNumerator(), part->GetFirstSystem()->GetDenominator(),
+                               key != nullptr ? key->GetKey() : 0, tempo != nullptr ? tempo->GetBPM() : 0,
+                               midi->GetDivision()};
+  };
+  const std::array<long, 5> before = values();
+  ASSERT_NE(before, (std::array<long, 5>{6, 8, -3, 90, 240}));
+  const int steps = Undo()->GetUndoStackLength();
+
+  std::string numerator, denominator, tempo, zeroRefused, sevenRead;
+  int key = -1, widest = 0;
+  auto combo = [](CDialog* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); };
+  auto leave = [](CDialog* dialog, int id) {
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), LPARAM(dialog->GetDlgItem(id)->GetSafeHwnd()));
+  };
+  Ticker user({[&] {
+                 auto* dialog = RunningDialog<CMidiFileDialog>();
+                 if (dialog == nullptr) return false;
+                 numerator = Text(dialog, CMidiFileDialog::IDC_NUMERATOR);
+                 denominator = Text(dialog, CMidiFileDialog::IDC_DENOMINATOR);
+                 key = combo(dialog, CMidiFileDialog::IDC_KEY)->GetCurSel();
+                 tempo = Text(dialog, CMidiFileDialog::IDC_TEMPO);
+                 Type(dialog, CMidiFileDialog::IDC_TEMPO, "0");
+                 zeroRefused = Text(dialog, CMidiFileDialog::IDC_TEMPO);
+                 Type(dialog, CMidiFileDialog::IDC_TEMPO, "007");
+                 leave(dialog, CMidiFileDialog::IDC_TEMPO);
+                 sevenRead = Text(dialog, CMidiFileDialog::IDC_TEMPO);
+                 Type(dialog, CMidiFileDialog::IDC_TEMPO, "350");
+                 leave(dialog, CMidiFileDialog::IDC_TEMPO);
+                 int low = 0;
+                 dialog->m_TempoBar.GetScrollRange(&low, &widest);
+                 Type(dialog, CMidiFileDialog::IDC_TEMPO, "90");
+                 leave(dialog, CMidiFileDialog::IDC_TEMPO);
+                 combo(dialog, CMidiFileDialog::IDC_NUMERATOR)->SetCurSel(5);
+                 combo(dialog, CMidiFileDialog::IDC_DENOMINATOR)->SetCurSel(3);
+                 combo(dialog, CMidiFileDialog::IDC_KEY)->SetCurSel(4);
+                 dialog->SetDlgItemText(CMidiFileDialog::IDC_DIVISION, "240");
+                 return true;
+               },
+               [&] { return Click(RunningDialog<CMidiFileDialog>(), IDOK); }});
+  view->SendMessage(WM_COMMAND, CMidiView::ID_FILE_SETTINGS, 0);
+  ASSERT_TRUE(user.Done());
+
+  EXPECT_EQ(numerator, std::to_string(before[0]));
+  EXPECT_EQ(denominator, std::to_string(before[1]));
+  EXPECT_EQ(key, before[2] + 7);
+  EXPECT_EQ(tempo, std::to_string(before[3]));
+  EXPECT_EQ(zeroRefused, tempo) << "a tempo of zeros is put back";
+  EXPECT_EQ(sevenRead, "7");
+  EXPECT_EQ(widest, 350) << "the tempo bar widens to a tempo typed above it";
+  EXPECT_EQ(values(), (std::array<long, 5>{6, 8, -3, 90, 240}));
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  Undo()->Undo();
+  EXPECT_EQ(values(), before);
 }
