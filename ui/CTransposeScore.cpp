@@ -209,13 +209,15 @@ void CTransposeScore::TransposeMeasure(CMeasure* measure) {
           auto* rest = static_cast<CRestChunk*>(d);
           const int position = (rest->GetBasePitch() - kPitchBase) & 0xFF;
           const int r = m_Destination.Transpose_WH(position, &m_Source, m_nEnharmonicMode);
-          const int moved = (r & 0xFF) + kPitchBase;
+          // The staff class of the rest's place is kept, as a note's is.
+          const int moved = ((r & 0xFF) + kPitchBase) | (rest->GetBasePitch() & kNoteFlags);
           if (moved != rest->GetBasePitch()) rest->SetBasePitch(m_pOperator, moved);
         }
       }
     }
   }
-  if (IMidiTwinMeasure* twin = measure->GetMidiTwin()) twin->MarkForRecalculation();
+  if (auto* twin = dynamic_cast<IMidiTwinMeasure*>(measure->GetCorrespondingMidiObject()))
+    twin->MarkForRecalculation();
 }
 
 void CTransposeScore::AddTie(CTieChunkData* tie) {
@@ -294,7 +296,7 @@ bool CTransposeScore::CorrectTiedNotes(CTieChunkData& tie) {
   CStemChunk* secondStem = second->GetStem();
   if (firstStem == nullptr || secondStem == nullptr) return false;
   second->SetPitch(m_pOperator, StepWord(first->GetPitch()) | (second->GetPitch() & kNoteFlags), true);
-  if (firstStem->GetMeasure() != secondStem->GetMeasure() && second->GetAccidental() != ACC_NONE)
+  if (firstStem->GetParentMeasure() != secondStem->GetParentMeasure() && second->GetAccidental() != ACC_NONE)
     second->ChangeAccidental(m_pOperator, ACC_NONE);
   return true;
 }
