@@ -8,6 +8,7 @@
 #include "editing/CScoreContext.h"
 #include "editor-selection/CSelection.h"
 #include "operations/CScoreOperator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -258,15 +259,34 @@ int CTransposeScore::ChangeKeys(CScoreOperator* op, int amount, CProgressInterfa
   progress->BeginSubproces(std::max<int>(1, int(m_Measures.size())));
   // The keys are read before any measure changes: a key signature serves
   // the run of measures it governs.
+  const std::set<CMeasure*> listed(m_Measures.begin(), m_Measures.end());
   std::vector<int> keys;
   for (CMeasure* measure : m_Measures) keys.push_back(measure != nullptr ? KeyOf(measure) : 0);
+  // A measure just after the list that shares the key signature of the
+  // list's last measure keeps its key: it gets a signature of its own.
+  for (CMeasure* measure : m_Measures) {
+    CMeasure* next = measure != nullptr ? measure->GetNextMeasure() : nullptr;
+    CKeySignatureChunk* shared = next != nullptr ? next->GetKeySignature() : nullptr;
+    if (shared == nullptr || listed.count(next) != 0 || shared != measure->GetKeySignature()) continue;
+    const unsigned int id = op != nullptr && op->GetIDGen() != nullptr ? op->GetIDGen()->GetNewID() : 0;
+    if (CKeySignatureChunk* own = CKeySignatureChunk::InsertKeySignature(op, id, next))
+      own->Set(op, shared->GetCount(), shared->GetKind(), shared->GetShowChange());
+  }
   for (size_t i = m_Measures.size(); i-- > 0;) {
     CMeasure* measure = m_Measures[i];
-    if (measure != nullptr) {
+    // A measure that shares the key signature of the listed measure before
+    // it follows that measure's new key; only the measures where a key
+    // signature starts, or where the list starts, are given one, so that
+    // no bar repeats the key signature.
+    CMeasure* previous = measure != nullptr ? measure->GetPrevMeasure() : nullptr;
+    const bool follows = previous != nullptr && listed.count(previous) != 0 &&
+                         measure->GetKeySignature() != nullptr &&
+                         measure->GetKeySignature() == previous->GetKeySignature();
+    if (measure != nullptr && !follows) {
       int k = keys[i] + amount;
       while (k > 7) k -= 12;
       while (k < -7) k += 12;
-      measure->SetKeySignature(op, std::abs(k), k < 0 ? kFlatKind : kSharpKind, 1);
+      measure->SetKeySignature(op, std::abs(k), k < 0 ? kFlatKind : kSharpKind, 0);
     }
     progress->Step(1);
   }

@@ -109,8 +109,29 @@ TEST_F(TransposeScoreTest, ByKeyEveryNoteIsRespelledInOneStepThatUndoesByteForBy
     ASSERT_NE(n.Measure(bar)->GetKeySignature(), nullptr);
     EXPECT_EQ(n.Measure(bar)->GetKeySignature()->GetCount(), 0);
     EXPECT_EQ(n.Measure(bar)->GetKeySignature()->GetKind(), 128) << "C major is written as no sharps";
+    EXPECT_EQ(n.Measure(bar)->GetKeySignature()->IsFirst(n.Measure(bar)), bar == 0) << "no bar repeats the key";
   }
   EXPECT_EQ(n.bench.m_Undo.GetUndoStackLength(), steps + 1) << "one undoable step";
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  EXPECT_EQ(Difference(before, n.bench.Bytes()), "");
+}
+
+TEST_F(TransposeScoreTest, ARangeInsideTheKeysRunGetsItsOwnKeyAndTheNextBarTheOldOne) {
+  Key(0, -2);
+  CStemChunk* notes[3];
+  for (int bar = 0; bar < 3; ++bar) notes[bar] = n.Chord(bar, 1000, QVF_QUARTER, {B4});
+  GiveStavesTheirNameChunks(n.bench.m_Score);
+  const std::vector<char> before = n.bench.Bytes();
+
+  ASSERT_EQ(Run({1}, TRANSPOSE_KEY, 2, TRANSPOSE_UP), 1);
+  const int expected[3] = {-2, 0, -2};
+  for (int bar = 0; bar < 3; ++bar) {
+    EXPECT_EQ(KeyOf(n.Measure(bar)), expected[bar]) << bar;
+    EXPECT_TRUE(n.Measure(bar)->GetKeySignature()->IsFirst(n.Measure(bar))) << "a change of key shows in bar " << bar;
+  }
+  EXPECT_EQ(Word(notes[0]->GetNoteOnPos(0)), B4);
+  EXPECT_EQ(Word(notes[1]->GetNoteOnPos(0)), C5);
+  EXPECT_EQ(Word(notes[2]->GetNoteOnPos(0)), B4);
   ASSERT_TRUE(n.bench.m_Undo.Undo());
   EXPECT_EQ(Difference(before, n.bench.Bytes()), "");
 }
