@@ -10,6 +10,8 @@
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelection.h"
+#include "framework/drawing/tests/DrawingCanvas.h"
+#include "layout/CLaidOutFactory.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
@@ -17,6 +19,8 @@
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/tests/NotationTestSupport.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
 #include "services/CProgressInterface.h"
 #include "ui/CTransposeScore.h"
 
@@ -31,12 +35,13 @@ class NoView : public IScoreEditorView {
  public:
   void SetEditorTimer(UINT, UINT) override {}
   void KillEditorTimer(UINT) override {}
-  CDC* GetEditorDC() override { return nullptr; }
+  CDC* GetEditorDC() override { return &canvas.dc(); }
   CETextStyleMgr* GetEditorTextStyles() override { return nullptr; }
-  CDC* GetDrawingContext() override { return nullptr; }
+  CDC* GetDrawingContext() override { return &canvas.dc(); }
   void ReleaseDrawingContext(CDC*) override {}
   void InvalidateView() override {}
   void UpdateAllViews() override {}
+  DrawingCanvas canvas{900, 1200};
 };
 
 class TransposeScoreTest : public ::testing::Test {
@@ -288,4 +293,54 @@ TEST_F(TransposeScoreTest, AJobNeverMadeReadyChangesNothing) {
   EXPECT_EQ(job.Transpose(&progress), 0);
   EXPECT_TRUE(progress.WasCancel());
   EXPECT_EQ(Difference(before, n.bench.Bytes()), "");
+}
+
+TEST_F(TransposeScoreTest, ATransposedMelodyIsDrawn) {
+  // A melody in B flat major with an E natural tied across the barline,
+  // drawn before and after going up a major third to D major (kept as
+  // transposed-before.png and transposed-after.png).
+  IPropertiesOwner application;
+  BuildApplicationProperties(&application);
+  g_Properties.SetOwner(&application);
+  CLaidOutFactory::Install();
+  Key(0, -2);
+  const int melody[3][4] = {{B4, D5, F5, E5}, {E5, D5, C5, A4}, {B4, F5, D5, B4}};
+  CStemChunk* tiedEnd = nullptr;
+  for (int bar = 0; bar < 3; ++bar) {
+    n.bench.Grid()->GetSystemRef(bar)->SetFavouriteWidth(8000);
+    for (int i = 0; i < 4; ++i) {
+      CStemChunk* stem = n.Chord(bar, 1000 + 7000 * i, QVF_QUARTER, {});
+      n.AddNote(stem, melody[bar][i], (bar == 0 && i == 3) || (bar == 1 && i == 0) ? ACC_NATURAL : ACC_NONE);
+      stem->SetHeightDirect(melody[bar][i] <= B4 ? 3000 : -3000);
+      if (bar == 1 && i == 0) tiedEnd = stem;
+    }
+  }
+  CStemChunk* tiedStart = static_cast<CStemChunk*>(n.Measure(0)->GetLastChunk(CVerticalEventChunk::kType) != nullptr
+                                                      ? static_cast<CVerticalEventChunk*>(
+                                                            n.Measure(0)->GetLastChunk(CVerticalEventChunk::kType))
+                                                            ->GetStem(0)
+                                                      : nullptr);
+  ASSERT_NE(tiedStart, nullptr);
+  n.bench.Do([&](CScoreOperator& op) { tiedStart->GetNoteOnPos(0)->TieWith(&op, tiedEnd->GetNoteOnPos(0), false); });
+  auto draw = [&](const char* name) {
+    n.bench.m_Score.RearrangePages(nullptr);
+    CScoreContext drawing(&n.bench.m_Score, Op(), &view);
+    drawing.SetZoom(1.0);
+    ASSERT_TRUE(drawing.Validate());
+    view.canvas.dc().FillSolidRect(0, 0, view.canvas.width(), view.canvas.height(), RGB(255, 255, 255));
+    CScoreDC* dc = drawing.GetScoreDC();
+    dc->BeginPainting(&view.canvas.dc(), false, false);
+    n.bench.m_Score.DrawPages(dc, &drawing, nullptr);
+    dc->EndPainting();
+    int x0, y0, x1, y1;
+    EXPECT_TRUE(view.canvas.inkBounds(&x0, &y0, &x1, &y1));
+    EXPECT_TRUE(view.canvas.Save(std::string(ORKENNA_BINARY_DIR) + "/" + name));
+  };
+  draw("transposed-before.png");
+  ASSERT_EQ(Run({0, 1, 2}, TRANSPOSE_KEY, 4, TRANSPOSE_UP, -1, 1), 1);
+  EXPECT_EQ(Word(tiedEnd->GetNoteOnPos(0)), G5) << "E natural up a major third is G sharp";
+  EXPECT_EQ(tiedEnd->GetNoteOnPos(0)->GetAccidental(), ACC_SHARP);
+  EXPECT_TRUE(tiedEnd->GetNoteOnPos(0)->GetTieIn()->IsValid());
+  draw("transposed-after.png");
+  g_Properties.SetOwner(nullptr);
 }
