@@ -9,6 +9,8 @@ namespace {
 // treble staff, and the tone offset of its pitch computation.
 const int acClef[10] = {0, 0, 12, 4, 6, 8, -7, 7, 5, 19};
 const int acClefTone_WH[10] = {0, 0, -20, -7, -10, -13, 12, -12, -8, -32};
+// The step offset of the pitch computation: the staff's offset negated.
+const int acClefPitch_WH[10] = {0, 0, -12, -4, -6, -8, 7, -7, -5, -19};
 
 // The letter distance and the semitone distance above C of the tonic of a
 // key with 0 to 7 sharps.
@@ -19,24 +21,30 @@ const int aToneSteps[8] = {0, 7, 2, 9, 4, 11, 6, 1};
 const int kIntervalSteps[13] = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7};
 
 const int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
-// Letters in the order sharps (flats) enter a key signature.
-const int kSharpOrder[7] = {3, 0, 4, 1, 5, 2, 6};
-const int kFlatOrder[7] = {6, 2, 5, 1, 4, 0, 3};
 
 const int kLetterE = 2, kLetterF = 3, kLetterB = 6, kLetterC = 0;
 
+// The semitone above C of each letter (C to B) in each key, -7 to 7.
+const int acTrans[15][7] = {
+    {-1, 1, 3, 4, 6, 8, 10},  // -7
+    {-1, 1, 3, 5, 6, 8, 10},  // -6
+    {0, 1, 3, 5, 6, 8, 10},  // -5
+    {0, 1, 3, 5, 7, 8, 10},  // -4
+    {0, 2, 3, 5, 7, 8, 10},  // -3
+    {0, 2, 3, 5, 7, 9, 10},  // -2
+    {0, 2, 4, 5, 7, 9, 10},  // -1
+    {0, 2, 4, 5, 7, 9, 11},  // 0
+    {0, 2, 4, 6, 7, 9, 11},  // 1
+    {1, 2, 4, 6, 7, 9, 11},  // 2
+    {1, 2, 4, 6, 8, 9, 11},  // 3
+    {1, 3, 4, 6, 8, 9, 11},  // 4
+    {1, 3, 4, 6, 8, 10, 11},  // 5
+    {1, 3, 5, 6, 8, 10, 11},  // 6
+    {1, 3, 5, 6, 8, 10, 12},  // 7
+};
+
 // The semitone of a letter in a key (-7..7).
-int ScaleTone(int key, int letter) {
-  int tone = kNatural[letter];
-  if (key > 0) {
-    for (int i = 0; i < key && i < 7; ++i)
-      if (kSharpOrder[i] == letter) ++tone;
-  } else {
-    for (int i = 0; i < -key && i < 7; ++i)
-      if (kFlatOrder[i] == letter) --tone;
-  }
-  return tone;
-}
+int ScaleTone(int key, int letter) { return acTrans[key + 7][letter]; }
 
 int ClefIndex(int clef) { return clef >= 0 && clef <= 9 ? clef : 1; }
 
@@ -114,7 +122,7 @@ void CTransposeNote::SetMeasureAcc_WH(int key) {
 }
 
 int CTransposeNote::PitchToAbsPitch_WH(int position) const {
-  return (position & 0xFF) - acClef[ClefIndex(m_nClef)] - 91;
+  return (position & 0xFF) + acClefPitch_WH[ClefIndex(m_nClef)] - 91;
 }
 
 int CTransposeNote::NaturalPitch(int position) const {
