@@ -41,7 +41,9 @@ class NoView : public IScoreEditorView {
 
 class TransposeDlgTest : public ::testing::Test {
  protected:
-  TransposeDlgTest() : context(&n.bench.m_Score, &n.bench.m_Operator, &view) {}
+  TransposeDlgTest() : context(&n.bench.m_Score, &n.bench.m_Operator, &view) {
+    n.bench.Grid()->LinkMeasuresToStaves();
+  }
   void SetUp() override {
     if (!plat::openDisplay()) GTEST_SKIP() << "no display";
     BuildApplicationProperties(&application);
@@ -128,7 +130,7 @@ TEST_F(TransposeDlgTest, WithoutASelectionTheRangeIsTheWholePartAndTheVoiceFollo
 }
 
 TEST_F(TransposeDlgTest, TheKeyOnTheScrollBarWithItsNamesAndPageSteps) {
-  n.bench.Do([&](CScoreOperator& op) { n.Measure(0)->SetKeySignature(&op, 3, 32, 1); });
+  n.bench.Do([&](CScoreOperator& op) { n.Measure(0)->SetKeySignature(&op, 3, 32, 0); });
   n.bench.m_Score.SetupClefsAndSignatures();
   CTransposeDlg dialog(&context, nullptr, 0);
   dialog.SetTransposeType(TRANSPOSE_KEY);

@@ -47,6 +47,7 @@ class NoView : public IScoreEditorView {
 class TransposeScoreTest : public ::testing::Test {
  protected:
   TransposeScoreTest() : context(&n.bench.m_Score, &n.bench.m_Operator, &view) {
+    n.bench.Grid()->LinkMeasuresToStaves();
     m_bSync = CProgressInterface::sWorkSyncAndDontShowProgress;
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
   }
@@ -55,7 +56,7 @@ class TransposeScoreTest : public ::testing::Test {
   CScoreOperator* Op() { return &n.bench.m_Operator; }
   void Key(int bar, int fifths) {
     n.bench.Do([&](CScoreOperator& op) {
-      n.Measure(bar)->SetKeySignature(&op, fifths < 0 ? -fifths : fifths, fifths < 0 ? 32 : 128, 1);
+      n.Measure(bar)->SetKeySignature(&op, fifths < 0 ? -fifths : fifths, fifths < 0 ? 32 : 128, 0);
     });
     n.bench.m_Score.SetupClefsAndSignatures();
   }
@@ -147,9 +148,10 @@ TEST_F(TransposeScoreTest, KeySignaturesAreBroughtBackWithinSevenAccidentals) {
   } cases[] = {{5, 4, 3, 32}, {-2, 2, 0, 128}, {0, -1, 1, 32}, {7, 1, 4, 32}, {-6, -3, 3, 128}};
   for (const Case& c : cases) {
     NotationBench bench;
+    bench.bench.Grid()->LinkMeasuresToStaves();
     CScoreContext ctx(&bench.bench.m_Score, &bench.bench.m_Operator, &view);
     bench.bench.Do([&](CScoreOperator& op) {
-      bench.Measure(0)->SetKeySignature(&op, std::abs(c.from), c.from < 0 ? 32 : 128, 1);
+      bench.Measure(0)->SetKeySignature(&op, std::abs(c.from), c.from < 0 ? 32 : 128, 0);
     });
     bench.bench.m_Score.SetupClefsAndSignatures();
     CSelection selection;
@@ -271,7 +273,8 @@ TEST_F(TransposeScoreTest, StemsAndBeamsTurnOnlyInBarsOfOneVoice) {
   CStemChunk* single = n.Chord(0, 20000, QVF_QUARTER, {G4});
   single->SetHeightDirect(3000);
   CBeamChunkData* shared = beamed(1, 1000);
-  CStemChunk* other = n.AddStem(n.AddEvent(1, 1000), QVF_QUARTER, {C4});
+  CStemChunk* other = n.AddStem(shared->GetFirstStem()->GetVerticalEvent(), QVF_QUARTER, {C4});
+  ASSERT_EQ(other->GetVoice(), 1);
   other->SetHeightDirect(-3000);
   ASSERT_FALSE(alone->IsInverted());
 
