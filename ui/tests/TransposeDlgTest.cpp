@@ -17,6 +17,7 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
@@ -228,9 +229,11 @@ TEST_F(TransposeDlgTest, TheThumbnailDrawsTheClefAndTheKeySignature) {
   ASSERT_GT(DarkPixels(dialog, 0, &px, &w, &h), 0);
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/transpose-thumbnail.png", px.data(), w, h,
                              size_t(w) * 4));
+  plat::Window* window = dialog.PlatformWindow();
   std::vector<uint8_t> whole;
   int ww = 0, wh = 0;
-  if (dialog.PlatformView() != nullptr && dialog.PlatformView()->capture(&whole, &ww, &wh))
-    plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/transpose-dialog.png", whole.data(), ww, wh, size_t(ww) * 4);
+  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&whole, &ww, &wh) && ww > 1; }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/transpose-dialog.png", whole.data(), ww, wh,
+                             size_t(ww) * 4));
   dialog.DestroyWindow();
 }
