@@ -92,6 +92,10 @@ void COrkenna4View::OnTranspose() {
   CScoreOperator* op = m_pContext->GetOperator();
   const GCLAttachMode attach = dialog.m_bAttachDiagrams ? 1 : 0;
   BeginScoreModify();
+  // The job runs on the progress worker: the view does not draw the score
+  // while it changes.
+  const bool wasBusy = IsDocumentDuringOperation();
+  if (!wasBusy) SetDocumentDuringOperation(true);
   op->BeginOperation(IDS_TRANSPOSE);
   switch (type) {
     case TRANSPOSE_KEY: job.SetupTranspose(op, newKey - oldKey, direction, attach); break;
@@ -101,6 +105,7 @@ void COrkenna4View::OnTranspose() {
   }
   const int done = job.Transpose();
   op->FinishOperation();
+  if (!wasBusy) SetDocumentDuringOperation(false);
   m_pContext->RearrangePages();
   Invalidate(TRUE);
   UpdateAllViews();
