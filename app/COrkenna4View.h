@@ -486,6 +486,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // score modification.
   enum : UINT { ID_FORMAT_SCORE = 32947 };
   virtual void OnFormatScore();
+  // Transpose (32851): the transpose dialog, then the chosen bars
+  // transposed as one undoable step (COrkenna4ViewTranspose.cpp).
+  enum : UINT { ID_TRANSPOSE = 32851 };
+  virtual void OnTranspose();
   int RunFormatScoreDialog(FormatScoreChoice& choice) override;
   // Select All (57642): every symbol and bar of the current part.
   virtual void OnEditSelectAll();

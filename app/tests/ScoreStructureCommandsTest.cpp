@@ -46,6 +46,7 @@
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
+#include "ui/CTransposeDlg.h"
 
 using test_support::pumpUntil;
 
@@ -495,6 +496,41 @@ TEST_F(ScoreStructure, TheBracketDialogRegroupsTheStavesAsOneStep) {
     }
     ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
     EXPECT_EQ(grid->GetStaffRef(0)->GetBracketing() & 0x770ul, 0ul) << "no brace or grand staff left";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
+
+// Transpose from the menu bar: the dialog opens on the remembered choices;
+// Cancel changes nothing; a whole part taken up a tone by interval is one
+// undoable step that undo gives back byte for byte.
+TEST_F(ScoreStructure, TransposeFromTheMenuBarIsOneStep) {
+  const std::vector<char> before = ScoreBytes(score);
+  for (const int result : {int(IDCANCEL), int(IDOK)}) {
+    SCOPED_TRACE(result);
+    const int steps = Steps();
+    bool shown = false;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CTransposeDlg>();
+      if (dialog == nullptr) return false;
+      shown = true;
+      dialog->SetTransposeType(TRANSPOSE_INTERVAL);
+      dialog->m_nInterval = 2;
+      dialog->m_nRangeMode = 0;
+      dialog->m_nStaffIndex = 0;
+      dialog->EndDialog(result);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_TRANSPOSE);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_TRUE(shown);
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_FALSE(ScoreBytes(score) == before) << "the notes moved";
     Undo();
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
   }
