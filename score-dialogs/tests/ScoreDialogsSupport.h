@@ -30,6 +30,7 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
 
