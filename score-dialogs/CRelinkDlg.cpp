@@ -234,7 +234,7 @@ void CRelinkDlg::OnNextPart() {
 
 void CRelinkDlg::OnNextSystem() {
   if (!PreChangePrevNext()) return;
-  if (m_btnMerge.GetCheck() != 1) {
+  if (IsDlgButtonChecked(IDC_MERGE) == 0) {
     CEMFPrevNextDialog::OnNextSystem();
     InitData();
     return;
@@ -244,7 +244,7 @@ void CRelinkDlg::OnNextSystem() {
 
 void CRelinkDlg::OnPrevSystem() {
   if (!PreChangePrevNext()) return;
-  if (m_btnMerge.GetCheck() != 1) {
+  if (IsDlgButtonChecked(IDC_MERGE) == 0) {
     CEMFPrevNextDialog::OnPrevSystem();
     InitData();
     return;

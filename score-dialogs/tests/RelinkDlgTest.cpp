@@ -187,8 +187,13 @@ TEST_F(RelinkDlgTest, TheScopeReachesTheLineOrEveryLaterBar) {
 // With the merge box ticked, the next-line button on two lines with
 // different barline counts does nothing at all.
 TEST_F(RelinkDlgTest, MergingLinesWithDifferentBarlinesDoesNothing) {
+  // A bar more after the first line: some line now has a bar more or less
+  // than the next.
+  GoTo(0, 0);
+  ctx->InsertSystemBelow();
+  Relayout(0, 0);
   const int line = LineWithNext(false);
-  ASSERT_GE(line, 0) << "the sample has neighbouring lines of different bar counts";
+  ASSERT_GE(line, 0) << "neighbouring lines of different bar counts";
   GoTo(0, line);
   const std::vector<char> before = ScoreFileBytes(score);
   const int steps = Steps();
@@ -225,7 +230,9 @@ TEST_F(RelinkDlgTest, AMergeThatCannotFinishLeavesTheScoreAsItWas) {
     Dlg dialog;
     Open(dialog);
     dialog.CheckDlgButton(Dlg::IDC_MERGE, 1);
+    const int at = ctx->GetSystemIndex();
     Click(dialog, next ? Dlg::IDC_NEXT_SYSTEM : Dlg::IDC_PREV_SYSTEM);
+    EXPECT_EQ(ctx->GetSystemIndex(), at) << "a merge was tried, not a step";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Difference(before, ScoreFileBytes(score)), "");
     dialog.DestroyWindow();

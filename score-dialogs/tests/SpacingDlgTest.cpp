@@ -13,6 +13,7 @@
 
 #include "layout/CQVFStaff.h"
 #include "framework/windows/CComboBox.h"
+#include "framework/windows/Win32Messages.h"
 #include "platform/windows/Keys.h"
 #include "score-dialogs/CQVFSpacingDlg.h"
 #include "score-dialogs/tests/ScoreDialogsSupport.h"
@@ -67,6 +68,14 @@ class SpacingDlgTest : public ScoreDialogTest {
     const plat::Point at{double(inList.x), double(inList.y)};
     ASSERT_TRUE(plat::synthesizeMouse(dialog.m_list.PlatformView(), plat::MouseAction::kPress, at, 1));
     ASSERT_TRUE(plat::synthesizeMouse(dialog.m_list.PlatformView(), plat::MouseAction::kRelease, at, 1));
+    // The list posts the press to the dialog; a modal loop would hand it
+    // on, here the test does.
+    ASSERT_TRUE(pumpUntil([&] {
+      MSG msg{};
+      if (!::PeekMessage(&msg, dialog.m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) return false;
+      dialog.SendMessage(msg.message, msg.wParam, msg.lParam);
+      return true;
+    }));
     ASSERT_TRUE(pumpUntil([&] { return dialog.IsListEditMode(); })) << "the cell's edit opens";
     ASSERT_EQ(dialog.m_nSel, row);
     ASSERT_TRUE(dialog.GetDlgItem(Dlg::IDC_TOP + column - 3)->IsWindowVisible());
@@ -131,7 +140,10 @@ TEST_F(SpacingDlgTest, ArrowsChangeTheLineAtOnceAndCancelGivesItBack) {
   const int lowered = Line()->GetStaffOfNum(0)->GetBottomDistance();
   EXPECT_GT(lowered, below);
   EXPECT_EQ(Line()->GetStaffOfNum(1)->GetTopDistance(), raised) << "the earlier change stays";
-  EXPECT_EQ(Gap(0, 1), gap + raised - above + lowered - below);
+  // The edited staff takes all three of the dialog's values, its line
+  // distance rounded to the shown hundredths as well.
+  EXPECT_EQ(Gap(0, 1), Line()->GetStaffOfNum(0)->GetHeight() + lowered + raised);
+  EXPECT_GT(Gap(0, 1), gap + raised - above);
   EXPECT_EQ(Steps(), steps);
   dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(Difference(before, ScoreFileBytes(score)), "");
