@@ -504,14 +504,15 @@ TEST_F(ScoreStructure, TheBracketDialogRegroupsTheStavesAsOneStep) {
 
 // Staff Spacing from the menu bar opens over the current line, which the
 // view shows highlighted with its spacing marks while the dialog runs: the
-// system distance's arrows move the next line down at once; OK makes it one
+// system distance's arrows move the second line's staves down at once; OK makes it one
 // step that undo takes back byte for byte; Cancel leaves the score as it was.
 TEST_F(ScoreStructure, TheSpacingDialogMovesTheNextLineAsOneStep) {
   ASSERT_GE(ctx->GetPage()->GetNumOfSystems(), 2);
   const std::vector<char> before = ScoreBytes(score);
   auto secondTop = [&] {
     ctx->Validate();
-    return ctx->GetPage()->GetSystem(1)->GetTopPosOnPage();
+    CQVFSystem* second = ctx->GetPage()->GetSystem(1);
+    return second->GetTopPosOnPageForStaff(second->GetStaffOfNum(0));
   };
   const int top = secondTop();
   for (const int result : {IDCANCEL, IDOK}) {
@@ -533,7 +534,7 @@ TEST_F(ScoreStructure, TheSpacingDialogMovesTheNextLineAsOneStep) {
     ChooseFromMenuBar(COrkenna4View::ID_SPACING);
     ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
     EXPECT_TRUE(marked);
-    EXPECT_GT(moved, 0) << "the second line moved down while the dialog ran";
+    EXPECT_GT(moved, 0) << "the second line's staves moved down while the dialog ran";
     EXPECT_FALSE(ctx->ShowsSystemHighlight() || ctx->ShowsSpacing());
     if (result == IDCANCEL) {
       EXPECT_EQ(Steps(), steps);
