@@ -110,6 +110,7 @@ TEST_F(RelinkDlgTest, TickingAnotherStaffMovesTheLinesMusicThere) {
   Click(dialog, Dlg::IDC_FIRST_CHECK + 1);
   EXPECT_EQ(dialog.m_bModified, 1);
   EXPECT_EQ(dialog.m_nTicked, dialog.m_nLineStaves);
+  EXPECT_EQ(Ticks(dialog)[1], 1) << "the second row's box shows its tick";
   KeepPicture(dialog, "relink-dialog.png");
   Click(dialog, Dlg::IDC_APPLY);
   EXPECT_TRUE(g_messages.empty());

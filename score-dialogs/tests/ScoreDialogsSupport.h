@@ -135,6 +135,8 @@ class ScoreDialogTest : public ::testing::Test {
     int w = 0, h = 0;
     plat::Window* window = dialog.PlatformWindow();
     ASSERT_NE(window, nullptr);
+    // The toolkit animates a box's tick for a moment.
+    test_support::pump(0.5);
     ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h) && w > 1; }));
     EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/" + name, px.data(), w, h, size_t(w) * 4));
   }
