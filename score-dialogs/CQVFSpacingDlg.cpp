@@ -373,7 +373,7 @@ void CQVFSpacingDlg::OnOK() {
 
 void CQVFSpacingDlg::OnCancel() {
   if (m_pOperator != nullptr) m_pOperator->CancelOperation();
-  if (m_pContext != nullptr) m_pContext->RearrangePages();
+  LayOutKeepingLine();
   RefreshEMFView();
   EndDialog(IDCANCEL);
 }

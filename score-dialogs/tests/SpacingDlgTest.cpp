@@ -238,3 +238,21 @@ TEST_F(SpacingDlgTest, TheTopModifierArrowsStopAtTheirLowerEnd) {
   EXPECT_EQ(Line()->GetFirstSystem()->GetFavouriteSystemParam(SYSTEM_TOP_OFFSET), Dlg::ToLayout(-3200));
   dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
 }
+
+// A system distance that pushes the page's last line onto the next page: the
+// dialog stays on that line, and its rows and values are the line's.
+TEST_F(SpacingDlgTest, TheDialogFollowsItsLineOntoTheNextPage) {
+  const int last = LinesOn(0) - 1;
+  GoTo(0, last);
+  const CSystem* first = Line()->GetFirstSystem();
+  Dlg dialog;
+  Open(dialog);
+  auto* spin = static_cast<CSpinButtonCtrl*>(dialog.GetDlgItem(Dlg::IDC_SPIN_SYSTEM));
+  spin->SetPos(99);
+  Arrow(dialog, Dlg::IDC_SPIN_SYSTEM, true);
+  ASSERT_GT(ctx->GetPageIndex(), 0) << "the line went to the next page";
+  EXPECT_EQ(Line()->GetFirstSystem(), first);
+  EXPECT_EQ(Line()->GetSystemDistance(), Dlg::ToLayout(dialog.m_dSystem));
+  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(Line()->GetFirstSystem(), first);
+}
