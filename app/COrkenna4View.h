@@ -419,6 +419,11 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnUpdateOssiaRemove(CCmdUI* pCmdUI);
   virtual void OnBracket();
   bool RunBracketDialog(CBracketingInfo& snapshot) override;
+  // The spacing and relink dialogs over the current line, which the view
+  // shows highlighted (and with its spacing marks) while they run.
+  enum : UINT { ID_SPACING = 35025, ID_RELINK = 32939 };
+  virtual void OnSpacing();
+  virtual void OnRelink();
   virtual void OnAddEmptyPages();
   bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
   // The score header: title, composer, part name and their fonts.

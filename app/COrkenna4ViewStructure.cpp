@@ -9,6 +9,8 @@
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
 #include "framework/windows/CCmdUI.h"
+#include "score-dialogs/CQVFSpacingDlg.h"
+#include "score-dialogs/CRelinkDlg.h"
 #include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CScore.h"
 #include "ui/CAddEmptyPagesDlg.h"
@@ -101,6 +103,32 @@ void COrkenna4View::OnBracket() {
 bool COrkenna4View::RunBracketDialog(CBracketingInfo& snapshot) {
   CBracketDlg dialog(&snapshot, this);
   return dialog.DoModal() == IDOK;
+}
+
+void COrkenna4View::OnSpacing() {
+  if (m_pContext == nullptr) return;
+  m_pContext->SetSystemMode(true);
+  m_pContext->SetSpacingMode(true);
+  Invalidate(TRUE);
+  CQVFSpacingDlg dialog(this);
+  dialog.m_pContext = m_pContext;
+  dialog.DoModal();
+  m_pContext->SetSystemMode(false);
+  m_pContext->SetSpacingMode(false);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnRelink() {
+  if (m_pContext == nullptr) return;
+  m_pContext->SetSystemMode(true);
+  Invalidate(TRUE);
+  CRelinkDlg dialog(this);
+  dialog.m_pContext = m_pContext;
+  dialog.DoModal();
+  m_pContext->SetSystemMode(false);
+  Invalidate(TRUE);
+  UpdateAllViews();
 }
 
 void COrkenna4View::OnAddEmptyPages() {

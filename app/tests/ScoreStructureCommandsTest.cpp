@@ -40,6 +40,8 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-dialogs/CQVFSpacingDlg.h"
+#include "score-dialogs/CRelinkDlg.h"
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
 #include "ui/CBracketDlg.h"
@@ -534,4 +536,79 @@ TEST_F(ScoreStructure, TransposeFromTheMenuBarIsOneStep) {
     Undo();
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
   }
+}
+
+// Staff Spacing from the menu bar opens over the current line, which the
+// view shows highlighted with its spacing marks while the dialog runs: the
+// system distance's arrows move the second line's staves down at once; OK makes it one
+// step that undo takes back byte for byte; Cancel leaves the score as it was.
+TEST_F(ScoreStructure, TheSpacingDialogMovesTheNextLineAsOneStep) {
+  ASSERT_GE(ctx->GetPage()->GetNumOfSystems(), 2);
+  const std::vector<char> before = ScoreBytes(score);
+  auto secondTop = [&] {
+    ctx->Validate();
+    CQVFSystem* second = ctx->GetPage()->GetSystem(1);
+    return second->GetTopPosOnPageForStaff(second->GetStaffOfNum(0));
+  };
+  const int top = secondTop();
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    Home(1, 0);
+    const int steps = Steps();
+    bool marked = false;
+    int moved = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CQVFSpacingDlg>();
+      if (dialog == nullptr) return false;
+      marked = ctx->ShowsSystemHighlight() && ctx->ShowsSpacing();
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(plat::pressControlArrow(dialog->GetDlgItem(CQVFSpacingDlg::IDC_SPIN_SYSTEM)->PlatformView(), true));
+      moved = secondTop() - top;
+      dialog->SendMessage(kWmCommand, WPARAM(result), 0);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_SPACING);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_TRUE(marked);
+    EXPECT_GT(moved, 0) << "the second line's staves moved down while the dialog ran";
+    EXPECT_FALSE(ctx->ShowsSystemHighlight() || ctx->ShowsSpacing());
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      EXPECT_EQ(secondTop(), top);
+      continue;
+    }
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(secondTop(), top + moved);
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
+
+// Relink Staves from the menu bar opens over the current line with the
+// staves it shows ticked; OK with the ticks unchanged changes nothing.
+TEST_F(ScoreStructure, TheRelinkDialogOpensWithTheLinesStavesTicked) {
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  int ticked = -1, lineStaves = -1;
+  bool marked = false;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CRelinkDlg>();
+    if (dialog == nullptr) return false;
+    marked = ctx->ShowsSystemHighlight();
+    ticked = 0;
+    for (int r = 0; r < CRelinkDlg::kVisibleRows; ++r)
+      ticked += dialog->IsDlgButtonChecked(CRelinkDlg::IDC_FIRST_CHECK + r) != 0 ? 1 : 0;
+    lineStaves = dialog->m_nLineStaves;
+    dialog->SendMessage(kWmCommand, IDOK, 0);
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_RELINK);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(lineStaves, ctx->GetSystem()->GetNumQVFNoOssiaStaffs());
+  EXPECT_EQ(ticked, lineStaves);
+  EXPECT_FALSE(ctx->ShowsSystemHighlight());
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before);
 }
