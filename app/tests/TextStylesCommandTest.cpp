@@ -23,6 +23,7 @@
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"

@@ -243,8 +243,10 @@ TEST_F(TextStylesDlgTest, FontAndColourChangeTheCurrentStyle) {
   plat::HeadlessColorChooser::QueueCancel();
   dialog.OnModifyStyleSelectColor();
   EXPECT_EQ(dialog.m_styles[2].crColor, COLORREF(0xFF8000));
-  for (int i = 0; i < 8; ++i)
-    if (i != 2) EXPECT_EQ(std::memcmp(&dialog.m_styles[i], &original[i], sizeof(tagETextStyle)), 0) << i;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) continue;
+    EXPECT_EQ(std::memcmp(&dialog.m_styles[i], &original[i], sizeof(tagETextStyle)), 0) << i;
+  }
   EXPECT_EQ(std::memcmp(&table[2], &original[2], sizeof(tagETextStyle)), 0) << "not before OK";
 
   // What the user sees: the list and the sample in the changed style, on
