@@ -767,17 +767,16 @@ void CScoreContext::ChooseStyleOfEditedText() {
   const int style = m_pView->RunTextStyleDialog(m_pParkedTextEditor->GetData().GetStyle(), lyric);
   m_pTextEditor = m_pParkedTextEditor;
   m_pParkedTextEditor = nullptr;
-  if (style < 0) {
-    UpdateView();
-    return;
+  if (style >= 0) {
+    m_pTextEditor->SetStyle(style);
+    // The styles' fonts may have changed: the texts are measured again.
+    if (m_pScore != nullptr) {
+      ViewDC dc(this);
+      m_pScore->RecalculateTextsSizes(dc.get());
+    }
   }
-  m_pTextEditor->SetStyle(style);
-  // The styles' fonts may have changed: the texts are measured again, and
-  // the layout that follows gives the edited symbol its rectangle anew.
-  if (m_pScore != nullptr) {
-    ViewDC dc(this);
-    m_pScore->RecalculateTextsSizes(dc.get());
-  }
+  // A layout made meanwhile gave the symbol a rectangle anew: the current
+  // symbol is its rectangle now, never one the layout handed on.
   Validate();
   if (symbol != nullptr) m_pStaffRect = symbol->GetSingleStaffRect();
   UpdateView();

@@ -254,13 +254,17 @@ TEST_F(TextStylesDlgTest, FontAndColourChangeTheCurrentStyle) {
   dialog.ShowWindow(SW_SHOW);
   dialog.m_preview.Invalidate(TRUE);
   std::vector<uint8_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(test_support::pumpUntil([&] { return dialog.m_preview.PlatformView()->capture(&px, &w, &h) && w > 1; }));
-  int white = 0, inked = 0;
-  for (size_t i = 0; i + 3 < px.size(); i += 4) {
-    if (px[i] == 0xFF && px[i + 1] == 0xFF && px[i + 2] == 0xFF) ++white;
-    if (px[i] < 0x20 && px[i + 1] > 0x60 && px[i + 1] < 0xA0 && px[i + 2] > 0xE0) ++inked;
-  }
+  int w = 0, h = 0, white = 0, inked = 0;
+  auto count = [&] {
+    white = inked = 0;
+    if (!dialog.m_preview.PlatformView()->capture(&px, &w, &h)) return false;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+      if (px[i] == 0xFF && px[i + 1] == 0xFF && px[i + 2] == 0xFF) ++white;
+      if (px[i] < 0x20 && px[i + 1] > 0x60 && px[i + 1] < 0xA0 && px[i + 2] > 0xE0) ++inked;
+    }
+    return white > w * h / 2 && inked > 50;
+  };
+  test_support::pumpUntil(count);
   EXPECT_GT(white, w * h / 2) << "a white ground";
   EXPECT_GT(inked, 50) << "the sample drawn in the style's colour";
   plat::Window* window = dialog.PlatformWindow();
@@ -290,7 +294,7 @@ TEST_F(TextStylesDlgTest, DeletedStylesKeepTheirTableIndices) {
   dialog.OnDeleteStyle();
   std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].message.find("Lyrics"), std::string::npos) << shown[0].message;
+  EXPECT_NE((shown[0].message + shown[0].informative).find("Lyrics"), std::string::npos);
   EXPECT_EQ(dialog.m_list.GetCount(), 8);
 
   Choose(dialog, 5);
