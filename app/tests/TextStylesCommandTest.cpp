@@ -37,6 +37,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 #include "ui/CTextStylesDlg.h"
 
 using test_support::pumpUntil;
@@ -44,7 +45,7 @@ using test_support::pumpUntil;
 namespace {
 
 const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
-const int kTempo = 5;
+const int kTempo = 5, kLyrics = 1;
 
 class TextStylesCommand : public SampleScoreWindow {
  protected:
@@ -152,6 +153,7 @@ TEST_F(TextStylesCommand, OKRestylesTheTextsAsOneStepAndCancelChangesNothing) {
       shown = dialog->m_nCurrent;
       Choose(*dialog, kTempo);
       dialog->OnModifyStyle();
+      Choose(*dialog, kLyrics);
       dialog->OnModifyStyleSelectColor();
       if (result == IDOK)
         dialog->SendMessage(kWmCommand, IDOK, 0);
@@ -171,11 +173,11 @@ TEST_F(TextStylesCommand, OKRestylesTheTextsAsOneStepAndCancelChangesNothing) {
     const tagETextStyle& style = score->GetTextStyles()[kTempo];
     EXPECT_STREQ(style.lf.lfFaceName, "DejaVu Sans");
     EXPECT_EQ(style.lf.lfHeight, -32);
-    EXPECT_EQ(style.crColor, COLORREF(0x0000FF));
+    EXPECT_EQ(score->GetTextStyles()[kLyrics].crColor, COLORREF(0x0000FF));
     EXPECT_GT(allegro->GetWidth(), allegroWidth) << "measured again in the larger font";
     EXPECT_EQ(dolce->GetWidth(), dolceWidth) << "another style's text stays";
     Paint();
-    EXPECT_GT(RedPixels(px, w, h), redBefore + 100) << "drawn in the style's new colour";
+    EXPECT_GT(RedPixels(px, w, h), redBefore + 100) << "the lyrics drawn in their style's new colour";
     EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/text-styles-score.png", px.data(), w, h,
                                size_t(w) * 4));
     Undo();
@@ -208,67 +210,53 @@ TEST_F(TextStylesCommand, ADeletedStylesTextsFallBackToTheFirstStyle) {
   EXPECT_EQ(allegro->GetData().GetStyle(), kTempo);
 }
 
-// A right click on the text being edited: while the dialog runs the editor
-// is parked (no input, drawn without caret); afterwards it edits on with
-// the chosen style. A lyric's dialog keeps its style list locked, so the
-// lyric keeps its style while the style itself may change.
-TEST_F(TextStylesCommand, ARightClickOnTheEditedTextChoosesItsStyle) {
-  const struct {
-    bool lyric;
-    int chosen;  // the style the user picks (the list is locked for a lyric)
-    int style;   // the editor's style afterwards
-  } cases[] = {{false, kTempo, kTempo}, {true, kTempo, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.lyric ? "lyric" : "text");
-    Paint();
-    if (c.lyric) {
-      CMeasureChunk* first = grid->GetStaffRef(0)->GetMeasure(0)->GetFirstChunk(CVerticalEventChunk::kType);
-      CStaffRect* rect = RectOf(first);
-      ASSERT_NE(rect, nullptr);
-      ctx->StartLyricEditing(rect, CScoreContext::kLyricLine0);
-      for (char ch : std::string("Ah")) view->SendMessage(0x0102, UINT(ch), 0);  // a syllable to click on
-    } else {
-      CStaffRect* rect = RectOf(dolce);
-      ASSERT_NE(rect, nullptr);
-      CQVFStaff* staff = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(0);
-      const CPoint at((staff->GetLeft() + rect->GetRect().left) * int(ctx->GetZoom()) / 100,
-                      ctx->GetScoreDC()->GetScaledPosForPitchEx(dolce->GetPitchEx()));
-      ctx->StartTextEditing(CPointEx(at, ctx->GetZoom()), rect, CScoreContext::kExistingText);
-    }
-    CTextEditor* editor = ctx->GetTextEditor();
-    ASSERT_NE(editor, nullptr);
-    const COLORREF colourBefore = score->GetTextStyles()[1].crColor;
-    bool parked = false, listEnabled = true;
-    plat::HeadlessColorChooser::QueueAnswer(plat::RGB16{0, 0x8000, 0});
-    Ticker user({[&] {
-      auto* dialog = RunningDialog<CTextStylesDlg>();
-      if (dialog == nullptr) return false;
-      parked = ctx->GetParkedTextEditor() == editor && ctx->GetTextEditor() == nullptr;
-      listEnabled = dialog->m_list.PlatformView()->isEnabled();
-      if (listEnabled) Choose(*dialog, c.chosen);
-      dialog->OnModifyStyleSelectColor();
-      dialog->SendMessage(kWmCommand, IDOK, 0);
-      return true;
-    }});
-    // The click in the middle of the editor, in the window's coordinates.
-    const CRect r = editor->GetRect();
-    const CPoint scroll = view->GetScrollPosition();
-    const plat::Point at{double(r.CenterPoint().x - scroll.x + COrkenna4View::kRulerStrip),
-                         double(r.CenterPoint().y - scroll.y + COrkenna4View::kRulerStrip)};
-    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, at, 2, 0));
-    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, at, 2, 0));
-    ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the dialog opened";
-    ASSERT_TRUE(pumpUntil([&] { return ctx->GetTextEditor() == editor; }));
-    EXPECT_TRUE(parked) << "the editor was set aside while the dialog ran";
-    EXPECT_EQ(ctx->GetParkedTextEditor(), nullptr);
-    EXPECT_EQ(listEnabled, !c.lyric);
-    EXPECT_EQ(editor->GetData().GetStyle(), c.style);
-    if (c.lyric) {
-      EXPECT_NE(score->GetTextStyles()[1].crColor, colourBefore) << "the lyrics' style itself changed";
-      ctx->FinishTextEditing(true);
-      continue;
-    }
-    ctx->FinishTextEditing(true);
-    EXPECT_EQ(dolce->GetData().GetStyle(), kTempo) << "the edited text keeps the chosen style";
-  }
+// A right click on the syllable being typed: while the dialog runs the
+// editor is parked (set aside, drawn without caret); afterwards it edits
+// on. A lyric's dialog keeps its style list locked, so the lyric keeps its
+// style while the style itself may change. (A free text's right click, with
+// the list open, is tested on the editing controller.)
+TEST_F(TextStylesCommand, ARightClickOnTheTypedSyllableOpensTheLockedStyles) {
+  thePal.UncheckAll(true);
+  thePal.UpdateCommandsState(16530);  // the lyric tool, as while the user types
+  CMeasureChunk* first = grid->GetStaffRef(0)->GetMeasure(0)->GetFirstChunk(CVerticalEventChunk::kType);
+  CStaffRect* rect = RectOf(first);
+  ASSERT_NE(rect, nullptr);
+  ctx->StartLyricEditing(rect, CScoreContext::kLyricLine0);
+  for (char ch : std::string("Ah")) view->SendMessage(0x0102, UINT(ch), 0);
+  CTextEditor* editor = ctx->GetTextEditor();
+  ASSERT_NE(editor, nullptr);
+  const int steps = Steps();
+  bool parked = false, listEnabled = true;
+  int shown = -1;
+  plat::HeadlessColorChooser::QueueAnswer(plat::RGB16{0, 0x8000, 0});
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CTextStylesDlg>();
+    if (dialog == nullptr) return false;
+    parked = ctx->GetParkedTextEditor() == editor && ctx->GetTextEditor() == nullptr;
+    listEnabled = dialog->m_list.PlatformView()->isEnabled();
+    shown = dialog->m_nCurrent;
+    dialog->OnModifyStyleSelectColor();
+    dialog->SendMessage(kWmCommand, IDOK, 0);
+    return true;
+  }});
+  // The click in the middle of the editor, in the window's coordinates.
+  const CRect r = editor->GetRect();
+  const CPoint scroll = view->GetScrollPosition();
+  const plat::Point at{double(r.CenterPoint().x - scroll.x + COrkenna4View::kRulerStrip),
+                       double(r.CenterPoint().y - scroll.y + COrkenna4View::kRulerStrip)};
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, at, 2, 0));
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, at, 2, 0));
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the dialog opened";
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetTextEditor() == editor; }));
+  EXPECT_TRUE(parked) << "the editor was set aside while the dialog ran";
+  EXPECT_EQ(ctx->GetParkedTextEditor(), nullptr);
+  EXPECT_FALSE(listEnabled) << "a lyric's style list is locked";
+  EXPECT_EQ(shown, kLyrics);
+  EXPECT_EQ(editor->GetData().GetStyle(), kLyrics);
+  EXPECT_EQ(score->GetTextStyles()[kLyrics].crColor, COLORREF(0x008000)) << "the lyrics' style itself changed";
+  EXPECT_EQ(Steps(), steps + 1);
+  ctx->FinishTextEditing(true);
+  EXPECT_NE(std::string(static_cast<CVerticalEventChunk*>(first)->GetLyric(0).GetText().GetString()).find("Ah"),
+            std::string::npos)
+      << "what was typed before the dialog is kept";
 }

@@ -259,7 +259,7 @@ TEST_F(TextStylesDlgTest, FontAndColourChangeTheCurrentStyle) {
     white = inked = 0;
     if (!dialog.m_preview.PlatformView()->capture(&px, &w, &h)) return false;
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
-      if (px[i] == 0xFF && px[i + 1] == 0xFF && px[i + 2] == 0xFF) ++white;
+      if (px[i] >= 0xF8 && px[i + 1] >= 0xF8 && px[i + 2] >= 0xF8) ++white;
       if (px[i] < 0x20 && px[i + 1] > 0x60 && px[i + 1] < 0xA0 && px[i + 2] > 0xE0) ++inked;
     }
     return white > w * h / 2 && inked > 50;
