@@ -3,11 +3,11 @@
 // "Allegro" in that style and "dolce" in the first style. Chosen from the
 // menu bar, the styles dialog's OK changes the styles as one undo step that
 // undo takes back byte for byte, the texts of a changed style are measured
-// and drawn anew, a deleted style's texts fall back to the first style, and
-// Cancel changes nothing. A right click on a text being edited opens the
-// dialog over it: the editor is set aside while the dialog runs and takes
-// the chosen style; for a lyric the style list stays locked. The window
-// with the restyled text is kept as text-styles-score.png.
+// anew, the lyrics are drawn in their recoloured style, a deleted style's
+// texts fall back to the first style, and Cancel changes nothing. A right
+// click on a syllable being typed opens the dialog over it: the editor is
+// set aside while the dialog runs, and the style list stays locked. The
+// window with the recoloured lyrics is kept as text-styles-score.png.
 #include <gtest/gtest.h>
 
 #include <cstring>
