@@ -404,7 +404,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
     ID_SYSTEM_INSERT_BELOW = 32830, ID_SYSTEM_INSERT_ABOVE = 32827, ID_SYSTEM_REMOVE = 32833,
     ID_STAFF_REMOVE = 32921, ID_PART_DELETE = 32831, ID_OSSIA_INSERT_ABOVE = 33213, ID_OSSIA_INSERT_BELOW = 33214,
     ID_OSSIA_REMOVE = 33215, ID_BRACKET = 32945, ID_ADD_EMPTY_PAGES = 906, ID_EDIT_GUCH_LIBRARY = 149,
-    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888
+    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888, ID_TEXT_STYLES = 33212
   };
   virtual void OnSystemInsertBelow();
   virtual void OnSystemInsertAbove();
@@ -429,6 +429,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The score header: title, composer, part name and their fonts.
   virtual void OnScoreHeader();
   bool RunScoreHeaderDialog(ScoreHeaderFields& fields) override;
+  // The text-styles dialog for the score (style 0 shown first); the texts
+  // are measured again, the pages broken again and the views redrawn.
+  virtual void OnTextStyles();
+  int RunTextStyleDialog(int style, bool locked) override;
   // The chord library: the chord chooser over the document's settings.
   virtual void OnEditGuchLibrary();
   // The associate-images dialog: the chosen pairs stored in the score, the

@@ -18,6 +18,7 @@
 #include "ui/CBracketDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
+#include "ui/CTextStyleDlgInterface.h"
 
 namespace {
 // The hint that tells every view the page images changed.
@@ -175,6 +176,22 @@ bool COrkenna4View::RunScoreHeaderDialog(ScoreHeaderFields& fields) {
   fields.titleColor = dialog.m_TitleColor;
   fields.composerColor = dialog.m_ComposerColor;
   return true;
+}
+
+void COrkenna4View::OnTextStyles() {
+  CScore* score = GetScore();
+  if (m_pContext == nullptr || score == nullptr) return;
+  if (RunTextStyleDialog(0, false) < 0) return;
+  RecalculateTexts();
+  score->RearrangePages(nullptr);
+  // Every window of the document shows the texts in their new styles.
+  UpdateAllViews();
+}
+
+int COrkenna4View::RunTextStyleDialog(int style, bool locked) {
+  if (m_pContext == nullptr) return -1;
+  CTextStyleDlgInterface styles(GetScore(), m_pContext->GetOperator());
+  return styles.ProcessTextStyleDlg(style, locked);
 }
 
 void COrkenna4View::OnEditGuchLibrary() {

@@ -104,6 +104,7 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
       m_pStaff(nullptr),
       m_pStaffRect(nullptr),
       m_pTextEditor(nullptr),
+      m_pParkedTextEditor(nullptr),
       m_nEditingReason(kNotEditing),
       m_pTabNote(nullptr),
       m_nTabNotePart(0),
@@ -238,6 +239,7 @@ void CScoreContext::DrawScore(CDC* dc, CRect& clip) {
   m_pScore->DrawPages(&m_DC, this, &clip);
   if (!output) DrawShadowNote();
   if (m_pTextEditor != nullptr) m_pTextEditor->Draw(dc, true);
+  if (m_pParkedTextEditor != nullptr) m_pParkedTextEditor->Draw(dc, false);
   m_DC.EndPainting();
 }
 
@@ -753,6 +755,31 @@ void CScoreContext::FinishTextEditing(bool rearrange) {
   }
   UpdateView();
   if (rearrange) RearrangePages();
+}
+
+void CScoreContext::ChooseStyleOfEditedText() {
+  if (m_pTextEditor == nullptr || m_pView == nullptr) return;
+  CChunk* symbol = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
+  const bool lyric = m_nEditingReason >= kLyricLine0;
+  m_pParkedTextEditor = m_pTextEditor;
+  m_pTextEditor = nullptr;
+  UpdateView();
+  const int style = m_pView->RunTextStyleDialog(m_pParkedTextEditor->GetData().GetStyle(), lyric);
+  m_pTextEditor = m_pParkedTextEditor;
+  m_pParkedTextEditor = nullptr;
+  if (style >= 0) {
+    m_pTextEditor->SetStyle(style);
+    // The styles' fonts may have changed: the texts are measured again.
+    if (m_pScore != nullptr) {
+      ViewDC dc(this);
+      m_pScore->RecalculateTextsSizes(dc.get());
+    }
+  }
+  // A layout made meanwhile gave the symbol a rectangle anew: the current
+  // symbol is its rectangle now, never one the layout handed on.
+  Validate();
+  if (symbol != nullptr) m_pStaffRect = symbol->GetSingleStaffRect();
+  UpdateView();
 }
 
 // ---------------------------------------------------------------------------

@@ -377,6 +377,9 @@ class CScoreContext : public IScoreContext {
   // and, with rearrange, the pages broken again. Nothing without an editor.
   void FinishTextEditing(bool rearrange);
   CTextEditor* GetTextEditor() const { return m_pTextEditor; }
+  // The editor set aside while the text-styles dialog runs over its text:
+  // it takes no input then and is drawn without its caret; null otherwise.
+  CTextEditor* GetParkedTextEditor() const { return m_pParkedTextEditor; }
   // A key or typed character of the view for the text being edited:
   // Escape finishes the edit, everything else goes to the editor. False
   // when no text is edited (the view then handles it).
@@ -394,7 +397,9 @@ class CScoreContext : public IScoreContext {
   bool MouseMove(CPoint point, UINT flags);
   void MouseLeave();
   // The right button inserts with the stem or rest turned the other way;
-  // in zoom mode its release zooms out around the point.
+  // in zoom mode its release zooms out around the point. On the text being
+  // edited it opens the text-styles dialog over it (lyrics keep their
+  // style: the dialog's style list is locked); elsewhere it ends the edit.
   void RButtonClick(CPoint point, UINT flags);
   void RButtonUp(CPoint point);
   // Closes every operation still open (a drag's), forming its undo step.
@@ -825,6 +830,10 @@ class CScoreContext : public IScoreContext {
   bool PitchInRange(int pitch, int widen) const;
   // The editor at zoomed (x, y) in the context's zoom, made active.
   CTextEditor* OpenEditor(int x, int y);
+  // The text-styles dialog over the text being edited: the editor is
+  // parked while it runs, then takes the chosen style; the edited symbol
+  // is found again in the layout the dialog's change left.
+  void ChooseStyleOfEditedText();
 
   CScore* m_pScore;            // not owned
   CScoreOperator* m_pOperator; // not owned
@@ -844,6 +853,7 @@ class CScoreContext : public IScoreContext {
   CQVFStaff* m_pStaff;
   CStaffRect* m_pStaffRect;    // the current (highlighted) symbol
   CTextEditor* m_pTextEditor;  // owned
+  CTextEditor* m_pParkedTextEditor;  // the editor while the style dialog runs; owned then
   EditingReason m_nEditingReason;
   // The tablature note whose fret is being typed (not owned; null when
   // none). It is found again by its identifiers before each use, so that a

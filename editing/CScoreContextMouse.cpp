@@ -514,7 +514,10 @@ void CScoreContext::MouseLeave() {
 
 void CScoreContext::RButtonClick(CPoint point, UINT flags) {
   if (m_pTextEditor != nullptr) {
-    if (!m_pTextEditor->OnClick(point, true)) FinishTextEditing(true);
+    if (m_pTextEditor->OnClick(point, true))
+      ChooseStyleOfEditedText();
+    else
+      FinishTextEditing(true);
     return;
   }
   CPointEx q(point, GetZoom());

@@ -97,6 +97,11 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the score header dialog on the fields; true on OK, with the fields
   // as the dialog left them. A view without the dialog answers false.
   virtual bool RunScoreHeaderDialog(ScoreHeaderFields&) { return false; }
+  // Runs the text-styles dialog for the score with style shown first (the
+  // style list, New and Delete disabled when locked) and applies it as one
+  // undo step; the chosen style's index, or -1 when cancelled. A view
+  // without the dialog answers -1.
+  virtual int RunTextStyleDialog(int /*style*/, bool /*locked*/) { return -1; }
   // Runs the new-score dialog in its part mode for the score; true on OK,
   // with the chosen page template, settings, staves and page templates. A
   // view without the dialog answers false.

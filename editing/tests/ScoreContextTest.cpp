@@ -57,6 +57,7 @@ class TestView : public IScoreEditorView {
   void InvalidateView() override {}
   void UpdateAllViews() override { ++updates; }
   bool RunBracketDialog(CBracketingInfo& info) override { return dialog ? dialog(info) : false; }
+  int RunTextStyleDialog(int style, bool locked) override { return styles ? styles(style, locked) : -1; }
   int RunPageSetupDialog(CPageInfoManager& templates, int parts, bool automatic, int& allParts) override {
     return pageSetup ? pageSetup(templates, parts, automatic, allParts) : 2;
   }
@@ -73,6 +74,7 @@ class TestView : public IScoreEditorView {
   DrawingCanvas canvas;
   int handedOut = 0, released = 0, updates = 0;
   std::function<bool(CBracketingInfo&)> dialog;
+  std::function<int(int, bool)> styles;
   std::function<int(CPageInfoManager&, int, bool, int&)> pageSetup;
   bool busy = false;
   int busyChanges = 0;
@@ -479,6 +481,74 @@ TEST_F(ScoreContextTest, AnExistingTextIsChangedOrRemovedAndComesBackDrawnOnUndo
   auto* back = static_cast<CTextChunk*>(n.Measure(1)->GetFirstChunk(CTextChunk::kType));
   ASSERT_NE(back, nullptr);
   EXPECT_FALSE(back->IsEditing());
+}
+
+// A right click on the text being edited runs the styles dialog over it:
+// meanwhile the editor is parked (it takes no keys); then it edits on with
+// the chosen style, and the edit still reaches its text although the dialog
+// laid the score out anew. Cancel keeps the style; a click beside the
+// editor ends the edit without the dialog.
+TEST_F(ScoreContextTest, ARightClickOnTheEditedTextRunsTheStylesDialogOverIt) {
+  CTextChunk* text = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { text = CTextChunk::Create(&op, n.Measure(1), 4000); });
+  text->SetDataDirect(CTextData(CString("rit."), 0));
+  LayOut();
+  Paint();
+  const struct {
+    int answer;  // the dialog's: -1 cancelled
+    int style;   // the text's afterwards
+  } cases[] = {{-1, 0}, {3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    CQVFStaff* staff = ctx->GetStaff();
+    CStaffRect* rect = nullptr;
+    for (int index : staff->GetObjectRects())
+      if (staff->GetRectPool()->GetAt(index)->GetChunk() == text) rect = staff->GetRectPool()->GetAt(index);
+    ASSERT_NE(rect, nullptr);
+    ctx->StartTextEditing(PointExOn(0, 0.5, 0x800C), rect, CScoreContext::kExistingText);
+    CTextEditor* editor = ctx->GetTextEditor();
+    ASSERT_NE(editor, nullptr);
+    int shown = -1, runs = 0;
+    bool parked = false, locked = true, keyTaken = true;
+    view.styles = [&](int style, bool lock) {
+      ++runs;
+      shown = style;
+      locked = lock;
+      parked = ctx->GetParkedTextEditor() == editor && ctx->GetTextEditor() == nullptr;
+      keyTaken = ctx->ProcessChar('x', 0);
+      // What the dialog's step does to the layout.
+      Score().RearrangePages(nullptr);
+      Paint();
+      return c.answer;
+    };
+    ctx->RButtonClick(editor->GetRect().CenterPoint(), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shown, text->GetData().GetStyle());
+    EXPECT_FALSE(locked) << "a text may take any style";
+    EXPECT_TRUE(parked);
+    EXPECT_FALSE(keyTaken) << "the parked editor takes no keys";
+    ASSERT_EQ(ctx->GetTextEditor(), editor);
+    EXPECT_EQ(ctx->GetParkedTextEditor(), nullptr);
+    editor->ProcessChar('!', true);
+    ctx->FinishTextEditing(false);
+    EXPECT_EQ(text->GetData().GetStyle(), c.style);
+    EXPECT_NE(std::string(text->GetData().GetLine(0).GetString()).find('!'), std::string::npos)
+        << "the edit reached its text";
+  }
+  // Beside the editor: the edit ends, no dialog.
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  Paint();
+  int runs = 0;
+  view.styles = [&](int, bool) { return ++runs, -1; };
+  ctx->StartTextEditing(PointExOn(0, 0.2, 0x800C), CScoreContext::kNewText);
+  ASSERT_NE(ctx->GetTextEditor(), nullptr);
+  const CRect r = ctx->GetTextEditor()->GetRect();
+  ctx->RButtonClick(CPoint(r.right + 200, r.bottom + 200), 0);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(ctx->GetTextEditor(), nullptr);
 }
 
 TEST_F(ScoreContextTest, ALyricSyllableIsStoredWithItsSeparator) {
