@@ -14,6 +14,7 @@
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
 #include "ui/CBracketDlg.h"
+#include "ui/CDrumSetDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 
@@ -101,6 +102,26 @@ void COrkenna4View::OnBracket() {
 bool COrkenna4View::RunBracketDialog(CBracketingInfo& snapshot) {
   CBracketDlg dialog(&snapshot, this);
   return dialog.DoModal() == IDOK;
+}
+
+void COrkenna4View::OnMasterPercussionMap() {
+  if (m_pContext == nullptr) return;
+  m_pContext->MasterPercussionMap();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateMasterPercussionMap(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->CanMasterPercussionMap());
+}
+
+bool COrkenna4View::RunDrumSetDialog(CDrumSet& map, int lines) {
+  CDrumSetDlg dialog(this);
+  dialog.m_resultMap = map;
+  dialog.m_nLines = lines;
+  if (dialog.DoModal() != IDOK) return false;
+  map = dialog.m_resultMap;
+  return true;
 }
 
 void COrkenna4View::OnAddEmptyPages() {
