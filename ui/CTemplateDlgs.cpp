@@ -1,11 +1,16 @@
 #include "ui/CTemplateDlgs.h"
 
 #include "framework/windows/CDataExchange.h"
+#include "platform/windows/View.h"
 
 void CLoadTemplateDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_NAME, m_combo);
   DDX_CBString(pDX, IDC_NAME, m_strName);
+}
+
+CSaveTemplateDlg::CSaveTemplateDlg(CWnd* parent) : CDialog(UINT(IDD), parent) {
+  m_combo.m_kind = plat::fourCC("ComE");  // a text field with a list
 }
 
 void CSaveTemplateDlg::DoDataExchange(CDataExchange* pDX) {

@@ -27,7 +27,7 @@ class CSaveTemplateDlg : public CDialog {
   enum : UINT { IDD = 369 };
   enum : int { IDC_NAME = 2176 };
 
-  explicit CSaveTemplateDlg(CWnd* parent = nullptr) : CDialog(UINT(IDD), parent) {}
+  explicit CSaveTemplateDlg(CWnd* parent = nullptr);
   void DoDataExchange(CDataExchange* pDX) override;
   // Takes the name without white space at its ends; an empty name keeps the
   // dialog open.

@@ -543,7 +543,8 @@ TEST_F(ScoreContextTest, ThePercussionMapGoesToEveryPercussionStaffAsOneStep) {
 
   // Both staves percussion; the second with three lines.
   for (int i = 0; i < 2; ++i) ModelStaff(i)->MakePercussionStaff(Op(), nullptr);
-  ModelStaff(1)->SetNumOfStafflines(Op(), 0, ModelStaff(1)->GetNumOfMeasures() - 1, 3, 0, 0);
+  ModelStaff(1)->SetNumOfStafflines(nullptr, 0, ModelStaff(1)->GetNumOfMeasures() - 1, 3, 0, 0);
+  ASSERT_EQ(ModelStaff(1)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_NUM_LINES), 3);
   ASSERT_TRUE(ctx->Validate());
   EXPECT_TRUE(ctx->CanMasterPercussionMap());
   const CDrumSet before0 = ModelStaff(0)->GetDrumSet(), before1 = ModelStaff(1)->GetDrumSet();

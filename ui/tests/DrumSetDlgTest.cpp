@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -30,9 +31,9 @@ namespace {
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
 // Runs steps on the main loop while modal loops hold it: a step acts once
-// the state it waits for is there. It is counted as run before it acts, so
-// that a step whose action opens a modal loop of its own lets the next
-// steps run inside that loop.
+// the state it waits for is there. The action runs from a timer of its own,
+// so that an action that opens a modal loop (a click on a button that runs
+// a dialog) lets the next steps run inside that loop.
 struct Step {
   std::function<bool()> ready;
   std::function<void()> act;
@@ -48,14 +49,21 @@ class Ticker {
  private:
   static void Tick(plat::EventLoopTimerRef, void* data) {
     auto* self = static_cast<Ticker*>(data);
-    if (self->m_next >= self->m_steps.size() || !self->m_steps[self->m_next].ready()) return;
+    if (self->m_scheduled || self->m_next >= self->m_steps.size() || !self->m_steps[self->m_next].ready()) return;
+    self->m_scheduled = true;
+    plat::EventLoop::main()->installTimer(0, 0, &Ticker::Act, self);
+  }
+  static void Act(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<Ticker*>(data);
     const size_t step = self->m_next++;
+    self->m_scheduled = false;
     self->m_steps[step].act();
     ++self->m_done;
   }
   std::vector<Step> m_steps;
   size_t m_next = 0;
   size_t m_done = 0;
+  bool m_scheduled = false;
   plat::EventLoopTimerRef m_timer;
 };
 
@@ -111,6 +119,8 @@ class DrumSetDlgTest : public ::testing::Test {
   void SetUp() override {
     if (!plat::openDisplay()) GTEST_SKIP() << "no display";
     plat::HeadlessAlerts::Reset();
+    // The user folder, as the application makes it at start.
+    std::filesystem::create_directories(m_settings.Home() + "/Library/Orkenna");
   }
   ScopedSettingsFolder m_settings;
 };
@@ -127,16 +137,17 @@ TEST_F(DrumSetDlgTest, DraggedDrumNamesLinkToPositionsAndOKGivesTheMapBack) {
   dialog.m_resultMap = defaults;
   dialog.m_nLines = 5;
   std::vector<std::vector<int>> rows;
-  std::string nameAfterEdit;
+  std::string nameAtStart, nameAfterEdit;
   Ticker steps({{DrumDialogShown, [&] {
     CDrumSetDlg* d = RunningDialog<CDrumSetDlg>();
     CDrumStatic& grid = d->m_grid;
+    nameAtStart = Text(*d, CDrumSetDlg::IDC_TEMPLATE_NAME);
     // Moving a linked drum: the snare from 6 to 12.
     Drag(grid, DrumAt(grid, 38), PositionAt(grid, 12));
     rows.push_back(Row(grid.m_row));
     nameAfterEdit = Text(*d, CDrumSetDlg::IDC_TEMPLATE_NAME);
     // Onto a position that holds another drum: 46 replaced by 81 (left
-    // column), dragged from the position's side.
+    // column, linked at 24 before), dragged from the position's side.
     Drag(grid, PositionAt(grid, 8), DrumAt(grid, 81));
     rows.push_back(Row(grid.m_row));
     // Refused drags: position onto position, drum onto drum.
@@ -158,9 +169,12 @@ TEST_F(DrumSetDlgTest, DraggedDrumNamesLinkToPositionsAndOKGivesTheMapBack) {
   expected[6] = 0;
   expected[12] = 38;
   EXPECT_EQ(rows[0], expected) << "the snare moved";
-  EXPECT_EQ(nameAfterEdit, "Default") << "a missing templates file gives the default template only";
+  EXPECT_EQ(nameAtStart, "Default") << "a missing templates file gives the default template";
+  EXPECT_EQ(nameAfterEdit, "") << "an edited map is no template";
+  ASSERT_EQ(expected[24], 81);
   expected[8] = 81;
-  EXPECT_EQ(rows[1], expected) << "the hi-hat replaced";
+  expected[24] = 0;
+  EXPECT_EQ(rows[1], expected) << "the hi-hat replaced, the triangle moved";
   EXPECT_EQ(rows[2], expected) << "refused drags link nothing";
   EXPECT_EQ(rows[3], expected) << "a right click on a drum name";
   expected[0] = 0;
@@ -213,6 +227,12 @@ TEST_F(DrumSetDlgTest, LineCountsTheirTabsAndTheTwoLineStaff) {
   EXPECT_TRUE(black(175, 230));
   EXPECT_FALSE(black(175, 200)) << "no middle line";
   EXPECT_FALSE(black(175, 140));
+  // The whole dialog as the user sees it.
+  std::vector<uint8_t> all;
+  int aw = 0, ah = 0;
+  ASSERT_TRUE(dialog.PlatformWindow()->contentView()->capture(&all, &aw, &ah));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/drum-set-dialog-window.png", all.data(), aw, ah,
+                             size_t(aw) * 4));
   dialog.DestroyWindow();
 }
 
@@ -245,6 +265,7 @@ TEST_F(DrumSetDlgTest, TemplatesAreSavedLoadedAndNamed) {
          blankRefused = RunningDialog<CDrumSetSaveTemplateDlg>() != nullptr;
          namer->SetDlgItemText(CSaveTemplateDlg::IDC_NAME, "  Hi hat only ");
          EXPECT_TRUE(plat::clickControl(Control(*namer, IDOK)));
+
        }},
       {[] { return RunningDialog<CDrumSetSaveTemplateDlg>() == nullptr; },
        [&] {

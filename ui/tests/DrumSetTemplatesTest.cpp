@@ -169,7 +169,7 @@ TEST_F(DrumSetTemplatesTest, ADamagedFileIsReportedAndKeptBeforeItIsReplaced) {
   EXPECT_EQ(templates.Load(), CDrumSetTemplates::kDamaged);
   std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].message.find("damaged"), std::string::npos);
+  EXPECT_NE((shown[0].message + shown[0].informative).find("damaged"), std::string::npos);
   templates.Set(CDrumSetTemplate("New", Filled(44)));
   ASSERT_TRUE(templates.Save());
   EXPECT_EQ(ReadBytes(path + ".bak"), damaged) << "the damaged file is kept";
