@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CDrumSetTemplates templates;
   templates.LoadFromFile(file.c_str());
 
-  std::vector<uint8_t> pixels(size_t(462) * 392 * 4, 255);
+  std::vector<uint8_t> pixels(size_t(480) * 392 * 4, 255);
   CBitmap bitmap;
-  bitmap.Mac_CreateBitmap(462, 392, pixels.data());
+  bitmap.Mac_CreateBitmap(480, 392, pixels.data());
   CDC dc;
   dc.Mac_CreateBitmapDC(&bitmap);
   for (auto& entry : templates.m_map) {

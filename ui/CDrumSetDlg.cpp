@@ -192,7 +192,7 @@ void CDrumStatic::OnDraw(CDC* pDC) {
 }
 
 void CDrumStatic::DrawTemplate(CDC* pDC) {
-  CRect client(0, 0, 462, 392);
+  CRect client(0, 0, 480, 392);
   if (GetSafeHwnd() != nullptr) GetClientRect(&client);
   pDC->FillSolidRect(&client, m_crBackground);
   DrawStaff(pDC);

@@ -1,11 +1,8 @@
 #include "playback/state/CVDrumKit.h"
 
-#include <vector>
-
 #include "framework/foundation/WinMessage.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "midi/model/CMidiNote.h"
-#include "playback/CMidiDev.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "services/ApplicationProperties.h"
@@ -51,11 +48,10 @@ void CVDrumKit::DeleteInstance() { delete m_pInstance; }
 void CVDrumKit::Start(int mode) {
   m_bOn = true;
   m_nMode = mode;
-  m_pDevice = nullptr;
+  m_nDevice = -1;
   if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny()) {
     const int device = manager->GetDefaultDevice();
-    std::vector<CMidiOutDev>& outputs = manager->GetOutputDevices();
-    if (device >= 0 && device < int(outputs.size())) m_pDevice = &outputs[size_t(device)];
+    if (device >= 0 && device < int(manager->GetOutputDevices().size())) m_nDevice = device;
   }
 }
 
@@ -114,7 +110,7 @@ void CVDrumKit::SendNote(UINT key, bool on) {
   BYTE drum = 0;
   if (!m_keyMap.Lookup(VDKGetKeyFromVK(key), drum)) return;
   // Without an output device no device mask can be formed: nothing sounds.
-  if (m_pDevice == nullptr) return;
+  if (m_nDevice < 0 || m_nDevice > 31) return;
   CMidiNote note(static_cast<unsigned int>(-1), drum, int(kVelocity), 0, 0);
   const DWORD message = DWORD(note.GetShortMessage(on ? 1 : -1));
   DWORD word = 0;
@@ -127,7 +123,7 @@ void CVDrumKit::SendNote(UINT key, bool on) {
     word = DWORD(device & 0xFF) << 24 | (message & 0xFFFFF0u) | DWORD(channel & 0x0F);
     if (word == 0) return;
   }
-  SendWord(word, LONG(m_pDevice->GetInternalDeviceMask()));
+  SendWord(word, LONG(1u << m_nDevice));
 }
 
 void CVDrumKit::SendWord(DWORD word, LONG mask) { CMidiTimerDll::MidiMessage(word, mask); }

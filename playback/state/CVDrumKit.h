@@ -21,7 +21,6 @@
 #include "framework/foundation/CMap.h"
 #include "framework/foundation/WinTypes.h"
 
-class CMidiOutDev;
 struct tagMSG;
 
 // The key code of a virtual key with the state of Shift and Control now.
@@ -82,5 +81,8 @@ class CVDrumKit {
   static CVDrumKit* m_pInstance;
   bool m_bOn = false;
   int m_nMode = kAudition;
-  CMidiOutDev* m_pDevice = nullptr;
+  // The number of the output device the kit plays to (Start), -1 none. A
+  // number, not the device object: the manager's device list may be
+  // rebuilt while the kit lives.
+  int m_nDevice = -1;
 };
