@@ -227,7 +227,8 @@ void CDrumStatic::DrawDrumName(CDC* pDC, const CDrumField& field) {
   pDC->SetTextColor(InDrag(&field) ? m_crSelection : m_crText);
   const bool rightColumn = field.m_anchor[0].x < r.CenterPoint().x;
   const CString& name = m_names[field.m_nKey - kFirstKey];
-  pDC->DrawText(name, &r, DT_SINGLELINE | DT_VCENTER | (rightColumn ? DT_LEFT : DT_RIGHT));
+  // A long name may run past its field into the free room beside the column.
+  pDC->DrawText(name, &r, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | (rightColumn ? DT_LEFT : DT_RIGHT));
 }
 
 void CDrumStatic::DrawLinks(CDC* pDC) {
