@@ -8,6 +8,7 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
 #include "framework/foundation/Win32Resources.h"
+#include "playback/state/CVDrumKit.h"
 #include "score-model/structure/CScore.h"
 
 namespace {
@@ -32,8 +33,10 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
 BOOL COrkenna4App::QZPreTranslateMessage(MSG* pMsg) {
   if (pMsg == nullptr) return FALSE;
   // The playback side takes the engine's messages (1286 to 1289 and 1291)
-  // to its target and leaves everything else.
-  return AppSeams().playback->PreTranslateMessage(pMsg) ? TRUE : FALSE;
+  // to its target and leaves everything else; the virtual drum kit takes
+  // the keys while a drum-kit take records.
+  if (AppSeams().playback->PreTranslateMessage(pMsg)) return TRUE;
+  return CVDrumKit::GetInstance()->PreTranslateMessage(pMsg) ? TRUE : FALSE;
 }
 
 void COrkenna4App::OnDevSetChanged() {

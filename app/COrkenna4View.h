@@ -404,7 +404,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
     ID_SYSTEM_INSERT_BELOW = 32830, ID_SYSTEM_INSERT_ABOVE = 32827, ID_SYSTEM_REMOVE = 32833,
     ID_STAFF_REMOVE = 32921, ID_PART_DELETE = 32831, ID_OSSIA_INSERT_ABOVE = 33213, ID_OSSIA_INSERT_BELOW = 33214,
     ID_OSSIA_REMOVE = 33215, ID_BRACKET = 32945, ID_ADD_EMPTY_PAGES = 906, ID_EDIT_GUCH_LIBRARY = 149,
-    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888, ID_TEXT_STYLES = 33212
+    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888, ID_TEXT_STYLES = 33212, ID_MASTER_PERCUSSION_MAP = 22446
   };
   virtual void OnSystemInsertBelow();
   virtual void OnSystemInsertAbove();
@@ -424,6 +424,11 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   enum : UINT { ID_SPACING = 35025, ID_RELINK = 32939 };
   virtual void OnSpacing();
   virtual void OnRelink();
+  // One percussion map for all percussion staves of the current part;
+  // enabled when the part has a percussion staff.
+  virtual void OnMasterPercussionMap();
+  virtual void OnUpdateMasterPercussionMap(CCmdUI* pCmdUI);
+  bool RunDrumSetDialog(CDrumSet& map, int lines) override;
   virtual void OnAddEmptyPages();
   bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
   // The score header: title, composer, part name and their fonts.

@@ -16,6 +16,7 @@
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
 #include "ui/CBracketDlg.h"
+#include "ui/CDrumSetDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CTextStyleDlgInterface.h"
@@ -120,6 +121,13 @@ void COrkenna4View::OnSpacing() {
   UpdateAllViews();
 }
 
+void COrkenna4View::OnMasterPercussionMap() {
+  if (m_pContext == nullptr) return;
+  m_pContext->MasterPercussionMap();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
 void COrkenna4View::OnRelink() {
   if (m_pContext == nullptr) return;
   m_pContext->SetSystemMode(true);
@@ -130,6 +138,19 @@ void COrkenna4View::OnRelink() {
   m_pContext->SetSystemMode(false);
   Invalidate(TRUE);
   UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateMasterPercussionMap(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->CanMasterPercussionMap());
+}
+
+bool COrkenna4View::RunDrumSetDialog(CDrumSet& map, int lines) {
+  CDrumSetDlg dialog(this);
+  dialog.m_resultMap = map;
+  dialog.m_nLines = lines;
+  if (dialog.DoModal() != IDOK) return false;
+  map = dialog.m_resultMap;
+  return true;
 }
 
 void COrkenna4View::OnAddEmptyPages() {

@@ -8,6 +8,7 @@
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CVDrumKit.h"
 #include "ui/CInstrumentSettingsDialog.h"
 
 void CPlaybackSeam::Start() {
@@ -37,6 +38,7 @@ void CPlaybackSeam::Stop() {
   CMidi::SetPlayback(nullptr);
   playback->UnloadDll();
   delete playback;
+  CVDrumKit::DeleteInstance();
   CMidiInstrumentManager::DeleteInstance();
 }
 

@@ -512,6 +512,14 @@ class CScoreContext : public IScoreContext {
   // stored as one undoable step on OK; the part's pages are laid out again
   // in every case.
   void EditBracketing();
+  // One percussion map for every percussion staff of the current part: the
+  // drum-set dialog on the map of the part's first percussion staff and, on
+  // OK, every percussion staff takes that map (and that staff's lines when
+  // its own first bar has another number of lines), as one undoable step.
+  // Nothing without a part or a percussion staff in it.
+  void MasterPercussionMap();
+  // The part has a percussion staff for MasterPercussionMap.
+  bool CanMasterPercussionMap() const;
   // A new part from the new-score dialog's part mode at index (one
   // undoable action, "Insert Part"); on OK it becomes current at its first
   // page, line 0 and staff 0. Either way the controller re-resolves and
@@ -789,6 +797,7 @@ class CScoreContext : public IScoreContext {
   void ChangeRightIdent(int v);
   void ChangeIndent(bool right, int v);
   static int ChangeIndentProc(CProgressInterface* progress, void* data);
+  static int MasterPercussionMapProc(CProgressInterface* progress, void* data);
   void ChangeStaffLinePos(int v);
   void ChangeSystemTopOffset(int v);
   void ChangeStaffTopPos(int staff, int v);

@@ -13,6 +13,7 @@
 #include "framework/foundation/CRect.h"
 
 class CBracketingInfo;
+class CDrumSet;
 class CPageInfo;
 class CPageInfoManager;
 class CScore;
@@ -90,6 +91,10 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the bracket dialog modally on the snapshot; true on OK. A view
   // without the dialog answers false and the snapshot stays unchanged.
   virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+  // Runs the drum-set dialog on the map, showing the row for the number of
+  // staff lines; true on OK, with the map as the dialog left it. A view
+  // without the dialog answers false and the map stays unchanged.
+  virtual bool RunDrumSetDialog(CDrumSet&, int /*lines*/) { return false; }
   // Runs the add-empty-pages dialog with the lines to add and the bars per
   // line; true unless cancelled, with the chosen values. A view without the
   // dialog answers false.

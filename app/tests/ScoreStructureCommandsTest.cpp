@@ -45,6 +45,7 @@
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
 #include "ui/CBracketDlg.h"
+#include "ui/CDrumSetDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
@@ -611,4 +612,42 @@ TEST_F(ScoreStructure, TheRelinkDialogOpensWithTheLinesStavesTicked) {
   EXPECT_FALSE(ctx->ShowsSystemHighlight());
   EXPECT_EQ(Steps(), steps);
   EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The percussion map: disabled without a percussion staff; with two, the
+// map edited in the drum-set dialog by dragging (the hi-hat onto the middle
+// line) goes to both staves as one step, which undo takes back byte for
+// byte.
+TEST_F(ScoreStructure, ThePercussionMapGoesToEveryPercussionStaffAsOneStep) {
+  EXPECT_FALSE(Update(COrkenna4View::ID_MASTER_PERCUSSION_MAP).enabled);
+  for (int i = 0; i < 2; ++i) grid->GetStaffRef(i)->MakePercussionStaff(ctx->GetOperator(), nullptr);
+  Home(0, 0);
+  EXPECT_TRUE(Update(COrkenna4View::ID_MASTER_PERCUSSION_MAP).enabled);
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  int lines = 0;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CDrumSetDlg>();
+    if (dialog == nullptr || !dialog->m_grid.PlatformView()->isVisible()) return false;
+    lines = dialog->m_nLines;
+    CDrumStatic& g = dialog->m_grid;
+    const CPoint from = g.DrumField(42)->m_rect.CenterPoint(), to = g.PositionField(12)->m_rect.CenterPoint();
+    plat::View* v = g.PlatformView();
+    plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{double(from.x), double(from.y)}, 1, 0);
+    plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{double(to.x), double(to.y)}, 1, 0);
+    plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{double(to.x), double(to.y)}, 1, 0);
+    plat::clickControl(dialog->GetDlgItem(IDOK)->PlatformView());
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_MASTER_PERCUSSION_MAP);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  ASSERT_GE(lines, 1);
+  for (int i = 0; i < 2; ++i) {
+    const CDrumSet& map = grid->GetStaffRef(i)->GetDrumSet();
+    EXPECT_EQ(map.m_map[lines - 1][12], 42) << i;
+    EXPECT_TRUE(map == grid->GetStaffRef(0)->GetDrumSet()) << i;
+  }
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
 }

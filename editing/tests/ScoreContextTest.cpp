@@ -31,6 +31,9 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CBracketingInfo.h"
+#include "score-model/structure/CDrumSet.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
@@ -58,6 +61,7 @@ class TestView : public IScoreEditorView {
   void UpdateAllViews() override { ++updates; }
   bool RunBracketDialog(CBracketingInfo& info) override { return dialog ? dialog(info) : false; }
   int RunTextStyleDialog(int style, bool locked) override { return styles ? styles(style, locked) : -1; }
+  bool RunDrumSetDialog(CDrumSet& map, int lines) override { return drumSet ? drumSet(map, lines) : false; }
   int RunPageSetupDialog(CPageInfoManager& templates, int parts, bool automatic, int& allParts) override {
     return pageSetup ? pageSetup(templates, parts, automatic, allParts) : 2;
   }
@@ -75,6 +79,7 @@ class TestView : public IScoreEditorView {
   int handedOut = 0, released = 0, updates = 0;
   std::function<bool(CBracketingInfo&)> dialog;
   std::function<int(int, bool)> styles;
+  std::function<bool(CDrumSet&, int)> drumSet;
   std::function<int(CPageInfoManager&, int, bool, int&)> pageSetup;
   bool busy = false;
   int busyChanges = 0;
@@ -594,6 +599,55 @@ TEST_F(ScoreContextTest, TheBracketDialogsAnswerDecidesAndThePagesAreLaidOutEith
   EXPECT_EQ(Undo().GetUndoStackLength(), undoable + 1);
   EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44106u);
   EXPECT_EQ(ModelStaff(0)->GetBracketing() & 0x70, 0x30u);
+}
+
+TEST_F(ScoreContextTest, ThePercussionMapGoesToEveryPercussionStaffAsOneStep) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  LayOut();
+  ASSERT_TRUE(ctx->Validate());
+  int asked = 0;
+  view.drumSet = [&](CDrumSet&, int) { return ++asked, true; };
+  EXPECT_FALSE(ctx->CanMasterPercussionMap());
+  ctx->MasterPercussionMap();
+  EXPECT_EQ(asked, 0) << "no percussion staff: no dialog";
+
+  // Both staves percussion; the second with three lines.
+  for (int i = 0; i < 2; ++i) ModelStaff(i)->MakePercussionStaff(Op(), nullptr);
+  ModelStaff(1)->SetNumOfStafflines(nullptr, 0, ModelStaff(1)->GetNumOfMeasures() - 1, 3, 0, 0);
+  ASSERT_EQ(ModelStaff(1)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_NUM_LINES), 3);
+  ASSERT_TRUE(ctx->Validate());
+  EXPECT_TRUE(ctx->CanMasterPercussionMap());
+  const CDrumSet before0 = ModelStaff(0)->GetDrumSet(), before1 = ModelStaff(1)->GetDrumSet();
+  const int lines0 = ModelStaff(0)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_NUM_LINES);
+  const int undoable = Undo().GetUndoStackLength();
+
+  int shownLines = 0;
+  view.drumSet = [&](CDrumSet&, int lines) { return shownLines = lines, false; };
+  ctx->MasterPercussionMap();
+  EXPECT_EQ(shownLines, lines0) << "the first percussion staff's lines";
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable) << "cancelled: nothing";
+
+  CDrumSet chosen = before0;
+  chosen.m_map[4][12] = 42;
+  chosen.m_map[2][0] = 81;
+  view.drumSet = [&](CDrumSet& map, int) {
+    map = chosen;
+    return true;
+  };
+  ctx->MasterPercussionMap();
+  EXPECT_TRUE(ModelStaff(0)->GetDrumSet() == chosen);
+  EXPECT_TRUE(ModelStaff(1)->GetDrumSet() == chosen);
+  EXPECT_EQ(ModelStaff(1)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_NUM_LINES), lines0)
+      << "the other staff takes the chosen staff's lines";
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable + 1);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44151u);
+  EXPECT_FALSE(view.busy);
+
+  ASSERT_TRUE(Undo().Undo());
+  EXPECT_TRUE(ModelStaff(0)->GetDrumSet() == before0);
+  EXPECT_TRUE(ModelStaff(1)->GetDrumSet() == before1);
+  EXPECT_EQ(ModelStaff(1)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_NUM_LINES), 3);
+  CProgressInterface::sWorkSyncAndDontShowProgress = false;
 }
 
 TEST_F(ScoreContextTest, AFailedValidationLetsGoOfTheObjectsOfTheEarlierLayout) {

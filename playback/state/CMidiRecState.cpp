@@ -20,6 +20,7 @@
 #include "score-base/midi-link/IMidiInstrumentOutput.h"
 #include "score-model/structure/CStaff.h"
 #include "playback/CMidiTimerDll.h"
+#include "playback/state/CVDrumKit.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiState.h"
@@ -211,6 +212,8 @@ void CMidiRecState::OnStart(RecordingType type) {
   m_nOperations = 0;
   m_bOperationOpen = false;
   ClearTakeState();
+  // A drum-kit take: the computer keyboard plays the drums into the take.
+  if (type == RECORDING_DRUM_KIT) CVDrumKit::GetInstance()->Start(CVDrumKit::kRecording);
   if (m_bOwnOperator) delete m_pOperator;
   m_pOperator = nullptr;
   m_bOwnOperator = false;
@@ -240,6 +243,7 @@ void CMidiRecState::OnStop() {
     ++m_nOperations;
   }
   m_bOperationOpen = false;
+  if (m_type == RECORDING_DRUM_KIT) CVDrumKit::GetInstance()->Stop();
   ClearTakeState();
   if (m_bOwnOperator) delete m_pOperator;
   m_pOperator = nullptr;

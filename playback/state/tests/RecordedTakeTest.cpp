@@ -25,8 +25,11 @@
 #include "operations/CUndoManager.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiRecState.h"
+#include "playback/state/CVDrumKit.h"
 #include "playback/state/tests/PlaybackFixture.h"
 #include "services/ApplicationProperties.h"
+#include "framework/foundation/Win32Keyboard.h"
+#include "framework/foundation/WinMessage.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -167,6 +170,33 @@ TEST_F(RecordedTakeTest, NotesFromTheInputLandInTheTrackOfTheirKeyAndTheTakeIsUn
   EXPECT_TRUE(TrackNotes(Track(1)).empty());
   EXPECT_TRUE(list->GetInstruments().empty());
   EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(RecordedTakeTest, ADrumKitTakeRecordsTheKeysOfTheVirtualDrumKit) {
+  auto* state = dynamic_cast<CMidiState*>(midi.CreateState(true));
+  ASSERT_NE(state, nullptr);
+  state->GetRecState()->SetRecordingTracks({Track(0)}, {128});
+  midi.StartRecording(RECORDING_DRUM_KIT);
+  ASSERT_TRUE(playback->IsRecording());
+  CVDrumKit* kit = CVDrumKit::GetInstance();
+  EXPECT_TRUE(kit->IsOn());
+  EXPECT_EQ(kit->GetMode(), CVDrumKit::kRecording);
+  // z (the acoustic bass drum, 35) pressed for 300 ms.
+  const WPARAM z = WPARAM(WORD(VkKeyScanA('z')));
+  MSG down{nullptr, 256, z, 1, 0, {0, 0}}, up{nullptr, 257, z, LPARAM(0xC0000001), 0, {0, 0}};
+  Run(300);
+  EXPECT_TRUE(kit->PreTranslateMessage(&down));
+  Run(300);
+  EXPECT_TRUE(kit->PreTranslateMessage(&up));
+  Run(300);
+  playback->Stop();
+  EXPECT_FALSE(kit->IsOn()) << "the take's end turns the kit off";
+  const std::vector<CMidiNote*> notes = Events<CMidiNote>(Track(0));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->GetPitch(), 35);
+  EXPECT_EQ(notes[0]->GetVelocity(MIDI_TIME_PLAYED), 85);
+  EXPECT_NEAR(notes[0]->GetDuration(MIDI_TIME_PLAYED), 60, 1);
+  CVDrumKit::DeleteInstance();
 }
 
 TEST_F(RecordedTakeTest, ControllersPressureAndPitchBendAreRecordedWithTheirValues) {
