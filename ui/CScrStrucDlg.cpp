@@ -591,6 +591,7 @@ void CScrStrucDlg::OnItemInfo() {
       else
         second.LoadString(kIdNoParent);
       dialog.m_strInfo = line + second;
+      dialog.m_strInfo.Replace('\r', '\n');
     }
   }
   RunInfoDialog(dialog);

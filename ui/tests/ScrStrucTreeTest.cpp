@@ -96,7 +96,9 @@ TEST(ScrStrucTree, InsertCellOpensItsRowAndConsumesAnIdentifier) {
     const int before = t.Col(c.col < 4 ? c.col : 0).m_nNextID;
     EXPECT_EQ(t.InsertCell(CScrStrucPos(c.col, c.row)), c.index);
     EXPECT_EQ(Rows(t, 1), c.rowsAfter);
-    if (c.col < 4) EXPECT_EQ(t.Col(c.col).m_nNextID, before + 1);
+    if (c.col < 4) {
+      EXPECT_EQ(t.Col(c.col).m_nNextID, before + 1);
+    }
     if (c.index >= 0) {
       const CScrStrucElem& e = t.Col(c.col)[c.index];
       EXPECT_EQ(e.m_src, std::vector<int16_t>{-1});
