@@ -6,6 +6,7 @@
 // score-structure-dialog.png in the build folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -165,12 +166,16 @@ TEST_F(ScrStrucDlgTest, OpeningArrangesTheTreeAndShowsItsCells) {
   CRect ctl;
   dialog.m_treeCtrl.GetWindowRect(&ctl);
   dialog.ScreenToClient(&ctl);
-  auto pixel = [&](int x, int y) {
+  // Colours may come back a step off from the surface's rounding.
+  auto near = [&](int x, int y, std::vector<int> rgb) {
     const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-    return std::vector<int>{px[i], px[i + 1], px[i + 2]};
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(px[i + c]) - rgb[c]) > 2) return false;
+    return true;
   };
-  EXPECT_EQ(pixel(ctl.left + cell.right - 4, ctl.top + cell.top + 3), (std::vector<int>{240, 255, 240}));
-  EXPECT_EQ(pixel(ctl.left + cell.right + 20, ctl.top + cell.top + 3), (std::vector<int>{255, 255, 255}));
+  EXPECT_TRUE(near(ctl.left + cell.right - 4, ctl.top + cell.top + 3, {240, 255, 240}));
+  EXPECT_TRUE(near(ctl.left + cell.right + 20, ctl.top + cell.top + 3, {255, 255, 255}));
+  EXPECT_FALSE(near(ctl.left + cell.left, ctl.top + cell.top + 3, {240, 255, 240})) << "the cell's frame";
   dialog.DestroyWindow();
 }
 
@@ -256,7 +261,8 @@ TEST_F(ScrStrucDlgTest, OKRefusesATreeThatBreaksTheRules) {
   ASSERT_EQ(shown.size(), 1u);
   CString expected;
   expected.LoadString(1152);
-  EXPECT_NE(shown[0].message.find(expected.Left(30).GetString()), std::string::npos) << shown[0].message;
+  const std::string said = shown[0].message + "\n" + shown[0].informative;
+  EXPECT_NE(said.find(expected.GetString()), std::string::npos) << said;
   EXPECT_EQ(Selected(dialog, 2), std::vector<int>{copyId});
   EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog stays open";
   EXPECT_EQ(dialog.m_tree.Col(2).GetSize(), 4) << "the handed-in tree is untouched";
