@@ -411,6 +411,7 @@ bool CScoreStructure4::CreatePart(CPart* part, COrkenna4Doc* doc, CScrStrucPart&
     // operation is cancelled afterwards, which gives its setup back.
     CScoreOperator* sourceOp = sourceDoc->GetOperator();
     CScore* sourceScore = sourceDoc->GetScore();
+    const CPageInfoManager sourceTemplates = sourcePart->GetPageTemplates();
     if (sourceOp != nullptr) {
       sourceOp->BeginOperation(0);
       sourcePart->SetPageTemplates(sourceOp, part->GetPageTemplates(), true, progress);
@@ -427,6 +428,10 @@ bool CScoreStructure4::CreatePart(CPart* part, COrkenna4Doc* doc, CScrStrucPart&
     clipboard.ConvertMultiRestsToMeasures();
     if (progress != nullptr) progress->Step(1);
     if (sourceOp != nullptr) sourceOp->CancelOperation();
+    // The cancelled operation takes back what it recorded; the part's own
+    // copy of the page setup is put back as well, so that the source is
+    // left exactly as it was.
+    sourcePart->SetPageTemplatesDirect(sourceTemplates);
     sourceScore->RearrangePages(nullptr);
     sourceScore->RearrangePages(nullptr);
     if (progress != nullptr) progress->Step(1);
