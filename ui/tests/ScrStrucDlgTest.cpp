@@ -3,7 +3,8 @@
 // voices come from another staff is refused (and said once), OK refuses a
 // tree that breaks the rules, Join and Merge through their buttons, the
 // button states, scrolling by pages. The opened editor is kept as
-// score-structure-dialog.png in the build folder.
+// score-structure-dialog.png in the build folder, a join as
+// score-structure-joined.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -328,6 +329,14 @@ TEST_F(ScrStrucDlgTest, JoinPlaysScorePartsOneAfterTheOther) {
   CScrStrucPos bad;
   CScrStrucTree check(t);
   EXPECT_EQ(check.VerifyTree(bad), 0);
+  // Kept to look at: the joined part with its padded staves, one selected.
+  dialog.m_workTree.Col(2)[1].SetSel(true);
+  dialog.RedrawTree();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return dialog.PlatformWindow()->contentView()->capture(&px, &w, &h); }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-structure-joined.png", px.data(), w, h,
+                             size_t(w) * 4));
   dialog.DestroyWindow();
 }
 
