@@ -378,8 +378,7 @@ int CScrStrucTree::JoinBranch(CScrStrucPos& cell, const CScrStrucPos& mat, const
 int CScrStrucTree::Reorder(int col) {
   if (col < 0 || col >= kColumns) return 0;
   std::vector<CScrStrucElem>& elems = m_arr[col].m_elems;
-  std::stable_sort(elems.begin(), elems.end(),
-                   [](const CScrStrucElem& a, const CScrStrucElem& b) { return a.m_nRow < b.m_nRow; });
+  std::stable_sort(elems.begin(), elems.end(), &CompareItems);
   return static_cast<int>(elems.size());
 }
 

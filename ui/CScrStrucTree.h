@@ -143,6 +143,8 @@ class CScrStrucTree : public CStringCounter {
   bool FindChildByColor(CScrStrucPos& out, const CScrStrucPos& parent, ScrStrucColor color) const;
   int JoinBranch(CScrStrucPos& cell, const CScrStrucPos& mat, const CScrStrucPos& targetParent, int count,
                  JoinBranchMode mode);
+  // The order of Reorder: ascending first row.
+  static bool CompareItems(const CScrStrucElem& a, const CScrStrucElem& b) { return a.m_nRow < b.m_nRow; }
   int Reorder(int col);
   void ReorderAll();
   bool Untie(int parentCol);
