@@ -177,7 +177,9 @@ TEST_F(ScoreStructureBuild, AStaffOfTwoSegmentsPlaysTheFirstScoreThenTheSecond) 
   };
   EXPECT_GT(chunks(joined, 0, firstBars), 0);
   EXPECT_GT(chunks(joined, firstBars, firstBars + secondBars), 0);
-  if (grid->GetNumOfNoOssiaStaffs() > 1) EXPECT_GT(chunks(grid->GetNoOssiaStaffRef(1), 0, firstBars), 0);
+  if (grid->GetNumOfNoOssiaStaffs() > 1) {
+    EXPECT_GT(chunks(grid->GetNoOssiaStaffRef(1), 0, firstBars), 0);
+  }
   // The sources keep their bars and music.
   EXPECT_EQ(Music(m_docs[0]), before[0]);
   EXPECT_EQ(Music(m_docs[1]), before[1]);
