@@ -27,14 +27,13 @@ class CRecognitionSeam : public IRecognitionSeam {
 CAppSeams& AppSeams() {
   static CRecognitionSeam recognition;
   static INewScoreSeam newScore;
-  static IScoreStructureSeam scoreStructure;
   static CAutoSaveSeam autoSave;
   static IImportSeam importers;
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;
   static CPaletteToolBoxes toolBoxes;
   static ISplashSeam splash;
-  static CAppSeams seams{&recognition, &newScore, &scoreStructure, &autoSave,
-                         &importers,   &playback, &midiWindows,    &toolBoxes,   &splash};
+  static CAppSeams seams{&recognition, &newScore, &autoSave,  &importers, &playback,
+                         &midiWindows, &toolBoxes, &splash};
   return seams;
 }

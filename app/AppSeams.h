@@ -28,13 +28,6 @@ class INewScoreSeam {
   virtual bool EditDrumPattern(COrkenna4Doc*) { return false; }
 };
 
-// The score-structure editor's documents.
-class IScoreStructureSeam {
- public:
-  virtual ~IScoreStructureSeam() = default;
-  virtual bool CreateInto(COrkenna4Doc*) { return false; }
-};
-
 // Autosave and recovery (filled by the autosave work).
 class IAutoSaveSeam {
  public:
@@ -108,7 +101,6 @@ class ISplashSeam {
 struct CAppSeams {
   IRecognitionSeam* recognition;
   INewScoreSeam* newScore;
-  IScoreStructureSeam* scoreStructure;
   IAutoSaveSeam* autoSave;
   IImportSeam* importers;
   IPlaybackSeam* playback;

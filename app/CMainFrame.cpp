@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CDialogUndoRedo.h"
+#include "app/CScoreStructure4.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -17,6 +18,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "services/CGProperties.h"
 #include "ui/CInstrumentSettingsDialog.h"
+#include "ui/CScrStrucDlg.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
@@ -27,6 +29,7 @@ const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
 const UINT kCmdInstrumentSettings = 22468;
 const UINT kCmdMidiDevices = 22433;
+const UINT kCmdScoreStructure = 32820;
 // The palette-recycle command and the application property it turns over.
 const UINT kCmdPaletteRecycle = 99;
 const UINT kRecyclePalettes = 64;
@@ -77,6 +80,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(kCmdPaletteRecycle, OnUpdatePaletteRecycle)
   ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
   ON_COMMAND(kCmdMidiDevices, OnMidiDevices)
+  ON_COMMAND(kCmdScoreStructure, OnScoreStruc)
   ON_UPDATE_COMMAND_UI(kPaneZoom, OnUpdateZoom)
   ON_UPDATE_COMMAND_UI(kPanePoint, OnUpdateNormalPoint)
   ON_UPDATE_COMMAND_UI(kPaneSize, OnUpdateSize)
@@ -301,6 +305,25 @@ void CMainFrame::OnMidiDevices() {
   // documents then reassign their instruments to the devices now chosen.
   if (!CMidiInstrumentManager::GetInstance()->OnDevicesSettings()) return;
   if (COrkenna4App* app = GetOrkennaApp()) app->OnDevSetChanged();
+}
+
+// New scores from the parts, staves and voices of the open scores: the
+// editor over the tree of the open documents, then one new document per
+// document of the edited tree. While they are made every score document
+// counts as being in an operation.
+void CMainFrame::OnScoreStruc() {
+  CScrStrucDlg dialog(this);
+  CMapScrStrucTree map(dialog.m_tree);
+  if (dialog.DoModal() != IDOK) return;
+  CMyList<CScrStrucDoc> list;
+  map.CreateDocList(dialog.m_tree, list);
+  COrkenna4App* app = GetOrkennaApp();
+  if (app != nullptr) app->m_bCreatingDocs = true;
+  {
+    CScoreStructure4 builder;
+    builder.CreateAllDocs(list);
+  }
+  if (app != nullptr) app->m_bCreatingDocs = false;
 }
 
 void CMainFrame::ShowOpacityToolbox() {

@@ -150,6 +150,7 @@ class CMainFrame : public CMDIFrameWnd {
   // MIDI Devices (22433): playback stops; the devices dialog; when it was
   // confirmed every document learns that the devices changed.
   void OnMidiDevices();
+  void OnScoreStruc();
   // The undo (57643) or redo (57644) history drop-down of the view's
   // document, under the frame's tool bar row (CDialogUndoRedo).
   void OnToolbarDropDown(int command, CView* view);

@@ -142,8 +142,7 @@ BOOL COrkenna4Doc::OnNewDocument() {
     made = AppSeams().recognition->RecognizeInto(this);
     if (made) m_bRecognized = m_bPostRecogPending = true;
   } else if (flags & kRequestScoreStructure) {
-    made = AppSeams().scoreStructure->CreateInto(this);
-    ClearRequestFlags(kRequestScoreStructure);
+    made = NewDocScrStruc();
   } else if (flags & kRequestMidiToScore) {
     made = NewDocMidiToScore();
   } else if (flags & kRequestAutoSaved) {

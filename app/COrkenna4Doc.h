@@ -185,6 +185,9 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // The new document's score from the running MIDI conversion (request bit
   // 0x2, which it clears); FALSE when no conversion runs or it failed.
   BOOL NewDocMidiToScore();
+  // The new document built by the score-structure editor from its current
+  // description.
+  BOOL NewDocScrStruc();
   // A new score made from the new-score settings and the template table
   // (CScore::CreateScoreFromTemplate); false when it could not be made.
   bool NewDocTemplate(CPageInfo page, CScoreSetup setup, CSystemSetup systemSetup, CPageInfoManager pageTemplates,

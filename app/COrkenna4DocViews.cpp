@@ -7,6 +7,7 @@
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/CScoreStructure4.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CView.h"
@@ -102,6 +103,22 @@ void COrkenna4Doc::OnConvertMidiToQvf() {
 
 void COrkenna4Doc::OnUpdateConvertMidiToQvf(CCmdUI* pCmdUI) {
   pCmdUI->Enable(HasMidi() && (!HasScore() || m_pMidi->GetCorrespondingScore() != m_pScore));
+}
+
+BOOL COrkenna4Doc::NewDocScrStruc() {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app != nullptr) app->m_nRequestFlags &= ~unsigned(kRequestScoreStructure);
+  CScoreStructure4* builder = CScoreStructure4::m_pThis;
+  if (builder == nullptr) return FALSE;
+  CWaitCursor wait;
+  MakeOperator();
+  m_pScore = new CScore;
+  m_pScore->CreateScoreEmpty(this);
+  builder->CreateDocument(this);
+  MeasureScoreTexts(*m_pScore);
+  m_pScore->RearrangePages(nullptr);
+  m_pScore->RearrangePages(nullptr);
+  return TRUE;
 }
 
 BOOL COrkenna4Doc::NewDocMidiToScore() {
