@@ -235,6 +235,27 @@ class CScoreContext : public IScoreContext {
   // Moves the selected notes and rests by steps staff positions, one undo
   // step; the pages are broken again.
   void MassPitchChange(int steps, int staffShift);
+  // Stepping through the score one part, page or line at a time. The next
+  // line is the next one on the page or the first of the following page
+  // (which may belong to the next part); the next page is the part's next
+  // page or the first page of the next part; the next part starts at its
+  // first page. Stepping back mirrors this and lands on the last line of
+  // the previous page. A step with nowhere to go does nothing; otherwise
+  // the new position is shown.
+  bool HasPrevPart();
+  bool HasNextPart();
+  bool HasPrevPage();
+  bool HasNextPage();
+  bool HasPrevSystem();
+  bool HasNextSystem();
+  void ChangeToPrevPart();
+  void ChangeToNextPart();
+  void ChangeToPrevPage();
+  void ChangeToNextPage();
+  void ChangeToPrevSystem();
+  void ChangeToNextSystem();
+  // Has the view repaint the score.
+  void InvalidateView();
 
   // ---- Scrolling to the current line or staff (CScoreContextNavigation.cpp)
   // The view scrolls so that the current line (staff) shows: x is a layout
@@ -697,6 +718,8 @@ class CScoreContext : public IScoreContext {
   void DelFermata(CDurationChunk* chunk);
 
  private:
+  // The line of the page (score indices) becomes current and is shown.
+  void MoveTo(int page, int line);
   // Lyric editing: arrows, return and backspace at the syllable's ends and
   // the separator characters move the editor to another syllable or line.
   bool ProcessLyricKey(UINT key, bool shift);

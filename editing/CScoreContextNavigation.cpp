@@ -130,6 +130,103 @@ void CScoreContext::GoTo() {
   target->GoTo(static_cast<EnumGoTo>(kind), dialog.m_value[kind]);
 }
 
+// ---- Stepping by part, page and line ----------------------------------------------------------
+
+namespace {
+
+// The score indices of the first and last laid-out page of the part; both -1
+// when it has none.
+void PagesOfPart(CScore* score, CPart* part, int& first, int& last) {
+  first = last = -1;
+  const int pages = score != nullptr ? score->GetNumOfPages() : 0;
+  for (int i = 0; i < pages; ++i) {
+    auto* page = static_cast<CQVFPage*>(score->GetPage(i));
+    if (page == nullptr || page->GetPart() != part) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+}
+
+}  // namespace
+
+bool CScoreContext::HasPrevPart() { return Validate() && m_nPart > 0; }
+
+bool CScoreContext::HasNextPart() { return Validate() && m_nPart < m_pScore->GetNumOfParts() - 1; }
+
+bool CScoreContext::HasPrevPage() {
+  if (HasPrevPart()) return true;
+  if (!Validate()) return false;
+  int first, last;
+  PagesOfPart(m_pScore, m_pPart, first, last);
+  return m_nPage > first;
+}
+
+bool CScoreContext::HasNextPage() {
+  if (HasNextPart()) return true;
+  if (!Validate()) return false;
+  int first, last;
+  PagesOfPart(m_pScore, m_pPart, first, last);
+  return m_nPage < last;
+}
+
+bool CScoreContext::HasPrevSystem() { return HasPrevPage() || (Validate() && m_nSystem > 0); }
+
+bool CScoreContext::HasNextSystem() {
+  return HasNextPage() || (Validate() && m_pPage != nullptr && m_nSystem < m_pPage->GetNumOfSystems() - 1);
+}
+
+void CScoreContext::MoveTo(int page, int line) {
+  m_nPage = page;
+  m_nSystem = line;
+  m_nLayoutStamp = 0;
+  Validate();
+  ShowCurrentSystem(0, nullptr);
+}
+
+void CScoreContext::ChangeToPrevPart() {
+  if (!HasPrevPart()) return;
+  int first, last;
+  PagesOfPart(m_pScore, m_pPart, first, last);
+  MoveTo(first - 1, 0);
+}
+
+void CScoreContext::ChangeToNextPart() {
+  if (!HasNextPart()) return;
+  int first, last;
+  PagesOfPart(m_pScore, m_pPart, first, last);
+  MoveTo(last + 1, 0);
+}
+
+void CScoreContext::ChangeToPrevPage() {
+  if (HasPrevPage()) MoveTo(m_nPage - 1, 0);
+}
+
+void CScoreContext::ChangeToNextPage() {
+  if (HasNextPage()) MoveTo(m_nPage + 1, 0);
+}
+
+void CScoreContext::ChangeToPrevSystem() {
+  if (!HasPrevSystem()) return;
+  // From a page's first line to the last line of the page before (the
+  // index is clamped to that page's last line).
+  if (m_nSystem == 0)
+    MoveTo(m_nPage - 1, 0x7fffffff);
+  else
+    MoveTo(m_nPage, m_nSystem - 1);
+}
+
+void CScoreContext::ChangeToNextSystem() {
+  if (!HasNextSystem()) return;
+  if (m_nSystem >= m_pPage->GetNumOfSystems() - 1)
+    MoveTo(m_nPage + 1, 0);
+  else
+    MoveTo(m_nPage, m_nSystem + 1);
+}
+
+void CScoreContext::InvalidateView() {
+  if (m_pView != nullptr) m_pView->InvalidateView();
+}
+
 void CScoreContext::MassPitchChange(int steps, int staffShift) {
   if (!Validate() || m_pPart == nullptr || m_pPart->GetSystemManager() == nullptr) return;
   CSystemManager* grid = m_pPart->GetSystemManager();

@@ -222,4 +222,16 @@ void getGlobalMouse(double* x, double* y) {
   if (y) *y = gy;
 }
 
+bool setGlobalMouse(double x, double y) {
+  if (!EventLoop::isMainThread()) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  gdk_device_warp(pointer, gdk_display_get_default_screen(display), int(std::lround(x)), int(std::lround(y)));
+  gdk_display_flush(display);
+  noteGlobalMouse(x, y);
+  return true;
+}
+
 }  // namespace plat

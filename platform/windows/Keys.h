@@ -53,5 +53,8 @@ void setCurrentModifiers(uint32_t modifiers);
 void getGlobalMouse(double* x, double* y);
 // Notes a position that a mouse event reported (main thread).
 void noteGlobalMouse(double x, double y);
+// Moves the pointer to a global position (main thread); false without a
+// display.
+bool setGlobalMouse(double x, double y);
 
 }  // namespace plat
