@@ -32,6 +32,8 @@
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
+#include "score-dialogs/tests/ScoreDialogsSupport.h"
+#include "ui/CCheckedMessageBox.h"
 
 namespace {
 
@@ -364,4 +366,47 @@ TEST_F(SystemDlgTest, InsertingAStaffActsAtOnceAndOkShowsIt) {
   EXPECT_EQ(Shown(1), "111");
   EXPECT_EQ(n.bench.Grid()->GetNumOfStaffs(), 4);
   if (dialog->GetSafeHwnd() != nullptr) dialog->DestroyWindow();
+}
+
+// OK with a staff to be hidden asks first (preference 770). The first
+// button leaves this score alone and closes for a new score, to which the
+// dialog's choices then apply (B gone, no history); the second applies here
+// and closes with OK; the check box stops the question.
+TEST_F(SystemDlgTest, OkAsksBeforeHidingAndCanMakeANewScoreInstead) {
+  const std::vector<char> before = n.bench.Bytes();
+  for (const int button : {IDOK, IDCANCEL}) {  // the box's first and second buttons
+    SCOPED_TRACE(button);
+    g_Properties->SetPropertyValue_bool(770, true);
+    auto dialog = Open(false);
+    Click(*dialog, CEMFSystemDlg::IDC_STAFF_CHECK + 1, 0);
+    Click(*dialog, CEMFSystemDlg::IDC_APPLY_STAVES, 1);
+    bool asked = false;
+    ModalScript user({[&] {
+      auto* box = RunningDialog<CCheckedMessageBox>();
+      if (box == nullptr) return false;
+      asked = true;
+      box->CheckDlgButton(CCheckedMessageBox::IDC_CHECK, button == IDCANCEL);
+      box->SendMessage(WM_COMMAND, WPARAM(button), 0);
+      return true;
+    }});
+    dialog->OnOK();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(g_Properties->GetPropertyValue_bool(770), button == IDOK) << "the check box stops the question";
+    if (button == IDOK) {
+      EXPECT_EQ(Steps(), 0);
+      EXPECT_TRUE(n.bench.Bytes() == before) << "this score is left alone";
+      ReloadedScore copy(before);
+      ASSERT_TRUE(copy.ok);
+      CScoreOperator op(&copy.doc, nullptr, &copy.doc.m_Generator);
+      dialog->ApplyToPart(&op, copy.score.GetPart(0));
+      CSystemManager* grid = copy.score.GetPart(0)->GetSystemManager();
+      ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+      EXPECT_EQ(std::string(grid->GetStaffRef(1)->GetName()), "C");
+    } else {
+      EXPECT_EQ(Steps(), 1);
+      EXPECT_EQ(n.bench.Grid()->GetNumOfStaffs(), 2) << "the default scope removes unticked staves";
+      n.bench.m_Undo.Undo();
+    }
+    if (dialog->GetSafeHwnd() != nullptr) dialog->DestroyWindow();
+  }
 }
