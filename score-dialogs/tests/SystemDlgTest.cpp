@@ -338,10 +338,11 @@ TEST_F(SystemDlgTest, CancelChangesNothing) {
   dialog->TryToBeginListEdit(3);
   ASSERT_TRUE(dialog->IsListEditMode());
   dialog->OnCancel();
+  EXPECT_FALSE(dialog->IsListEditMode());
   dialog->OnCancel();
+  EXPECT_EQ(dialog->GetSafeHwnd(), nullptr) << "closed";
   EXPECT_EQ(Steps(), 0);
   EXPECT_TRUE(n.bench.Bytes() == before);
-  dialog->DestroyWindow();
 }
 
 // Insert below the first staff: its own step at once; the dialog shows the
