@@ -699,30 +699,26 @@ void CEMFSystemDlg::ApplyPartName(int i) {
   }
   // A long name is abbreviated to its first 14 characters and a point.
   const CString abbr = CharCount(name) > 15 ? FirstCharacters(name, 14) + "." : name;
-  int entry = -1;
-  for (int k = 0; combo != nullptr && k < combo->GetCount() && entry < 0; ++k) {
-    CString text;
-    combo->GetLBText(k, text);
-    if (text.CompareNoCase(name) == 0) entry = k;
+  // The name combo lists the part's staff names and then the score's
+  // template names: the closest entry is another staff of the part with
+  // that name, else the template of that name (compared without regard to
+  // case). A name that matches neither is simply the row's new name.
+  int other = -1;
+  for (int j = 0; j < m_infoMaster.GetCount() && other < 0; ++j)
+    if (m_infoMaster.GetPartName(j).CompareNoCase(name) == 0) other = j;
+  CScore* score = m_pContext != nullptr ? m_pContext->GetScore() : nullptr;
+  int found = -1;
+  if (other < 0 && score != nullptr) {
+    CVoices& templates = score->GetVoices();
+    for (int t = 0; t < templates.GetCount() && found < 0; ++t)
+      if (CString(templates.m_voices[t].name).CompareNoCase(name) == 0) found = t;
   }
-  if (entry < 0) {
-    m_infoMaster.SetPartAbbrName(i, abbr, name);
+  if (other >= 0) {
+    if (other != i) m_infoMaster.CopyData(i, other);
+  } else if (found >= 0) {
+    m_infoMaster.SetDataFromVoices(i, found, &score->GetVoices());
   } else {
-    // The closest entry: another staff of the part with that name, else the
-    // instrument template of that name.
-    int other = -1;
-    for (int j = 0; j < m_infoMaster.GetCount() && other < 0; ++j)
-      if (m_infoMaster.GetPartName(j).CompareNoCase(name) == 0) other = j;
-    CScore* score = m_pContext != nullptr ? m_pContext->GetScore() : nullptr;
-    if (other >= 0) {
-      if (other != i) m_infoMaster.CopyData(i, other);
-    } else if (score != nullptr) {
-      CVoices& templates = score->GetVoices();
-      int found = -1;
-      for (int t = 0; t < templates.GetCount() && found < 0; ++t)
-        if (CString(templates.m_voices[t].name).CompareNoCase(name) == 0) found = t;
-      if (found >= 0) m_infoMaster.SetDataFromVoices(i, found, &templates);
-    }
+    m_infoMaster.SetPartAbbrName(i, abbr, name);
   }
   m_strName = name;
 }
@@ -865,11 +861,15 @@ void CEMFSystemDlg::OnRemove() {
   if (row < 0) return;
   Apply(FALSE, nullptr);
   m_list.SetCurSel(row);
-  if (!RowInPart(row) || !m_infoMaster.CanRemove() || m_pContext == nullptr) return;
+  CPart* part = CurrentPart();
+  if (!RowInPart(row) || !m_infoMaster.CanRemove() || part == nullptr) return;
   CStaff* staff = m_infoMaster.GetStaff(row - m_nFirstRow);
   if (staff == nullptr) return;
   staff->Remove(m_pContext->GetOperator());
-  m_pContext->RearrangePages();
+  // The part is laid out again before the controller looks at its lines,
+  // which still hold the removed staff.
+  part->RearrangePages();
+  m_pContext->Validate();
   RefreshEMFView();
   ReloadAll();
   EnableControl(IDOK, TRUE);

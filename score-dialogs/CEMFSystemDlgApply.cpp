@@ -205,10 +205,10 @@ void CEMFSystemDlg::ChangeSystemAtAllScope(CPart* part, CScoreOperator* op) {
     staff->ShowAll(op);
     ++i;
   }
-  if (m_pContext != nullptr && part->GetScore() == m_pContext->GetScore())
-    m_pContext->RearrangePages();
-  else
-    part->RearrangePages();
+  // Laid out again before the controller looks at the lines, which may
+  // still hold a removed staff.
+  part->RearrangePages();
+  if (m_pContext != nullptr && part->GetScore() == m_pContext->GetScore()) m_pContext->Validate();
 }
 
 void CEMFSystemDlg::ApplyToPart(CScoreOperator* op, CPart* part) {
