@@ -226,6 +226,34 @@ TEST_F(SystemDlgTest, TheListShowsEveryPartAndTheViewsPermitTheirEdits) {
   dialog->DestroyWindow();
 }
 
+// Next Part moves the score view to the second part; the dialog reloads
+// with that part's one row enabled and on top, the rows of the other two
+// parts greyed; Insert acts on that part's staves and its one staff cannot
+// be removed.
+TEST_F(SystemDlgTest, NextPartReloadsTheListForThatPart) {
+  auto dialog = Open(false);
+  Press(*dialog, CEMFPrevNextDialog::IDC_NEXT_PART);
+  ASSERT_EQ(ctx->GetPart(), n.bench.Part(1));
+  CScrollListBox& list = dialog->m_list;
+  ASSERT_EQ(list.GetCount(), 5);
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(list.IsItemEnabled(unsigned(row)) != 0, row == 3) << row;
+  // All five rows fit: the boxes beside them, the part's ticked.
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(Enabled(*dialog, CEMFSystemDlg::IDC_STAFF_CHECK + k), k == 3) << k;
+  EXPECT_TRUE(dialog->IsDlgButtonChecked(CEMFSystemDlg::IDC_STAFF_CHECK + 3));
+  EXPECT_FALSE(dialog->GetDlgItem(CEMFSystemDlg::IDC_STAFF_CHECK + 5)->IsWindowVisible());
+  static_cast<CComboBox*>(dialog->GetDlgItem(CEMFSystemDlg::IDC_VIEW))->SetCurSel(1);
+  list.SetCurSel(3);
+  dialog->OnSelChangeScope();
+  EXPECT_TRUE(Enabled(*dialog, CEMFSystemDlg::IDC_INSERT_BELOW));
+  EXPECT_FALSE(Enabled(*dialog, CEMFSystemDlg::IDC_REMOVE)) << "a part keeps one staff";
+  Press(*dialog, CEMFSystemDlg::IDC_INSERT_BELOW);
+  EXPECT_EQ(n.bench.Grid(1)->GetNumOfStaffs(), 2);
+  EXPECT_EQ(n.bench.Grid(0)->GetNumOfStaffs(), 3);
+  EXPECT_EQ(list.GetCount(), 6);
+  dialog->DestroyWindow();
+}
+
 // Staff B unticked (or its voice 2), staves applied at each scope: one step
 // that reaches as far as the scope says and that undo takes back.
 TEST_F(SystemDlgTest, EachApplyScopeReachesAsFarAsItSays) {
