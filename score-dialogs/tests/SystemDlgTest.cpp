@@ -14,6 +14,7 @@
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
 #include "framework/drawing/tests/DrawingCanvas.h"
+#include "framework/foundation/AfxMessageBox.h"
 #include "framework/windows/CComboBox.h"
 #include "layout/CLaidOutFactory.h"
 #include "layout/CQVFPage.h"
@@ -320,6 +321,26 @@ TEST_F(SystemDlgTest, EachApplyScopeReachesAsFarAsItSays) {
   }
 }
 
+// After an apply every voice counts as kept again: applying once more on
+// the next line, with staves still to be applied, leaves that line's voice
+// 2 alone.
+TEST_F(SystemDlgTest, AnUntickedVoiceIsRemovedOnceOnly) {
+  auto dialog = Open(false, 1);
+  ChooseApplyScope(*dialog, 128);
+  dialog->m_list.SetCurSel(1);
+  dialog->OnSelChangeScope();
+  Click(*dialog, CEMFSystemDlg::IDC_VOICE_CHECK + 1, 0);
+  Click(*dialog, CEMFSystemDlg::IDC_APPLY_STAVES, 1);
+  Press(*dialog, CEMFSystemDlg::IDC_APPLY);
+  ASSERT_EQ(Voice2OfB(), "101");
+  Press(*dialog, CEMFPrevNextDialog::IDC_NEXT_SYSTEM);
+  ASSERT_EQ(int(ctx->GetSystem()->GetFirstSystem()->GetPosition()), 2);
+  ASSERT_TRUE(Enabled(*dialog, CEMFSystemDlg::IDC_APPLY));
+  Press(*dialog, CEMFSystemDlg::IDC_APPLY);
+  EXPECT_EQ(Voice2OfB(), "101");
+  dialog->DestroyWindow();
+}
+
 // Names typed in place (the master view), applied with names and templates
 // only: one step; "Drum" makes a percussion staff, "drum" does not; a name
 // equal to another staff's takes that staff's data; a long name's
@@ -373,6 +394,29 @@ TEST_F(SystemDlgTest, NamesTypedInPlaceAreAppliedAsOneStep) {
     n.bench.m_Score.RearrangePages(nullptr);
     EXPECT_TRUE(n.bench.Bytes() == before) << "undo gives the score back";
   }
+}
+
+// Every staff of the current part unticked: applying is refused with the
+// stop message, although the other parts' rows count as shown; nothing
+// changes.
+TEST_F(SystemDlgTest, ApplyingWithNoStaffOfThePartShownIsRefused) {
+  static std::vector<UINT> messages;
+  messages.clear();
+  AfxSetDoMessageBoxHandler([](LPCSTR, UINT type, UINT id) {
+    messages.push_back(id);
+    EXPECT_EQ(type & MB_ICONSTOP, UINT(MB_ICONSTOP));
+    return IDOK;
+  });
+  const std::vector<char> before = n.bench.Bytes();
+  auto dialog = Open(false);
+  for (int k = 0; k < 3; ++k) Click(*dialog, CEMFSystemDlg::IDC_STAFF_CHECK + k, 0);
+  Click(*dialog, CEMFSystemDlg::IDC_APPLY_STAVES, 1);
+  Press(*dialog, CEMFSystemDlg::IDC_APPLY);
+  AfxSetDoMessageBoxHandler(nullptr);
+  EXPECT_EQ(messages, std::vector<UINT>{167});
+  EXPECT_EQ(Steps(), 0);
+  EXPECT_TRUE(n.bench.Bytes() == before);
+  dialog->DestroyWindow();
 }
 
 TEST_F(SystemDlgTest, CancelChangesNothing) {
