@@ -411,6 +411,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnSystemRemove();
   virtual void OnStaffRemove();
   virtual void OnUpdateStaffRemove(CCmdUI* pCmdUI);
+  // The staves and instruments dialog over the controller, in the line view
+  // (32819) or in the master view to insert a staff (32917; enabled where a
+  // staff can be shown beside the current one). OK New makes a new score
+  // from the current part with the dialog's choices.
+  enum : UINT { ID_SYSTEM_MANAGER = 32819, ID_STAFF_INSERT = 32917 };
+  virtual void OnStaffInsert();
+  virtual void OnUpdateStaffInsert(CCmdUI* pCmdUI);
+  virtual void OnSystemManager();
+  void ShowSystemManagerDlg(bool forceMaster);
   virtual void OnPartDelete();
   virtual void OnUpdatePartDelete(CCmdUI* pCmdUI);
   virtual void OnOssiaInsertAbove();

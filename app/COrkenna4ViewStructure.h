@@ -8,6 +8,9 @@
   ON_COMMAND(COrkenna4View::ID_SYSTEM_REMOVE, OnSystemRemove)                          \
   ON_COMMAND(COrkenna4View::ID_STAFF_REMOVE, OnStaffRemove)                            \
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_STAFF_REMOVE, OnUpdateStaffRemove)            \
+  ON_COMMAND(COrkenna4View::ID_STAFF_INSERT, OnStaffInsert)                            \
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_STAFF_INSERT, OnUpdateStaffInsert)            \
+  ON_COMMAND(COrkenna4View::ID_SYSTEM_MANAGER, OnSystemManager)                        \
   ON_COMMAND(COrkenna4View::ID_PART_DELETE, OnPartDelete)                              \
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_PART_DELETE, OnUpdatePartDelete)              \
   ON_COMMAND(COrkenna4View::ID_OSSIA_INSERT_ABOVE, OnOssiaInsertAbove)                 \

@@ -206,6 +206,13 @@ class CScoreContext : public IScoreContext {
   // none once a second bar is recorded (the whole part is laid out then).
   void NoteEditedBar(const CMeasure* measure);
 
+  // ---- Voices the staves use (CScoreContextVoiceUsage.cpp)
+  // used[i][v] := 1 when the staff at place i of the current part's staff
+  // list (below 100) holds voice v in the current line, or anywhere in the
+  // part; every other entry of the 100 rows 0.
+  void GetVoiceUsageInSystem(int used[][4]);
+  void GetVoiceUsageInPart(int used[][4]);
+
   // ---- Pages (CScoreContextNavigation.cpp)
   // The next or previous page of the score becomes current (not below the
   // first; Validate keeps the index on the last).
