@@ -243,6 +243,80 @@ void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// The step-time keypad (300 x 236): the numeric keypad's keys with the
+// note length or move each stands for, the key's own name in a corner, and
+// the arrow keys for beats and (with Control) bars at the left. The window
+// draws the keys' raised and pressed frames over it.
+void DrawStepRecKeypad(CDC& dc, int w, int h) {
+  CPen frame(PS_SOLID, 1, Grey(0.55));
+  CBrush panel(Grey(0.86));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&panel);
+  dc.Rectangle(0, 0, w, h);
+  struct Key {
+    int left, top, right, bottom;
+    const char* label;
+    const char* name;
+  };
+  const Key keys[] = {
+      {150, 14, 199, 49, "1/4 t", "/"},   {200, 14, 249, 49, "1/8 t", "*"},   {250, 14, 298, 49, "1/16 t", "-"},
+      {101, 50, 149, 99, "1/2 .", "7"},   {150, 50, 199, 99, "1/4 .", "8"},   {200, 50, 249, 99, "1/8 .", "9"},
+      {101, 101, 149, 149, "1/16", "4"},  {150, 101, 199, 149, "1/32", "5"},  {200, 101, 249, 149, "1/64", "6"},
+      {101, 150, 149, 199, "1/2", "1"},   {150, 150, 199, 199, "1/4", "2"},   {200, 150, 249, 199, "1/8", "3"},
+      {101, 200, 199, 234, "1", "0"},     {200, 200, 249, 234, "Undo", "."},  {8, 53, 37, 80, "<", ""},
+      {58, 53, 87, 80, ">", ""},    {250, 126, 298, 234, ">", "Enter"}, {8, 152, 37, 179, "<", ""},
+      {58, 152, 87, 179, ">", ""},  {250, 50, 298, 124, ">>", "+"},
+  };
+  CPen edge(PS_SOLID, 1, Grey(0.45));
+  CBrush face(Grey(0.97));
+  CBrush ink(Grey(0.15));
+  CFont labelFont, nameFont, captionFont;
+  labelFont.CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  nameFont.CreateFont(-8, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  captionFont.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  dc.SetBkMode(TRANSPARENT);
+  for (const Key& k : keys) {
+    dc.SelectObject(&edge);
+    dc.SelectObject(&face);
+    dc.Rectangle(k.left, k.top, k.right, k.bottom);
+    dc.SetTextColor(Grey(0.1));
+    dc.SelectObject(&labelFont);
+    CRect box(k.left, k.top, k.right, k.bottom);
+    const std::string label = k.label;
+    if (label == "<" || label == ">" || label == ">>") {
+      // Filled triangles pointing the way the key moves.
+      const int n = int(label.size()), cy = (k.top + k.bottom) / 2, side = 5;
+      const int cx = (k.left + k.right) / 2;
+      dc.SelectObject(&ink);
+      for (int i = 0; i < n; ++i) {
+        const int x = cx - (n - 1) * side + 2 * side * i;
+        const POINT right[3] = {{x - side, cy - side - 1}, {x + side, cy}, {x - side, cy + side + 1}};
+        const POINT left[3] = {{x + side, cy - side - 1}, {x - side, cy}, {x + side, cy + side + 1}};
+        dc.Polygon(label[0] == '<' ? left : right, 3);
+      }
+    } else {
+      dc.DrawText(k.label, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if (*k.name != '\0') {
+      dc.SelectObject(&nameFont);
+      dc.SetTextColor(Grey(0.4));
+      CRect corner(k.left + 4, k.top + 3, k.right - 3, k.top + 14);
+      dc.DrawText(k.name, -1, &corner, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    }
+  }
+  dc.SelectObject(&captionFont);
+  dc.SetTextColor(Grey(0.15));
+  CRect beat(4, 30, 92, 50), bar(4, 110, 92, 148);
+  dc.DrawText("Beat", -1, &beat, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.DrawText("Bar (Ctrl)", -1, &bar, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+  dc.SelectObject(static_cast<CFont*>(nullptr));
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // The drawing context behind an offscreen device context.
 plat::GraphicsContext* ContextOf(const CDC& dc) { return AfxContextFromHdc(dc.GetSafeHdc()); }
 
@@ -263,7 +337,12 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool slider = id >= 761 && id <= 764;
   const bool listArrow = id >= 151 && id <= 156;
   const bool toolBox = id == 334 || (id >= 668 && id <= 672);
+  const bool keypad = id == 259;
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  if (keypad) {
+    w = 300;
+    h = 236;
+  }
   if (toolBox) {
     w = id == 334 ? 10 : id <= 669 ? 120 : 15;
     h = id == 334 ? 10 : 16;
@@ -289,6 +368,8 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawListArrowButton(dc, id, w, h);
   else if (toolBox)
     DrawToolBoxPart(dc, id, w, h);
+  else if (keypad)
+    DrawStepRecKeypad(dc, w, h);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);
