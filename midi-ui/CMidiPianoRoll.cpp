@@ -587,7 +587,8 @@ void CMidiPianoRoll::PlayKeyPitch(CPoint point) {
 
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
   if (InComboCorner(p)) return;
-  if (p.x < m_leftStrip && GetSizingLine() < 0 && GetSizingColumn() < 0) {
+  // The zoom tool takes presses everywhere, the keyboard strip too.
+  if (p.x < m_leftStrip && GetSizingLine() < 0 && GetSizingColumn() < 0 && !IsZoomTool()) {
     m_bKeyAudition = true;
     m_nAuditionedPitch = -1;
     // The release must come here even off the strip: it ends the note.

@@ -3,7 +3,8 @@
 // - one PNG for every row of the bitmap table: the status bar's page
 //   buttons and the MIDI console's transport buttons drawn in their four
 //   states, its slider's groove and thumb and its lists' up and down
-//   buttons, the tool boxes' fly-out mark and slider parts, every other
+//   buttons, the tool boxes' fly-out mark and slider parts, the step-time
+//   keypad, the task window's buttons in their three states, every other
 //   picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
@@ -317,6 +318,82 @@ void DrawStepRecKeypad(CDC& dc, int w, int h) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// A button of the task window, 60 x 60: a face by state (pressed darker and
+// shifted, hovered lighter) with a sheet of music and the task's own mark.
+void DrawTaskButton(CDC& dc, const std::string& stem, const std::string& state) {
+  const bool down = state == "down", over = state == "over";
+  const int o = down ? 1 : 0;
+  CPen frame(PS_SOLID, 1, Grey(0.5));
+  CBrush face(down ? Shade(0.70, 0.77, 0.88) : over ? Shade(0.92, 0.95, 1.0) : Grey(0.90));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&face);
+  dc.RoundRect(0, 0, 60, 60, 10, 10);
+  CPen ink(PS_SOLID, 1, Grey(0.2));
+  CBrush paper(RGB(255, 255, 255));
+  dc.SelectObject(&ink);
+  dc.SelectObject(&paper);
+  // The sheet with a staff.
+  const bool image = stem == "ImageEdit", midi = stem == "MidiScore" || stem == "MidiRecord";
+  const int left = midi ? 24 : 14, top = 9;
+  dc.Rectangle(left + o, top + o, left + 26 + o, top + 36 + o);
+  if (!image)
+    for (int i = 0; i < 5; ++i) dc.FillSolidRect(left + 3 + o, top + 8 + 3 * i + o, 20, 1, Grey(0.3));
+  CBrush dark(Grey(0.15));
+  CBrush red(Shade(0.85, 0.1, 0.1));
+  CPen thick(PS_SOLID, 2, Grey(0.15));
+  if (stem == "New") {
+    dc.SelectObject(&thick);
+    dc.MoveTo(left + 18 + o, top + 26 + o);
+    dc.LineTo(left + 18 + o, top + 34 + o);
+    dc.MoveTo(left + 14 + o, top + 30 + o);
+    dc.LineTo(left + 22 + o, top + 30 + o);
+  } else if (stem == "OpenRecent" || stem == "BrowseScore") {
+    // A note on the staff and, for the last score, a clock's hands.
+    dc.SelectObject(&dark);
+    dc.Ellipse(left + 8 + o, top + 12 + o, left + 13 + o, top + 16 + o);
+    dc.FillSolidRect(left + 12 + o, top + 4 + o, 1, 10, Grey(0.15));
+    if (stem == "OpenRecent") {
+      dc.SelectObject(&ink);
+      dc.SelectObject(&paper);
+      dc.Ellipse(34 + o, 32 + o, 52 + o, 50 + o);
+      dc.MoveTo(43 + o, 41 + o);
+      dc.LineTo(43 + o, 35 + o);
+      dc.MoveTo(43 + o, 41 + o);
+      dc.LineTo(48 + o, 41 + o);
+    }
+  } else if (stem == "Scan") {
+    // The scanner's light bar across the page.
+    dc.FillSolidRect(left - 4 + o, top + 26 + o, 34, 3, Shade(0.2, 0.6, 0.95));
+  } else if (stem == "Recog") {
+    dc.SelectObject(&thick);
+    dc.SelectObject(static_cast<CBrush*>(nullptr));
+    dc.Ellipse(30 + o, 28 + o, 44 + o, 42 + o);
+    dc.MoveTo(42 + o, 40 + o);
+    dc.LineTo(50 + o, 48 + o);
+  } else if (image) {
+    // A picture: hills under a sun.
+    dc.SelectObject(&dark);
+    const POINT hills[4] = {{left + 2 + o, top + 34 + o}, {left + 10 + o, top + 20 + o}, {left + 16 + o, top + 28 + o},
+                            {left + 24 + o, top + 34 + o}};
+    dc.Polygon(hills, 4);
+    dc.Ellipse(left + 16 + o, top + 5 + o, left + 22 + o, top + 11 + o);
+  }
+  if (midi) {
+    // A keyboard at the left, and for recording a red dot.
+    dc.SelectObject(&ink);
+    dc.SelectObject(&paper);
+    dc.Rectangle(6 + o, 14 + o, 20 + o, 46 + o);
+    for (int i = 1; i < 5; ++i) dc.FillSolidRect(7 + o, 14 + 6 * i + o, 12, 1, Grey(0.3));
+    for (int i = 0; i < 4; ++i) dc.FillSolidRect(7 + o, 17 + 6 * i + o, 7, 3, Grey(0.15));
+    if (stem == "MidiRecord") {
+      dc.SelectObject(&red);
+      dc.Ellipse(38 + o, 36 + o, 52 + o, 50 + o);
+    }
+  }
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // The drawing context behind an offscreen device context.
 plat::GraphicsContext* ContextOf(const CDC& dc) { return AfxContextFromHdc(dc.GetSafeHdc()); }
 
@@ -338,11 +415,13 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool listArrow = id >= 151 && id <= 156;
   const bool toolBox = id == 334 || (id >= 668 && id <= 672);
   const bool keypad = id == 259;
+  const bool task = id >= 41697 && id <= 41723 && name.compare(0, 5, "Task_") == 0;
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
   if (keypad) {
     w = 300;
     h = 236;
   }
+  if (task) w = h = 60;
   if (toolBox) {
     w = id == 334 ? 10 : id <= 669 ? 120 : 15;
     h = id == 334 ? 10 : 16;
@@ -370,6 +449,8 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawToolBoxPart(dc, id, w, h);
   else if (keypad)
     DrawStepRecKeypad(dc, w, h);
+  else if (task)
+    DrawTaskButton(dc, stem.substr(5), state);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);
