@@ -48,6 +48,7 @@
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CTaskDlg.h"
 #include "ui/CDownloadManualDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/PdfPageConversion.h"
@@ -509,6 +510,8 @@ void COrkenna4App::ViewActivated(int kind, bool overlay) {
 
 CDocument* COrkenna4App::OpenDocumentFile(LPCSTR lpszFileName) {
   if (lpszFileName == nullptr) return nullptr;
+  // A document opened another way makes the task window's choice moot.
+  CTaskDlg::CloseTaskDlg();
   const CString path(lpszFileName);
   const CString name = FileNameOf(path);
   if (name == kStartRecognitionName || name == kStartScanningName) {

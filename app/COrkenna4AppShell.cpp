@@ -3,6 +3,7 @@
 #include "app/COrkenna4App.h"
 
 #include "midi-ui/CMidiConsole.h"
+#include "midi-ui/CStepRecWnd.h"
 #include "app/AppSeams.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -34,9 +35,11 @@ BOOL COrkenna4App::QZPreTranslateMessage(MSG* pMsg) {
   if (pMsg == nullptr) return FALSE;
   // The playback side takes the engine's messages (1286 to 1289 and 1291)
   // to its target and leaves everything else; the virtual drum kit takes
-  // the keys while a drum-kit take records.
+  // the keys while a drum-kit take records, and during a step-time take the
+  // keypad's keys and commands go to the take, wherever the focus is.
   if (AppSeams().playback->PreTranslateMessage(pMsg)) return TRUE;
-  return CVDrumKit::GetInstance()->PreTranslateMessage(pMsg) ? TRUE : FALSE;
+  if (CVDrumKit::GetInstance()->PreTranslateMessage(pMsg)) return TRUE;
+  return CStepRecWnd::PreTranslateStepRecMessage(pMsg) ? TRUE : FALSE;
 }
 
 void COrkenna4App::OnDevSetChanged() {

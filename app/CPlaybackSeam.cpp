@@ -5,10 +5,13 @@
 #include "app/COrkenna4App.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiDeviceDialog.h"
+#include "midi-ui/CStepRecWnd.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiNotePlayer.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CVDrumKit.h"
+#include "playback/state/CMidiRecState.h"
 #include "ui/CInstrumentSettingsDialog.h"
 
 void CPlaybackSeam::Start() {
@@ -25,15 +28,19 @@ void CPlaybackSeam::Start() {
     if (auto* app = dynamic_cast<COrkenna4App*>(AfxGetApp())) app->SetupTimePositionsInAllDocs();
   };
   CMidiInstrumentManager::s_pReopenConsole = &CMidiConsole::Reopen;
+  CMidiRecState::s_pMakeStepRecWnd = &CStepRecWnd::Make;
+  CMidiRecState::s_pDeleteStepRecWnd = &CStepRecWnd::Delete;
   CMidiInstrumentManager::GetInstance();
   // Input echoes to the outputs from the start while the setting asks.
   playback->StartEcho();
   CMidi::SetPlayback(playback);
+  CMidiNotePlayer::Install();
 }
 
 void CPlaybackSeam::Stop() {
   CMidiPlayback* playback = CMidiPlayback::GetInstance(false);
   if (playback == nullptr) return;
+  CMidiNotePlayer::Uninstall();
   playback->Stop();
   CMidi::SetPlayback(nullptr);
   playback->UnloadDll();

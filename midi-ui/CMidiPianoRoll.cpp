@@ -18,6 +18,7 @@
 #include "midi/model/CNoteSnapping.h"
 #include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
+#include "playback/state/CMidiNotePlayer.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/IMidiInstrumentOutput.h"
@@ -30,6 +31,11 @@
 #include "midi/model/CMidiTrack.h"
 
 IMPLEMENT_DYNCREATE(CMidiPianoRoll, CMidiViewBase)
+
+namespace {
+const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+bool IsBlackKey(int pitch) { return kBlack[pitch % 12]; }
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_WM_LBUTTONDOWN()
@@ -379,7 +385,6 @@ void CMidiPianoRoll::DrawTrHeaders(CDC* dc) {
 // meet; a black key is a bar three quarters of the strip wide with the line
 // of its white neighbours through its middle. Every C is named.
 void CMidiPianoRoll::DrawTrackHeader(CDC* dc, int y0, int y1, int line) {
-  static const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
   const int pitch = 127 - line;
   if (pitch < 0 || pitch > 127) return;
   CRect key(0, y0, m_leftStrip, y1);
@@ -565,8 +570,32 @@ BOOL CMidiPianoRoll::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   return done;
 }
 
+void CMidiPianoRoll::PlayKeyPitch(CPoint point) {
+  const CPoint logic = ScreenToLogic(point);
+  int pitch = GetPitchFromYPos(logic.y);
+  if (pitch < 0 || pitch > 127 || point.x > m_leftStrip) return;
+  if (IsBlackKey(pitch) && point.x > m_leftStrip * 3 / 4) {
+    // Beside the black key lie the white keys: the upper half of the row
+    // belongs to the key above, the lower half to the key below.
+    const int top = GetLogicYPosForPitch(pitch);
+    pitch = std::clamp(logic.y <= top + kRowHeight / 2 ? pitch + 1 : pitch - 1, 0, 127);
+  }
+  if (pitch == m_nAuditionedPitch) return;
+  m_nAuditionedPitch = pitch;
+  CMidiNotePlayer::PlayNote(pitch, 2, m_pTrack != nullptr ? m_pTrack->GetDefaultInstrumentForTrack() : nullptr, true);
+}
+
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
   if (InComboCorner(p)) return;
+  // The zoom tool takes presses everywhere, the keyboard strip too.
+  if (p.x < m_leftStrip && GetSizingLine() < 0 && GetSizingColumn() < 0 && !IsZoomTool()) {
+    m_bKeyAudition = true;
+    m_nAuditionedPitch = -1;
+    // The release must come here even off the strip: it ends the note.
+    SetCapture();
+    PlayKeyPitch(p);
+    return;
+  }
   if (auto* marker = dynamic_cast<CMidiPChRect*>(m_pHotRect)) {
     BeginMarkerDrag(marker, nFlags, p);
     return;
@@ -636,6 +665,10 @@ void CMidiPianoRoll::BeginMarkerDrag(CMidiPChRect* marker, UINT nFlags, CPoint p
 }
 
 void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
+  if (m_bKeyAudition) {
+    PlayKeyPitch(p);
+    return;
+  }
   if (!m_bDrag) {
     if (m_pHotRect == nullptr) PopupToolTip(CString(), false);
     CMidiViewBase::OnMouseMove(nFlags, p);
@@ -709,6 +742,13 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
 
 void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint p) {
   KillTimer(kDragTimer);
+  if (m_bKeyAudition) {
+    m_bKeyAudition = false;
+    m_nAuditionedPitch = -1;
+    CMidiNotePlayer::StopNote();
+    ReleaseCapture();
+    return;
+  }
   if (!m_bDrag || m_pDragEvent == nullptr || m_nEditKind == 0) {
     CMidiViewBase::OnLButtonUp(nFlags, p);
     return;

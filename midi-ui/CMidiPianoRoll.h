@@ -93,6 +93,12 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   static int GetPitchFromYPos(int y) { return 127 - y / kRowHeight; }
   // The pitch under a client y, clamped to 0..127.
   int GetClampedPitchAt(int y) const;
+  // Sounds the key of the keyboard strip under the point, held, with the
+  // track's default instrument, when it is not the key sounding already.
+  // Beside a black key (the strip's right quarter) the white key above or
+  // below it sounds, as the strip draws them.
+  void PlayKeyPitch(CPoint point);
+  bool IsAuditioningKeys() const { return m_bKeyAudition; }
   // The selected voice (score track) or channel (MIDI-only track).
   int GetSelectedVoiceOrChannel() const override { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
@@ -189,6 +195,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   long m_nCurrentValue = 0;
   long m_nFixedEnd = 0;
   RectFrameState m_nDragFrame = 0;
+  // A left press on the keyboard strip sounds keys until the release.
+  bool m_bKeyAudition = false;
+  int m_nAuditionedPitch = -1;
   std::list<CMidiMeasureRect> m_pchRects;
   CColorCombo m_combo;
 };

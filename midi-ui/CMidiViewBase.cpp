@@ -21,6 +21,7 @@
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
+#include "playback/state/CMidiNotePlayer.h"
 #include "playback/state/CPlayHints.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
@@ -800,6 +801,8 @@ void CMidiViewBase::RecalculateEditedNote(CMidiNote* note) {
 bool CMidiViewBase::RepitchDraggedNote(CMidiNote* note, int pitch, CScoreOperator* op) {
   note->OpChangePitch(op, pitch);
   RecalculateEditedNote(note);
+  // The new pitch sounds for half the note's shown length.
+  CMidiNotePlayer::PlayNote(note->GetPitch(), note->GetDuration(MIDI_TIME_DISPLAY) / 2, note->GetInstrument(), false);
   m_pHotRect = dynamic_cast<CMidiRect*>(note->GetViewRect(this));
   return m_pHotRect != nullptr;
 }

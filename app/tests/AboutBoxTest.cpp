@@ -15,6 +15,7 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CTaskDlg.h"
 
 namespace {
 
@@ -96,3 +97,16 @@ TEST_F(RunningAbout, TheBoxNamesTheProgramAndItsPictureOpensTheCredits) {
 }
 
 }  // namespace
+
+// A document opened while the task window shows closes the window.
+TEST_F(RunningAbout, OpeningADocumentClosesTheTaskWindow) {
+  CTaskDlg tasks;
+  ASSERT_TRUE(tasks.Create(CTaskDlg::IDD));
+  tasks.ShowWindow(SW_SHOW);
+  ASSERT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, &tasks);
+  const std::string scale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+  EXPECT_NE(app->OpenDocumentFile(scale.c_str()), nullptr);
+  EXPECT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, nullptr);
+  EXPECT_FALSE(tasks.IsWindowVisible());
+  tasks.DestroyWindow();
+}

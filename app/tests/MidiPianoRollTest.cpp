@@ -30,6 +30,8 @@
 #include "framework/windows/CScrollBar.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
+#include "playback/state/CMidiNotePlayer.h"
+#include "playback/state/CMidiPlayback.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
@@ -515,4 +517,49 @@ TEST_F(PianoRoll, TheProgramChangeEditorKeepsTheChosenInstrumentOnOKAndNothingOn
     Undo()->Undo();
     EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
   }
+}
+
+// A press on the keyboard strip sounds the key under it, held, until the
+// release; moving on sounds each new key once, and beside a black key the
+// white key above or below it.
+TEST_F(PianoRoll, TheKeyboardStripSoundsTheKeyUnderThePressUntilTheRelease) {
+  CMidiPlayback* window = CMidiPlayback::GetInstance(false);
+  ASSERT_NE(window, nullptr);
+  const int margin = view->GetLeftMargin();
+  const int half = int(CMidiPianoRoll::kRowHeight * view->GetYZoom() / 2);
+  auto at = [&](int pitch, int x, int dy) { return CPoint(x, RowCentre(pitch).y + dy); };
+  const int onKeys = margin / 4, besideBlack = margin * 7 / 8;
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, at(60, onKeys, 0));
+  CMidiNote* sounding = CMidiNotePlayer::GetPlayedNote();
+  ASSERT_NE(sounding, nullptr);
+  EXPECT_EQ(window->GetDurationEvent(), sounding);
+  EXPECT_EQ(sounding->GetPitch(), 60);
+  EXPECT_EQ(window->GetAuditionTimerMs(), 0) << "held until the release";
+  EXPECT_EQ(sounding->GetInstrument(), track->GetDefaultInstrumentForTrack());
+  struct Move {
+    CPoint point;
+    int pitch;
+    bool anew;
+  };
+  const Move moves[] = {
+      {at(60, onKeys + 2, 1), 60, false},           // the same key: no new note
+      {at(61, onKeys, 0), 61, true},                // on the black key
+      {at(61, besideBlack, -half + 2), 62, true},   // beside it, upper half: D
+      {at(61, besideBlack, half - 2), 60, true},    // lower half: C
+      {at(64, margin + 40, 0), 60, false},          // off the strip: nothing
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.pitch);
+    CMidiNote* before = window->GetDurationEvent() == nullptr ? nullptr : CMidiNotePlayer::GetPlayedNote();
+    Send(WM_MOUSEMOVE, MK_LBUTTON, m.point);
+    EXPECT_EQ(CMidiNotePlayer::GetPlayedNote()->GetPitch(), m.pitch);
+    EXPECT_EQ(CMidiNotePlayer::GetPlayedNote() != before, m.anew);
+    EXPECT_EQ(window->GetDurationEvent(), CMidiNotePlayer::GetPlayedNote());
+  }
+  Send(WM_LBUTTONUP, 0, at(64, margin + 40, 0));
+  EXPECT_EQ(window->GetDurationEvent(), nullptr);
+  EXPECT_FALSE(view->IsAuditioningKeys());
+  // A plain move afterwards sounds nothing.
+  Send(WM_MOUSEMOVE, 0, at(67, onKeys, 0));
+  EXPECT_EQ(window->GetDurationEvent(), nullptr);
 }

@@ -344,7 +344,8 @@ TEST_F(MidiWindow, TheZoomToolZoomsWithClicksAndRectanglesAndGivesTheToolBack) {
   EXPECT_EQ(thePal.GetFlags() & PAL_TOOL_MODES, toolBefore);
   // The tool is off: a click sets the edit mark again.
   x = view->GetXZoom();
-  click(CPoint(view->LogicToScreen(CPoint(int(view->GetSnapGrid()) * 2, 0)).x, T + 40), 1);
+  // In the data area: a press on the keyboard strip sounds a key instead.
+  click(CPoint(std::max(L + 10, int(view->LogicToScreen(CPoint(int(view->GetSnapGrid()) * 2, 0)).x)), T + 40), 1);
   ASSERT_TRUE(pumpUntil([&] { return midi->GetEditMarkTime() >= 0; }));
   EXPECT_EQ(view->GetXZoom(), x);
 }

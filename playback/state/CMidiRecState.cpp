@@ -15,6 +15,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/IMidiInstrumentOutput.h"
@@ -52,6 +53,10 @@ const DWORD kMidiStop = 0xFC;
 // The names of a take's operation.
 const unsigned int kOpRealTimeTake = 44167;
 const unsigned int kOpDrumKitTake = 44168;
+const unsigned int kOpStep = 44169;
+// The step lengths of commands 310 to 322, as quarters num / den.
+const int kStepLengths[13][2] = {{2, 3}, {2, 6}, {2, 12}, {3, 1}, {3, 2}, {3, 4}, {4, 1},
+                                 {2, 1}, {1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 16}};
 const int kDrumChannel = 9;
 // The slot of a controller: 32 to 63 carry the low byte of 0 to 31.
 int ControlSlot(int controller) { return controller >= 32 && controller < 64 ? controller - 32 : controller; }
@@ -102,13 +107,23 @@ CMidiRecState::CMidiRecState(CMidiState* state)
       m_lastControls{},
       m_pOperator(nullptr),
       m_bOwnOperator(false),
+      m_pUndoManager(nullptr),
+      m_pStepRecWnd(nullptr),
+      m_nStepNum(1),
+      m_nStepDen(1),
+      m_bUseStepLength(true),
       m_bOperationOpen(false),
       m_nOperations(0) {
   Reset();
 }
 
+CStepRecWnd* (*CMidiRecState::s_pMakeStepRecWnd)() = nullptr;
+void (*CMidiRecState::s_pDeleteStepRecWnd)(CStepRecWnd*) = nullptr;
+
 CMidiRecState::~CMidiRecState() {
+  HideStepRecWindow();
   if (m_bOwnOperator) delete m_pOperator;
+  delete m_pUndoManager;
   if (m_hBuffer != nullptr) CMidiTimerDll::FreeCircularBuffer(m_hBuffer);
 }
 
@@ -209,6 +224,13 @@ void CMidiRecState::ClearTakeState() {
 void CMidiRecState::OnStart(RecordingType type) {
   CMidiTimerDll::SetPending_WM_INPUTEVENT(m_hBuffer, FALSE);
   m_type = type;
+  if (type == RECORDING_STEP_TIME) {
+    m_nStepNum = m_nStepDen = 1;
+    m_bUseStepLength = true;
+    // A step take never ends by the play range.
+    if (m_pState != nullptr) m_pState->SetPlayEndTime(-1);
+    ShowStepRecWindow();
+  }
   m_nOperations = 0;
   m_bOperationOpen = false;
   ClearTakeState();
@@ -217,13 +239,17 @@ void CMidiRecState::OnStart(RecordingType type) {
   if (m_bOwnOperator) delete m_pOperator;
   m_pOperator = nullptr;
   m_bOwnOperator = false;
+  delete m_pUndoManager;
+  m_pUndoManager = nullptr;
   CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
   if (midi == nullptr) return;
   IScoreDocument* document = midi->GetDocument();
   if (midi->GetCorrespondingScore() != nullptr && document != nullptr) {
     // The score takes the take over when it ends: the notes themselves are
-    // made without undo.
-    m_pOperator = new CScoreOperator(document, nullptr, document->GetIDGen());
+    // made without the document's undo. A step take keeps its steps on a
+    // list of its own, so that the keypad can take single steps back.
+    if (type == RECORDING_STEP_TIME) m_pUndoManager = new CUndoManager();
+    m_pOperator = new CScoreOperator(document, m_pUndoManager, document->GetIDGen());
     m_bOwnOperator = true;
   } else {
     m_pOperator = midi->GetOperator();
@@ -244,10 +270,13 @@ void CMidiRecState::OnStop() {
   }
   m_bOperationOpen = false;
   if (m_type == RECORDING_DRUM_KIT) CVDrumKit::GetInstance()->Stop();
+  if (m_type == RECORDING_STEP_TIME) HideStepRecWindow();
   ClearTakeState();
   if (m_bOwnOperator) delete m_pOperator;
   m_pOperator = nullptr;
   m_bOwnOperator = false;
+  delete m_pUndoManager;
+  m_pUndoManager = nullptr;
   Reset();
   if (midi != nullptr && midi->GetDocument() != nullptr) midi->GetDocument()->OnStopRecord();
 }
@@ -284,6 +313,7 @@ CMidiInstrument* CMidiRecState::ChooseInstrument(CMidiTrack* track, size_t track
     const int trackChannel = m_voices[trackIndex];
     instrument = track->GetLastInstrumentForTime(s, trackChannel, outputDevice);
     if (instrument == nullptr) {
+      OpenStepOperation();
       instrument = CInstrumentList::OpInsertInstrument(m_pOperator, midi, 0, outputDevice, trackChannel, false, false);
       if (instrument != nullptr) instrument->SetTransposition(0);
     }
@@ -306,9 +336,8 @@ void CMidiRecState::ProcessEvent(long t, DWORD word) {
   const int device = static_cast<int>((word >> 24) & 0xFF);
   const int key = std::clamp(data1, 0, 127);
   if (kind < 0x80 || kind == 0xF0) return;
-  // Step time is entered through the keypad, which is not built.
-  if (m_type == RECORDING_STEP_TIME) return;
-  if (m_type == RECORDING_DRUM_KIT && kind != 0x90 && kind != 0x80) return;
+  const bool step = m_type == RECORDING_STEP_TIME;
+  if ((step || m_type == RECORDING_DRUM_KIT) && kind != 0x90 && kind != 0x80) return;
 
   size_t index = m_tracks.size() - 1;
   for (size_t i = 0; i < m_tracks.size(); ++i)
@@ -318,7 +347,10 @@ void CMidiRecState::ProcessEvent(long t, DWORD word) {
     }
   CMidiTrack* track = m_tracks[index];
   if (track == nullptr || track->GetPart() == nullptr) return;
-  const long s = m_pState->GetScoreTimeForPlayTime(track->GetPart()->GetIndex(), t);
+  const long s = step ? m_pState->GetCurrentScoreTime()
+                      : m_pState->GetScoreTimeForPlayTime(track->GetPart()->GetIndex(), t);
+  // A bar made for a step belongs to that step's operation.
+  if (step && track->GetMeasureForTime(s, false) == nullptr) OpenStepOperation();
   CMidiMeasure* measure = track->OpCreateMeasureForTime(m_pOperator, s, false);
   if (measure == nullptr || measure->GetSystem() == nullptr) return;
   CMidiInstrument* instrument = ChooseInstrument(track, index, channel, device, s);
@@ -343,6 +375,7 @@ void CMidiRecState::ProcessEvent(long t, DWORD word) {
     case 0x90:
       if (data2 > 0) {
         m_pendingNotes[channel][key].push_back({s, data2});
+        m_bUseStepLength = true;
         break;
       }
       [[fallthrough]];
@@ -350,15 +383,31 @@ void CMidiRecState::ProcessEvent(long t, DWORD word) {
       std::vector<MidiNoteDescription>& pending = m_pendingNotes[channel][key];
       if (pending.empty()) break;
       const MidiNoteDescription note = pending.back();
+      long length = s - note.time;
+      // Notes still held, this one included; counted when the step length
+      // applies (a chord is complete when its last key is released).
+      size_t held = SIZE_MAX;
+      if (step && (m_bUseStepLength || length <= 0)) {
+        length += StepTicks();
+        held = 0;
+        for (const auto& perChannel : m_pendingNotes)
+          for (const auto& perKey : perChannel) held += perKey.size();
+      }
+      if (length > 0) {
+        if (step) OpenStepOperation();
+        CMidiMeasure* startMeasure = track->GetMeasureForTime(note.time, false);
+        if (startMeasure == nullptr && step) startMeasure = track->OpCreateMeasureForTime(m_pOperator, note.time, false);
+        if (startMeasure != nullptr && startMeasure->GetSystem() != nullptr) {
+          CMidiNote* made = CMidiNote::OpInsert(m_pOperator, startMeasure, instrument,
+                                                note.time - startMeasure->GetSystem()->GetStartTime(), length, key,
+                                                note.velocity);
+          for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_voices[index]);
+        }
+        if (step) FinishStepOperation();
+      }
       pending.pop_back();
-      const long length = s - note.time;
-      if (length <= 0) break;
-      CMidiMeasure* startMeasure = track->GetMeasureForTime(note.time, false);
-      if (startMeasure == nullptr || startMeasure->GetSystem() == nullptr) break;
-      CMidiNote* made = CMidiNote::OpInsert(m_pOperator, startMeasure, instrument,
-                                            note.time - startMeasure->GetSystem()->GetStartTime(), length, key,
-                                            note.velocity);
-      for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_voices[index]);
+      // The chord is complete: the position moves past it.
+      if (step && held <= 1) m_pState->JumpToScoreTime(note.time + length);
       break;
     }
     case 0xA0:
@@ -390,4 +439,105 @@ void CMidiRecState::TrackRemoved(CMidiTrack* track) {
     }
   if (m_tracks.empty() && m_pState != nullptr && m_pState->IsRecording())
     if (CMidiPlayback* window = CMidiPlayback::GetInstance(false)) window->Stop();
+}
+
+// ---- Step time
+
+long CMidiRecState::StepTicks() const {
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (midi == nullptr || m_nStepNum <= 0 || m_nStepDen <= 0) return 0;
+  return m_nStepNum * midi->GetDivision() / m_nStepDen;
+}
+
+void CMidiRecState::OpenStepOperation() {
+  if (m_type != RECORDING_STEP_TIME || m_bOperationOpen || m_pOperator == nullptr) return;
+  m_pOperator->BeginOperation(kOpStep);
+  m_bOperationOpen = true;
+}
+
+void CMidiRecState::FinishStepOperation() {
+  if (!m_bOperationOpen || m_pOperator == nullptr) return;
+  m_pOperator->FinishOperation();
+  m_bOperationOpen = false;
+  ++m_nOperations;
+}
+
+void CMidiRecState::ShowStepRecWindow() {
+  if (m_pStepRecWnd == nullptr && s_pMakeStepRecWnd != nullptr) m_pStepRecWnd = s_pMakeStepRecWnd();
+}
+
+void CMidiRecState::HideStepRecWindow() {
+  CStepRecWnd* window = m_pStepRecWnd;
+  m_pStepRecWnd = nullptr;
+  if (window != nullptr && s_pDeleteStepRecWnd != nullptr) s_pDeleteStepRecWnd(window);
+}
+
+// The position a move command goes to: by beats of the current bar and bars
+// of the part, counting on past the last bar with the last bar's length.
+long CMidiRecState::StepTarget(UINT command) const {
+  CMidiSystem* bar = m_pState->GetCurrentSystem();
+  long past = m_pState->GetMeasuresPastEnd();
+  const long c = m_pState->GetCurrentScoreTime();
+  const long length = bar->GetMeasureDuration();
+  const long beatLength = std::max(1L, bar->GetBeatDuration());
+  long start = bar->GetStartTime() + past * length;
+  const long beats = std::max(1, bar->GetNumerator());
+  CMidiSystem* prev = bar->GetPrevSystem();
+  CMidiSystem* next = bar->GetNextSystem();
+  // At the end of the last bar (or of a bar counted past it) the position
+  // opens the next bar past the end.
+  if (length > 0 && c >= start + length && (past > 0 || next == nullptr)) {
+    const long extra = (c - start) / length;
+    start += extra * length;
+    past += extra;
+  }
+  const long beat = (c - start) / beatLength;
+  switch (command) {
+    case kStepPrevBeat:
+      if (beat - 1 >= 0) return start + (beat - 1) * beatLength;
+      if (past > 0) return start - length + (beats - 1) * beatLength;
+      if (prev == nullptr) return 0;
+      return prev->GetStartTime() + (std::max(1, prev->GetNumerator()) - 1) * std::max(1L, prev->GetBeatDuration());
+    case kStepNextBeat:
+      if (beat + 1 < beats) return start + (beat + 1) * beatLength;
+      if (past == 0 && next != nullptr) return next->GetStartTime();
+      return start + length;
+    case kStepPrevBar:
+      if (past > 0) return start - length;
+      return prev != nullptr ? prev->GetStartTime() : 0;
+    case kStepNextBar:
+      if (past == 0 && next != nullptr) return next->GetStartTime();
+      return start + length;
+    default:
+      return c;
+  }
+}
+
+void CMidiRecState::OnStepRecordingCmd(UINT command) {
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (m_type != RECORDING_STEP_TIME || midi == nullptr || m_pState->GetCurrentSystem() == nullptr) return;
+  if (command >= kStepFirstLength && command <= kStepLastLength) {
+    m_nStepNum = kStepLengths[command - kStepFirstLength][0];
+    m_nStepDen = kStepLengths[command - kStepFirstLength][1];
+    return;
+  }
+  if (command == kStepUndo) {
+    if (m_bOperationOpen && m_pOperator != nullptr) {
+      m_pOperator->CancelOperation();
+      m_bOperationOpen = false;
+    } else if (m_nOperations > 0 && m_pOperator != nullptr && m_pOperator->GetUndoManager() != nullptr) {
+      // Without a score the take's steps sit on the document's own list.
+      if (m_pOperator->GetUndoManager()->Undo()) {
+        --m_nOperations;
+        m_pState->JumpToScoreTime(std::max(0L, m_pState->GetCurrentScoreTime() - StepTicks()));
+      }
+    }
+    if (midi->GetDocument() != nullptr) midi->GetDocument()->UpdatePlaybackViews(0, nullptr);
+    return;
+  }
+  if (command < kStepPrevBeat || command > kStepNextBar) return;
+  const long target = std::max(0L, StepTarget(command));
+  if (target == m_pState->GetCurrentScoreTime()) return;
+  m_bUseStepLength = false;
+  m_pState->JumpToScoreTime(target);
 }

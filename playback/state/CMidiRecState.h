@@ -9,7 +9,14 @@
 // note-ons are paired with their note-offs into notes, controllers (with
 // the least significant byte of a 14-bit pair), pressure, pitch bend and
 // program changes are inserted, each through the take's operator as one
-// operation. Step-time input (the keypad) is not turned into notes yet.
+// operation.
+//
+// A step-time take enters each note at the current position with the
+// chosen step length (num / den quarters) and moves the position on when a
+// chord is complete; the keypad window (made by the user interface through
+// s_pMakeStepRecWnd) chooses the length, moves the position and takes back
+// the last step. Each entered note is one operation, on a private undo
+// list when the model has a score, so that single steps can be undone.
 #pragma once
 
 #include <vector>
@@ -22,6 +29,8 @@ class CMidiInstrument;
 class CMidiState;
 class CMidiTrack;
 class CScoreOperator;
+class CStepRecWnd;
+class CUndoManager;
 
 // The kinds of take.
 enum : RecordingType {
@@ -114,6 +123,34 @@ class CMidiRecState {
   void TrackRemoved(CMidiTrack* track);
   CScoreOperator* GetOperator() const { return m_pOperator; }
 
+  // ---- Step time.
+  // Step-record commands of the keypad.
+  enum : UINT {
+    kStepFirstLength = 310,  // 310 to 322 choose the step length
+    kStepLastLength = 322,
+    kStepUndo = 323,
+    kStepPrevBeat = 324,
+    kStepNextBeat = 325,
+    kStepPrevBar = 326,
+    kStepNextBar = 327,
+  };
+  // Carries out a keypad command during a step take: a length, taking the
+  // last step back, or a move by a beat or a bar.
+  void OnStepRecordingCmd(UINT command);
+  // Makes and shows the keypad window when there is none / saves, destroys
+  // and deletes it when there is one.
+  void ShowStepRecWindow();
+  void HideStepRecWindow();
+  CStepRecWnd* GetStepRecWnd() const { return m_pStepRecWnd; }
+  int GetStepNum() const { return m_nStepNum; }
+  int GetStepDen() const { return m_nStepDen; }
+  bool IsUseStepLength() const { return m_bUseStepLength; }
+  int GetOperationCount() const { return m_nOperations; }
+  // The user interface makes the keypad window (shown) and takes it down;
+  // without them a step take has no window.
+  static CStepRecWnd* (*s_pMakeStepRecWnd)();
+  static void (*s_pDeleteStepRecWnd)(CStepRecWnd* window);
+
  private:
   // A note-on waiting for its note-off.
   struct MidiNoteDescription {
@@ -121,6 +158,12 @@ class CMidiRecState {
     int velocity;
   };
   void ClearTakeState();
+  // The step length in ticks of the model.
+  long StepTicks() const;
+  // Opens the step operation of a step take when none is open.
+  void OpenStepOperation();
+  void FinishStepOperation();
+  long StepTarget(UINT command) const;
   CMidiInstrument* ChooseInstrument(CMidiTrack* track, size_t trackIndex, int channel, int device, long s);
 
   CMidiState* m_pState;
@@ -137,6 +180,11 @@ class CMidiRecState {
   CMidiControlEvent* m_lastControls[16][128];
   CScoreOperator* m_pOperator;
   bool m_bOwnOperator;
+  CUndoManager* m_pUndoManager;  // a step take's private undo list
+  CStepRecWnd* m_pStepRecWnd;
+  int m_nStepNum;
+  int m_nStepDen;
+  bool m_bUseStepLength;
   bool m_bOperationOpen;
   int m_nOperations;
 };

@@ -309,6 +309,11 @@ void CMidiState::OnStartRec(RecordingType type) {
   m_pRecState->OnStart(type);
 }
 
+void CMidiState::SetPlayEndTime(long s) {
+  m_nPlayEndTime = s;
+  m_nPlayEndPlayTime = s < 0 ? -1 : GetFirstPlayTimeForScoreTime(0, s);
+}
+
 void CMidiState::OnInputEvent() {
   if (IsStarted() && m_pRecState != nullptr) m_pRecState->OnInputEvent();
 }
@@ -327,6 +332,9 @@ void CMidiState::OnStop() {
 }
 
 void CMidiState::OnPeriod(long t) {
+  // A step-time take's position moves only with the entered steps and the
+  // keypad's moves, never with the engine's clock.
+  if (IsRecording() && m_pRecState != nullptr && m_pRecState->GetType() == RECORDING_STEP_TIME) return;
   if (m_pMidi != nullptr && IsStarted()) {
     const long p = t + m_nPlayTimeOffset;
     long score;

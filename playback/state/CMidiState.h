@@ -65,6 +65,8 @@ class CMidiState : public IMidiState {
   long GetPlayTimeOffset() const { return m_nPlayTimeOffset; }
   long GetPlayStartTime() const { return m_nPlayStartTime; }
   long GetPlayEndTime() const { return m_nPlayEndTime; }
+  // The range's end in score time; -1: playback runs on without end.
+  void SetPlayEndTime(long s);
   long GetPlayEndPlayTime() const { return m_nPlayEndPlayTime; }
   const std::vector<long>& GetPartTimes() const { return m_partTimes; }
   void SetPartTime(int part, long time);

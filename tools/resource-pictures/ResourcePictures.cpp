@@ -3,7 +3,8 @@
 // - one PNG for every row of the bitmap table: the status bar's page
 //   buttons and the MIDI console's transport buttons drawn in their four
 //   states, its slider's groove and thumb and its lists' up and down
-//   buttons, the tool boxes' fly-out mark and slider parts, every other
+//   buttons, the tool boxes' fly-out mark and slider parts, the step-time
+//   keypad, the task window's buttons in their three states, every other
 //   picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
@@ -243,6 +244,156 @@ void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// The step-time keypad (300 x 236): the numeric keypad's keys with the
+// note length or move each stands for, the key's own name in a corner, and
+// the arrow keys for beats and (with Control) bars at the left. The window
+// draws the keys' raised and pressed frames over it.
+void DrawStepRecKeypad(CDC& dc, int w, int h) {
+  CPen frame(PS_SOLID, 1, Grey(0.55));
+  CBrush panel(Grey(0.86));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&panel);
+  dc.Rectangle(0, 0, w, h);
+  struct Key {
+    int left, top, right, bottom;
+    const char* label;
+    const char* name;
+  };
+  const Key keys[] = {
+      {150, 14, 199, 49, "1/4 t", "/"},   {200, 14, 249, 49, "1/8 t", "*"},   {250, 14, 298, 49, "1/16 t", "-"},
+      {101, 50, 149, 99, "1/2 .", "7"},   {150, 50, 199, 99, "1/4 .", "8"},   {200, 50, 249, 99, "1/8 .", "9"},
+      {101, 101, 149, 149, "1/16", "4"},  {150, 101, 199, 149, "1/32", "5"},  {200, 101, 249, 149, "1/64", "6"},
+      {101, 150, 149, 199, "1/2", "1"},   {150, 150, 199, 199, "1/4", "2"},   {200, 150, 249, 199, "1/8", "3"},
+      {101, 200, 199, 234, "1", "0"},     {200, 200, 249, 234, "Undo", "."},  {8, 53, 37, 80, "<", ""},
+      {58, 53, 87, 80, ">", ""},    {250, 126, 298, 234, ">", "Enter"}, {8, 152, 37, 179, "<", ""},
+      {58, 152, 87, 179, ">", ""},  {250, 50, 298, 124, ">>", "+"},
+  };
+  CPen edge(PS_SOLID, 1, Grey(0.45));
+  CBrush face(Grey(0.97));
+  CBrush ink(Grey(0.15));
+  CFont labelFont, nameFont, captionFont;
+  labelFont.CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  nameFont.CreateFont(-8, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  captionFont.CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  dc.SetBkMode(TRANSPARENT);
+  for (const Key& k : keys) {
+    dc.SelectObject(&edge);
+    dc.SelectObject(&face);
+    dc.Rectangle(k.left, k.top, k.right, k.bottom);
+    dc.SetTextColor(Grey(0.1));
+    dc.SelectObject(&labelFont);
+    CRect box(k.left, k.top, k.right, k.bottom);
+    const std::string label = k.label;
+    if (label == "<" || label == ">" || label == ">>") {
+      // Filled triangles pointing the way the key moves.
+      const int n = int(label.size()), cy = (k.top + k.bottom) / 2, side = 5;
+      const int cx = (k.left + k.right) / 2;
+      dc.SelectObject(&ink);
+      for (int i = 0; i < n; ++i) {
+        const int x = cx - (n - 1) * side + 2 * side * i;
+        const POINT right[3] = {{x - side, cy - side - 1}, {x + side, cy}, {x - side, cy + side + 1}};
+        const POINT left[3] = {{x + side, cy - side - 1}, {x - side, cy}, {x + side, cy + side + 1}};
+        dc.Polygon(label[0] == '<' ? left : right, 3);
+      }
+    } else {
+      dc.DrawText(k.label, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if (*k.name != '\0') {
+      dc.SelectObject(&nameFont);
+      dc.SetTextColor(Grey(0.4));
+      CRect corner(k.left + 4, k.top + 3, k.right - 3, k.top + 14);
+      dc.DrawText(k.name, -1, &corner, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    }
+  }
+  dc.SelectObject(&captionFont);
+  dc.SetTextColor(Grey(0.15));
+  CRect beat(4, 30, 92, 50), bar(4, 110, 92, 148);
+  dc.DrawText("Beat", -1, &beat, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.DrawText("Bar (Ctrl)", -1, &bar, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+  dc.SelectObject(static_cast<CFont*>(nullptr));
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
+// A button of the task window, 60 x 60: a face by state (pressed darker and
+// shifted, hovered lighter) with a sheet of music and the task's own mark.
+void DrawTaskButton(CDC& dc, const std::string& stem, const std::string& state) {
+  const bool down = state == "down", over = state == "over";
+  const int o = down ? 1 : 0;
+  CPen frame(PS_SOLID, 1, Grey(0.5));
+  CBrush face(down ? Shade(0.70, 0.77, 0.88) : over ? Shade(0.92, 0.95, 1.0) : Grey(0.90));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&face);
+  dc.RoundRect(0, 0, 60, 60, 10, 10);
+  CPen ink(PS_SOLID, 1, Grey(0.2));
+  CBrush paper(RGB(255, 255, 255));
+  dc.SelectObject(&ink);
+  dc.SelectObject(&paper);
+  // The sheet with a staff.
+  const bool image = stem == "ImageEdit", midi = stem == "MidiScore" || stem == "MidiRecord";
+  const int left = midi ? 24 : 14, top = 9;
+  dc.Rectangle(left + o, top + o, left + 26 + o, top + 36 + o);
+  if (!image)
+    for (int i = 0; i < 5; ++i) dc.FillSolidRect(left + 3 + o, top + 8 + 3 * i + o, 20, 1, Grey(0.3));
+  CBrush dark(Grey(0.15));
+  CBrush red(Shade(0.85, 0.1, 0.1));
+  CPen thick(PS_SOLID, 2, Grey(0.15));
+  if (stem == "New") {
+    dc.SelectObject(&thick);
+    dc.MoveTo(left + 18 + o, top + 26 + o);
+    dc.LineTo(left + 18 + o, top + 34 + o);
+    dc.MoveTo(left + 14 + o, top + 30 + o);
+    dc.LineTo(left + 22 + o, top + 30 + o);
+  } else if (stem == "OpenRecent" || stem == "BrowseScore") {
+    // A note on the staff and, for the last score, a clock's hands.
+    dc.SelectObject(&dark);
+    dc.Ellipse(left + 8 + o, top + 12 + o, left + 13 + o, top + 16 + o);
+    dc.FillSolidRect(left + 12 + o, top + 4 + o, 1, 10, Grey(0.15));
+    if (stem == "OpenRecent") {
+      dc.SelectObject(&ink);
+      dc.SelectObject(&paper);
+      dc.Ellipse(34 + o, 32 + o, 52 + o, 50 + o);
+      dc.MoveTo(43 + o, 41 + o);
+      dc.LineTo(43 + o, 35 + o);
+      dc.MoveTo(43 + o, 41 + o);
+      dc.LineTo(48 + o, 41 + o);
+    }
+  } else if (stem == "Scan") {
+    // The scanner's light bar across the page.
+    dc.FillSolidRect(left - 4 + o, top + 26 + o, 34, 3, Shade(0.2, 0.6, 0.95));
+  } else if (stem == "Recog") {
+    dc.SelectObject(&thick);
+    dc.SelectObject(static_cast<CBrush*>(nullptr));
+    dc.Ellipse(30 + o, 28 + o, 44 + o, 42 + o);
+    dc.MoveTo(42 + o, 40 + o);
+    dc.LineTo(50 + o, 48 + o);
+  } else if (image) {
+    // A picture: hills under a sun.
+    dc.SelectObject(&dark);
+    const POINT hills[4] = {{left + 2 + o, top + 34 + o}, {left + 10 + o, top + 20 + o}, {left + 16 + o, top + 28 + o},
+                            {left + 24 + o, top + 34 + o}};
+    dc.Polygon(hills, 4);
+    dc.Ellipse(left + 16 + o, top + 5 + o, left + 22 + o, top + 11 + o);
+  }
+  if (midi) {
+    // A keyboard at the left, and for recording a red dot.
+    dc.SelectObject(&ink);
+    dc.SelectObject(&paper);
+    dc.Rectangle(6 + o, 14 + o, 20 + o, 46 + o);
+    for (int i = 1; i < 5; ++i) dc.FillSolidRect(7 + o, 14 + 6 * i + o, 12, 1, Grey(0.3));
+    for (int i = 0; i < 4; ++i) dc.FillSolidRect(7 + o, 17 + 6 * i + o, 7, 3, Grey(0.15));
+    if (stem == "MidiRecord") {
+      dc.SelectObject(&red);
+      dc.Ellipse(38 + o, 36 + o, 52 + o, 50 + o);
+    }
+  }
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // The drawing context behind an offscreen device context.
 plat::GraphicsContext* ContextOf(const CDC& dc) { return AfxContextFromHdc(dc.GetSafeHdc()); }
 
@@ -263,7 +414,14 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool slider = id >= 761 && id <= 764;
   const bool listArrow = id >= 151 && id <= 156;
   const bool toolBox = id == 334 || (id >= 668 && id <= 672);
+  const bool keypad = id == 259;
+  const bool task = id >= 41697 && id <= 41723 && name.compare(0, 5, "Task_") == 0;
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  if (keypad) {
+    w = 300;
+    h = 236;
+  }
+  if (task) w = h = 60;
   if (toolBox) {
     w = id == 334 ? 10 : id <= 669 ? 120 : 15;
     h = id == 334 ? 10 : 16;
@@ -289,6 +447,10 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawListArrowButton(dc, id, w, h);
   else if (toolBox)
     DrawToolBoxPart(dc, id, w, h);
+  else if (keypad)
+    DrawStepRecKeypad(dc, w, h);
+  else if (task)
+    DrawTaskButton(dc, stem.substr(5), state);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);

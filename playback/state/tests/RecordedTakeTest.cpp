@@ -26,6 +26,7 @@
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiRecState.h"
 #include "playback/state/CVDrumKit.h"
+#include "playback/state/CMidiState.h"
 #include "playback/state/tests/PlaybackFixture.h"
 #include "services/ApplicationProperties.h"
 #include "framework/foundation/Win32Keyboard.h"
@@ -236,4 +237,142 @@ TEST_F(RecordedTakeTest, TheRecordedNotesPlayBackWhereTheyWerePlayed) {
     }
   // Played 600 ms apart, they sound 600 ms apart.
   EXPECT_EQ(heard, (std::vector<std::string>{"62@0", "67@600"}));
+}
+
+namespace {
+
+// The keypad window as the user interface makes it: counted, not shown.
+int g_keypadsMade = 0;
+int g_keypadsDeleted = 0;
+char g_keypad;
+CStepRecWnd* MakeKeypad() {
+  ++g_keypadsMade;
+  return reinterpret_cast<CStepRecWnd*>(&g_keypad);
+}
+void DeleteKeypad(CStepRecWnd*) { ++g_keypadsDeleted; }
+
+class StepTakeTest : public RecordedTakeTest {
+ protected:
+  void SetUp() override {
+    RecordedTakeTest::SetUp();
+    g_keypadsMade = g_keypadsDeleted = 0;
+    CMidiRecState::s_pMakeStepRecWnd = &MakeKeypad;
+    CMidiRecState::s_pDeleteStepRecWnd = &DeleteKeypad;
+  }
+  void TearDown() override {
+    CMidiRecState::s_pMakeStepRecWnd = nullptr;
+    CMidiRecState::s_pDeleteStepRecWnd = nullptr;
+    RecordedTakeTest::TearDown();
+  }
+  // Starts a step take into the first track at position 0.
+  void StepRecord() {
+    state = dynamic_cast<CMidiState*>(midi.CreateState(true));
+    ASSERT_NE(state, nullptr);
+    state->GetRecState()->SetRecordingTrack(Track(0));
+    midi.StartRecording(RECORDING_STEP_TIME);
+    ASSERT_TRUE(playback->IsRecording());
+    openedAt = host.now;
+    rec = state->GetRecState();
+  }
+  // Words at the input port; each is taken from the record buffer at once.
+  void Keys(const std::vector<DWORD>& words) {
+    for (DWORD word : words) {
+      Input(word);
+      Run(5);
+    }
+  }
+  CMidiState* state = nullptr;
+  CMidiRecState* rec = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StepTakeTest, NotesTakeTheStepLengthAtThePositionAndAChordMovesItOnceWhenComplete) {
+  StepRecord();
+  EXPECT_EQ(g_keypadsMade, 1);
+  EXPECT_EQ(rec->GetStepRecWnd(), reinterpret_cast<CStepRecWnd*>(&g_keypad));
+  EXPECT_EQ(state->GetPlayEndTime(), -1);
+  // An eighth: three keys held together make a chord of eighths at 0.
+  rec->OnStepRecordingCmd(319);
+  EXPECT_EQ(rec->GetStepNum() * 2, rec->GetStepDen());
+  Keys({Word(0x90, 60, 100), Word(0x90, 64, 100), Word(0x90, 67, 100), Word(0x80, 60, 0), Word(0x90, 64, 0)});
+  EXPECT_EQ(state->GetCurrentScoreTime(), 0) << "the chord is not complete yet";
+  Keys({Word(0x80, 67, 0)});
+  EXPECT_EQ(state->GetCurrentScoreTime(), 60);
+  // A dotted quarter, then a triplet quarter.
+  rec->OnStepRecordingCmd(314);
+  Keys({Word(0x90, 62, 90), Word(0x80, 62, 0)});
+  rec->OnStepRecordingCmd(310);
+  Keys({Word(0x90, 65, 90), Word(0x80, 65, 0)});
+  EXPECT_EQ(TrackNotes(Track(0)),
+            (std::vector<std::string>{"0+60:60", "0+60:64", "0+60:67", "60+180:62", "240+80:65"}));
+  EXPECT_EQ(state->GetCurrentScoreTime(), 320);
+  // Every note is one step.
+  EXPECT_EQ(rec->GetOperationCount(), 5);
+  EXPECT_EQ(undo.GetUndoStackLength(), 5);
+  playback->Stop();
+  EXPECT_EQ(g_keypadsDeleted, 1);
+  EXPECT_EQ(rec->GetStepRecWnd(), nullptr);
+}
+
+TEST_F(StepTakeTest, AKeyHeldWhileThePositionMovesLastsToTheNewPositionAndUndoTakesTheStepBack) {
+  StepRecord();
+  Keys({Word(0x90, 60, 100), Word(0x80, 60, 0)});  // a quarter at 0
+  ASSERT_EQ(state->GetCurrentScoreTime(), 120);
+  Keys({Word(0x90, 62, 100)});
+  rec->OnStepRecordingCmd(CMidiRecState::kStepNextBeat);
+  rec->OnStepRecordingCmd(CMidiRecState::kStepNextBeat);
+  EXPECT_FALSE(rec->IsUseStepLength());
+  Keys({Word(0x80, 62, 0)});
+  EXPECT_EQ(TrackNotes(Track(0)), (std::vector<std::string>{"0+120:60", "120+240:62"}));
+  EXPECT_EQ(state->GetCurrentScoreTime(), 360) << "no further move";
+  // Taking the last step back removes the note and steps back a length.
+  rec->OnStepRecordingCmd(CMidiRecState::kStepUndo);
+  EXPECT_EQ(TrackNotes(Track(0)), std::vector<std::string>{"0+120:60"});
+  EXPECT_EQ(state->GetCurrentScoreTime(), 240);
+  EXPECT_EQ(rec->GetOperationCount(), 1);
+  rec->OnStepRecordingCmd(CMidiRecState::kStepUndo);
+  rec->OnStepRecordingCmd(CMidiRecState::kStepUndo);  // nothing left of this take
+  EXPECT_TRUE(TrackNotes(Track(0)).empty());
+  EXPECT_EQ(rec->GetOperationCount(), 0);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(StepTakeTest, BeatAndBarCommandsMoveThroughTheBarsAndOnPastTheLast) {
+  // Four 4/4 bars of 480 ticks, 120 a beat.
+  StepRecord();
+  struct Case {
+    long from;
+    UINT command;
+    long to;
+  } cases[] = {
+      {250, CMidiRecState::kStepPrevBeat, 120},  {480, CMidiRecState::kStepPrevBeat, 360},
+      {0, CMidiRecState::kStepPrevBeat, 0},      {250, CMidiRecState::kStepNextBeat, 360},
+      {360, CMidiRecState::kStepNextBeat, 480},  {1800, CMidiRecState::kStepNextBeat, 1920},
+      {700, CMidiRecState::kStepPrevBar, 0},     {700, CMidiRecState::kStepNextBar, 960},
+      {1500, CMidiRecState::kStepNextBar, 1920}, {1920, CMidiRecState::kStepPrevBeat, 1800},
+      {1920, CMidiRecState::kStepNextBar, 2400}, {2400, CMidiRecState::kStepPrevBar, 1920},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.command));
+    state->JumpToScoreTime(c.from);
+    ASSERT_EQ(state->GetCurrentScoreTime(), c.from);
+    rec->OnStepRecordingCmd(c.command);
+    EXPECT_EQ(state->GetCurrentScoreTime(), c.to);
+  }
+  // A length command does not move.
+  rec->OnStepRecordingCmd(316);
+  EXPECT_EQ(state->GetCurrentScoreTime(), 1920);
+  EXPECT_EQ(rec->GetStepNum(), 4);
+}
+
+TEST_F(StepTakeTest, OnlyAStepTakeHasAKeypadWindowAndTakesKeypadCommands) {
+  Record({Track(0)}, {128});
+  EXPECT_EQ(g_keypadsMade, 0);
+  CMidiRecState* real = dynamic_cast<CMidiState*>(midi.GetState())->GetRecState();
+  real->OnStepRecordingCmd(321);
+  EXPECT_EQ(real->GetStepNum(), 1);
+  EXPECT_EQ(real->GetStepDen(), 1);
+  playback->Stop();
+  EXPECT_EQ(g_keypadsDeleted, 0);
 }
