@@ -25,9 +25,11 @@
 #include "score-model/structure/CScore.h"
 #include "ui/CAltEndRepDlg.h"
 #include "ui/CCheckedMessageBox.h"
+#include "ui/CDynaChunkPropDlg.h"
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
+#include "ui/CStemPropDlg.h"
 #include "ui/CTempoDlg.h"
 
 namespace {
@@ -299,6 +301,72 @@ bool COrkenna4View::RunTempoDialog(int& base, int& dots, int& bpm) {
   base = dialog.m_nBase;
   dots = dialog.m_nDots;
   bpm = dialog.m_nBPM;
+  return true;
+}
+
+bool COrkenna4View::RunValueDialog(ValuePropertiesChoice& c) {
+  const auto text = [](unsigned int id) {
+    CString s;
+    if (id != 0) s.LoadString(id);
+    return s;
+  };
+  CDynaChunkPropDlg dialog;
+  dialog.m_strCaption = text(c.caption);
+  dialog.m_strApplyToAllText = text(c.applyToAllText);
+  dialog.m_strLabel1 = text(c.label1);
+  dialog.m_strLabel2 = text(c.label2);
+  if (c.noneText != 0) dialog.m_strNoneText = text(c.noneText);
+  dialog.m_bNoNoneCheck = c.noneCheck ? FALSE : TRUE;
+  dialog.m_bHideFirst = c.hideFirst ? TRUE : FALSE;
+  dialog.m_bHideSecond = c.hideSecond ? TRUE : FALSE;
+  dialog.m_bShowText = c.showText ? TRUE : FALSE;
+  dialog.m_bFirstNotAboveSecond = c.firstNotAboveSecond ? TRUE : FALSE;
+  dialog.m_bSecondNotAboveFirst = c.secondNotAboveFirst ? TRUE : FALSE;
+  dialog.m_nMin = c.minimum;
+  dialog.m_nMax = c.maximum;
+  dialog.m_nValue1 = c.value1;
+  dialog.m_nValue2 = c.value2;
+  dialog.m_bNone = c.none ? TRUE : FALSE;
+  dialog.m_strText = c.text;
+  dialog.m_nDefault1 = c.default1;
+  dialog.m_nDefault2 = c.default2;
+  dialog.m_bDefaultNone = c.defaultNone ? TRUE : FALSE;
+  dialog.m_nReset1 = c.reset1;
+  dialog.m_nReset2 = c.reset2;
+  dialog.m_bResetNone = c.resetNone ? TRUE : FALSE;
+  dialog.m_bApplyToAll = c.applyToAll ? TRUE : FALSE;
+  if (dialog.DoModal() != IDOK) return false;
+  c.value1 = dialog.m_nValue1;
+  c.value2 = dialog.m_nValue2;
+  c.none = dialog.m_bNone != 0;
+  c.text = dialog.m_strText;
+  c.applyToAll = dialog.m_bApplyToAll != 0;
+  c.setDefault = dialog.m_bSetDefault != 0;
+  c.resetRequested = dialog.m_bResetRequested != 0;
+  return true;
+}
+
+bool COrkenna4View::RunNotePropertiesDialog(NotePropertiesChoice& c) {
+  CStemPropDlg dialog;
+  dialog.m_pDuration = c.duration;
+  dialog.m_pStem = c.stem;
+  dialog.m_pNote = c.note;
+  dialog.m_nNotehead = c.notehead;
+  dialog.m_nHalfBeam = c.halfBeam;
+  if (dialog.DoModal() != IDOK) return false;
+  c.notehead = dialog.m_nNotehead;
+  c.halfBeam = dialog.m_nHalfBeam;
+  c.allNoteheads = dialog.m_bAllNoteheads != 0;
+  c.selectedNoteheads = dialog.m_bSelectedNoteheads != 0;
+  c.durationIndex = dialog.m_nDurationIndex;
+  c.dots = dialog.m_nDots;
+  c.accidAbove = CStemPropDlg::NumToAccid(dialog.m_nAccidAbove);
+  c.accidBelow = CStemPropDlg::NumToAccid(dialog.m_nAccidBelow);
+  for (int kind = 0; kind < CStemPropDlg::kKinds; ++kind) {
+    c.pageEnabled[kind] = dialog.m_bKindEnabled[kind] != 0;
+    c.amount[kind] = dialog.m_result[kind];
+    c.applyToAll[kind] = dialog.GetBoolValue(kind, 1) != 0;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "editing/ITextEditorView.h"
 #include "framework/foundation/CRect.h"
+#include "score-model/structure/CDrumSet.h"
 
 class CBracketingInfo;
 class CPageInfo;
@@ -26,6 +27,9 @@ class CGuitarChunkData;
 class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
+class CDurationChunk;
+class CNoteChunk;
+class CStemChunk;
 
 // The score header as its dialog shows and returns it: the score's title
 // and composer, the current part's name, whether the part's first page
@@ -52,6 +56,86 @@ struct UnifyScoreChoice {
   bool clefOption = false;
   bool spacing = false;
   bool spacingOnPartFirstBar = false;  // else the current line's first bar
+};
+
+// The staff properties dialog's values. The controller fills the staff's
+// name, a copy of its percussion map, whether a laid-out staff was picked,
+// the kind entry to select (by its four values, or the custom tablature
+// entry with its strings) and whether a tablature is asked for; the dialog
+// gives back the user's choices: the range (0 all staves, 1 this staff, 2
+// this staff from the picked line on, 3 this staff on the picked line) and
+// each group that is to change.
+struct StaffPropertiesChoice {
+  static constexpr int kMaxStrings = 20;
+  CString name;
+  CDrumSet drumSet;
+  bool laidOut = false;
+  bool selectByKind = false;  // select the entry of (lines, param5, param6, kind)
+  bool selectCustom = false;  // select the custom tablature entry
+  int lines = 5;
+  int param5 = 32768;
+  unsigned long param6 = 0;
+  int kind = 0;  // 0 normal, 1 percussion, 2 tablature
+  int strings = 6;
+  int pitches[kMaxStrings] = {76, 71, 67, 62, 57, 52, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+  bool makeTablature = false;
+
+  int applyTo = 1;
+  bool visibility = false;
+  bool show = false;
+  bool spacing = false;
+  bool setBarsPerLine = false;
+  int barsPerLine = 4;
+  bool changeType = false;
+  bool rebuildTablature = true;
+  bool drumSetChanged = false;
+};
+
+// The note properties dialog's values. The controller gives the note value
+// (a stem or a rest), the stem (none for a rest), the note whose head may
+// change (none for a rest, a whole note or a breve), the note's head and
+// the half-beam direction; the dialog gives back the user's choices and,
+// per playback amount (0 staccato, 1 tenuto, 2 fermata, 3 accent), whether
+// its page applies, the stored byte and its apply-to-all check.
+struct NotePropertiesChoice {
+  CDurationChunk* duration = nullptr;
+  CStemChunk* stem = nullptr;
+  CNoteChunk* note = nullptr;
+  int notehead = 0;
+  int halfBeam = 0;
+
+  bool allNoteheads = false;
+  bool selectedNoteheads = false;
+  int durationIndex = 0;
+  int dots = 0;
+  int accidAbove = 0;  // accidental codes
+  int accidBelow = 0;
+  bool pageEnabled[4] = {false, false, false, false};
+  unsigned char amount[4] = {0, 0, 0, 0};
+  bool applyToAll[4] = {false, false, false, false};
+};
+
+// The playback values dialog: how the controller configures it (string
+// identifiers of the title, the apply-to-all text and the two labels; which
+// controls show; the range; the values, defaults and factory values) and
+// what the user chose (values, none, text, apply to all, set as default,
+// whether the factory values were made the defaults).
+struct ValuePropertiesChoice {
+  unsigned int caption = 0, applyToAllText = 0, label1 = 0, label2 = 0, noneText = 0;
+  bool hideFirst = false, hideSecond = false, noneCheck = false, showText = false;
+  bool firstNotAboveSecond = false, secondNotAboveFirst = false;
+  int minimum = 0, maximum = 0;
+  int value1 = 0, value2 = 0;
+  bool none = false;
+  CString text;
+  int default1 = 0, default2 = 0;
+  bool defaultNone = false;
+  int reset1 = 0, reset2 = 0;
+  bool resetNone = false;
+
+  bool applyToAll = false;
+  bool setDefault = false;
+  bool resetRequested = false;
 };
 
 // The format dialog's values: the caller fills them (distances in the
@@ -143,6 +227,15 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool RunExpressionDialog(CString&) { return false; }
   // A metronome mark: the beat unit's note value, its dots, beats a minute.
   virtual bool RunTempoDialog(int&, int&, int&) { return false; }
+  // The staff properties dialog: 1 for OK (the choice then holds the
+  // user's values, the kind in lines, param5, param6 and kind and custom
+  // strings in strings and pitches), 2014 for the spacing dialog instead, 2
+  // for Cancel. A view without the dialog cancels.
+  virtual int RunStaffPropertiesDialog(StaffPropertiesChoice&) { return 2; }
+  // The playback values dialog; true on OK.
+  virtual bool RunValueDialog(ValuePropertiesChoice&) { return false; }
+  // The note properties dialog; true on OK.
+  virtual bool RunNotePropertiesDialog(NotePropertiesChoice&) { return false; }
   // The page setup dialog on a part's templates (parts: how many the score
   // has; automatic: not shown, recognised pages centred on the paper).
   // Answers 1 for OK, 2 for Cancel, 20900 for Apply; on OK and Apply the
