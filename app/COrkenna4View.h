@@ -282,6 +282,12 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool RunTempoDialog(int& base, int& dots, int& bpm) override;
   bool RunNotePropertiesDialog(NotePropertiesChoice& choice) override;
   bool RunValueDialog(ValuePropertiesChoice& choice) override;
+  bool RunArpeggioDialog(int& spread, bool& applyToAll, bool& setDefault) override;
+  bool RunKeySignatureDialog(int& count, int& kind, bool& showChange) override;
+  bool RunTimeSignatureDialog(int& numerator, int& denominator, bool& showChange) override;
+  bool RunTrillDialog(int& speed, bool& applyToAll) override;
+  bool RunBarlineDialog(BarlinePropertiesChoice& choice) override;
+  bool RunTupletDialog(TupletPropertiesChoice& choice) override;
   bool RunChordDialog(const CGuitarChordChunk* start, CGuitarChordChunk& chord, IPropertiesOwner* properties) override;
   void RememberChord(const CGuitarChunkData& chord) override;
   int AskEditorQuestion(const CString& title, const CString& text, const CString& check, unsigned int kind,

@@ -24,6 +24,12 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "ui/CAltEndRepDlg.h"
+#include "ui/CArpeggioPropDlg.h"
+#include "ui/CBarlinePropertiesDlg.h"
+#include "ui/CKeySignaturePropertiesDlg.h"
+#include "ui/CTimeSignaturePropertiesDlg.h"
+#include "ui/CTrillPropDlg.h"
+#include "ui/CTupletPropertiesDlg.h"
 #include "ui/CCheckedMessageBox.h"
 #include "ui/CDynaChunkPropDlg.h"
 #include "ui/CExpressionDlg.h"
@@ -301,6 +307,81 @@ bool COrkenna4View::RunTempoDialog(int& base, int& dots, int& bpm) {
   base = dialog.m_nBase;
   dots = dialog.m_nDots;
   bpm = dialog.m_nBPM;
+  return true;
+}
+
+bool COrkenna4View::RunArpeggioDialog(int& spread, bool& applyToAll, bool& setDefault) {
+  CArpeggioPropDlg dialog;
+  dialog.SetValue(spread);
+  if (dialog.DoModal() != IDOK) return false;
+  spread = dialog.GetValue();
+  applyToAll = dialog.m_bApplyToAll != 0;
+  setDefault = dialog.m_bSetDefault != 0;
+  return true;
+}
+
+bool COrkenna4View::RunKeySignatureDialog(int& count, int& kind, bool& showChange) {
+  CKeySignaturePropertiesDlg dialog;
+  dialog.m_nKeyIndex = CKeySignaturePropertiesDlg::IndexOf(count, kind);
+  dialog.m_bCheck = showChange ? FALSE : TRUE;
+  if (dialog.DoModal() != IDOK) return false;
+  CKeySignaturePropertiesDlg::FromIndex(dialog.m_nKeyIndex, count, kind);
+  showChange = dialog.m_bCheck == 0;
+  return true;
+}
+
+bool COrkenna4View::RunTimeSignatureDialog(int& numerator, int& denominator, bool& showChange) {
+  CTimeSignaturePropertiesDlg dialog;
+  dialog.m_nNumerator = numerator;
+  dialog.m_nDenominator = denominator;
+  dialog.m_bCheck = showChange ? FALSE : TRUE;
+  if (dialog.DoModal() != IDOK) return false;
+  numerator = dialog.m_nNumerator;
+  denominator = dialog.m_nDenominator;
+  showChange = dialog.m_bCheck == 0;
+  return true;
+}
+
+bool COrkenna4View::RunTrillDialog(int& speed, bool& applyToAll) {
+  CTrillPropDlg dialog;
+  dialog.m_nSpeed = speed;
+  if (dialog.DoModal() != IDOK) return false;
+  speed = dialog.m_nSpeed;
+  applyToAll = dialog.m_bApplyToAll != 0;
+  return true;
+}
+
+bool COrkenna4View::RunBarlineDialog(BarlinePropertiesChoice& c) {
+  CBarlinePropertiesDlg dialog;
+  dialog.m_bEnableLock = c.enableLock ? TRUE : FALSE;
+  dialog.m_bEnableSplit = c.enableSplit ? TRUE : FALSE;
+  dialog.m_bEnableTimes = c.enableTimes ? TRUE : FALSE;
+  dialog.m_nLockIndex = c.lockIndex;
+  dialog.m_nParam2Index = c.param2Index;
+  dialog.m_bHidden = c.hidden ? TRUE : FALSE;
+  dialog.m_nTimesIndex = c.timesIndex;
+  if (dialog.DoModal() != IDOK) return false;
+  c.lockIndex = dialog.m_nLockIndex;
+  c.param2Index = dialog.m_nParam2Index;
+  c.hidden = dialog.m_bHidden != 0;
+  c.split = dialog.m_bSplit != 0;
+  c.timesIndex = dialog.m_nTimesIndex;
+  return true;
+}
+
+bool COrkenna4View::RunTupletDialog(TupletPropertiesChoice& c) {
+  CTupletPropertiesDlg dialog;
+  dialog.m_nActual = c.actual;
+  dialog.m_nNormal = c.normal;
+  dialog.m_bNumberOnly = c.numberOnly ? TRUE : FALSE;
+  dialog.m_bHidden = c.hidden ? TRUE : FALSE;
+  if (dialog.DoModal() != IDOK) return false;
+  c.actual = dialog.m_nActual;
+  c.normal = dialog.m_nNormal;
+  c.numberOnly = dialog.m_bNumberOnly != 0;
+  c.textScope = dialog.m_nTextScope;
+  c.hidden = dialog.m_bHidden != 0;
+  c.hiddenScope = dialog.m_nHiddenScope;
   return true;
 }
 

@@ -696,6 +696,10 @@ class CScoreContext : public IScoreContext {
   // mark, tempo word, slur, crescendo text, hairpin or tempo change; false
   // for any other symbol (CScoreContextValues.cpp).
   bool ValueProperties();
+  // The property dialog of the current symbol when it is an arpeggio, key
+  // or time signature, trill, barline or tuplet; false for any other
+  // (CScoreContextSymbolProperties.cpp).
+  bool SymbolProperties();
   // The current page's scanned image: its file and page within the file;
   // false when the page has none (or there is no current page).
   bool GetCurrentPageImage(CString& file, int& imagePage);

@@ -57,7 +57,7 @@ bool CScoreContext::PropertiesButtonClick(CPointEx& q) {
       NoteProperties();
       return true;
     }
-    if (ValueProperties()) return true;
+    if (ValueProperties() || SymbolProperties()) return true;
     if (type == CExpressionChunk::kType) {
       InsertExpression(q.m_normal.x, 0, static_cast<CExpressionChunk*>(chunk));
     } else if (type == CGuitarChordChunk::kType) {

@@ -138,6 +138,28 @@ struct ValuePropertiesChoice {
   bool resetRequested = false;
 };
 
+// The barline dialog: what the controller withholds and the values, which
+// the user's choice replaces.
+struct BarlinePropertiesChoice {
+  bool enableLock = true, enableSplit = true, enableTimes = false;
+  int lockIndex = 0;   // 0 locked to the time signature, 1 not
+  int param2Index = 0;  // the barline's break mode, 0 to 2
+  bool hidden = false;
+  bool split = false;
+  int timesIndex = 0;  // plays - 2
+};
+
+// The tuplet dialog: the ratio, the text shown and the hidden state with
+// their scopes (text: 0 this tuplet, 1 every tuplet of the ratio; hidden: 0
+// this tuplet, 1 with the following ones).
+struct TupletPropertiesChoice {
+  int actual = 3, normal = 2;
+  bool numberOnly = false;
+  int textScope = 0;
+  bool hidden = false;
+  int hiddenScope = 0;
+};
+
 // The format dialog's values: the caller fills them (distances in the
 // display unit), the dialog gives back the user's choices.
 struct FormatScoreChoice {
@@ -232,6 +254,17 @@ class IScoreEditorView : public ITextEditorView {
   // strings in strings and pitches), 2014 for the spacing dialog instead, 2
   // for Cancel. A view without the dialog cancels.
   virtual int RunStaffPropertiesDialog(StaffPropertiesChoice&) { return 2; }
+  // The small symbol dialogs, each true on OK with the values replaced:
+  // an arpeggio's spread (with apply to all and set as default), a key
+  // signature (accidental count and kind, and whether the change shows), a
+  // time signature (numerator, denominator, whether the change shows), a
+  // trill's speed (with apply to all), a barline and a tuplet.
+  virtual bool RunArpeggioDialog(int&, bool&, bool&) { return false; }
+  virtual bool RunKeySignatureDialog(int&, int&, bool&) { return false; }
+  virtual bool RunTimeSignatureDialog(int&, int&, bool&) { return false; }
+  virtual bool RunTrillDialog(int&, bool&) { return false; }
+  virtual bool RunBarlineDialog(BarlinePropertiesChoice&) { return false; }
+  virtual bool RunTupletDialog(TupletPropertiesChoice&) { return false; }
   // The playback values dialog; true on OK.
   virtual bool RunValueDialog(ValuePropertiesChoice&) { return false; }
   // The note properties dialog; true on OK.
