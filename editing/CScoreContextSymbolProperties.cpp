@@ -11,6 +11,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -34,6 +35,7 @@ const int kSpeedBits = 63;
 template <typename T>
 T* Element(CChunk* chunk) {
   if (auto* piece = dynamic_cast<CLongChunk*>(chunk)) return dynamic_cast<T*>(piece->GetData());
+  if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk)) return dynamic_cast<T*>(end->GetLongChunkData());
   return dynamic_cast<T*>(chunk);
 }
 

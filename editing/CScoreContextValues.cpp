@@ -13,6 +13,7 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
@@ -59,10 +60,11 @@ void StoreBpm(int word, int bpm) {
 }
 
 // The element a rectangle's chunk stands for: a piece of a long symbol
-// stands for its data.
+// or an end of one stands for its data.
 template <typename T>
 T* Element(CChunk* chunk) {
   if (auto* piece = dynamic_cast<CLongChunk*>(chunk)) return dynamic_cast<T*>(piece->GetData());
+  if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk)) return dynamic_cast<T*>(end->GetLongChunkData());
   return dynamic_cast<T*>(chunk);
 }
 

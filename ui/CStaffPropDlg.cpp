@@ -4,6 +4,7 @@
 #include "framework/windows/CDataExchange.h"
 #include "services/CGProperties.h"
 #include "ui/CCheckedMessageBox.h"
+#include "ui/CCustTabDlg.h"
 
 namespace {
 // Ask before removing a staff from the laid-out lines (application
@@ -200,7 +201,13 @@ void CStaffPropDlg::OnOpenSpacing() { EndDialog(IDC_OPEN_SPACING); }
 
 bool CStaffPropDlg::EditDrumSet(CDrumSet&, int) { return false; }
 
-bool CStaffPropDlg::EditCustomStrings(CCustTabDlgData&) { return false; }
+bool CStaffPropDlg::EditCustomStrings(CCustTabDlgData& strings) {
+  CCustTabDlg dialog(this);
+  dialog.m_data = strings;
+  if (dialog.DoModal() != IDOK) return false;
+  strings = dialog.m_data;
+  return true;
+}
 
 void CStaffPropDlg::OnOK() {
   if (!UpdateData(TRUE)) return;

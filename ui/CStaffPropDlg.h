@@ -112,7 +112,6 @@ class CStaffPropDlg : public CDialog {
   // and answers false.
   virtual bool EditDrumSet(CDrumSet& map, int lines);
   // The custom strings' editor on a copy; true when the user accepted it.
-  // This build has no editor for them and answers false.
   virtual bool EditCustomStrings(CCustTabDlgData& strings);
   // The removal question (Yes or No) with its check box; dontAskAgain
   // answers the check box.
