@@ -217,9 +217,15 @@ void CScoreContext::StaffProperties(CStaffPropRect* rect, bool tablature) {
     const bool wasBusy = m_pView->IsDocumentDuringOperation();
     if (!wasBusy) m_pView->SetDocumentDuringOperation(true);
     m_pOperator->BeginOperation(IDS_STAFF_PROPERTIES);
+    // The job runs on this thread: the staves it changes tell the
+    // document's windows (the MIDI views among them), which only this
+    // thread may touch.
+    const bool wasSync = CProgressInterface::sWorkSyncAndDontShowProgress;
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
     CProgressInterface progress(StaffPropertiesProc, &job, false);
     progress.SetMessage(IDS_STAFF_PROPERTIES_PROGRESS);
     progress.Run();
+    CProgressInterface::sWorkSyncAndDontShowProgress = wasSync;
     m_pOperator->FinishOperation();
     if (!wasBusy) m_pView->SetDocumentDuringOperation(false);
   }

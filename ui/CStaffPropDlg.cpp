@@ -71,7 +71,8 @@ void CStaffPropDlg::DoDataExchange(CDataExchange* pDX) {
     TakeOverChoices();
   else
     ShowChoices();
-  DDX_Text(pDX, IDC_NAME, m_strName);
+  // The name is only shown.
+  if (!pDX->m_bSaveAndValidate) DDX_Text(pDX, IDC_NAME, m_strName);
   // The number is used, and so checked, only when bars per line is set.
   DDX_Text(pDX, IDC_BARS_PER_LINE, m_nBarsPerLine);
   if (m_bBarsPerLine) DDV_MinMaxInt(pDX, m_nBarsPerLine, kMinBars, kMaxBars);

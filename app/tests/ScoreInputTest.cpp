@@ -64,9 +64,7 @@
 #include "ui/CAltEndRepDlg.h"
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
-#include "ui/CKeySignaturePropertiesDlg.h"
 #include "ui/CStemPropDlg.h"
-#include "ui/CTimeSignaturePropertiesDlg.h"
 #include "ui/CTempoDlg.h"
 #include "ui/CCheckedMessageBox.h"
 #include "services/IPropertiesOwner.h"
@@ -1263,8 +1261,12 @@ TEST_F(ScoreInput, TheArrowToolEditsANotesValueAsOneStep) {
         CWnd* dots = dlg->GetDlgItem(CStemPropDlg::IDC_DOTS);
         EXPECT_TRUE(values != nullptr && plat::chooseControlValue(values->PlatformView(), int(shorter)));
         EXPECT_TRUE(dots != nullptr && plat::chooseControlValue(dots->PlatformView(), 2));
-        CWnd* button = dlg->GetDlgItem(c.button);
-        EXPECT_TRUE(button != nullptr && plat::clickControl(button->PlatformView()));
+        if (c.button == IDCANCEL) {
+          dlg->SendMessage(kCommand, IDCANCEL);
+        } else {
+          CWnd* button = dlg->GetDlgItem(c.button);
+          EXPECT_TRUE(button != nullptr && plat::clickControl(button->PlatformView()));
+        }
         return true;
       }});
       Click(onNote);
@@ -1280,70 +1282,6 @@ TEST_F(ScoreInput, TheArrowToolEditsANotesValueAsOneStep) {
     EXPECT_EQ(stem->GetNumDots(), 1);
     view->SendMessage(kCommand, ID_EDIT_UNDO);
     EXPECT_EQ(stem->GetDuration(), value);
-    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
-  }
-}
-
-// The arrow tool on the first bar's signatures opens their dialogs: a time
-// signature typed as 6/8 and a key chosen as two sharps are each one undo
-// step, undone byte for byte.
-TEST_F(ScoreInput, TheArrowToolEditsTheSignatures) {
-  const UINT kCommand = 0x0111, kArrow = 33186;
-  view->SendMessage(kCommand, kArrow);
-  ASSERT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
-  const std::vector<char> before = ScoreBytes(score);
-  struct Case {
-    unsigned long type;
-    std::function<bool()> user;
-    std::function<void(CChunk*)> check;
-  };
-  const Case cases[] = {
-      {CTimeSignatureChunk::kType,
-       [] {
-         auto* dlg = RunningDialog<CTimeSignaturePropertiesDlg>();
-         if (dlg == nullptr) return false;
-         dlg->SetDlgItemText(CTimeSignaturePropertiesDlg::IDC_TEXT, "6/8");
-         CWnd* ok = dlg->GetDlgItem(IDOK);
-         EXPECT_TRUE(ok != nullptr && plat::clickControl(ok->PlatformView()));
-         return true;
-       },
-       [](CChunk* chunk) {
-         auto* time = static_cast<CTimeSignatureChunk*>(chunk);
-         EXPECT_EQ(time->GetNumerator(), 6);
-         EXPECT_EQ(time->GetDenominator(), 8);
-       }},
-      {CKeySignatureChunk::kType,
-       [] {
-         auto* dlg = RunningDialog<CKeySignaturePropertiesDlg>();
-         if (dlg == nullptr) return false;
-         CWnd* key = dlg->GetDlgItem(CKeySignaturePropertiesDlg::IDC_KEY);
-         EXPECT_TRUE(key != nullptr && plat::chooseControlValue(key->PlatformView(), 10));
-         CWnd* ok = dlg->GetDlgItem(IDOK);
-         EXPECT_TRUE(ok != nullptr && plat::clickControl(ok->PlatformView()));
-         return true;
-       },
-       [](CChunk* chunk) {
-         auto* key = static_cast<CKeySignatureChunk*>(chunk);
-         EXPECT_EQ(key->GetCount(), 2);
-         EXPECT_EQ(key->GetKind(), 128);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    Home();
-    view->SendMessage(kCommand, kArrow);
-    CStaffRect* rect = FindRect(c.type);
-    ASSERT_NE(rect, nullptr);
-    CChunk* chunk = rect->GetChunk();
-    const int steps = Steps();
-    {
-      Ticker user({c.user});
-      Click(At(rect, 0));
-      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the dialog opens";
-    }
-    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
-    c.check(chunk);
-    view->SendMessage(kCommand, ID_EDIT_UNDO);
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
   }
 }

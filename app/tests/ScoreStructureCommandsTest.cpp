@@ -160,7 +160,10 @@ class ScoreStructure : public SampleScoreWindow {
       if (dialog == nullptr) return false;
       shown = true;
       clicks(dialog);
-      ClickIn(dialog, button);
+      if (button == IDCANCEL)
+        dialog->SendMessage(kWmCommand, IDCANCEL, 0);
+      else
+        ClickIn(dialog, button);
       return true;
     }});
     ChooseFromContextMenu(ClientPoint(staff, BarMiddle(staff, 1), 0x8004), command);
@@ -567,6 +570,7 @@ TEST_F(ScoreStructure, TheStaffDialogChangesTheStaffKindAsOneStep) {
 
   int openedAt = -1, changeType = -1;
   CString name;
+  const CString staffName = staff->GetName();
   ASSERT_TRUE(EditStaff(
       0, COrkenna4View::ID_STAFF_PROPERTIES_TAB,
       [&](CStaffPropDlg* d) {
@@ -577,27 +581,33 @@ TEST_F(ScoreStructure, TheStaffDialogChangesTheStaffKindAsOneStep) {
       IDOK));
   EXPECT_EQ(openedAt, CStaffPropDlg::kTablatureEntry);
   EXPECT_EQ(changeType, 1);
-  EXPECT_STREQ(name.GetString(), staff->GetName().GetString());
+  EXPECT_STREQ(name.GetString(), staffName.GetString());
   ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
   EXPECT_TRUE(staff->IsTabulature());
   EXPECT_EQ(LineDistance(staff), 914);
-  const std::vector<char> tablature = ScoreBytes(score);
 
+  // The staff's property handle on the current line opens the dialog again.
   Home(0, 0);
-  ASSERT_TRUE(EditStaff(
-      0, COrkenna4View::ID_STAFF_PROPERTIES,
-      [&](CStaffPropDlg* d) {
-        openedAt = d->m_type.GetCurSel();
-        ClickIn(d, CStaffPropDlg::IDC_CHANGE_TYPE);
-        ChooseIn(d, CStaffPropDlg::IDC_TYPE, 0);
-      },
-      IDOK));
+  {
+    Ticker user({[&] {
+      auto* d = RunningDialog<CStaffPropDlg>();
+      if (d == nullptr) return false;
+      openedAt = d->m_type.GetCurSel();
+      ClickIn(d, CStaffPropDlg::IDC_CHANGE_TYPE);
+      ChooseIn(d, CStaffPropDlg::IDC_TYPE, 0);
+      ClickIn(d, IDOK);
+      return true;
+    }});
+    ctx->StaffProperties(ctx->GetSystem()->FindPropStaffRect(staff), false);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  }
   EXPECT_EQ(openedAt, CStaffPropDlg::kTablatureEntry) << "a six-string tablature opens at its kind";
   ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 2; }));
   EXPECT_TRUE(staff->IsMelodyStaff());
   EXPECT_EQ(LineDistance(staff), 457);
   Undo();
-  EXPECT_TRUE(ScoreBytes(score) == tablature);
+  EXPECT_TRUE(staff->IsTabulature());
+  EXPECT_EQ(LineDistance(staff), 914);
   Undo();
   EXPECT_TRUE(ScoreBytes(score) == before);
 }

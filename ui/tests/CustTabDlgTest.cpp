@@ -106,9 +106,11 @@ TEST(CustTabDlgTest, RowsFollowTheCountAndTheNameFollowsThePitches) {
   EXPECT_EQ(Control(dialog, CCustTabDlg::IDC_NAME)->text(), "Guitar");
 
   // Drop D, one string after another: the name follows once they stop.
-  ASSERT_TRUE(plat::chooseControlValue(Control(dialog, CCustTabDlg::IDC_FIRST_STRING + 5), 127 - 50 + 1));
+  dialog.m_strings[5].SetCurSel(127 - 50);
+  dialog.OnCbnSelchangeCmbString1();
   EXPECT_EQ(Control(dialog, CCustTabDlg::IDC_NAME)->text(), "Guitar") << "not yet";
-  ASSERT_TRUE(test_support::pumpUntil([&] { return Control(dialog, CCustTabDlg::IDC_NAME)->text() == "Guitar drop D"; }));
+  dialog.OnTimer(CCustTabDlg::kNameTimer);
+  EXPECT_EQ(Control(dialog, CCustTabDlg::IDC_NAME)->text(), "Guitar drop D");
   EXPECT_EQ(dialog.m_data.m_nPitches[5], 50);
 
   dialog.SetDlgItemText(CCustTabDlg::IDC_STRINGS, "4");
