@@ -280,6 +280,14 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool RunEndingDialog(unsigned long& endings) override;
   bool RunExpressionDialog(CString& text) override;
   bool RunTempoDialog(int& base, int& dots, int& bpm) override;
+  bool RunNotePropertiesDialog(NotePropertiesChoice& choice) override;
+  bool RunValueDialog(ValuePropertiesChoice& choice) override;
+  bool RunArpeggioDialog(int& spread, bool& applyToAll, bool& setDefault) override;
+  bool RunKeySignatureDialog(int& count, int& kind, bool& showChange) override;
+  bool RunTimeSignatureDialog(int& numerator, int& denominator, bool& showChange) override;
+  bool RunTrillDialog(int& speed, bool& applyToAll) override;
+  bool RunBarlineDialog(BarlinePropertiesChoice& choice) override;
+  bool RunTupletDialog(TupletPropertiesChoice& choice) override;
   bool RunChordDialog(const CGuitarChordChunk* start, CGuitarChordChunk& chord, IPropertiesOwner* properties) override;
   void RememberChord(const CGuitarChunkData& chord) override;
   int AskEditorQuestion(const CString& title, const CString& text, const CString& check, unsigned int kind,
@@ -404,7 +412,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
     ID_SYSTEM_INSERT_BELOW = 32830, ID_SYSTEM_INSERT_ABOVE = 32827, ID_SYSTEM_REMOVE = 32833,
     ID_STAFF_REMOVE = 32921, ID_PART_DELETE = 32831, ID_OSSIA_INSERT_ABOVE = 33213, ID_OSSIA_INSERT_BELOW = 33214,
     ID_OSSIA_REMOVE = 33215, ID_BRACKET = 32945, ID_ADD_EMPTY_PAGES = 906, ID_EDIT_GUCH_LIBRARY = 149,
-    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888, ID_TEXT_STYLES = 33212, ID_MASTER_PERCUSSION_MAP = 22446
+    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888, ID_TEXT_STYLES = 33212, ID_MASTER_PERCUSSION_MAP = 22446,
+    ID_STAFF_PROPERTIES = 35027, ID_STAFF_PROPERTIES_TAB = 33225
   };
   virtual void OnSystemInsertBelow();
   virtual void OnSystemInsertAbove();
@@ -427,6 +436,11 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnOssiaRemove();
   virtual void OnUpdateOssiaRemove(CCmdUI* pCmdUI);
   virtual void OnBracket();
+  // The staff properties dialog on the staff at the last click; the second
+  // asks for the staff to become a tablature.
+  virtual void OnStaffProperties();
+  virtual void OnStaffPropertiesTAB();
+  int RunStaffPropertiesDialog(StaffPropertiesChoice& choice) override;
   bool RunBracketDialog(CBracketingInfo& snapshot) override;
   // The spacing and relink dialogs over the current line, which the view
   // shows highlighted (and with its spacing marks) while they run.

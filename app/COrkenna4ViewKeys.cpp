@@ -24,10 +24,18 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "ui/CAltEndRepDlg.h"
+#include "ui/CArpeggioPropDlg.h"
+#include "ui/CBarlinePropertiesDlg.h"
+#include "ui/CKeySignaturePropertiesDlg.h"
+#include "ui/CTimeSignaturePropertiesDlg.h"
+#include "ui/CTrillPropDlg.h"
+#include "ui/CTupletPropertiesDlg.h"
 #include "ui/CCheckedMessageBox.h"
+#include "ui/CDynaChunkPropDlg.h"
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
+#include "ui/CStemPropDlg.h"
 #include "ui/CTempoDlg.h"
 
 namespace {
@@ -299,6 +307,147 @@ bool COrkenna4View::RunTempoDialog(int& base, int& dots, int& bpm) {
   base = dialog.m_nBase;
   dots = dialog.m_nDots;
   bpm = dialog.m_nBPM;
+  return true;
+}
+
+bool COrkenna4View::RunArpeggioDialog(int& spread, bool& applyToAll, bool& setDefault) {
+  CArpeggioPropDlg dialog;
+  dialog.SetValue(spread);
+  if (dialog.DoModal() != IDOK) return false;
+  spread = dialog.GetValue();
+  applyToAll = dialog.m_bApplyToAll != 0;
+  setDefault = dialog.m_bSetDefault != 0;
+  return true;
+}
+
+bool COrkenna4View::RunKeySignatureDialog(int& count, int& kind, bool& showChange) {
+  CKeySignaturePropertiesDlg dialog;
+  dialog.m_nKeyIndex = CKeySignaturePropertiesDlg::IndexOf(count, kind);
+  dialog.m_bCheck = showChange ? FALSE : TRUE;
+  if (dialog.DoModal() != IDOK) return false;
+  CKeySignaturePropertiesDlg::FromIndex(dialog.m_nKeyIndex, count, kind);
+  showChange = dialog.m_bCheck == 0;
+  return true;
+}
+
+bool COrkenna4View::RunTimeSignatureDialog(int& numerator, int& denominator, bool& showChange) {
+  CTimeSignaturePropertiesDlg dialog;
+  dialog.m_nNumerator = numerator;
+  dialog.m_nDenominator = denominator;
+  dialog.m_bCheck = showChange ? FALSE : TRUE;
+  if (dialog.DoModal() != IDOK) return false;
+  numerator = dialog.m_nNumerator;
+  denominator = dialog.m_nDenominator;
+  showChange = dialog.m_bCheck == 0;
+  return true;
+}
+
+bool COrkenna4View::RunTrillDialog(int& speed, bool& applyToAll) {
+  CTrillPropDlg dialog;
+  dialog.m_nSpeed = speed;
+  if (dialog.DoModal() != IDOK) return false;
+  speed = dialog.m_nSpeed;
+  applyToAll = dialog.m_bApplyToAll != 0;
+  return true;
+}
+
+bool COrkenna4View::RunBarlineDialog(BarlinePropertiesChoice& c) {
+  CBarlinePropertiesDlg dialog;
+  dialog.m_bEnableLock = c.enableLock ? TRUE : FALSE;
+  dialog.m_bEnableSplit = c.enableSplit ? TRUE : FALSE;
+  dialog.m_bEnableTimes = c.enableTimes ? TRUE : FALSE;
+  dialog.m_nLockIndex = c.lockIndex;
+  dialog.m_nParam2Index = c.param2Index;
+  dialog.m_bHidden = c.hidden ? TRUE : FALSE;
+  dialog.m_nTimesIndex = c.timesIndex;
+  if (dialog.DoModal() != IDOK) return false;
+  c.lockIndex = dialog.m_nLockIndex;
+  c.param2Index = dialog.m_nParam2Index;
+  c.hidden = dialog.m_bHidden != 0;
+  c.split = dialog.m_bSplit != 0;
+  c.timesIndex = dialog.m_nTimesIndex;
+  return true;
+}
+
+bool COrkenna4View::RunTupletDialog(TupletPropertiesChoice& c) {
+  CTupletPropertiesDlg dialog;
+  dialog.m_nActual = c.actual;
+  dialog.m_nNormal = c.normal;
+  dialog.m_bNumberOnly = c.numberOnly ? TRUE : FALSE;
+  dialog.m_bHidden = c.hidden ? TRUE : FALSE;
+  if (dialog.DoModal() != IDOK) return false;
+  c.actual = dialog.m_nActual;
+  c.normal = dialog.m_nNormal;
+  c.numberOnly = dialog.m_bNumberOnly != 0;
+  c.textScope = dialog.m_nTextScope;
+  c.hidden = dialog.m_bHidden != 0;
+  c.hiddenScope = dialog.m_nHiddenScope;
+  return true;
+}
+
+bool COrkenna4View::RunValueDialog(ValuePropertiesChoice& c) {
+  const auto text = [](unsigned int id) {
+    CString s;
+    if (id != 0) s.LoadString(id);
+    return s;
+  };
+  CDynaChunkPropDlg dialog;
+  dialog.m_strCaption = text(c.caption);
+  dialog.m_strApplyToAllText = text(c.applyToAllText);
+  dialog.m_strLabel1 = text(c.label1);
+  dialog.m_strLabel2 = text(c.label2);
+  if (c.noneText != 0) dialog.m_strNoneText = text(c.noneText);
+  dialog.m_bNoNoneCheck = c.noneCheck ? FALSE : TRUE;
+  dialog.m_bHideFirst = c.hideFirst ? TRUE : FALSE;
+  dialog.m_bHideSecond = c.hideSecond ? TRUE : FALSE;
+  dialog.m_bShowText = c.showText ? TRUE : FALSE;
+  dialog.m_bFirstNotAboveSecond = c.firstNotAboveSecond ? TRUE : FALSE;
+  dialog.m_bSecondNotAboveFirst = c.secondNotAboveFirst ? TRUE : FALSE;
+  dialog.m_nMin = c.minimum;
+  dialog.m_nMax = c.maximum;
+  dialog.m_nValue1 = c.value1;
+  dialog.m_nValue2 = c.value2;
+  dialog.m_bNone = c.none ? TRUE : FALSE;
+  dialog.m_strText = c.text;
+  dialog.m_nDefault1 = c.default1;
+  dialog.m_nDefault2 = c.default2;
+  dialog.m_bDefaultNone = c.defaultNone ? TRUE : FALSE;
+  dialog.m_nReset1 = c.reset1;
+  dialog.m_nReset2 = c.reset2;
+  dialog.m_bResetNone = c.resetNone ? TRUE : FALSE;
+  dialog.m_bApplyToAll = c.applyToAll ? TRUE : FALSE;
+  if (dialog.DoModal() != IDOK) return false;
+  c.value1 = dialog.m_nValue1;
+  c.value2 = dialog.m_nValue2;
+  c.none = dialog.m_bNone != 0;
+  c.text = dialog.m_strText;
+  c.applyToAll = dialog.m_bApplyToAll != 0;
+  c.setDefault = dialog.m_bSetDefault != 0;
+  c.resetRequested = dialog.m_bResetRequested != 0;
+  return true;
+}
+
+bool COrkenna4View::RunNotePropertiesDialog(NotePropertiesChoice& c) {
+  CStemPropDlg dialog;
+  dialog.m_pDuration = c.duration;
+  dialog.m_pStem = c.stem;
+  dialog.m_pNote = c.note;
+  dialog.m_nNotehead = c.notehead;
+  dialog.m_nHalfBeam = c.halfBeam;
+  if (dialog.DoModal() != IDOK) return false;
+  c.notehead = dialog.m_nNotehead;
+  c.halfBeam = dialog.m_nHalfBeam;
+  c.allNoteheads = dialog.m_bAllNoteheads != 0;
+  c.selectedNoteheads = dialog.m_bSelectedNoteheads != 0;
+  c.durationIndex = dialog.m_nDurationIndex;
+  c.dots = dialog.m_nDots;
+  c.accidAbove = CStemPropDlg::NumToAccid(dialog.m_nAccidAbove);
+  c.accidBelow = CStemPropDlg::NumToAccid(dialog.m_nAccidBelow);
+  for (int kind = 0; kind < CStemPropDlg::kKinds; ++kind) {
+    c.pageEnabled[kind] = dialog.m_bKindEnabled[kind] != 0;
+    c.amount[kind] = dialog.m_result[kind];
+    c.applyToAll[kind] = dialog.GetBoolValue(kind, 1) != 0;
+  }
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CTextStyleDlgInterface.h"
+#include "ui/CStaffPropDlg.h"
 
 namespace {
 // The hint that tells every view the page images changed.
@@ -100,6 +101,57 @@ void COrkenna4View::OnBracket() {
   if (m_pContext == nullptr) return;
   m_pContext->EditBracketing();
   UpdateAllViews();
+}
+
+void COrkenna4View::OnStaffProperties() {
+  if (m_pContext == nullptr) return;
+  m_pContext->StaffProperties(ToDocument(m_ptLastClick), false);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnStaffPropertiesTAB() {
+  if (m_pContext == nullptr) return;
+  m_pContext->StaffProperties(ToDocument(m_ptLastClick), true);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+int COrkenna4View::RunStaffPropertiesDialog(StaffPropertiesChoice& c) {
+  CStaffPropDlg dialog(this);
+  dialog.m_strName = c.name;
+  dialog.m_drumSet = c.drumSet;
+  dialog.m_bEnableSpacing = dialog.m_bShow = c.laidOut ? TRUE : FALSE;
+  dialog.m_nBarsPerLine = c.barsPerLine;
+  if (c.selectByKind) {
+    dialog.SetType(c.lines, c.param5, c.param6, static_cast<StaffTypeData::type>(c.kind));
+  } else if (c.selectCustom) {
+    dialog.m_nTypeIndex = CStaffPropDlg::kCustomEntry;
+    dialog.m_customTab.m_nStrings = c.strings;
+    for (int i = 0; i < CCustTabDlgData::kMaxStrings; ++i) dialog.m_customTab.m_nPitches[i] = c.pitches[i];
+  }
+  if (c.makeTablature) {
+    dialog.m_bChangeType = TRUE;
+    dialog.m_nTypeIndex = CStaffPropDlg::kTablatureEntry;
+  }
+  const int result = int(dialog.DoModal());
+  if (result != IDOK) return result;
+  c.applyTo = dialog.m_nApplyTo;
+  c.visibility = dialog.m_bVisibility != 0;
+  c.show = dialog.m_bShow != 0;
+  c.spacing = dialog.m_bSpacing != 0;
+  c.setBarsPerLine = dialog.m_bBarsPerLine != 0;
+  c.barsPerLine = dialog.m_nBarsPerLine;
+  c.changeType = dialog.m_bChangeType != 0;
+  c.rebuildTablature = dialog.m_bRebuildTablature != 0;
+  c.drumSetChanged = dialog.m_bDrumSetChanged != 0;
+  c.drumSet = dialog.m_drumSet;
+  StaffTypeData::type kind = StaffTypeData::normal;
+  dialog.GetType(c.lines, c.param5, c.param6, kind);
+  c.kind = kind;
+  c.strings = dialog.m_customTab.m_nStrings;
+  for (int i = 0; i < CCustTabDlgData::kMaxStrings; ++i) c.pitches[i] = dialog.m_customTab.m_nPitches[i];
+  return result;
 }
 
 bool COrkenna4View::RunBracketDialog(CBracketingInfo& snapshot) {

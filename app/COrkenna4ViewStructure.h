@@ -26,4 +26,6 @@
   ON_COMMAND(COrkenna4View::ID_EDIT_GUCH_LIBRARY, OnEditGuchLibrary)                   \
   ON_COMMAND(COrkenna4View::ID_IMAGE_ASSOCIATE, OnImageAssociate)                     \
   ON_COMMAND(COrkenna4View::ID_SCORE_HEADER, OnScoreHeader)                           \
-  ON_COMMAND(COrkenna4View::ID_TEXT_STYLES, OnTextStyles)
+  ON_COMMAND(COrkenna4View::ID_TEXT_STYLES, OnTextStyles)                              \
+  ON_COMMAND(COrkenna4View::ID_STAFF_PROPERTIES, OnStaffProperties)                   \
+  ON_COMMAND(COrkenna4View::ID_STAFF_PROPERTIES_TAB, OnStaffPropertiesTAB)

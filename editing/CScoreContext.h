@@ -37,6 +37,7 @@ class CPart;
 class CProgressInterface;
 class CQVFPage;
 class CQVFStaff;
+class CStaffPropRect;
 class CQVFSystem;
 class CScore;
 class CScoreOperator;
@@ -720,6 +721,26 @@ class CScoreContext : public IScoreContext {
   // checked groups applied as one undoable step (a progress job while the
   // document is busy), then the pages again (CScoreContextFormat.cpp).
   void FormatScore();
+  // The staff properties dialog on the staff under the view point (its
+  // property handle on the current line), or on a property handle's staff;
+  // tablature asks for the staff to become a six-string tablature. OK
+  // applies the choice over the chosen staves and bars as one undoable
+  // step (a progress job while the document is busy); the dialog's spacing
+  // button posts the spacing command to the view instead
+  // (CScoreContextStaffProperties.cpp).
+  void StaffProperties(const CPoint& point, bool tablature);
+  void StaffProperties(CStaffPropRect* rect, bool tablature);
+  // The note properties dialog on the current symbol when it is a note or
+  // a rest; OK is one undoable step.
+  void NoteProperties();
+  // The playback values dialog on the current symbol when it is a dynamics
+  // mark, tempo word, slur, crescendo text, hairpin or tempo change; false
+  // for any other symbol (CScoreContextValues.cpp).
+  bool ValueProperties();
+  // The property dialog of the current symbol when it is an arpeggio, key
+  // or time signature, trill, barline or tuplet; false for any other
+  // (CScoreContextSymbolProperties.cpp).
+  bool SymbolProperties();
   // The current page's scanned image: its file and page within the file;
   // false when the page has none (or there is no current page).
   bool GetCurrentPageImage(CString& file, int& imagePage);

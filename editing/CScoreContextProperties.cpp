@@ -9,9 +9,16 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemArticulation.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 
@@ -46,6 +53,11 @@ bool CScoreContext::PropertiesButtonClick(CPointEx& q) {
       TempoMarkProperties();
       return true;
     }
+    if (type == CNoteChunk::kType || type == CRestChunk::kType) {
+      NoteProperties();
+      return true;
+    }
+    if (ValueProperties() || SymbolProperties()) return true;
     if (type == CExpressionChunk::kType) {
       InsertExpression(q.m_normal.x, 0, static_cast<CExpressionChunk*>(chunk));
     } else if (type == CGuitarChordChunk::kType) {
@@ -91,6 +103,67 @@ void CScoreContext::MultiMeasureRestProperties(CSystem* bar) {
   if (!thePal.AskMultiRestCount(count)) return;
   m_pOperator->BeginOperation(kUndoProperties);
   bar->SetMultiRest(m_pOperator, count);
+  m_pOperator->FinishOperation();
+  RearrangePages();
+}
+
+void CScoreContext::NoteProperties() {
+  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
+  if (chunk == nullptr || m_pView == nullptr || m_pOperator == nullptr) return;
+  NotePropertiesChoice c;
+  if (chunk->GetType() == CNoteChunk::kType) {
+    auto* note = static_cast<CNoteChunk*>(chunk);
+    c.stem = note->GetStem();
+    if (c.stem == nullptr) return;
+    c.duration = c.stem;
+    // A whole note and a breve keep their heads.
+    if (c.stem->GetDuration() > QVF_WHOLE) c.note = note;
+    c.notehead = note->GetNotehead();
+    c.halfBeam = c.stem->GetParam(STEM_PARAM_HALF_BEAM) != 0 ? 1 : 0;
+  } else if (chunk->GetType() == CRestChunk::kType) {
+    c.duration = static_cast<CDurationChunk*>(chunk);
+  } else {
+    return;
+  }
+  if (!m_pView->RunNotePropertiesDialog(c)) return;
+
+  m_pOperator->BeginOperation(kUndoProperties);
+  if (c.note != nullptr) {
+    CMeasure* measure = c.stem->GetParentMeasure();
+    CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+    if (c.allNoteheads && staff != nullptr)
+      staff->MassSetNoteheads(m_pOperator, c.note, c.notehead);
+    else
+      c.note->SetNotehead(m_pOperator, c.notehead);
+    if (c.selectedNoteheads && m_pPart != nullptr && m_pPart->GetSystemManager() != nullptr)
+      m_pPart->GetSystemManager()->SetNoteheadsInSelected(m_pOperator, c.notehead);
+  }
+  if (c.stem != nullptr) c.stem->SetProperty(m_pOperator, STEM_PARAM_HALF_BEAM, c.halfBeam);
+  c.duration->SetDuration(m_pOperator, static_cast<QVF_DURATION>(c.durationIndex + 1));
+  c.duration->ChangeDots(m_pOperator, c.dots, false);
+  if (CMeasure* measure = c.duration->GetParentMeasure()) {
+    if (thePal.IsSet(PAL_AUTO_BEAMS)) measure->RegenerateAutoBeams(m_pOperator);
+    AutoPunctuation(measure);
+  }
+  // The amounts: the fermata's on the note value, the articulations' on the
+  // stem, each on this one or on every one of the score.
+  const auto amount = [&](int page, StemParamType param, CDurationChunk* target, bool rests) {
+    if (!c.pageEnabled[page] || target == nullptr) return;
+    if (c.applyToAll[page] && m_pScore != nullptr)
+      m_pScore->ChangeAllStemsProperty(m_pOperator, param, c.amount[page], true, rests);
+    else
+      target->SetProperty(m_pOperator, param, c.amount[page]);
+  };
+  amount(2, STEM_PARAM_FERMATA_VALUE, c.duration, true);
+  if (c.stem != nullptr) {
+    amount(3, STEM_PARAM_ACCENT_PERCENT, c.stem, false);
+    amount(0, STEM_PARAM_STACCATO_PERCENT, c.stem, false);
+    amount(1, STEM_PARAM_TENUTO_PERCENT, c.stem, false);
+    CStemArticulation articulation = c.stem->GetArticulation();
+    articulation.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(c.accidAbove));
+    articulation.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(c.accidBelow));
+    c.stem->SetArticulation(m_pOperator, articulation);
+  }
   m_pOperator->FinishOperation();
   RearrangePages();
 }

@@ -11,6 +11,7 @@
 
 #include "editing/ITextEditorView.h"
 #include "framework/foundation/CRect.h"
+#include "score-model/structure/CDrumSet.h"
 
 class CBracketingInfo;
 class CDrumSet;
@@ -27,6 +28,9 @@ class CGuitarChunkData;
 class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
+class CDurationChunk;
+class CNoteChunk;
+class CStemChunk;
 
 // The score header as its dialog shows and returns it: the score's title
 // and composer, the current part's name, whether the part's first page
@@ -53,6 +57,108 @@ struct UnifyScoreChoice {
   bool clefOption = false;
   bool spacing = false;
   bool spacingOnPartFirstBar = false;  // else the current line's first bar
+};
+
+// The staff properties dialog's values. The controller fills the staff's
+// name, a copy of its percussion map, whether a laid-out staff was picked,
+// the kind entry to select (by its four values, or the custom tablature
+// entry with its strings) and whether a tablature is asked for; the dialog
+// gives back the user's choices: the range (0 all staves, 1 this staff, 2
+// this staff from the picked line on, 3 this staff on the picked line) and
+// each group that is to change.
+struct StaffPropertiesChoice {
+  static constexpr int kMaxStrings = 20;
+  CString name;
+  CDrumSet drumSet;
+  bool laidOut = false;
+  bool selectByKind = false;  // select the entry of (lines, param5, param6, kind)
+  bool selectCustom = false;  // select the custom tablature entry
+  int lines = 5;
+  int param5 = 32768;
+  unsigned long param6 = 0;
+  int kind = 0;  // 0 normal, 1 percussion, 2 tablature
+  int strings = 6;
+  int pitches[kMaxStrings] = {76, 71, 67, 62, 57, 52, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+  bool makeTablature = false;
+
+  int applyTo = 1;
+  bool visibility = false;
+  bool show = false;
+  bool spacing = false;
+  bool setBarsPerLine = false;
+  int barsPerLine = 4;
+  bool changeType = false;
+  bool rebuildTablature = true;
+  bool drumSetChanged = false;
+};
+
+// The note properties dialog's values. The controller gives the note value
+// (a stem or a rest), the stem (none for a rest), the note whose head may
+// change (none for a rest, a whole note or a breve), the note's head and
+// the half-beam direction; the dialog gives back the user's choices and,
+// per playback amount (0 staccato, 1 tenuto, 2 fermata, 3 accent), whether
+// its page applies, the stored byte and its apply-to-all check.
+struct NotePropertiesChoice {
+  CDurationChunk* duration = nullptr;
+  CStemChunk* stem = nullptr;
+  CNoteChunk* note = nullptr;
+  int notehead = 0;
+  int halfBeam = 0;
+
+  bool allNoteheads = false;
+  bool selectedNoteheads = false;
+  int durationIndex = 0;
+  int dots = 0;
+  int accidAbove = 0;  // accidental codes
+  int accidBelow = 0;
+  bool pageEnabled[4] = {false, false, false, false};
+  unsigned char amount[4] = {0, 0, 0, 0};
+  bool applyToAll[4] = {false, false, false, false};
+};
+
+// The playback values dialog: how the controller configures it (string
+// identifiers of the title, the apply-to-all text and the two labels; which
+// controls show; the range; the values, defaults and factory values) and
+// what the user chose (values, none, text, apply to all, set as default,
+// whether the factory values were made the defaults).
+struct ValuePropertiesChoice {
+  unsigned int caption = 0, applyToAllText = 0, label1 = 0, label2 = 0, noneText = 0;
+  bool hideFirst = false, hideSecond = false, noneCheck = false, showText = false;
+  bool firstNotAboveSecond = false, secondNotAboveFirst = false;
+  int minimum = 0, maximum = 0;
+  int value1 = 0, value2 = 0;
+  bool none = false;
+  CString text;
+  int default1 = 0, default2 = 0;
+  bool defaultNone = false;
+  int reset1 = 0, reset2 = 0;
+  bool resetNone = false;
+
+  bool applyToAll = false;
+  bool setDefault = false;
+  bool resetRequested = false;
+};
+
+// The barline dialog: what the controller withholds and the values, which
+// the user's choice replaces.
+struct BarlinePropertiesChoice {
+  bool enableLock = true, enableSplit = true, enableTimes = false;
+  int lockIndex = 0;   // 0 locked to the time signature, 1 not
+  int param2Index = 0;  // the barline's break mode, 0 to 2
+  bool hidden = false;
+  bool split = false;
+  int timesIndex = 0;  // plays - 2
+};
+
+// The tuplet dialog: the ratio, the text shown and the hidden state with
+// their scopes (text: 0 this tuplet, 1 every tuplet of the ratio; hidden: 0
+// this tuplet, 1 with the following ones).
+struct TupletPropertiesChoice {
+  int actual = 3, normal = 2;
+  bool numberOnly = false;
+  int textScope = 0;
+  bool hidden = false;
+  int hiddenScope = 0;
 };
 
 // The format dialog's values: the caller fills them (distances in the
@@ -153,6 +259,26 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool RunExpressionDialog(CString&) { return false; }
   // A metronome mark: the beat unit's note value, its dots, beats a minute.
   virtual bool RunTempoDialog(int&, int&, int&) { return false; }
+  // The staff properties dialog: 1 for OK (the choice then holds the
+  // user's values, the kind in lines, param5, param6 and kind and custom
+  // strings in strings and pitches), 2014 for the spacing dialog instead, 2
+  // for Cancel. A view without the dialog cancels.
+  virtual int RunStaffPropertiesDialog(StaffPropertiesChoice&) { return 2; }
+  // The small symbol dialogs, each true on OK with the values replaced:
+  // an arpeggio's spread (with apply to all and set as default), a key
+  // signature (accidental count and kind, and whether the change shows), a
+  // time signature (numerator, denominator, whether the change shows), a
+  // trill's speed (with apply to all), a barline and a tuplet.
+  virtual bool RunArpeggioDialog(int&, bool&, bool&) { return false; }
+  virtual bool RunKeySignatureDialog(int&, int&, bool&) { return false; }
+  virtual bool RunTimeSignatureDialog(int&, int&, bool&) { return false; }
+  virtual bool RunTrillDialog(int&, bool&) { return false; }
+  virtual bool RunBarlineDialog(BarlinePropertiesChoice&) { return false; }
+  virtual bool RunTupletDialog(TupletPropertiesChoice&) { return false; }
+  // The playback values dialog; true on OK.
+  virtual bool RunValueDialog(ValuePropertiesChoice&) { return false; }
+  // The note properties dialog; true on OK.
+  virtual bool RunNotePropertiesDialog(NotePropertiesChoice&) { return false; }
   // The page setup dialog on a part's templates (parts: how many the score
   // has; automatic: not shown, recognised pages centred on the paper).
   // Answers 1 for OK, 2 for Cancel, 20900 for Apply; on OK and Apply the

@@ -64,6 +64,7 @@
 #include "ui/CAltEndRepDlg.h"
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
+#include "ui/CStemPropDlg.h"
 #include "ui/CTempoDlg.h"
 #include "ui/CCheckedMessageBox.h"
 #include "services/IPropertiesOwner.h"
@@ -1224,4 +1225,63 @@ TEST_F(ScoreInput, ASecondLikeTupletOffersTheSameToTheWholeScore) {
   EXPECT_EQ(tuplets(), 0);
   EXPECT_TRUE(ScoreBytes(score) == before) << "three undos give the file back";
   thePal.Flags(~0u, savedFlags);
+}
+
+// The arrow tool on a note opens the note properties dialog on its stem:
+// Cancel changes nothing; a new note value and a dot chosen in it are one
+// undo step, undone byte for byte.
+TEST_F(ScoreInput, TheArrowToolEditsANotesValueAsOneStep) {
+  const UINT kCommand = 0x0111, kArrow = 33186;
+  view->SendMessage(kCommand, kArrow);
+  ASSERT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
+  CStaffRect* rect = FindRect(CNoteChunk::kType);
+  ASSERT_NE(rect, nullptr);
+  auto* note = static_cast<CNoteChunk*>(rect->GetChunk());
+  CStemChunk* stem = note->GetStem();
+  ASSERT_NE(stem, nullptr);
+  const QVF_DURATION value = stem->GetDuration();
+  const QVF_DURATION shorter = static_cast<QVF_DURATION>(value < QVF_SIXTEENTH ? value + 1 : value - 1);
+  const CPoint onNote = At(rect, 0);
+  struct Case {
+    const char* what;
+    int button;
+    int steps;
+  } cases[] = {{"cancelled", IDCANCEL, 0}, {"changed", IDOK, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    int shownValue = -1;
+    {
+      Ticker user({[&] {
+        auto* dlg = RunningDialog<CStemPropDlg>();
+        if (dlg == nullptr) return false;
+        shownValue = dlg->m_nDurationIndex + 1;
+        CWnd* values = dlg->GetDlgItem(CStemPropDlg::IDC_DURATION);
+        CWnd* dots = dlg->GetDlgItem(CStemPropDlg::IDC_DOTS);
+        EXPECT_TRUE(values != nullptr && plat::chooseControlValue(values->PlatformView(), int(shorter)));
+        EXPECT_TRUE(dots != nullptr && plat::chooseControlValue(dots->PlatformView(), 2));
+        if (c.button == IDCANCEL) {
+          dlg->SendMessage(kCommand, IDCANCEL);
+        } else {
+          CWnd* button = dlg->GetDlgItem(c.button);
+          EXPECT_TRUE(button != nullptr && plat::clickControl(button->PlatformView()));
+        }
+        return true;
+      }});
+      Click(onNote);
+      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the note dialog opens";
+    }
+    EXPECT_EQ(shownValue, int(value));
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + c.steps; }));
+    if (c.steps == 0) {
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    EXPECT_EQ(stem->GetDuration(), shorter);
+    EXPECT_EQ(stem->GetNumDots(), 1);
+    view->SendMessage(kCommand, ID_EDIT_UNDO);
+    EXPECT_EQ(stem->GetDuration(), value);
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
 }

@@ -50,6 +50,8 @@
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
 #include "ui/CTransposeDlg.h"
+#include "ui/CStaffPropDlg.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -152,6 +154,53 @@ class ScoreStructure : public SampleScoreWindow {
     return n;
   }
   void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
+  // The staff dialog opened from the context menu on the current line's
+  // staff; the user's clicks in it, then the button that ends it. Answers
+  // whether the dialog came.
+  bool EditStaff(int staff, UINT command, const std::function<void(CStaffPropDlg*)>& clicks, int button) {
+    bool shown = false;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CStaffPropDlg>();
+      if (dialog == nullptr) return false;
+      shown = true;
+      clicks(dialog);
+      if (button == IDCANCEL)
+        dialog->SendMessage(kWmCommand, IDCANCEL, 0);
+      else
+        ClickIn(dialog, button);
+      return true;
+    }});
+    ChooseFromContextMenu(ClientPoint(staff, BarMiddle(staff, 1), 0x8004), command);
+    EXPECT_TRUE(pumpUntil([&] { return user.Done() && RunningDialog<CStaffPropDlg>() == nullptr; }));
+    return shown;
+  }
+  static void ClickIn(CDialog* dialog, int id) {
+    CWnd* item = dialog->GetDlgItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(plat::clickControl(item->PlatformView())) << id;
+  }
+  static void ChooseIn(CDialog* dialog, int id, int entry) {
+    CWnd* item = dialog->GetDlgItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(plat::chooseControlValue(item->PlatformView(), entry + 1)) << id;
+  }
+  static int LineDistance(CStaff* staff) {
+    return staff->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE);
+  }
+};
+
+// The application's preference that asks before a staff is removed, off
+// for one test.
+class NoRemovalQuestion {
+ public:
+  NoRemovalQuestion() : m_saved(g_Properties->GetPropertyValue_bool(kAsk)) {
+    g_Properties->SetPropertyValue_bool(kAsk, false);
+  }
+  ~NoRemovalQuestion() { g_Properties->SetPropertyValue_bool(kAsk, m_saved); }
+
+ private:
+  static constexpr UINT kAsk = 1063;
+  bool m_saved;
 };
 
 }  // namespace
@@ -650,4 +699,123 @@ TEST_F(ScoreStructure, ThePercussionMapGoesToEveryPercussionStaffAsOneStep) {
   }
   Undo();
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+}
+
+// The staff dialog from the context menu: Cancel changes nothing; Make
+// Tablature opens with the six-string kind chosen and OK makes the staff a
+// tablature with the tablature's line distance, as one step; the staff then
+// opens at that kind, and choosing five lines makes it a melody staff with
+// the normal line distance again. Undo takes each step back byte for byte.
+TEST_F(ScoreStructure, TheStaffDialogChangesTheStaffKindAsOneStep) {
+  CStaff* staff = ctx->GetSystem()->GetStaffOfNum(0)->GetStaff();
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  ASSERT_TRUE(EditStaff(
+      0, COrkenna4View::ID_STAFF_PROPERTIES,
+      [](CStaffPropDlg* d) {
+        ClickIn(d, CStaffPropDlg::IDC_CHANGE_TYPE);
+        ChooseIn(d, CStaffPropDlg::IDC_TYPE, 1);
+      },
+      IDCANCEL));
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "Cancel changes nothing";
+
+  int openedAt = -1, changeType = -1;
+  CString name;
+  const CString staffName = staff->GetName();
+  ASSERT_TRUE(EditStaff(
+      0, COrkenna4View::ID_STAFF_PROPERTIES_TAB,
+      [&](CStaffPropDlg* d) {
+        openedAt = d->m_type.GetCurSel();
+        changeType = int(d->IsDlgButtonChecked(CStaffPropDlg::IDC_CHANGE_TYPE));
+        name = d->m_strName;
+      },
+      IDOK));
+  EXPECT_EQ(openedAt, CStaffPropDlg::kTablatureEntry);
+  EXPECT_EQ(changeType, 1);
+  EXPECT_STREQ(name.GetString(), staffName.GetString());
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  EXPECT_TRUE(staff->IsTabulature());
+  EXPECT_EQ(LineDistance(staff), 914);
+
+  // The staff's property handle on the current line opens the dialog again.
+  Home(0, 0);
+  {
+    Ticker user({[&] {
+      auto* d = RunningDialog<CStaffPropDlg>();
+      if (d == nullptr) return false;
+      openedAt = d->m_type.GetCurSel();
+      ClickIn(d, CStaffPropDlg::IDC_CHANGE_TYPE);
+      ChooseIn(d, CStaffPropDlg::IDC_TYPE, 0);
+      ClickIn(d, IDOK);
+      return true;
+    }});
+    ctx->StaffProperties(ctx->GetSystem()->FindPropStaffRect(staff), false);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  }
+  EXPECT_EQ(openedAt, CStaffPropDlg::kTablatureEntry) << "a six-string tablature opens at its kind";
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 2; }));
+  EXPECT_TRUE(staff->IsMelodyStaff());
+  EXPECT_EQ(LineDistance(staff), 457);
+  Undo();
+  EXPECT_TRUE(staff->IsTabulature());
+  EXPECT_EQ(LineDistance(staff), 914);
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// Removing the staff: from the picked line only it leaves the other lines
+// as they were; from the whole score every line loses it. Bars per line for
+// the whole staff breaks every line after that many bars. Each is one step
+// that undo takes back; the spacing button changes nothing.
+TEST_F(ScoreStructure, TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
+  NoRemovalQuestion quiet;
+  const std::vector<char> before = ScoreBytes(score);
+  const int lines = ctx->GetPage()->GetNumOfSystems();
+  ASSERT_GT(lines, 1);
+  const auto laidOutStaves = [&](int line) { return ctx->GetPage()->GetSystem(line)->GetNumOfStaffs(); };
+  const int staves = laidOutStaves(0);
+  struct Case {
+    int applyTo;
+    int firstLineStaves, secondLineStaves;
+  };
+  for (const Case& c : {Case{3, staves - 1, staves}, Case{1, staves - 1, staves - 1}}) {
+    SCOPED_TRACE(c.applyTo);
+    Home(0, 0);
+    const int steps = Steps();
+    ASSERT_TRUE(EditStaff(
+        1, COrkenna4View::ID_STAFF_PROPERTIES,
+        [&](CStaffPropDlg* d) {
+          ClickIn(d, CStaffPropDlg::IDC_VISIBILITY);
+          ChooseIn(d, CStaffPropDlg::IDC_APPLY_TO, c.applyTo);
+          ClickIn(d, CStaffPropDlg::IDC_HIDE);
+        },
+        IDOK));
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(laidOutStaves(0), c.firstLineStaves);
+    EXPECT_EQ(laidOutStaves(1), c.secondLineStaves);
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before);
+  }
+
+  Home(0, 0);
+  int steps = Steps();
+  ASSERT_TRUE(EditStaff(
+      0, COrkenna4View::ID_STAFF_PROPERTIES,
+      [](CStaffPropDlg* d) {
+        ClickIn(d, CStaffPropDlg::IDC_SET_BARS_PER_LINE);
+        d->SetDlgItemText(CStaffPropDlg::IDC_BARS_PER_LINE, "2");
+      },
+      IDOK));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  const int barLines = ctx->GetPage()->GetNumOfSystems();
+  for (int i = 0; i + 1 < barLines; ++i) EXPECT_EQ(ctx->GetPage()->GetSystem(i)->GetNumOfSystems(), 2) << "line " << i;
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == before);
+
+  Home(0, 0);
+  steps = Steps();
+  ASSERT_TRUE(EditStaff(0, COrkenna4View::ID_STAFF_PROPERTIES, [](CStaffPropDlg*) {}, CStaffPropDlg::IDC_OPEN_SPACING));
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before);
 }
