@@ -1,5 +1,7 @@
 #include "app/CJukebox.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/COrkenna4App.h"
@@ -110,6 +112,12 @@ COrkenna4Doc* CJukebox::OpenDocument() {
   m_bLoading = true;
   auto* app = dynamic_cast<COrkenna4App*>(AfxGetApp());
   while (m_nLoaderIndex < m_PlayList.size()) {
+    // A file gone since it was listed is passed over without a message.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(m_PlayList[m_nLoaderIndex], error)) {
+      ++m_nLoaderIndex;
+      continue;
+    }
     const bool wasQuiet = app != nullptr && (app->m_nRequestFlags & kQuietOpen) != 0;
     if (app != nullptr) app->m_nRequestFlags |= kQuietOpen;
     const bool wasSync = CProgressInterface::sWorkSyncAndDontShowProgress;

@@ -18,6 +18,7 @@
 #include "framework/windows/CSliderCtrl.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/Alert.h"
 #include "platform/windows/FileChooser.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
@@ -94,6 +95,8 @@ TEST_F(Jukebox, PlaysTheListInOrderSkippingAFileThatDoesNotOpen) {
   const int before = Documents();
   jukebox->StartPlaying(nullptr);
   EXPECT_EQ(PlayedUntilIdle(), (std::vector<unsigned>{0, 2}));
+  // The missing file was passed over without a message.
+  EXPECT_TRUE(plat::HeadlessAlerts::TakeShown().empty());
   // The documents had no windows and are gone; the list stays.
   EXPECT_EQ(Documents(), before);
   EXPECT_EQ(jukebox->PlayList().size(), 3u);
