@@ -15,6 +15,7 @@
 #include "app/COrkenna4Doc.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CCmdUI.h"
 #include "framework/windows/CSliderCtrl.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -29,7 +30,13 @@
 
 namespace {
 
-enum : UINT { kCmdJukebox = 22445 };
+enum : UINT { kCmdJukebox = 22445, kCmdPlayOnOff = 32869 };
+
+// Whether an update handler enables its command.
+struct EnabledCmdUI : CCmdUI {
+  void Enable(BOOL on) override { m_bEnabled = on != FALSE; }
+  bool m_bEnabled = false;
+};
 
 class Jukebox : public RunningApplication {
  protected:
@@ -92,9 +99,28 @@ class Jukebox : public RunningApplication {
 TEST_F(Jukebox, PlaysTheListInOrderSkippingAFileThatDoesNotOpen) {
   jukebox->PlayList() = {ShortPiece("first.mid"), (m_Dir / "missing.qvf").string(), ShortPiece("third.mid")};
   jukebox->SetPause(0);
+  // A score open in a window: its transport commands rest while the
+  // jukebox plays.
+  auto* open = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(ShortPiece("open.mid").c_str()));
+  ASSERT_NE(open, nullptr);
+  auto playEnabled = [&] {
+    EnabledCmdUI ui;
+    ui.m_nID = kCmdPlayOnOff;
+    ui.DoUpdate(open, FALSE);
+    return ui.m_bEnabled;
+  };
+  EXPECT_TRUE(playEnabled());
   const int before = Documents();
   jukebox->StartPlaying(nullptr);
+  bool restedWhilePlaying = false;
+  ASSERT_TRUE(test_support::pumpUntil([&] {
+    if (!CJukebox::IsPlaying()) return false;
+    restedWhilePlaying = !playEnabled();
+    return true;
+  }));
+  EXPECT_TRUE(restedWhilePlaying);
   EXPECT_EQ(PlayedUntilIdle(), (std::vector<unsigned>{0, 2}));
+  EXPECT_TRUE(playEnabled());
   // The missing file was passed over without a message.
   EXPECT_TRUE(plat::HeadlessAlerts::TakeShown().empty());
   // The documents had no windows and are gone; the list stays.
