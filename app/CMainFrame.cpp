@@ -2,6 +2,7 @@
 
 #include "app/CDialogUndoRedo.h"
 #include "app/CScoreStructure4.h"
+#include "app/CJukebox.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -45,7 +46,7 @@ const UINT kCmdViewNavigator = 32912, kCmdViewImageToolbar = 32799, kCmdViewMain
            kCmdViewEmfToolbar = 32838, kCmdViewMidiToolbar = 32929, kCmdViewPrintPreviewToolbar = 34108;
 // The palettes' commands.
 const UINT kCmdResetPalettes = 32877, kCmdPalettesAllShow = 32897, kCmdPalettesAllHide = 32898;
-const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444;
+const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444, kCmdJukebox = 22445;
 // The score and image tool bars' buttons the frame keeps.
 const UINT kCmdUndo = 57643, kCmdRedo = 57644, kCmdColorMode = 33189, kCmdVoice = 32839, kCmdLineWidth = 33194;
 // GetToolBar's identifier of the navigator.
@@ -112,6 +113,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdPalettesAllShow, OnPalettesAllShow)
   ON_COMMAND(kCmdPalettesAllHide, OnPalettesAllHide)
   ON_COMMAND(kCmdMidiPanic, OnMidiPanic)
+  ON_COMMAND(kCmdJukebox, OnJukebox)
   ON_COMMAND(kCmdMidiEcho, OnMidiEcho)
   ON_UPDATE_COMMAND_UI(kCmdMidiEcho, OnUpdateMidiEcho)
 END_MESSAGE_MAP()
@@ -282,6 +284,17 @@ void CMainFrame::OnPalettesAllHide() {
 void CMainFrame::OnMidiPanic() {
   if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();
   CMidiTimerDll::AllNotesOff();
+}
+
+void CMainFrame::OnJukebox() {
+  if (CJukeboxFloating* panel = CJukeboxFloating::GetInstance(false, this)) {
+    panel->ShowWindow(SW_SHOW);
+    panel->BringWindowToTop();
+    return;
+  }
+  CJukeboxDialog dialog(this);
+  if (dialog.DoModal() != IDOK) return;
+  if (CJukeboxFloating* panel = CJukeboxFloating::GetInstance(true, this)) panel->ShowWindow(SW_SHOW);
 }
 
 void CMainFrame::OnMidiEcho() {

@@ -76,6 +76,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUpdateViewPrintPreviewToolbar(CCmdUI* pCmdUI);
   // MIDI panic (22444): playback stops and every note is turned off.
   void OnMidiPanic();
+  // Jukebox (22445): the jukebox's panel to the front when it is up;
+  // otherwise the play list, and after its Play the panel, which starts it.
+  void OnJukebox();
   // MIDI echo (22452): the input devices echoed to the output devices, on
   // or off; ticked while on.
   void OnMidiEcho();

@@ -5,6 +5,7 @@
 // A take under way ends at pause, stop and rewind; the play command starts
 // an armed take (COrkenna4DocRecording.cpp).
 #include "app/COrkenna4Doc.h"
+#include "app/CJukebox.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
 #include "midi-ui/CMidiConsole.h"
@@ -171,7 +172,10 @@ void COrkenna4Doc::OnPlayRange() {
   if (m_pMidi != nullptr) CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
-void COrkenna4Doc::OnUpdateMidiFunctions(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pMidi != nullptr); }
+// The transport and MIDI window commands rest while the jukebox plays.
+void COrkenna4Doc::OnUpdateMidiFunctions(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pMidi != nullptr && !CJukebox::IsPlaying());
+}
 
 void COrkenna4Doc::OnMidiConsole() {
   if (m_pMidi != nullptr) CMidiConsole::Toggle(m_pMidi);

@@ -87,8 +87,19 @@ void CQZRuler::Draw(CDC* dc) {
   else
     dc->Rectangle(base, 3, base + page, 17);
   const int scroll = m_bVertical ? m_pView->GetScrollPosition().y : m_pView->GetScrollPosition().x;
-  DrawMeasure(dc, -scroll, length + scroll);
-  for (const CQZRulerPos& marker : m_positions) DrawMarker(dc, marker, base + int(marker.m_nPos * Zoom() / 100.0));
+  if (m_bVertical)
+    DrawVMeasure(dc, -scroll, length + scroll);
+  else
+    DrawHMeasure(dc, -scroll, length + scroll);
+  for (const CQZRulerPos& marker : m_positions) {
+    const int c = base + int(marker.m_nPos * Zoom() / 100.0);
+    if (!m_bVertical)
+      marker.m_bTopLeft ? DrawPosTop(dc, marker, c) : DrawPosBottom(dc, marker, c);
+    else if (marker.m_bTab)
+      marker.m_bTopLeft ? DrawPosLeftTab(dc, c) : DrawPosRightTab(dc, c);
+    else
+      marker.m_bTopLeft ? DrawPosLeft(dc, marker, c) : DrawPosRight(dc, marker, c);
+  }
   dc->SetViewportOrg(oldOrigin);
   // The corner square.
   CBrush faceBrush(face);
@@ -103,8 +114,13 @@ void CQZRuler::Draw(CDC* dc) {
   dc->SelectObject(oldPen);
 }
 
+void CQZRuler::DrawHMeasure(CDC* dc, int start, int end) { DrawMeasure(dc, start, end); }
+
+void CQZRuler::DrawVMeasure(CDC* dc, int start, int end) { DrawMeasure(dc, start, end); }
+
 // Numbered unit marks from the page's origin, a label at least 30 pixels
-// from the next; half and quarter ticks when every unit is labelled.
+// from the next; half and quarter ticks when every unit is labelled. The
+// vertical ruler writes its numbers turned by a quarter turn.
 void CQZRuler::DrawMeasure(CDC* dc, int start, int end) {
   const double unit = m_pView->GetUnitSizeInQzdiu();
   if (!(unit > 0.5)) return;
@@ -150,27 +166,37 @@ void CQZRuler::DrawMeasure(CDC* dc, int start, int end) {
   dc->SelectObject(oldFont);
 }
 
-void CQZRuler::DrawMarker(CDC* dc, const CQZRulerPos& m, int c) {
+void CQZRuler::DrawPosTop(CDC* dc, const CQZRulerPos& m, int c) { DrawPointer(dc, m, c, true); }
+void CQZRuler::DrawPosBottom(CDC* dc, const CQZRulerPos& m, int c) { DrawPointer(dc, m, c, false); }
+void CQZRuler::DrawPosLeft(CDC* dc, const CQZRulerPos& m, int c) { DrawPointer(dc, m, c, true); }
+void CQZRuler::DrawPosRight(CDC* dc, const CQZRulerPos& m, int c) { DrawPointer(dc, m, c, false); }
+
+void CQZRuler::DrawPosLeftTab(CDC* dc, int c) { DrawTab(dc, c, true); }
+void CQZRuler::DrawPosRightTab(CDC* dc, int c) { DrawTab(dc, c, false); }
+
+void CQZRuler::DrawTab(CDC* dc, int c, bool left) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPen* oldPen = dc->SelectObject(&black);
-  if (m_bVertical && m.m_bTab) {
-    CBrush face(GetSysColor(kColourFace));
-    CBrush* oldBrush = dc->SelectObject(&face);
-    if (m.m_bTopLeft) {
-      dc->Rectangle(2, c - 5, 4, c + 5);
-      dc->Rectangle(2, c - 1, 7, c + 1);
-    } else {
-      dc->Rectangle(16, c - 5, 18, c + 5);
-      dc->Rectangle(13, c - 1, 18, c + 1);
-    }
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
-    return;
+  CBrush face(GetSysColor(kColourFace));
+  CBrush* oldBrush = dc->SelectObject(&face);
+  if (left) {
+    dc->Rectangle(2, c - 5, 4, c + 5);
+    dc->Rectangle(2, c - 1, 7, c + 1);
+  } else {
+    dc->Rectangle(16, c - 5, 18, c + 5);
+    dc->Rectangle(13, c - 1, 18, c + 1);
   }
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
+// A pointer at c along the ruler in the top (left) or bottom (right) half.
+void CQZRuler::DrawPointer(CDC* dc, const CQZRulerPos& m, int c, bool top) {
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&black);
   // The pentagon, tip first, along and across the ruler.
   POINT pts[5];
   auto at = [&](int along, int across) { return m_bVertical ? POINT{across, along} : POINT{along, across}; };
-  const bool top = m.m_bTopLeft;
   const int tip = top ? 9 : 10, shoulder = top ? 4 : 15, edge = top ? 2 : 17;
   pts[0] = at(c, tip);
   pts[1] = at(c - 5, shoulder);
@@ -228,10 +254,11 @@ bool CQZRuler::OnLButtonUp(UINT* id, int* pos) {
   const UINT dragged = m_nDragID;
   m_nDragID = 0;
   if (dragged == 0) return false;
-  for (const CQZRulerPos& m : m_positions)
-    if (m.m_nID == dragged) {
-      if (id) *id = m.m_nID;
-      if (pos) *pos = m.m_nPos;
+  // The last marker of the identifier is the one reported.
+  for (auto m = m_positions.rbegin(); m != m_positions.rend(); ++m)
+    if (m->m_nID == dragged) {
+      if (id) *id = m->m_nID;
+      if (pos) *pos = m->m_nPos;
       return true;
     }
   return false;

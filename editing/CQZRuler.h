@@ -51,8 +51,8 @@ class CQZRuler {
   // While dragging: every marker of the dragged identifier moves to the
   // client coordinate along the ruler.
   void MouseMove(int coord);
-  // Ends the drag: the dragged marker's identifier and position, false when
-  // none was dragged.
+  // Ends the drag: the identifier and position of the last marker of the
+  // dragged identifier, false when none was dragged.
   bool OnLButtonUp(UINT* id, int* pos);
 
  private:
@@ -62,8 +62,22 @@ class CQZRuler {
   int PageLength() const;
   double Zoom() const;
   int ClientLength() const;
+  // The unit marks and numbers of the horizontal and the vertical ruler,
+  // from start up to the client length end.
+  void DrawHMeasure(CDC* dc, int start, int end);
+  void DrawVMeasure(CDC* dc, int start, int end);
   void DrawMeasure(CDC* dc, int start, int end);
-  void DrawMarker(CDC* dc, const CQZRulerPos& marker, int c);
+  // The markers at c along the ruler: pointers in the top or bottom half of
+  // the horizontal ruler, in the left or right half of the vertical one,
+  // and the vertical ruler's tab marks.
+  void DrawPosTop(CDC* dc, const CQZRulerPos& marker, int c);
+  void DrawPosBottom(CDC* dc, const CQZRulerPos& marker, int c);
+  void DrawPosLeft(CDC* dc, const CQZRulerPos& marker, int c);
+  void DrawPosRight(CDC* dc, const CQZRulerPos& marker, int c);
+  void DrawPosLeftTab(CDC* dc, int c);
+  void DrawPosRightTab(CDC* dc, int c);
+  void DrawPointer(CDC* dc, const CQZRulerPos& marker, int c, bool topLeft);
+  void DrawTab(CDC* dc, int c, bool left);
 
   CScrollZoomView* m_pView = nullptr;
   std::vector<CQZRulerPos> m_positions;
