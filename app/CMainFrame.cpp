@@ -9,6 +9,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidiDeviceDialog.h"
+#include "midi-ui/CMidiVDrumKitDialog.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiPlayback.h"
@@ -42,7 +43,7 @@ const UINT kCmdViewNavigator = 32912, kCmdViewImageToolbar = 32799, kCmdViewMain
            kCmdViewEmfToolbar = 32838, kCmdViewMidiToolbar = 32929, kCmdViewPrintPreviewToolbar = 34108;
 // The palettes' commands.
 const UINT kCmdResetPalettes = 32877, kCmdPalettesAllShow = 32897, kCmdPalettesAllHide = 32898;
-const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444;
+const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444, kCmdDefineVirtualDrumKit = 22475;
 // The score and image tool bars' buttons the frame keeps.
 const UINT kCmdUndo = 57643, kCmdRedo = 57644, kCmdColorMode = 33189, kCmdVoice = 32839, kCmdLineWidth = 33194;
 // GetToolBar's identifier of the navigator.
@@ -109,6 +110,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdPalettesAllHide, OnPalettesAllHide)
   ON_COMMAND(kCmdMidiPanic, OnMidiPanic)
   ON_COMMAND(kCmdMidiEcho, OnMidiEcho)
+  ON_COMMAND(kCmdDefineVirtualDrumKit, OnDefineVirtualDrumKit)
   ON_UPDATE_COMMAND_UI(kCmdMidiEcho, OnUpdateMidiEcho)
 END_MESSAGE_MAP()
 
@@ -278,6 +280,11 @@ void CMainFrame::OnPalettesAllHide() {
 void CMainFrame::OnMidiPanic() {
   if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();
   CMidiTimerDll::AllNotesOff();
+}
+
+void CMainFrame::OnDefineVirtualDrumKit() {
+  CMidiVDrumKitDialog dialog(this);
+  dialog.DoModal();
 }
 
 void CMainFrame::OnMidiEcho() {
