@@ -11,6 +11,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidiDeviceDialog.h"
+#include "midi-ui/CMidiVDrumKitDialog.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiPlayback.h"
@@ -46,7 +47,7 @@ const UINT kCmdViewNavigator = 32912, kCmdViewImageToolbar = 32799, kCmdViewMain
            kCmdViewEmfToolbar = 32838, kCmdViewMidiToolbar = 32929, kCmdViewPrintPreviewToolbar = 34108;
 // The palettes' commands.
 const UINT kCmdResetPalettes = 32877, kCmdPalettesAllShow = 32897, kCmdPalettesAllHide = 32898;
-const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444, kCmdJukebox = 22445;
+const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444, kCmdJukebox = 22445, kCmdDefineVirtualDrumKit = 22475;
 // The score and image tool bars' buttons the frame keeps.
 const UINT kCmdUndo = 57643, kCmdRedo = 57644, kCmdColorMode = 33189, kCmdVoice = 32839, kCmdLineWidth = 33194;
 // GetToolBar's identifier of the navigator.
@@ -115,6 +116,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdMidiPanic, OnMidiPanic)
   ON_COMMAND(kCmdJukebox, OnJukebox)
   ON_COMMAND(kCmdMidiEcho, OnMidiEcho)
+  ON_COMMAND(kCmdDefineVirtualDrumKit, OnDefineVirtualDrumKit)
   ON_UPDATE_COMMAND_UI(kCmdMidiEcho, OnUpdateMidiEcho)
 END_MESSAGE_MAP()
 
@@ -295,6 +297,11 @@ void CMainFrame::OnJukebox() {
   CJukeboxDialog dialog(this);
   if (dialog.DoModal() != IDOK) return;
   if (CJukeboxFloating* panel = CJukeboxFloating::GetInstance(true, this)) panel->ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::OnDefineVirtualDrumKit() {
+  CMidiVDrumKitDialog dialog(this);
+  dialog.DoModal();
 }
 
 void CMainFrame::OnMidiEcho() {

@@ -83,6 +83,8 @@ class CMainFrame : public CMDIFrameWnd {
   // or off; ticked while on.
   void OnMidiEcho();
   void OnUpdateMidiEcho(CCmdUI* pCmdUI);
+  // Virtual drum kit (22475): the kit's settings dialog, modal.
+  void OnDefineVirtualDrumKit();
   // The tool box of an identifier: the navigator for 16395, else null.
   CQZToolBox* GetToolBar(UINT id);
   // The tool bars, for the layouts and the views that drop menus under

@@ -25,6 +25,8 @@
 #include "platform/windows/Window.h"
 #include "palettes/CPaletteWindows.h"
 #include "playback/state/CMidiRecState.h"
+#include "playback/state/CVDrumKit.h"
+#include "midi-ui/CMidiVDrumKitDialog.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 
 using test_support::pumpUntil;
@@ -225,6 +227,26 @@ TEST_F(MainFrameToolBars, MidiEchoTogglesAndIsTicked) {
   EXPECT_EQ(CMidiRecState::IsEcho(), before);
   // Panic with nothing playing does nothing harmful.
   app->SendMessage(WM_COMMAND, 22444);
+}
+
+TEST_F(MainFrameToolBars, TheVirtualDrumKitCommandRunsTheKitsDialogWithTheKitOn) {
+  CVDrumKit* kit = CVDrumKit::GetInstance();
+  bool seen = false, on = false;
+  int rows = -1;
+  Ticker ticker({[&] {
+    auto* dialog = RunningDialog<CMidiVDrumKitDialog>();
+    if (dialog == nullptr || dialog->PlatformWindow() == nullptr) return false;
+    seen = true;
+    on = kit->IsOn() && kit->GetMode() == CVDrumKit::kAudition;
+    rows = dialog->m_list.GetCount();
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, 22475);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(rows, kit->m_keyMap.GetCount());
+  EXPECT_FALSE(kit->IsOn());
 }
 
 TEST_F(MainFrameToolBars, TheFrameWithAScoreShowsItsBars) {

@@ -22,6 +22,7 @@
 #include "framework/foundation/WinTypes.h"
 
 struct tagMSG;
+class CVDKListBox;
 
 // The key code of a virtual key with the state of Shift and Control now.
 WORD VDKGetKeyFromVK(UINT vk);
@@ -58,6 +59,12 @@ class CVDrumKit {
   void LoadSettings();
   // Every preference 1301 to 1428 to 0, then each assignment's.
   void SaveSettings();
+  // The settings dialog's list (built with the dialog, in the MIDI user
+  // interface): one row per assignment, emptied first.
+  void FillListFromSettings(CVDKListBox* list);
+  // The assignments = the list's rows (a later row with the same key
+  // replaces an earlier one); nothing without a list.
+  void GetSettingsFromList(CVDKListBox* list);
 
   // In recording mode, while on: takes the key-down and key-up messages of
   // every key but the space bar to OnKeyDown / OnKeyUp; true when taken.
