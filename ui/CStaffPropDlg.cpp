@@ -5,6 +5,7 @@
 #include "services/CGProperties.h"
 #include "ui/CCheckedMessageBox.h"
 #include "ui/CCustTabDlg.h"
+#include "ui/CDrumSetDlg.h"
 
 namespace {
 // Ask before removing a staff from the laid-out lines (application
@@ -200,7 +201,14 @@ void CStaffPropDlg::OnCustomTab() {
 
 void CStaffPropDlg::OnOpenSpacing() { EndDialog(IDC_OPEN_SPACING); }
 
-bool CStaffPropDlg::EditDrumSet(CDrumSet&, int) { return false; }
+bool CStaffPropDlg::EditDrumSet(CDrumSet& map, int lines) {
+  CDrumSetDlg dialog(this);
+  dialog.m_resultMap = map;
+  dialog.m_nLines = lines;
+  if (dialog.DoModal() != IDOK) return false;
+  map = dialog.m_resultMap;
+  return true;
+}
 
 bool CStaffPropDlg::EditCustomStrings(CCustTabDlgData& strings) {
   CCustTabDlg dialog(this);
