@@ -107,9 +107,8 @@ class CStaffPropDlg : public CDialog {
   CSpinButtonCtrl m_spin;
 
  protected:
-  // The percussion map's editor on a copy, for a staff of that many lines;
-  // true when the user accepted it. This build has no percussion map editor
-  // and answers false.
+  // The percussion map's editor (the drum-set dialog) on a copy, for a
+  // staff of that many lines; true when the user accepted it.
   virtual bool EditDrumSet(CDrumSet& map, int lines);
   // The custom strings' editor on a copy; true when the user accepted it.
   virtual bool EditCustomStrings(CCustTabDlgData& strings);
