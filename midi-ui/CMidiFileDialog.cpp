@@ -66,7 +66,12 @@ void CMidiFileDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_CBIndex(pDX, IDC_DENOMINATOR, m_nDenominator);
     DDX_CBIndex(pDX, IDC_NUMERATOR, m_nNumerator);
   }
-  DDX_Text(pDX, IDC_DIVISION, m_strDivision);
+  // The division's combo box has a text field, which the text exchange
+  // does not reach: its text is read and written directly.
+  if (pDX->m_bSaveAndValidate)
+    GetDlgItemText(IDC_DIVISION, m_strDivision);
+  else
+    SetDlgItemText(IDC_DIVISION, m_strDivision);
   DDX_Text(pDX, IDC_TEMPO, m_nTempo);
   DDX_Radio(pDX, IDC_MODE, m_nMode);
 }

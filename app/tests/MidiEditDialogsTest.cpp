@@ -458,7 +458,7 @@ TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUnd
   ASSERT_NE(before, (std::array<long, 5>{6, 8, -3, 90, 240}));
   const int steps = Undo()->GetUndoStackLength();
 
-  std::string numerator, denominator, tempo, zeroRefused, sevenRead;
+  std::string numerator, denominator, tempo, division, zeroRefused, sevenRead;
   int key = -1, widest = 0;
   auto combo = [](CDialog* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); };
   auto leave = [](CDialog* dialog, int id) {
@@ -471,6 +471,7 @@ TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUnd
                  denominator = Text(dialog, CMidiFileDialog::IDC_DENOMINATOR);
                  key = combo(dialog, CMidiFileDialog::IDC_KEY)->GetCurSel();
                  tempo = Text(dialog, CMidiFileDialog::IDC_TEMPO);
+                 division = Text(dialog, CMidiFileDialog::IDC_DIVISION);
                  Type(dialog, CMidiFileDialog::IDC_TEMPO, "0");
                  zeroRefused = Text(dialog, CMidiFileDialog::IDC_TEMPO);
                  Type(dialog, CMidiFileDialog::IDC_TEMPO, "007");
@@ -496,6 +497,7 @@ TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUnd
   EXPECT_EQ(denominator, std::to_string(before[1]));
   EXPECT_EQ(key, before[2] + 7);
   EXPECT_EQ(tempo, std::to_string(before[3]));
+  EXPECT_EQ(division, std::to_string(before[4]));
   EXPECT_EQ(zeroRefused, tempo) << "a tempo of zeros is put back";
   EXPECT_EQ(sevenRead, "7");
   EXPECT_EQ(widest, 350) << "the tempo bar widens to a tempo typed above it";
