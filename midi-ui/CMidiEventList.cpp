@@ -16,6 +16,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CMidiTrackEvent.h"
+#include "midi/model/CNoteSnapping.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
@@ -479,4 +480,26 @@ void CMidiEventList::OnUpdateEditRedo(CCmdUI* pCmdUI) {
   pCmdUI->Enable(undo != nullptr && undo->CanRedo());
 }
 
-void CMidiEventList::OnNoteSnap(UINT id) { CMidiFormView::OnNoteSnap(id); }
+void CMidiEventList::OnNoteSnap(UINT id) {
+  CMidiFormView::OnNoteSnap(id);
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1) || !m_pTrack->HasSelected()) return;
+  // The selected events go to the new grid: starts to the nearest step,
+  // durations rounded up, as one undo step.
+  m_List.BeforeClipboardOperation();
+  Freeze(true);
+  const long grid = GetSnapGrid();
+  op->BeginOperation(CMidiPianoRoll::kSnapName);
+  CNoteSnapping snapping;
+  snapping.m_nRoundingMode = 1;  // durations round up
+  snapping.m_bDetectArythmicGroups = false;
+  snapping.m_bSelectedOnly = true;
+  CNoteEditOperator notes(midi, op, m_pTrack->GetCorrespondingStaff() != nullptr);
+  snapping.m_pOperator = notes.Get();
+  snapping.SnapBeginDuration(m_pTrack, grid, grid);
+  FollowTrackEdit(m_pTrack, op, nullptr);
+  op->FinishOperation();
+  UpdateAll(0);
+  Freeze(false);
+}

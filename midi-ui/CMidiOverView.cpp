@@ -23,6 +23,7 @@
 IMPLEMENT_DYNCREATE(CMidiOverView, CMidiViewBase)
 
 BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
+  ON_WM_CREATE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
@@ -294,6 +295,12 @@ void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint p) {
     return;
   }
   CMidiViewBase::OnLButtonUp(nFlags, p);
+}
+
+int CMidiOverView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMidiViewBase::OnCreate(lpcs) == -1) return -1;
+  CloseTaskWindow();
+  return 0;
 }
 
 int CMidiOverView::NameColumnLine(CPoint p) {

@@ -55,6 +55,9 @@ class CMidiOverView : public CMidiViewBase {
   void SetDisplayedPart(CMidiPart* part) override;
   void SelectRect(const CRect& r) override;
   bool IsDragging() const override { return m_bDragging || CMidiViewBase::IsDragging(); }
+  // Closes the task window: the overview shows a document opened in its
+  // place.
+  int OnCreate(LPCREATESTRUCT lpcs) override;
 
   // The band's pitch range for a track's line ({1, 0, 0} for none).
   CTrackInfo GetTrackInfo(int line) const;

@@ -38,6 +38,8 @@ CDocument* DocumentOf(CMidi* midi) {
 }  // namespace
 
 CMidiView::OpenMidiViewHook CMidiView::s_pOpenMidiView = nullptr;
+CMidiView::JukeboxPlayingHook CMidiView::s_pJukeboxPlaying = nullptr;
+CMidiView::CloseTaskWindowHook CMidiView::s_pCloseTaskWindow = nullptr;
 
 void CMidiView::SetNoteSnap(UINT commandId) {
   if (CMidi* midi = GetMidi()) midi->SetNoteSnap(commandId);

@@ -52,6 +52,18 @@ class CMidiView {
   // until then, and the answer is null when no window could be made.
   using OpenMidiViewHook = CMidiView* (*)(CDocument* document, int type, CMidiPart* part, CMidiTrack* track);
   static OpenMidiViewHook s_pOpenMidiView;
+  // Whether the jukebox is playing a file of its list, which the views'
+  // clicks must not disturb; the application sets it. Null: it never plays.
+  using JukeboxPlayingHook = bool (*)();
+  static JukeboxPlayingHook s_pJukeboxPlaying;
+  static bool IsJukeboxPlaying() { return s_pJukeboxPlaying != nullptr && s_pJukeboxPlaying(); }
+  // Closes the application's task window when it is shown (a document
+  // opened another way takes its place); the application sets it.
+  using CloseTaskWindowHook = void (*)();
+  static CloseTaskWindowHook s_pCloseTaskWindow;
+  static void CloseTaskWindow() {
+    if (s_pCloseTaskWindow != nullptr) s_pCloseTaskWindow();
+  }
 
   CMidiView() = default;
   virtual ~CMidiView() = default;

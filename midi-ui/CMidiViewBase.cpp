@@ -12,11 +12,13 @@
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi-ui/CMidiFrame.h"
+#include "midi-ui/CMidiSystemDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -715,6 +717,37 @@ void CMidiViewBase::OnFileSettings() {
   if (first == nullptr) return;
   CMidiMeasure* measure = GetMeasureForLine(first, -1);
   FileSettings(part, measure != nullptr ? measure->GetTrack() : nullptr);
+}
+
+void CMidiViewBase::EditSystem(CMidiSystem* bar) {
+  CMidiPart* part = GetDisplayedPart();
+  CMidi* midi = part != nullptr ? part->GetMidi() : nullptr;
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (bar == nullptr || op == nullptr) return;
+  CMidiSystemDialog dialog(bar, this);
+  if (dialog.DoModal() != IDOK) return;
+  op->BeginOperation(kSystemOperation);
+  // A list left without a choice keeps the bar's value. A metre left as it
+  // was stays as it is: setting it again would give a bar that follows the
+  // metre before it an event of its own, which its undo would keep.
+  const int numerator = dialog.HasNumerator() ? dialog.GetTimeSignatureNum() : bar->GetNumerator();
+  const int denominator = dialog.HasDenominator() ? dialog.GetTimeSignatureDen() : bar->GetDenominator();
+  if (numerator != bar->GetNumerator() || denominator != bar->GetDenominator())
+    bar->OpChangeTimeSignature(op, numerator, denominator);
+  if (dialog.HasKey()) {
+    const int mode = std::max(dialog.m_nMode, 0);
+    if (CMidiMeasure* measure = GetMeasureForLine(bar, -1))
+      measure->OpChangeKeySignature(op, dialog.GetKeySignature(), mode);
+    else
+      bar->OpChangeKeySignature(op, dialog.GetKeySignature(), mode);
+  }
+  // No tempo anywhere in the MIDI leaves 0, which is no tempo to set.
+  const long tempo = CMidiTempo::BPMToMidiTempo(dialog.m_nTempo);
+  if (tempo >= 1) bar->OpChangeTempoOnMeasureStart(op, tempo);
+  part->CorrectInstruments(op);
+  op->FinishOperation();
+  part->RearrangeScorePages();
+  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, 0, nullptr);
 }
 
 void CMidiViewBase::OnEditUndo() {

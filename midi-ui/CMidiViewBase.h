@@ -13,7 +13,8 @@
 // the bands, rows and bars that can be dragged; a drag resizes them, a drag
 // in the data area selects with a rubber band, a click sets the edit mark,
 // the zoom tool zooms, shuttle mode scrubs playback, a double click edits
-// an event or opens the file settings from the corner box.
+// an event, opens the bar dialog from a bar's number or the file settings
+// from the corner box.
 #pragma once
 
 #include <list>
@@ -97,6 +98,12 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   // The MIDI file settings of the displayed part, on the track of the first
   // bar's first line.
   virtual void OnFileSettings();
+  // The bar dialog over one bar; OK changes its metre, the key of the
+  // measure this view shows of it (of the whole bar where it shows none)
+  // and the tempo at its start as one undo step. Cancel changes nothing.
+  void EditSystem(CMidiSystem* bar);
+  // The operation the bar dialog's changes are recorded under.
+  static const UINT kSystemOperation = 44069;
   virtual void OnEditUndo();
   virtual void OnEditUndoNarrow() {}
   virtual void OnUpdateEditUndo(CCmdUI* pCmdUI);

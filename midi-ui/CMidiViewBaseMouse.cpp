@@ -96,15 +96,25 @@ void CMidiViewBase::PopupToolTip(const CString& text, bool force) {
     m_strToolTip = text;
     return;
   }
-  if (m_ToolTip.m_hWnd != nullptr) {
-    m_ToolTip.DelTool(this);
-    if (!text.IsEmpty()) {
-      m_ToolTip.AddTool(this, text);
-      m_ToolTip.Activate(TRUE);
-    } else {
-      m_ToolTip.Activate(FALSE);
-    }
+  // The tip stands at the pointer's last place in the view, told before and
+  // after the tool changes. The tool-tip control has no window of its own:
+  // it shows through the platform's help tag.
+  MSG move{};
+  move.hwnd = m_hWnd;
+  move.message = WM_MOUSEMOVE;
+  move.lParam = MAKELPARAM(m_lastMouse.x, m_lastMouse.y);
+  CPoint screen = m_lastMouse;
+  if (m_hWnd != nullptr) ClientToScreen(&screen);
+  move.pt = screen;
+  m_ToolTip.RelayEvent(&move);
+  m_ToolTip.DelTool(this);
+  if (!text.IsEmpty()) {
+    m_ToolTip.AddTool(this, text);
+    m_ToolTip.Activate(TRUE);
+  } else {
+    m_ToolTip.Activate(FALSE);
   }
+  m_ToolTip.RelayEvent(&move);
   m_strToolTip = text;
 }
 
@@ -232,8 +242,9 @@ void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint p) {
       SetCapture();
     }
   } else if (p.x > m_leftStrip) {
+    // Scrubbing would take the playback from the jukebox's file.
     CMidi* midi = GetMidi();
-    if (midi != nullptr) {
+    if (midi != nullptr && !IsJukeboxPlaying()) {
       if (!midi->IsShuttle()) {
         midi->StopPlayback();
         midi->StartShuttlePlayback();
@@ -475,13 +486,13 @@ void CMidiViewBase::SelectRect(const CRect& screen) {
 void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint p) {
   if (IsZoomTool() || IsDragging()) return;
   const int L = m_leftStrip, T = m_topStrip;
-  // A program-change marker is hit in the top band, every other rectangle
-  // below it.
   // The corner box above the track names opens the file settings.
   if (p.y < T && p.x < L) {
     OnFileSettings();
     return;
   }
+  // A program-change marker is hit in the top band, every other rectangle
+  // below it.
   const bool placeFits = dynamic_cast<CMidiPChRect*>(m_pHotRect) != nullptr ? p.y <= T : p.y > T;
   if (p.x > L && m_timeType == MidiTimeType(1) && m_pHotRect != nullptr && m_pHotRect->m_pEvent != nullptr &&
       placeFits) {
@@ -489,6 +500,13 @@ void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint p) {
     if (track != nullptr && track->IsEditable()) {
       // A double click opens no operation of its own.
       EditEvent(m_pHotRect->m_pEvent, this, nullptr, true);
+      return;
+    }
+  }
+  // A bar's number in the top band opens the bar dialog.
+  if (p.y < T && p.x > L) {
+    if (CMidiSystem* bar = GetSystemForXPos(p.x + GetScrollPosition().x - L)) {
+      EditSystem(bar);
       return;
     }
   }

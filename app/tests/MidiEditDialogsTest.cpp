@@ -5,8 +5,13 @@
 // converted back into the score.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPasteDialog.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiSystemDialog.h"
 #include "midi-ui/CMidiTrackDialog.h"
 #include "midi-ui/CMidiVelocityDurationDialog.h"
 #include "midi/model/CMidi.h"
@@ -31,6 +37,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/smf/CMidiFileWriter.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "platform/tests/EventPump.h"
@@ -505,4 +512,121 @@ TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUnd
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
   Undo()->Undo();
   EXPECT_EQ(values(), before);
+}
+
+// A real double click on a bar's number in the overview's top band opens the
+// bar dialog on that bar's metre, key and tempo (the tempo bar widens to a
+// tempo typed above it). OK changes that bar alone as one undo step, and the
+// undo gives the values back; OK with the metre as it was changes only key
+// and tempo, and its undo gives the file back byte for byte (the model's
+// undo of a metre keeps a time-signature event it had to make). Cancel
+// changes nothing and records nothing.
+TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
+  COrkenna4Doc* doc = Open(kScale);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+  CMidiPart* part = view->GetDisplayedPart();
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->GetFirstSystem()->GetNextSystem(), nullptr);
+
+  const std::string file = ::testing::TempDir() + "bar-dialog-" + std::to_string(::getpid()) + ".mid";
+  auto bytes = [&] {
+    CMidiFileWriter writer(midi);
+    if (!writer.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(file.c_str()))) return std::string();
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // {numerator, denominator, key, tempo} of a bar.
+  auto values = [&](CMidiSystem* bar) {
+    const CMidiMetaKeySignature* key = bar->GetKeySignature();
+    const CMidiTempo* tempo = midi->GetLastTempoForTime(bar->GetStartTime() + 1);
+    if (tempo == nullptr) tempo = midi->GetDefaultTempoEvent();
+    return std::array<long, 4>{bar->GetNumerator(), bar->GetDenominator(), key != nullptr ? key->GetKey() : 0,
+                               tempo != nullptr ? tempo->GetBPM() : 0};
+  };
+  struct Case {
+    const char* what;
+    int bar;  // from 0
+    int button;
+    bool metre;  // 2/2 chosen, else the metre left as it is
+  } const cases[] = {{"second bar, cancelled", 1, IDCANCEL, true},
+                     {"second bar", 1, IDOK, true},
+                     {"first bar, key and tempo", 0, IDOK, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& bars = view->GetLineRects()[size_t(view->GetFirstLine())];
+    ASSERT_GT(bars.size(), size_t(c.bar));
+    const CMidiMeasureRect& chunk = *std::next(bars.begin(), c.bar);
+    CMidiSystem* bar = chunk.m_pMeasure->GetSystem();
+    CMidiSystem* other = c.bar == 0 ? bar->GetNextSystem() : bar->GetPrevSystem();
+    const CRect cell = view->LogicToScreen(chunk);
+    const std::array<long, 4> before = values(bar), otherBefore = values(other);
+    const std::array<long, 4> edited{c.metre ? 2 : before[0], c.metre ? 2 : before[1], -3, 400};
+    ASSERT_NE(before, edited);
+    const std::string original = bytes();
+    ASSERT_FALSE(original.empty());
+    const int steps = Undo()->GetUndoStackLength();
+
+    std::string numerator, denominator, tempo;
+    int key = -1, widest = 0;
+    auto combo = [](CDialog* dialog, int id) { return dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)); };
+    Ticker user({[&] {
+                   auto* dialog = RunningDialog<CMidiSystemDialog>();
+                   if (dialog == nullptr) return false;
+                   numerator = Text(dialog, CMidiSystemDialog::IDC_NUMERATOR);
+                   denominator = Text(dialog, CMidiSystemDialog::IDC_DENOMINATOR);
+                   key = combo(dialog, CMidiSystemDialog::IDC_KEY)->GetCurSel();
+                   tempo = Text(dialog, CMidiSystemDialog::IDC_TEMPO);
+                   Type(dialog, CMidiSystemDialog::IDC_TEMPO, "400");
+                   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CMidiSystemDialog::IDC_TEMPO, EN_KILLFOCUS),
+                                       LPARAM(dialog->GetDlgItem(CMidiSystemDialog::IDC_TEMPO)->GetSafeHwnd()));
+                   int low = 0;
+                   dialog->m_TempoBar.GetScrollRange(&low, &widest);
+                   if (c.metre) {
+                     combo(dialog, CMidiSystemDialog::IDC_NUMERATOR)->SetCurSel(1);
+                     combo(dialog, CMidiSystemDialog::IDC_DENOMINATOR)->SetCurSel(1);
+                   }
+                   combo(dialog, CMidiSystemDialog::IDC_KEY)->SetCurSel(4);
+                   return true;
+                 },
+                 [&] { return Click(RunningDialog<CMidiSystemDialog>(), c.button); }});
+    plat::View* v = view->PlatformView();
+    // A click elsewhere first, so that the two clicks on the number count
+    // as a double click of their own.
+    const plat::Point elsewhere{double(cell.left + 2), double(cell.CenterPoint().y)};
+    const plat::Point number{double(cell.CenterPoint().x), double(view->GetTopMargin() / 2)};
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, elsewhere, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, elsewhere, 1));
+    for (int click = 0; click < 2; ++click) {
+      ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, number, 1));
+      ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, number, 1));
+    }
+    ASSERT_TRUE(user.Done()) << "the double click opened the bar dialog";
+
+    EXPECT_EQ(numerator, std::to_string(before[0]));
+    EXPECT_EQ(denominator, std::to_string(before[1]));
+    EXPECT_EQ(key, before[2] + 7);
+    EXPECT_EQ(tempo, std::to_string(before[3]));
+    EXPECT_EQ(widest, 400) << "the tempo bar widens to a tempo typed above it";
+    if (c.button == IDCANCEL) {
+      EXPECT_EQ(values(bar), before);
+      EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+      EXPECT_TRUE(bytes() == original);
+      continue;
+    }
+    EXPECT_EQ(values(bar), edited);
+    if (c.bar > 0) {
+      EXPECT_EQ(values(other)[0], otherBefore[0]) << "the bar before keeps its metre";
+      EXPECT_EQ(values(other)[1], otherBefore[1]);
+    }
+    EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+    Undo()->Undo();
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    EXPECT_EQ(values(bar), before);
+    EXPECT_EQ(values(other), otherBefore);
+    if (!c.metre) EXPECT_TRUE(bytes() == original) << "the undo gives the file back byte for byte";
+  }
+  std::filesystem::remove(file);
 }

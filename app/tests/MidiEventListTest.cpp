@@ -6,6 +6,8 @@
 // kept as midi-event-list.png in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -293,4 +295,55 @@ TEST_F(EventList, NewMakesANoteAtTheCaretAsOneUndoStep) {
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
   view->SendMessage(WM_COMMAND, 57643, 0);  // undo
   EXPECT_EQ(Rows().size(), rows);
+}
+
+// A note grid chosen with the track's notes selected puts them on it:
+// starts to the nearest step, lengths rounded up, as one undo step that
+// gives the notes back.
+TEST_F(EventList, ANoteGridSnapsTheSelectedNotesAsOneUndoStep) {
+  // {start, length, pitch} of the track's sounding notes.
+  auto notes = [&] {
+    std::vector<std::array<long, 3>> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents()) {
+        auto* n = dynamic_cast<CMidiNote*>(e);
+        if (n == nullptr || e->GetStatus() != 0x90 || n->GetPrevTiedNote() != nullptr) continue;
+        out.push_back({n->GetAbsTime(MIDI_TIME_DISPLAY), n->GetTotalDuration(MIDI_TIME_DISPLAY), n->GetPitch()});
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Every note 7 ticks late, off any grid.
+  CScoreOperator* op = midi->GetOperator();
+  std::vector<CMidiNote*> shifted;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* n = dynamic_cast<CMidiNote*>(e); n != nullptr && e->GetStatus() == 0x90 && n->GetPrevTiedNote() == nullptr)
+        shifted.push_back(n);
+  ASSERT_FALSE(shifted.empty());
+  op->BeginOperation(0);
+  for (CMidiNote* n : shifted) n->OpChangeTime(op, n->GetAbsTime(MIDI_TIME_DISPLAY) + 7);
+  op->FinishOperation();
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  const auto before = notes();
+  view->SendMessage(WM_COMMAND, 57642, 0);  // select all
+  ASSERT_TRUE(track->HasSelected());
+  const int steps = Undo()->GetUndoStackLength();
+
+  view->SendMessage(WM_COMMAND, 22406, 0);  // a quarter
+  const long grid = view->GetSnapGrid();
+  ASSERT_GT(grid, 7);
+  const auto after = notes();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    const long start = before[i][0], rest = start % grid;
+    EXPECT_EQ(after[i][0], rest > grid / 2 ? start - rest + grid : start - rest);
+    EXPECT_EQ(after[i][1] % grid, 0);
+    EXPECT_GE(after[i][1], std::min(before[i][1], grid));
+    EXPECT_EQ(after[i][2], before[i][2]);
+  }
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  Undo()->Undo();
+  EXPECT_EQ(notes(), before);
 }

@@ -27,6 +27,8 @@
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/HelpTag.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 
@@ -247,4 +249,25 @@ TEST_F(Overview, ADoubleClickOnATrackNameOpensItsPianoRollUnlessTheZoomToolIsOn)
   const CRect last = view->LogicToScreen(view->GetLineRects()[size_t(view->GetLineCount() - 1)].front());
   Send(WM_LBUTTONDBLCLK, MK_LBUTTON, CPoint(name.x, last.bottom + 40));
   EXPECT_EQ(pianoRolls().size(), 1u);
+}
+
+// Hovering a note names it in the tool tip, which stands just below the
+// pointer, not at a corner of the screen.
+TEST_F(Overview, TheToolTipOfAHoveredNoteStandsAtThePointer) {
+  int line = -1;
+  CMidiNote* note = FirstNote(&line);
+  ASSERT_NE(note, nullptr);
+  const CRect bar = Bar(note);
+  const CPoint at(bar.left + bar.Width() / 2, bar.CenterPoint().y);
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kMove,
+                                    plat::Point{double(at.x), double(at.y)}, 0));
+  view->UpdateHover(at);
+  ASSERT_NE(view->GetHotRect(), nullptr);
+  ASSERT_TRUE(plat::HelpTag::isShowing());
+  EXPECT_EQ(plat::HelpTag::text(), std::string(note->GetEventDescription().GetString()));
+  CPoint screen = at;
+  view->ClientToScreen(&screen);
+  const plat::Rect tag = plat::HelpTag::frame();
+  EXPECT_NEAR(tag.origin.x, screen.x, 1.0);
+  EXPECT_NEAR(tag.origin.y, screen.y + 12, 1.0) << "below the pointer's hot square";
 }
