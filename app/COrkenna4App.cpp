@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppSeams.h"
+#include "app/CJukebox.h"
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "editing/CClipboard.h"
@@ -361,6 +362,8 @@ BOOL COrkenna4App::InitInstance() {
     auto* doc = dynamic_cast<COrkenna4Doc*>(document);
     return doc != nullptr ? doc->NewMidiView(type, part, track) : nullptr;
   };
+  CMidiView::s_pJukeboxPlaying = &CJukebox::IsPlaying;
+  CMidiView::s_pCloseTaskWindow = &CTaskDlg::CloseTaskDlg;
   // 13. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {

@@ -38,6 +38,7 @@
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "score-model/structure/CAssociatedImage.h"
+#include "ui/CTaskDlg.h"
 #include "ui/CSummaryAfterRecogDlg.h"
 #include "app/COrkenna4ViewStructure.h"
 
@@ -532,6 +533,8 @@ void COrkenna4View::RetrievedSave() {
 }
 
 bool COrkenna4View::StartUpStep() {
+  // A document that has opened takes the task window's place.
+  CTaskDlg::CloseTaskDlg();
   COrkenna4Doc* doc = GetDocument();
   // Not while the document is still being made, opened or saved.
   if (!IsWindowVisible() || doc == nullptr || !doc->IsReady()) return false;

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4App.h"
+#include "app/COrkenna4Doc.h"
+#include "midi-ui/CMidiNewView.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -109,4 +112,34 @@ TEST_F(RunningAbout, OpeningADocumentClosesTheTaskWindow) {
   EXPECT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, nullptr);
   EXPECT_FALSE(tasks.IsWindowVisible());
   tasks.DestroyWindow();
+}
+
+// The task window shown after a document has opened closes too when a
+// MIDI overview opens on the document, and when a score's window finishes
+// its start-up (its first timer step).
+TEST_F(RunningAbout, AnOverviewOrAScoreWindowThatOpensClosesTheTaskWindow) {
+  const std::string scale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+  const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  struct Case {
+    const char* what;
+    const std::string& path;
+    bool overview;
+  } const cases[] = {{"MIDI overview", scale, true}, {"score window", sample, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(c.path.c_str()));
+    ASSERT_NE(doc, nullptr);
+    CTaskDlg tasks;
+    ASSERT_TRUE(tasks.Create(CTaskDlg::IDD));
+    tasks.ShowWindow(SW_SHOW);
+    ASSERT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, &tasks);
+    if (c.overview) {
+      ASSERT_NE(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr), nullptr);
+      EXPECT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, nullptr);
+    } else {
+      EXPECT_TRUE(test_support::pumpUntil([] { return CTaskDlg::CurrentDisplayedTaskDlg == nullptr; }));
+    }
+    EXPECT_FALSE(tasks.IsWindowVisible());
+    tasks.DestroyWindow();
+  }
 }

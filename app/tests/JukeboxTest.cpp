@@ -17,6 +17,9 @@
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CSliderCtrl.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiOverView.h"
+#include "midi/model/CMidi.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Alert.h"
@@ -69,6 +72,17 @@ class Jukebox : public RunningApplication {
                                    'M', 'T', 'r', 'k', 0, 0, 0, 19,
                                    0, 0xFF, 0x51, 3, 0x03, 0xA9, 0x80,  // 240000 us a quarter
                                    0, 0x90, 60, 100, 24, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+    const std::string path = (m_Dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return path;
+  }
+
+  // A MIDI file of one note a minute long (60 beats a minute).
+  std::string LongPiece(const std::string& name) {
+    const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 20,
+                                   0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40,  // 1000000 us a quarter
+                                   0, 0x90, 60, 100, 0xAD, 0x00, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
     const std::string path = (m_Dir / name).string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     return path;
@@ -293,4 +307,40 @@ TEST_F(Jukebox, ThePanelFollowsThePlayingFileAndPauses) {
   EXPECT_EQ(CJukeboxFloating::GetInstance(false, nullptr), nullptr);
   test_support::pump();
   EXPECT_FALSE(jukebox->IsPaused());
+}
+
+// In shuttle mode a press in a MIDI view's note area scrubs the view's own
+// playback; while the jukebox plays a file of its list the press is
+// ignored, and once the jukebox has stopped it scrubs again.
+TEST_F(Jukebox, AMidiViewDoesNotScrubWhileTheJukeboxPlays) {
+  auto* open = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(ShortPiece("open.mid").c_str()));
+  ASSERT_NE(open, nullptr);
+  auto* view = dynamic_cast<CMidiOverView*>(open->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test_support::pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_SHUTTLE, 0);
+  ASSERT_TRUE(CMidiViewBase::IsShuttle());
+  auto press = [&](int x) {
+    const plat::Point note{double(view->GetLeftMargin() + x), double(view->GetTopMargin() + 10)};
+    const bool pressed = plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, note, 1);
+    const bool scrubbing = view->IsDragging();
+    const bool released = plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, note, 1);
+    EXPECT_TRUE(pressed && released);
+    return scrubbing;
+  };
+
+  jukebox->PlayList() = {LongPiece("long.mid")};
+  jukebox->StartPlaying(nullptr);
+  ASSERT_TRUE(test_support::pumpUntil([] { return CJukebox::IsPlaying(); }));
+  EXPECT_FALSE(press(20)) << "a press while the jukebox plays scrubs nothing";
+  EXPECT_FALSE(open->GetMidi()->IsShuttle());
+  EXPECT_TRUE(CJukebox::IsPlaying());
+
+  jukebox->OnJukeboxStop(0, 0);
+  ASSERT_TRUE(test_support::pumpUntil([] { return !CJukebox::IsPlaying(); }));
+  test_support::pump();
+  // Away from the first press, so that it is no double click.
+  EXPECT_TRUE(press(60)) << "with the jukebox stopped the press scrubs";
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_SHUTTLE, 0);
+  EXPECT_FALSE(CMidiViewBase::IsShuttle());
 }
