@@ -40,9 +40,11 @@
 #include "midi/smf/CMidiFileWriter.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
@@ -589,6 +591,14 @@ TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
                      combo(dialog, CMidiSystemDialog::IDC_DENOMINATOR)->SetCurSel(1);
                    }
                    combo(dialog, CMidiSystemDialog::IDC_KEY)->SetCurSel(4);
+                   // The dialog as the user sees it, kept as midi-bar-dialog.png.
+                   std::vector<uint8_t> px;
+                   int w = 0, h = 0;
+                   plat::Window* window = dialog->PlatformWindow();
+                   if (c.bar == 1 && c.button == IDCANCEL && window != nullptr &&
+                       window->contentView()->capture(&px, &w, &h))
+                     plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-bar-dialog.png", px.data(), w, h,
+                                    size_t(w) * 4);
                    return true;
                  },
                  [&] { return Click(RunningDialog<CMidiSystemDialog>(), c.button); }});
