@@ -640,3 +640,28 @@ TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
   }
   std::filesystem::remove(file);
 }
+
+// A real double click in the overview's corner box, above the track names,
+// opens the file settings; Cancel there records nothing.
+TEST_F(MidiEditDialogs, ADoubleClickInTheCornerOpensTheFileSettings) {
+  COrkenna4Doc* doc = Open(kScale);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+  const int steps = Undo()->GetUndoStackLength();
+  bool barDialog = false;
+  Ticker user({[&] {
+                 barDialog = barDialog || RunningDialog<CMidiSystemDialog>() != nullptr;
+                 return RunningDialog<CMidiFileDialog>() != nullptr;
+               },
+               [&] { return Click(RunningDialog<CMidiFileDialog>(), IDCANCEL); }});
+  const plat::Point corner{double(view->GetLeftMargin() / 2), double(view->GetTopMargin() / 2)};
+  for (int click = 0; click < 2; ++click) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, corner, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, corner, 1));
+  }
+  ASSERT_TRUE(user.Done()) << "the double click opened the file settings";
+  EXPECT_FALSE(barDialog);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+}
