@@ -665,3 +665,60 @@ TEST_F(MidiEditDialogs, ADoubleClickInTheCornerOpensTheFileSettings) {
   EXPECT_FALSE(barDialog);
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
 }
+
+// In a piano roll the bar dialog's key goes to the bar's measure of the
+// track shown, not to the other tracks; the undo gives the file back byte
+// for byte.
+TEST_F(MidiEditDialogs, ThePianoRollsBarDialogSetsTheKeyOfItsOwnTrack) {
+  COrkenna4Doc* doc = Open(kTracks);
+  ASSERT_NE(doc, nullptr);
+  CMidiPianoRoll* view = PianoRoll(doc);
+  ASSERT_NE(view, nullptr);
+  const auto& bars = view->GetLineRects().front();
+  ASSERT_GE(bars.size(), 2u);
+  const CMidiMeasureRect& chunk = *std::next(bars.begin());
+  CMidiSystem* bar = chunk.m_pMeasure->GetSystem();
+  CMidiPart* part = bar->GetPart();
+  ASSERT_GE(part->GetNumTracks(false), 2);
+  auto keys = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < part->GetNumTracks(false); ++i) {
+      const CMidiMetaKeySignature* key = bar->GetKeySignature(i);
+      out.push_back(key != nullptr ? key->GetKey() : 0);
+    }
+    return out;
+  };
+  const std::vector<int> before = keys();
+  std::vector<int> expected = before;
+  expected[size_t(part->FindTrack(track))] = -3;
+  ASSERT_NE(expected, before);
+  const std::string file = ::testing::TempDir() + "bar-dialog-roll-" + std::to_string(::getpid()) + ".mid";
+  auto bytes = [&] {
+    CMidiFileWriter writer(midi);
+    if (!writer.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(file.c_str()))) return std::string();
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string original = bytes();
+  const int steps = Undo()->GetUndoStackLength();
+  Ticker user({[&] {
+                 auto* dialog = RunningDialog<CMidiSystemDialog>();
+                 if (dialog == nullptr) return false;
+                 dynamic_cast<CComboBox*>(dialog->GetDlgItem(CMidiSystemDialog::IDC_KEY))->SetCurSel(4);
+                 return true;
+               },
+               [&] { return Click(RunningDialog<CMidiSystemDialog>(), IDOK); }});
+  const CRect cell = view->LogicToScreen(chunk);
+  const plat::Point number{double(cell.CenterPoint().x), double(view->GetTopMargin() / 2)};
+  for (int click = 0; click < 2; ++click) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, number, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, number, 1));
+  }
+  ASSERT_TRUE(user.Done()) << "the double click opened the bar dialog";
+  EXPECT_EQ(keys(), expected);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  Undo()->Undo();
+  EXPECT_EQ(keys(), before);
+  EXPECT_TRUE(bytes() == original) << "the undo gives the file back byte for byte";
+  std::filesystem::remove(file);
+}
