@@ -190,7 +190,9 @@ UINT CMidiViewBase::UpdateHover(CPoint p) {
     }
   }
   if (m_pHotRect != before && m_hWnd != nullptr) {
-    if (m_pHotRect != nullptr) PopupToolTip(GetToolTipForRect(m_pHotRect), false);
+    // The tip names the event under the pointer and goes when the pointer
+    // leaves the events.
+    PopupToolTip(m_pHotRect != nullptr ? GetToolTipForRect(m_pHotRect) : CString(), false);
     for (CMidiRect* r : {m_pLastHotRect, m_pHotRect}) {
       if (r == nullptr) continue;
       CRect screen = LogicToScreen(r->GetTiedLogicRect());

@@ -252,7 +252,7 @@ TEST_F(Overview, ADoubleClickOnATrackNameOpensItsPianoRollUnlessTheZoomToolIsOn)
 }
 
 // Hovering a note names it in the tool tip, which stands just below the
-// pointer, not at a corner of the screen.
+// pointer, not at a corner of the screen; leaving the notes takes it away.
 TEST_F(Overview, TheToolTipOfAHoveredNoteStandsAtThePointer) {
   int line = -1;
   CMidiNote* note = FirstNote(&line);
@@ -270,4 +270,8 @@ TEST_F(Overview, TheToolTipOfAHoveredNoteStandsAtThePointer) {
   const plat::Rect tag = plat::HelpTag::frame();
   EXPECT_NEAR(tag.origin.x, screen.x, 1.0);
   EXPECT_NEAR(tag.origin.y, screen.y + 12, 1.0) << "below the pointer's hot square";
+  const CPoint name(view->GetLeftMargin() / 2, at.y);
+  view->UpdateHover(name);
+  EXPECT_EQ(view->GetHotRect(), nullptr);
+  EXPECT_FALSE(plat::HelpTag::isShowing());
 }
