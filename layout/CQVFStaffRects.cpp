@@ -57,9 +57,10 @@ const int kLyricLineInSpaces = 3;
 // its base, and half a line distance of white stays under the symbol.
 const int kLyricClearSteps = 5;
 // How far under the lowest symbol it meets a dynamic mark's rectangle
-// stands, in steps: the letters rise a step over the rectangle, and a line
-// distance of white stays between them and the symbol.
-const int kDynamicClearSteps = 3;
+// stands, in steps: the letters rise some half a step over the rectangle,
+// and about half a line distance of white stays between them and the
+// symbol, as an engraver sets a mark close under the note it belongs to.
+const int kDynamicClearSteps = 2;
 // How far a dynamic mark's letters hang under its rectangle, in steps: their
 // baseline lies a step under its place and the tails of p and f hang under it.
 const int kDynamicDescentSteps = 2;

@@ -379,7 +379,7 @@ TEST(LaidOutStaff, LyricsStandClearOfWhatStandsOverTheirSyllables) {
 TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
   // Packed positions as above (bottom line at step 0). The mark's rectangle
   // spans a step either side of its place; placed 4 steps under the bottom
-  // line its top is at -3, which the layout lowers to 3 steps under the
+  // line its top is at -3, which the layout lowers to 2 steps under the
   // lowest symbol of its own staff it meets across x.
   auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
   struct Case {
@@ -391,9 +391,9 @@ TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
     int expectedTop;   // the mark's rectangle top, in steps
   } cases[] = {
       {"nothing else drawn", -4, 0, 0, 0, 0x08, -3},
-      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -4},
-      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -7},
-      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -11},
+      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -3},
+      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -6},
+      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -10},
       {"a low stem a line distance beside the mark", -4, 3, -4, -2, 0x08, -3},
       {"the staff below's symbol", -4, 0, -12, 0, 0x20, -3},
       {"a mark above the staff over a low stem", 12, 3, -4, 0, 0x08, 13},
@@ -485,8 +485,8 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   staff->GetObjectRects().push_back(index);
   staff->PlaceDynamicsUnderTheirStaff();
 
-  EXPECT_LE(loud->GetSingleStaffRect()->GetRect().bottom, at(-11)) << "3 steps under the stem";
-  EXPECT_LE(middle(loud), at(-12));
+  EXPECT_LE(loud->GetSingleStaffRect()->GetRect().bottom, at(-10)) << "2 steps under the stem";
+  EXPECT_LE(middle(loud), at(-11));
   EXPECT_EQ(middle(soft), middle(loud));
   EXPECT_EQ(middle(piece), middle(loud));
   EXPECT_EQ(piece->GetDrawnBasePitchEx(), middle(piece));
