@@ -61,9 +61,10 @@ const int kLyricClearSteps = 5;
 // and about half a line distance of white stays between them and the
 // symbol, as an engraver sets a mark close under the note it belongs to.
 const int kDynamicClearSteps = 2;
-// How far a dynamic mark's letters hang under its rectangle, in steps: their
-// baseline lies a step under its place and the tails of p and f hang under it.
-const int kDynamicDescentSteps = 2;
+// How far a dynamic mark's letters hang under its rectangle, in steps: the
+// tails of p and f reach about half a line distance under it (measured on
+// the printed page).
+const int kDynamicDescentSteps = 1;
 bool IsDynamicMark(const CStaffRect* rect) { return dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk()) != nullptr; }
 // A dynamic mark or a piece of a hairpin: what is set on one line under the staff.
 bool IsDynamicSign(const CStaffRect* rect) {

@@ -289,7 +289,7 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
       {"a note on the staff", 3, -1, 0x08, -6},
       {"a low note on ledger lines", 0, -4, 0x08, -9},
       {"the staff below's symbol", 0, -12, 0x20, -6},
-      {"a dynamic mark under the staff, its letters hanging 2 steps under its box", -4, -6, 0x08, -13, true},
+      {"a dynamic mark under the staff, its letters hanging a step under its box", -4, -6, 0x08, -12, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(LaidOutStaff, LyricsStandClearOfWhatStandsOverTheirSyllables) {
       {"a low note under the syllable", 1500, 0, -4, false, true, -9},
       {"a low note beside it", 2500, 0, -4, false, true, -6},
       {"a low mark beside it", 2500, -4, -6, true, true, -6},
-      {"a low mark over its edge", 1580, -4, -6, true, true, -13},
+      {"a low mark over its edge", 1580, -4, -6, true, true, -12},
       {"a low note, no syllable laid out", 2500, 0, -4, false, false, -9},
   };
   for (const Case& c : cases) {
