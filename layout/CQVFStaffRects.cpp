@@ -13,6 +13,7 @@
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -167,11 +168,25 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   }
   // A hairpin that begins or ends under a mark (both written at one note)
   // begins after it or ends before it, half a line distance of white
-  // between them, as long as a wedge of two line distances is left.
+  // between them, as long as a wedge of two line distances is left. One
+  // that runs to its bar's end stops half a line distance before the
+  // barline, on the bar's width in this line.
   for (Item& wedge : items) {
     if (!wedge.hairpin) continue;
     const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
     int left = wedge.left, right = wedge.right;
+    const CLongChunkData* data = piece->GetLongChunkData();
+    if (piece->IsLast() && data != nullptr && data->GetEndEnd() != nullptr &&
+        data->GetEndEnd()->GetLogicalPos() >= QVF_LOGICAL_WIDTH) {
+      int x = 0;
+      for (CMeasure* measure : m_Measures) {
+        x += measure->GetCurrentWidth();
+        if (measure == piece->GetMeasure()) {
+          right = x - m_nLineDistance / 2;
+          break;
+        }
+      }
+    }
     for (const Item& mark : items) {
       if (mark.hairpin || mark.right < left || mark.left > right) continue;
       if (mark.left + mark.right < left + right) {

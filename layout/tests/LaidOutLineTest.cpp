@@ -496,6 +496,32 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   delete stem;
 }
 
+// A hairpin written to its bar's end stops half a line distance before the
+// barline, on the bar's width in the line, not on it or past it.
+TEST(LaidOutStaff, AHairpinToItsBarsEndStopsBeforeTheBarline) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  for (const bool recalculated : {true, false}) {
+    SCOPED_TRACE(recalculated ? "pieces laid out on the line's widths" : "pieces left on the favourite widths");
+    LayoutBench bench({2000, 2000});
+    bench.m_Operator.BeginOperation(1);
+    CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                           bench.Measure(0, 0), 32768, LONG_SUBTYPE_CRESCENDO);
+    ASSERT_NE(hairpin, nullptr);
+    hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
+    bench.m_Operator.FinishOperation();
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    line->CorrectWidth(8000);
+    if (recalculated) hairpin->RecalculateSelf();
+    line->CreateRectangles(false);
+    ASSERT_EQ(hairpin->GetPieces().size(), 1u);
+    const CStaffRect* rect = hairpin->GetPieces().front()->GetSingleStaffRect();
+    ASSERT_NE(rect, nullptr);
+    const int d = line->GetFirstStaff()->GetLineDistance();
+    EXPECT_EQ(std::max(rect->GetRect().left, rect->GetRect().right), bench.Measure(0, 0)->GetCurrentWidth() - d / 2);
+    line->GetFirstStaff()->RemoveChunkRectangles(false);
+  }
+}
+
 TEST(LaidOutLine, TwoStavesClearTheirSkylinesWhereTheyMeetAcrossX) {
   // The upper staff's skyline below and the lower one's above; padding 100.
   struct Case {
