@@ -13,6 +13,7 @@
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -57,12 +58,14 @@ const int kLyricLineInSpaces = 3;
 // its base, and half a line distance of white stays under the symbol.
 const int kLyricClearSteps = 5;
 // How far under the lowest symbol it meets a dynamic mark's rectangle
-// stands, in steps: the letters rise a step over the rectangle, and a line
-// distance of white stays between them and the symbol.
-const int kDynamicClearSteps = 3;
-// How far a dynamic mark's letters hang under its rectangle, in steps: their
-// baseline lies a step under its place and the tails of p and f hang under it.
-const int kDynamicDescentSteps = 2;
+// stands, in steps: the letters rise some half a step over the rectangle,
+// and about half a line distance of white stays between them and the
+// symbol, as an engraver sets a mark close under the note it belongs to.
+const int kDynamicClearSteps = 2;
+// How far a dynamic mark's letters hang under its rectangle, in steps: the
+// tails of p and f reach about half a line distance under it (measured on
+// the printed page).
+const int kDynamicDescentSteps = 1;
 bool IsDynamicMark(const CStaffRect* rect) { return dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk()) != nullptr; }
 // A dynamic mark or a piece of a hairpin: what is set on one line under the staff.
 bool IsDynamicSign(const CStaffRect* rect) {
@@ -165,11 +168,25 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   }
   // A hairpin that begins or ends under a mark (both written at one note)
   // begins after it or ends before it, half a line distance of white
-  // between them, as long as a wedge of two line distances is left.
+  // between them, as long as a wedge of two line distances is left. One
+  // that runs to its bar's end stops half a line distance before the
+  // barline, on the bar's width in this line.
   for (Item& wedge : items) {
     if (!wedge.hairpin) continue;
     const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
     int left = wedge.left, right = wedge.right;
+    const CLongChunkData* data = piece->GetLongChunkData();
+    if (piece->IsLast() && data != nullptr && data->GetEndEnd() != nullptr &&
+        data->GetEndEnd()->GetLogicalPos() >= QVF_LOGICAL_WIDTH) {
+      int x = 0;
+      for (CMeasure* measure : m_Measures) {
+        x += measure->GetCurrentWidth();
+        if (measure == piece->GetMeasure()) {
+          right = x - m_nLineDistance / 2;
+          break;
+        }
+      }
+    }
     for (const Item& mark : items) {
       if (mark.hairpin || mark.right < left || mark.left > right) continue;
       if (mark.left + mark.right < left + right) {

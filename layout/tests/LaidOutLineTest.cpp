@@ -289,7 +289,7 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
       {"a note on the staff", 3, -1, 0x08, -6},
       {"a low note on ledger lines", 0, -4, 0x08, -9},
       {"the staff below's symbol", 0, -12, 0x20, -6},
-      {"a dynamic mark under the staff, its letters hanging 2 steps under its box", -4, -6, 0x08, -13, true},
+      {"a dynamic mark under the staff, its letters hanging a step under its box", -4, -6, 0x08, -12, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(LaidOutStaff, LyricsStandClearOfWhatStandsOverTheirSyllables) {
       {"a low note under the syllable", 1500, 0, -4, false, true, -9},
       {"a low note beside it", 2500, 0, -4, false, true, -6},
       {"a low mark beside it", 2500, -4, -6, true, true, -6},
-      {"a low mark over its edge", 1580, -4, -6, true, true, -13},
+      {"a low mark over its edge", 1580, -4, -6, true, true, -12},
       {"a low note, no syllable laid out", 2500, 0, -4, false, false, -9},
   };
   for (const Case& c : cases) {
@@ -379,7 +379,7 @@ TEST(LaidOutStaff, LyricsStandClearOfWhatStandsOverTheirSyllables) {
 TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
   // Packed positions as above (bottom line at step 0). The mark's rectangle
   // spans a step either side of its place; placed 4 steps under the bottom
-  // line its top is at -3, which the layout lowers to 3 steps under the
+  // line its top is at -3, which the layout lowers to 2 steps under the
   // lowest symbol of its own staff it meets across x.
   auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
   struct Case {
@@ -391,9 +391,9 @@ TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
     int expectedTop;   // the mark's rectangle top, in steps
   } cases[] = {
       {"nothing else drawn", -4, 0, 0, 0, 0x08, -3},
-      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -4},
-      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -7},
-      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -11},
+      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -3},
+      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -6},
+      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -10},
       {"a low stem a line distance beside the mark", -4, 3, -4, -2, 0x08, -3},
       {"the staff below's symbol", -4, 0, -12, 0, 0x20, -3},
       {"a mark above the staff over a low stem", 12, 3, -4, 0, 0x08, 13},
@@ -485,8 +485,8 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   staff->GetObjectRects().push_back(index);
   staff->PlaceDynamicsUnderTheirStaff();
 
-  EXPECT_LE(loud->GetSingleStaffRect()->GetRect().bottom, at(-11)) << "3 steps under the stem";
-  EXPECT_LE(middle(loud), at(-12));
+  EXPECT_LE(loud->GetSingleStaffRect()->GetRect().bottom, at(-10)) << "2 steps under the stem";
+  EXPECT_LE(middle(loud), at(-11));
   EXPECT_EQ(middle(soft), middle(loud));
   EXPECT_EQ(middle(piece), middle(loud));
   EXPECT_EQ(piece->GetDrawnBasePitchEx(), middle(piece));
@@ -494,6 +494,32 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   EXPECT_EQ(middle(later), at(-4));
   staff->RemoveChunkRectangles(false);
   delete stem;
+}
+
+// A hairpin written to its bar's end stops half a line distance before the
+// barline, on the bar's width in the line, not on it or past it.
+TEST(LaidOutStaff, AHairpinToItsBarsEndStopsBeforeTheBarline) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  for (const bool recalculated : {true, false}) {
+    SCOPED_TRACE(recalculated ? "pieces laid out on the line's widths" : "pieces left on the favourite widths");
+    LayoutBench bench({2000, 2000});
+    bench.m_Operator.BeginOperation(1);
+    CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                           bench.Measure(0, 0), 32768, LONG_SUBTYPE_CRESCENDO);
+    ASSERT_NE(hairpin, nullptr);
+    hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
+    bench.m_Operator.FinishOperation();
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    line->CorrectWidth(8000);
+    if (recalculated) hairpin->RecalculateSelf();
+    line->CreateRectangles(false);
+    ASSERT_EQ(hairpin->GetPieces().size(), 1u);
+    const CStaffRect* rect = hairpin->GetPieces().front()->GetSingleStaffRect();
+    ASSERT_NE(rect, nullptr);
+    const int d = line->GetFirstStaff()->GetLineDistance();
+    EXPECT_EQ(std::max(rect->GetRect().left, rect->GetRect().right), bench.Measure(0, 0)->GetCurrentWidth() - d / 2);
+    line->GetFirstStaff()->RemoveChunkRectangles(false);
+  }
 }
 
 TEST(LaidOutLine, TwoStavesClearTheirSkylinesWhereTheyMeetAcrossX) {

@@ -1357,3 +1357,31 @@ TEST(ImportFile, DynamicMarksStandUnderTheStaffUnlessTheFilePlacesThemAbove) {
     std::remove(again.c_str());
   }
 }
+
+// A wedge the file stops after the bar's last note runs to the bar's end,
+// past that note, as the file draws it; spacing the bar keeps it there.
+TEST(ImportFile, AHairpinStoppedAtTheBarsEndReachesIt) {
+  const std::string wedge = [](const char* type) {
+    return std::string("<direction placement=\"below\"><direction-type><wedge type=\"") + type +
+           "\"/></direction-type></direction>";
+  }("crescendo");
+  const std::string stop = "<direction placement=\"below\"><direction-type><wedge type=\"stop\"/></direction-type></direction>";
+  const std::string bars = std::string("<measure number=\"1\">") + kFourFour + wedge + Note("E", 4) + Note("F", 4) +
+                           Note("G", 4) + Note("A", 4) + stop + "</measure><measure number=\"2\">" +
+                           Note("B", 4, "", 4, "whole") + "</measure>";
+  const std::string path = WriteTemp("hairpin-end.xml", Partwise(kOnePart, bars));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  constexpr unsigned long kHairpinEnd = MakeTypeCode("dyn]");
+  CLongChunkEnd* end = nullptr;
+  for (CMeasureChunk* chunk : file.Measure(0, 0)->GetChunks())
+    if (chunk->GetType() == kHairpinEnd) end = static_cast<CLongChunkEnd*>(chunk);
+  ASSERT_NE(end, nullptr);
+  const std::vector<CVerticalEventChunk*> events = file.Events(0, 0);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(end->GetLogicalPos(), 32768);
+  EXPECT_EQ(end->GetCurrentPos(), file.Measure(0, 0)->LogicalToScreen(32768));
+  EXPECT_GT(end->GetCurrentPos(), events.back()->GetCurrentPos() + file.Measure(0, 0)->GetCurrentLineDistance())
+      << "ends short, at the last note";
+  std::remove(path.c_str());
+}

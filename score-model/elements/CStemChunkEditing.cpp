@@ -14,6 +14,7 @@
 #include "score-model/elements/CAccidentalModifiers.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -466,6 +467,12 @@ void MoveEnds(CStemChunk* stem, const std::vector<CLongChunkData*>& spanners, CS
       const bool beyond = starts ? pos >= marker->GetLogicalPos() : pos <= marker->GetLogicalPos();
       const bool keep = forceOnly ? force : (force || stems < 2);
       if (beyond && keep) continue;
+      // A hairpin that runs on past its last note to the bar's end (to the
+      // barline, where the next mark usually follows) keeps reaching it
+      // when that note moves: pulled back to the note it would end short.
+      if (!starts && beyond && marker->GetLogicalPos() >= QVF_LOGICAL_WIDTH &&
+          dynamic_cast<CHairpinChunkData*>(spanner) != nullptr)
+        continue;
     }
     marker->MoveTo(op, measure, pos);
   }

@@ -17,6 +17,8 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -35,8 +37,12 @@ const int kQuarter = 128;
 const int kEighth = 64;
 const int kHalf = 256;
 const int kWhole = 512;
+const int kDottedQuarter = 192;
+const int kDottedHalf = 384;
 // Dynamic kinds.
+const int kPianissimo = 4;
 const int kPiano = 5;
+const int kMezzoForte = 7;
 const int kForte = 8;
 // Bracketing of a brace over two staves.
 const unsigned int kBraceTop = 0x101 | 0x200;
@@ -56,6 +62,8 @@ struct Written {
   int dynamic = 0;
   bool slurStart = false, slurEnd = false;
   std::string chord;  // chord symbol in LilyPond's chord mode
+  std::string articulation;  // LilyPond's marks: "-." staccato, "->" accent
+  std::string hairpin;       // LilyPond's hairpin start where one starts
 };
 
 // Chord symbols: no bass note, the name alone, where the editor puts a new
@@ -78,7 +86,9 @@ std::string LilyPitch(int midi) {
 std::string LilyLength(int length) {
   switch (length) {
     case 512: return "1";
+    case 384: return "2.";
     case 256: return "2";
+    case 192: return "4.";
     case 64: return "8";
     default: return "4";
   }
@@ -230,6 +240,27 @@ class Writer {
                                              Measure(bar, staff), to->GetLogicalPos()));
   }
 
+  // A staccato dot or an accent on the event's chord, on the side of its
+  // heads as a musician writes it once the stems are pointed.
+  void Articulation(CVerticalEventChunk* event, int mark) {
+    if (event == nullptr) return;
+    Of(event).articulation += mark == CStemArticulation::kStaccato ? "-." : "->";
+    m_Articulations.emplace_back(event, mark);
+  }
+
+  // A hairpin under the staff from one event to the event it leads to.
+  void Hairpin(int staff, CVerticalEventChunk* from, CVerticalEventChunk* to, bool crescendo) {
+    if (from == nullptr || to == nullptr) return;
+    Of(from).hairpin = crescendo ? "\\<" : "\\>";
+    const Place& a = m_Events[from];
+    const Place& b = m_Events[to];
+    CHairpinChunkData* hairpin = CHairpinChunkData::Create(
+        &m_Operator, Measure(a.bar, staff), from->GetLogicalPos(), Measure(b.bar, staff), to->GetLogicalPos(),
+        crescendo ? LONG_SUBTYPE_CRESCENDO : LONG_SUBTYPE_DECRESCENDO);
+    ASSERT_NE(hairpin, nullptr);
+    hairpin->SetBasePitchExOp(&m_Operator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
+  }
+
   // Points the stems and beams every bar as the automatic commands do, places
   // the slurs, spaces every bar and saves. The editor spaces bars
   // whose symbols it has laid out and measured (accidental columns, lyric
@@ -243,6 +274,13 @@ class Writer {
         measure->AutoStemDirs(&m_Operator);
         measure->AutoBeamStems(&m_Operator);
       }
+    }
+    for (const auto& [event, mark] : m_Articulations) {
+      auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(0));
+      if (stem == nullptr) continue;
+      CStemArticulation articulation = stem->GetArticulation();
+      articulation.Set(mark, static_cast<signed char>(stem->IsInverted() ? -1 : 1));
+      stem->SetArticulation(&m_Operator, articulation);
     }
     // A slur goes where an editor puts it: on the heads' side when every
     // stem under it points up, above the notes otherwise.
@@ -303,7 +341,9 @@ class Writer {
           std::string chord;
           for (int p : event.pitches) chord += (chord.empty() ? "" : " ") + LilyPitch(p);
           text += " " + (event.pitches.size() > 1 ? "<" + chord + ">" : chord) + LilyLength(event.length);
+          text += event.articulation;
           if (event.dynamic != 0) text += LilyDynamic(event.dynamic);
+          text += event.hairpin;
           if (event.slurStart) text += "(";
           if (event.slurEnd) text += ")";
           if (!event.syllable.empty()) words += " " + event.syllable + (event.hyphen ? " --" : "");
@@ -342,6 +382,7 @@ class Writer {
   std::vector<std::vector<std::map<double, Written>>> m_Written;  // staff, bar, beat
   std::map<CVerticalEventChunk*, Place> m_Events;
   std::vector<CSlurChunkData*> m_Slurs;
+  std::vector<std::pair<CVerticalEventChunk*, int>> m_Articulations;
 };
 
 // 16 bars for piano: a singing line with lyrics, dynamics and a slur over a
@@ -444,6 +485,52 @@ void Tablature(Writer& w) {
     for (int beat = 0; beat < 4; ++beat) w.TabNote(bar, 0, beat, kQuarter, 52 + 3 * ((bar + beat) % 7));
 }
 
+// A singing line in phrases: dotted rhythms, staccato eighths and accents,
+// marks under the staff with hairpins leading from one to the next, and
+// lyrics under it all.
+void Phrases(Writer& w) {
+  w.Part("Voice", 8, 9000, {CLEF_TREBLE});
+  struct Note {
+    double beat;
+    int length, pitch;
+    int mark;  // -1 none, else the articulation
+  };
+  const int none = -1, dot = CStemArticulation::kStaccato, accent = CStemArticulation::kAccent;
+  // Two rhythms a bar pair: a dotted quarter and an eighth with staccato
+  // eighths after them; a dotted half and a quarter.
+  static const int kPitches[8][4] = {{67, 69, 71, 72}, {74, 72}, {71, 72, 74, 76}, {77, 76},
+                                     {76, 74, 72, 71}, {72, 69}, {67, 69, 71, 74}, {72, 67}};
+  static const char* kWords[] = {"Wind", "and", "wa", "ter", "turn", "the", "mill", "wheel"};
+  std::vector<CVerticalEventChunk*> events;
+  int word = 0;
+  for (int bar = 0; bar < 8; ++bar) {
+    const bool dotted = bar % 2 == 0;
+    const std::vector<Note> notes =
+        dotted ? std::vector<Note>{{0, kDottedQuarter, kPitches[bar][0], accent},
+                                   {1.5, kEighth, kPitches[bar][1], none},
+                                   {2, kEighth, kPitches[bar][2], dot},
+                                   {2.5, kEighth, kPitches[bar][3], dot},
+                                   {3, kQuarter, kPitches[bar][3] + 2, accent}}
+               : std::vector<Note>{{0, kDottedHalf, kPitches[bar][0], none}, {3, kQuarter, kPitches[bar][1], dot}};
+    for (const Note& n : notes) {
+      CVerticalEventChunk* event = w.Chord(bar, 0, n.beat, n.length, {n.pitch});
+      if (n.mark != none) w.Articulation(event, n.mark);
+      const int k = word++ % 8;
+      w.Lyric(event, kWords[k], k == 2 ? '-' : ' ');
+      events.push_back(event);
+    }
+  }
+  // Events of a bar pair: five, then two.
+  const auto at = [&events](int bar, int index) { return events[static_cast<size_t>(bar / 2 * 7 + (bar % 2) * 5 + index)]; };
+  w.Dynamic(0, 0, kPiano, 0);
+  w.Hairpin(0, at(0, 1), at(2, 0), true);
+  w.Dynamic(2, 0, kForte, 0);
+  w.Hairpin(0, at(3, 0), at(4, 0), false);
+  w.Dynamic(4, 0, kMezzoForte, 0);
+  w.Hairpin(0, at(6, 0), at(7, 1), false);
+  w.Dynamic(7, 0, kPianissimo, 3);
+}
+
 // Two parts: a voice with lyrics over a bass, four bars each.
 void Duet(Writer& w) {
   w.Part("Voice", 4, 9000, {CLEF_TREBLE});
@@ -469,7 +556,7 @@ bool LoadAndLayOut(const std::string& file, CorpusDocument& document, CScore& sc
 }
 
 std::vector<std::string> CorpusPieceNames() {
-  return {"piano", "quartet", "accidentals", "orchestra", "tablature", "song"};
+  return {"piano", "quartet", "accidentals", "orchestra", "tablature", "song", "phrases"};
 }
 
 CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
@@ -490,6 +577,9 @@ CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
     piece.staves = 6;
   } else if (name == "song") {
     Song(w);
+    piece.staves = 1;
+  } else if (name == "phrases") {
+    Phrases(w);
     piece.staves = 1;
   } else if (name == "duet") {
     Duet(w);

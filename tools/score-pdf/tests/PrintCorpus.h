@@ -1,6 +1,7 @@
 // A small corpus of pieces written through the score model, as an editor
 // would: bars and staves, clefs and a time signature, notes and chords at
-// their beats, beams, lyrics, dynamics, slurs and chord symbols; the bars are spaced and the
+// their beats, beams, lyrics, dynamics, hairpins, slurs, articulations, dotted
+// notes and chord symbols; the bars are spaced and the
 // piece saved as a native file. Each piece knows how many noteheads it holds
 // and how many staves a line of it has.
 #pragma once
@@ -43,7 +44,7 @@ struct CorpusPiece {
 // Writes the piece `name` to `path` (a native score file); the returned
 // record describes it. Names: "piano", "quartet", "accidentals",
 // "duet" (two parts; not among CorpusPieceNames, which are one part each),
-// "orchestra", "tablature", "song".
+// "orchestra", "tablature", "song", "phrases".
 CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path);
 
 // Loads a score file into score, in document, and lays it out into pages as

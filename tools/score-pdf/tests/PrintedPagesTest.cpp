@@ -199,11 +199,12 @@ TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
       ASSERT_GT(page.width, 0);
       std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
       // The piece's last line keeps its natural width: its staff lines may
-      // be short.
+      // be short. A lone long stroke under the music there (a hairpin, a
+      // beam) is no staff: the corpus's staves have five or six lines.
       if (p == pages) {
         const int below = found.empty() ? 0 : found.back().back() + kDpi / 4;
         for (const std::vector<int>& staff : FindStaves(page, !printed.piece.tablature, 0.1, below))
-          found.push_back(staff);
+          if (staff.size() > 1) found.push_back(staff);
       }
       // Fret numbers print on the paper's white, not as blobs.
       if (printed.piece.tablature) {
