@@ -767,12 +767,9 @@ TEST_F(ScoreStructure, TheStaffDialogChangesTheStaffKindAsOneStep) {
 // Removing the staff: from the picked line only it leaves the other lines
 // as they were; from the whole score every line loses it. Bars per line for
 // the whole staff breaks every line after that many bars. Each is one step
-// that undo takes back; the spacing button changes nothing.
-// Disabled: with the staves dialog, the spacing and relink dialogs and the
-// drum-set dialog in the same program this test no longer ends (it waits in
-// its first staff change); it passed on its own before they met, and the
-// cause is not found yet.
-TEST_F(ScoreStructure, DISABLED_TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
+// that undo takes back. The spacing button leaves the staff dialog for the
+// spacing dialog over the picked line; cancelled, nothing has changed.
+TEST_F(ScoreStructure, TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
   NoRemovalQuestion quiet;
   const std::vector<char> before = ScoreBytes(score);
   const int lines = ctx->GetPage()->GetNumOfSystems();
@@ -819,7 +816,17 @@ TEST_F(ScoreStructure, DISABLED_TheStaffDialogRemovesTheStaffAndSetsBarsPerLine)
 
   Home(0, 0);
   steps = Steps();
+  bool spacingShown = false;
+  Ticker spacing({[&] {
+    auto* dialog = RunningDialog<CQVFSpacingDlg>();
+    if (dialog == nullptr) return false;
+    spacingShown = ctx->ShowsSystemHighlight() && ctx->ShowsSpacing();
+    dialog->SendMessage(kWmCommand, IDCANCEL, 0);
+    return true;
+  }});
   ASSERT_TRUE(EditStaff(0, COrkenna4View::ID_STAFF_PROPERTIES, [](CStaffPropDlg*) {}, CStaffPropDlg::IDC_OPEN_SPACING));
+  ASSERT_TRUE(pumpUntil([&] { return spacing.Done(); })) << "the spacing dialog opened";
+  EXPECT_TRUE(spacingShown) << "over the picked line, with its spacing marks";
   EXPECT_EQ(Steps(), steps);
   EXPECT_TRUE(ScoreBytes(score) == before);
 }
