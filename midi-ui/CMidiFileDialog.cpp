@@ -6,6 +6,7 @@
 #include "framework/foundation/Win32Memory.h"
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDataExchange.h"
+#include "midi-ui/NumberFieldText.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiPart.h"
@@ -13,22 +14,6 @@
 #include "midi/model/CMidiTempo.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"
-
-namespace {
-
-bool Digits(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-bool OnlyZeros(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] != '0') return false;
-  return true;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CMidiFileDialog, CDialog)
   ON_WM_HSCROLL()
@@ -159,7 +144,7 @@ void CMidiFileDialog::OnUpdateEditTempo() {
   if (m_bWriting) return;
   CString text;
   GetDlgItemText(IDC_TEMPO, text);
-  if (!Digits(text) || (!text.IsEmpty() && OnlyZeros(text))) {
+  if (!number_field::TypedTextAllowed(text)) {
     Refuse();
     return;
   }
@@ -169,7 +154,7 @@ void CMidiFileDialog::OnUpdateEditTempo() {
 void CMidiFileDialog::OnKillfocusEditTempo() {
   CString text;
   GetDlgItemText(IDC_TEMPO, text);
-  if (text.IsEmpty() || text[0] < '0' || text[0] > '9') {
+  if (!number_field::LeftTextAllowed(text)) {
     Refuse();
     return;
   }
