@@ -57,24 +57,14 @@ using test_support::pumpUntil;
 
 namespace {
 
-const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
-
-struct Probe : CCmdUI {
-  explicit Probe(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on != 0; }
-  void SetCheck(int) override {}
-  void SetRadio(BOOL) override {}
-  void SetText(LPCSTR) override {}
-  bool enabled = true;
-};
+const UINT kWmCommand = 0x0111;
 
 class ScoreStructure : public SampleScoreWindow {
  protected:
   void SetUp() override {
     SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The score window active: its menu bar is the application's.
-    view->GetParentFrame()->SendMessage(kWmActivate, WA_ACTIVE, 0);
+    Activate();
     Home(0, 0);
   }
   void TearDown() override {
@@ -91,22 +81,6 @@ class ScoreStructure : public SampleScoreWindow {
     ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
     ctx->SetCurrentPosition(0, line, staff);
     ASSERT_TRUE(ctx->Validate());
-  }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
-  Probe Update(UINT id) {
-    Probe probe(id);
-    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe;
-  }
-  // Chooses the command's item of the menu bar, as the user does.
-  void ChooseFromMenuBar(UINT id) {
-    plat::Menu* root = plat::Menu::rootMenu();
-    ASSERT_NE(root, nullptr);
-    plat::Menu* menu = nullptr;
-    uint16_t index = 0;
-    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
-    view->SetFocus();
-    ASSERT_TRUE(menu->chooseItem(index));
   }
   // The client point of layout x on a step of the current line's staff n.
   CPoint ClientPoint(int staff, int x, int step) {
@@ -153,7 +127,6 @@ class ScoreStructure : public SampleScoreWindow {
     for (int i = 0; i < grid->GetNumOfStaffs(); ++i) n += grid->GetStaffRef(i)->IsOssia() ? 0 : 1;
     return n;
   }
-  void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
   // The staff dialog opened from the context menu on the current line's
   // staff; the user's clicks in it, then the button that ends it. Answers
   // whether the dialog came.

@@ -106,7 +106,6 @@ class SelectionEditing : public SampleScoreWindow {
   bool UndoSteps(int n) {
     return pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() == n; });
   }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   void Key(UINT vk, bool down = true) { view->SendMessage(down ? kWmKeyDown : kWmKeyUp, vk, 0); }
   // Runs the posted messages (the accelerator commands are posted).
   void Settle() {
