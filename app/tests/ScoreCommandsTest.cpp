@@ -65,16 +65,6 @@ class ScoreCommands : public SampleScoreWindow {
     SampleScoreWindow::TearDown();
   }
   void Key(UINT vk) { view->SendMessage(kWmKeyDown, vk, 0); }
-  // Runs the posted messages (the accelerator commands are posted).
-  void Settle() {
-    bool done = false;
-    view->PostMessage(kWmCommand, 0, 0);
-    pumpUntil([&] {
-      const bool was = done;
-      done = true;
-      return was;
-    });
-  }
   // The first stems of a staff, in order.
   std::vector<CStemChunk*> Stems(size_t n, int staff = 0) {
     std::vector<CStemChunk*> stems;
@@ -111,12 +101,8 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     SCOPED_TRACE(c.name);
     // Each case on the sample opened anew.
     if (&c != &cases[0]) {
-      doc->OnCloseDocument();
-      OpenPainted(SampleScorePath(), doc, view);
+      ReopenSample();
       ASSERT_FALSE(HasFatalFailure());
-      ctx = view->GetContext();
-      score = doc->GetScore();
-      grid = ctx->GetPart()->GetSystemManager();
       ctx->SetCurrentPosition(0, 0, 0);
       ASSERT_TRUE(ctx->Validate());
     }

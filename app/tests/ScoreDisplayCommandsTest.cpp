@@ -228,12 +228,8 @@ TEST_F(ScoreDisplayCommands, ScoreWideEditsAreOneUndoStepEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (&c != &cases[0]) {
-      doc->OnCloseDocument();
-      OpenPainted(SampleScorePath(), doc, view);
+      ReopenSample();
       ASSERT_FALSE(HasFatalFailure());
-      ctx = view->GetContext();
-      score = doc->GetScore();
-      grid = ctx->GetPart()->GetSystemManager();
     }
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());

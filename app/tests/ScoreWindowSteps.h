@@ -108,6 +108,25 @@ class SampleScoreWindow : public RunningApplication {
     view->SetFocus();
     ASSERT_TRUE(menu->chooseItem(index));
   }
+  // Runs the messages posted so far (the accelerator commands are posted).
+  void Settle() {
+    bool done = false;
+    view->PostMessage(WM_COMMAND, 0, 0);
+    test_support::pumpUntil([&] {
+      const bool was = done;
+      done = true;
+      return was;
+    });
+  }
+  // The sample score closed and opened anew, painted.
+  void ReopenSample() {
+    doc->OnCloseDocument();
+    OpenPainted(SampleScorePath(), doc, view);
+    if (HasFatalFailure()) return;
+    ctx = view->GetContext();
+    score = doc->GetScore();
+    grid = ctx->GetPart()->GetSystemManager();
+  }
   // Opens a score file and waits for its view's first paint.
   void OpenPainted(const std::string& path, COrkenna4Doc*& d, COrkenna4View*& v) {
     d = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(path.c_str()));

@@ -107,16 +107,6 @@ class SelectionEditing : public SampleScoreWindow {
     return pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() == n; });
   }
   void Key(UINT vk, bool down = true) { view->SendMessage(down ? kWmKeyDown : kWmKeyUp, vk, 0); }
-  // Runs the posted messages (the accelerator commands are posted).
-  void Settle() {
-    bool done = false;
-    view->PostMessage(kWmCommand, 0, 0);
-    pumpUntil([&] {
-      const bool was = done;
-      done = true;
-      return was;
-    });
-  }
 
 };
 
