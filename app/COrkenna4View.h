@@ -272,6 +272,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   enum : UINT { ID_PART_INSERT_ABOVE = 32828, ID_PART_INSERT_BELOW = 32829 };
   virtual void OnPartInsertAbove();
   virtual void OnPartInsertBelow();
+  void InsertPartBeside(bool above);
   bool RunNewPartDialog(CScore* score, CPageInfo& page, CScoreSetup& setup, CSystemSetup& system,
                         CPageInfoManager& templates) override;
   // A new window on this view's document; its score view's controller.

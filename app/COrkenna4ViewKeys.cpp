@@ -257,16 +257,15 @@ CScoreContext* COrkenna4View::OpenEditorInNewWindow() {
   return view != nullptr ? view->GetContext() : nullptr;
 }
 
-void COrkenna4View::OnPartInsertAbove() {
-  if (m_pContext == nullptr) return;
-  m_pContext->InsertPartAbove();
-  Invalidate(TRUE);
-  UpdateAllViews();
-}
+void COrkenna4View::OnPartInsertAbove() { InsertPartBeside(true); }
+void COrkenna4View::OnPartInsertBelow() { InsertPartBeside(false); }
 
-void COrkenna4View::OnPartInsertBelow() {
+void COrkenna4View::InsertPartBeside(bool above) {
   if (m_pContext == nullptr) return;
-  m_pContext->InsertPartBelow();
+  if (above)
+    m_pContext->InsertPartAbove();
+  else
+    m_pContext->InsertPartBelow();
   Invalidate(TRUE);
   UpdateAllViews();
 }

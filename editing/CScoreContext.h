@@ -758,6 +758,9 @@ class CScoreContext : public IScoreContext {
   // the separator characters move the editor to another syllable or line.
   bool ProcessLyricKey(UINT key, bool shift);
   void ApplyAutoToSelectedMeasures(bool beams);
+  // The current symbol when its property dialog can run (a view to run it,
+  // an operator and a score to change); null otherwise.
+  CChunk* SymbolForProperties() const;
   // The current part's bar grid after validation; null when there is
   // nothing to work on.
   CSystemManager* SelectionGrid();

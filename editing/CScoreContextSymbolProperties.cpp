@@ -5,13 +5,12 @@
 // where the symbol changes the bars.
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
+#include "editing/SymbolElement.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
-#include "score-model/elements/CLongChunk.h"
-#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -32,18 +31,11 @@ const unsigned int IDP_NO_LOCK_TO_TIME_SIGNATURE = 8321;
 const unsigned long kNoSplitFlags = 4 | 8;
 const int kSpeedBits = 63;
 
-template <typename T>
-T* Element(CChunk* chunk) {
-  if (auto* piece = dynamic_cast<CLongChunk*>(chunk)) return dynamic_cast<T*>(piece->GetData());
-  if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk)) return dynamic_cast<T*>(end->GetLongChunkData());
-  return dynamic_cast<T*>(chunk);
-}
-
 }  // namespace
 
 bool CScoreContext::SymbolProperties() {
-  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
-  if (chunk == nullptr || m_pView == nullptr || m_pOperator == nullptr || m_pScore == nullptr) return false;
+  CChunk* chunk = SymbolForProperties();
+  if (chunk == nullptr) return false;
 
   if (auto* arpeggio = dynamic_cast<CArpeggioChunk*>(chunk)) {
     int spread = arpeggio->GetDurationProperty();
@@ -83,7 +75,7 @@ bool CScoreContext::SymbolProperties() {
     return true;
   }
 
-  if (auto* trill = Element<CTrillChunkData>(chunk)) {
+  if (auto* trill = SymbolElement<CTrillChunkData>(chunk)) {
     int speed = trill->GetValue();
     bool all = false;
     if (!m_pView->RunTrillDialog(speed, all)) return true;
@@ -126,7 +118,7 @@ bool CScoreContext::SymbolProperties() {
     return true;
   }
 
-  if (auto* tuplet = Element<CTupletChunkData>(chunk)) {
+  if (auto* tuplet = SymbolElement<CTupletChunkData>(chunk)) {
     TupletPropertiesChoice c;
     c.actual = tuplet->GetActual();
     c.normal = tuplet->GetNormal();

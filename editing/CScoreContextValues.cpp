@@ -7,13 +7,12 @@
 // element of the score with apply to all.
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
+#include "editing/SymbolElement.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CCrescendoChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
-#include "score-model/elements/CLongChunk.h"
-#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
@@ -59,20 +58,11 @@ void StoreBpm(int word, int bpm) {
     SetHidden(kTempoWordBpm + word, bpm);
 }
 
-// The element a rectangle's chunk stands for: a piece of a long symbol
-// or an end of one stands for its data.
-template <typename T>
-T* Element(CChunk* chunk) {
-  if (auto* piece = dynamic_cast<CLongChunk*>(chunk)) return dynamic_cast<T*>(piece->GetData());
-  if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk)) return dynamic_cast<T*>(end->GetLongChunkData());
-  return dynamic_cast<T*>(chunk);
-}
-
 }  // namespace
 
 bool CScoreContext::ValueProperties() {
-  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
-  if (chunk == nullptr || m_pView == nullptr || m_pOperator == nullptr || m_pScore == nullptr) return false;
+  CChunk* chunk = SymbolForProperties();
+  if (chunk == nullptr) return false;
   ValuePropertiesChoice c;
 
   if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk)) {
@@ -138,7 +128,7 @@ bool CScoreContext::ValueProperties() {
     return true;
   }
 
-  if (auto* slur = Element<CSlurChunkData>(chunk)) {
+  if (auto* slur = SymbolElement<CSlurChunkData>(chunk)) {
     c.caption = 61480, c.applyToAllText = 61481, c.label2 = 61479, c.noneText = 63507;
     c.hideFirst = true, c.noneCheck = true, c.applyToAll = true;
     c.minimum = 10, c.maximum = 50;
@@ -161,7 +151,7 @@ bool CScoreContext::ValueProperties() {
     return true;
   }
 
-  if (auto* text = Element<CCrescendoChunkData>(chunk)) {
+  if (auto* text = SymbolElement<CCrescendoChunkData>(chunk)) {
     const int sub = text->GetSubType();
     const bool crescendo = sub == 1, diminuendo = sub == 2;
     c.caption = crescendo ? 61453 : 61454, c.applyToAllText = crescendo ? 61451 : 61452;
@@ -199,7 +189,7 @@ bool CScoreContext::ValueProperties() {
     return true;
   }
 
-  if (auto* hairpin = Element<CHairpinChunkData>(chunk)) {
+  if (auto* hairpin = SymbolElement<CHairpinChunkData>(chunk)) {
     const int sub = hairpin->GetSubType();
     c.caption = 61450, c.applyToAllText = 61447, c.label1 = 61448, c.label2 = 61449;
     c.minimum = 10, c.maximum = 127;
@@ -230,7 +220,7 @@ bool CScoreContext::ValueProperties() {
     return true;
   }
 
-  if (auto* change = Element<CAccelerandoChunkData>(chunk)) {
+  if (auto* change = SymbolElement<CAccelerandoChunkData>(chunk)) {
     const int sub = change->GetSubType();
     struct ChangeKind {
       int sub;

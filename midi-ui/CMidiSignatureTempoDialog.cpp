@@ -8,22 +8,7 @@
 #include "framework/windows/CDataExchange.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiSystem.h"
-
-namespace {
-
-bool Digits(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-bool OnlyZeros(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] != '0') return false;
-  return true;
-}
-
-}  // namespace
+#include "midi-ui/NumberFieldText.h"
 
 BEGIN_MESSAGE_MAP(CMidiSignatureTempoDialog, CDialog)
   ON_WM_HSCROLL()
@@ -138,7 +123,7 @@ void CMidiSignatureTempoDialog::OnUpdateEditTempo() {
   if (m_bWriting) return;
   CString text;
   GetDlgItemText(IDC_TEMPO, text);
-  if (!Digits(text) || (!text.IsEmpty() && OnlyZeros(text))) {
+  if (!number_field::TypedTextAllowed(text)) {
     Refuse();
     return;
   }
@@ -148,7 +133,7 @@ void CMidiSignatureTempoDialog::OnUpdateEditTempo() {
 void CMidiSignatureTempoDialog::OnKillfocusEditTempo() {
   CString text;
   GetDlgItemText(IDC_TEMPO, text);
-  if (text.IsEmpty() || text[0] < '0' || text[0] > '9') {
+  if (!number_field::LeftTextAllowed(text)) {
     Refuse();
     return;
   }

@@ -6,27 +6,12 @@
 
 #include "framework/foundation/Win32Memory.h"
 #include "framework/windows/CDataExchange.h"
+#include "midi-ui/NumberFieldText.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
-
-namespace {
-
-bool Digits(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-bool OnlyZeros(const CString& text) {
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] != '0') return false;
-  return true;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CMidiVelocityDurationDialog, CDialog)
   ON_WM_HSCROLL()
@@ -124,7 +109,7 @@ void CMidiVelocityDurationDialog::OnUpdateEdit(CEdit* edit) {
   if (m_bWriting) return;
   CString text;
   GetDlgItemText(edit->GetDlgCtrlID(), text);
-  if (!Digits(text) || (!text.IsEmpty() && OnlyZeros(text))) {
+  if (!number_field::TypedTextAllowed(text)) {
     Refuse(edit);
     return;
   }
@@ -134,7 +119,7 @@ void CMidiVelocityDurationDialog::OnUpdateEdit(CEdit* edit) {
 void CMidiVelocityDurationDialog::OnKillfocusEdit(CEdit* edit, CScrollBar* bar, UINT* value) {
   CString text;
   GetDlgItemText(edit->GetDlgCtrlID(), text);
-  if (text.IsEmpty() || text[0] < '0' || text[0] > '9') {
+  if (!number_field::LeftTextAllowed(text)) {
     Refuse(edit);
     return;
   }

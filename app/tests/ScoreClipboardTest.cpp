@@ -146,7 +146,6 @@ class ScoreClipboard : public SampleScoreWindow {
     v->GetContext()->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(v->GetContext()->Validate());
   }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   // Undo as the view's command does it: the pages laid out again after.
   void Undo() {
     ASSERT_TRUE(doc->GetUndoManager()->Undo());

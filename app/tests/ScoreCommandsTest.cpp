@@ -49,15 +49,6 @@ namespace {
 const UINT kWmCommand = 0x0111, kWmKeyDown = 0x0100;
 
 // What an update handler set.
-struct Probe : CCmdUI {
-  explicit Probe(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on != 0; }
-  void SetCheck(int check) override { checked = check != 0; }
-  void SetRadio(BOOL on) override { checked = on != 0; }
-  void SetText(LPCSTR) override {}
-  bool enabled = true, checked = false;
-};
-
 class ScoreCommands : public SampleScoreWindow {
  protected:
   void SetUp() override {
@@ -74,17 +65,6 @@ class ScoreCommands : public SampleScoreWindow {
     SampleScoreWindow::TearDown();
   }
   void Key(UINT vk) { view->SendMessage(kWmKeyDown, vk, 0); }
-  // Runs the posted messages (the accelerator commands are posted).
-  void Settle() {
-    bool done = false;
-    view->PostMessage(kWmCommand, 0, 0);
-    pumpUntil([&] {
-      const bool was = done;
-      done = true;
-      return was;
-    });
-  }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   // The first stems of a staff, in order.
   std::vector<CStemChunk*> Stems(size_t n, int staff = 0) {
     std::vector<CStemChunk*> stems;
@@ -93,11 +73,6 @@ class ScoreCommands : public SampleScoreWindow {
            c = m->GetNextChunk(c, CVerticalEventChunk::kType))
         if (auto* s = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(0))) stems.push_back(s);
     return stems;
-  }
-  Probe Update(UINT id) {
-    Probe probe(id);
-    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe;
   }
 
   DWORD m_voiceDisplay = 0;
@@ -126,12 +101,8 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     SCOPED_TRACE(c.name);
     // Each case on the sample opened anew.
     if (&c != &cases[0]) {
-      doc->OnCloseDocument();
-      OpenPainted(SampleScorePath(), doc, view);
+      ReopenSample();
       ASSERT_FALSE(HasFatalFailure());
-      ctx = view->GetContext();
-      score = doc->GetScore();
-      grid = ctx->GetPart()->GetSystemManager();
       ctx->SetCurrentPosition(0, 0, 0);
       ASSERT_TRUE(ctx->Validate());
     }
@@ -271,7 +242,7 @@ TEST_F(ScoreCommands, VoiceCommandsSetTheVoiceTheColoursAndTheStaffNames) {
 TEST_F(ScoreCommands, PaletteItemsFollowTheCommandStateAndHiddenLyrics) {
   thePal.UncheckAll(true);
   thePal.UpdateCommandsState(16404);
-  Probe on = Update(16404), off = Update(16405);
+  CommandState on = Update(16404), off = Update(16405);
   EXPECT_TRUE(on.checked && on.enabled);
   EXPECT_FALSE(off.checked);
   const int lyrics = doc->GetPropertyValue_int(8247);

@@ -48,24 +48,9 @@ namespace {
 
 const UINT kWmCommand = 0x0111;
 
-struct Probe : CCmdUI {
-  explicit Probe(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on != 0; }
-  void SetCheck(int check) override { checked = check != 0; }
-  void SetRadio(BOOL on) override { checked = on != 0; }
-  void SetText(LPCSTR) override {}
-  bool enabled = true, checked = false;
-};
-
 class ScoreDisplayCommands : public SampleScoreWindow {
  protected:
-  Probe Update(UINT id) {
-    Probe probe(id);
-    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe;
-  }
   void Command(UINT id) { view->SendMessage(kWmCommand, id, 0); }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   int m_width = 0;  // of the last capture
   // The score pane drawn afresh and captured.
   std::vector<uint8_t> Capture(const char* png) {
@@ -243,12 +228,8 @@ TEST_F(ScoreDisplayCommands, ScoreWideEditsAreOneUndoStepEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (&c != &cases[0]) {
-      doc->OnCloseDocument();
-      OpenPainted(SampleScorePath(), doc, view);
+      ReopenSample();
       ASSERT_FALSE(HasFatalFailure());
-      ctx = view->GetContext();
-      score = doc->GetScore();
-      grid = ctx->GetPart()->GetSystemManager();
     }
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());

@@ -177,7 +177,6 @@ class ScoreInput : public SampleScoreWindow {
     thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
     thePal.UpdateCommandsState(command);
   }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   // The model staff's spanners of a type.
   int Spanners(unsigned long type) {
     int n = 0;

@@ -57,24 +57,14 @@ using test_support::pumpUntil;
 
 namespace {
 
-const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
-
-struct Probe : CCmdUI {
-  explicit Probe(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on != 0; }
-  void SetCheck(int) override {}
-  void SetRadio(BOOL) override {}
-  void SetText(LPCSTR) override {}
-  bool enabled = true;
-};
+const UINT kWmCommand = 0x0111;
 
 class ScoreStructure : public SampleScoreWindow {
  protected:
   void SetUp() override {
     SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // The score window active: its menu bar is the application's.
-    view->GetParentFrame()->SendMessage(kWmActivate, WA_ACTIVE, 0);
+    Activate();
     Home(0, 0);
   }
   void TearDown() override {
@@ -91,22 +81,6 @@ class ScoreStructure : public SampleScoreWindow {
     ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
     ctx->SetCurrentPosition(0, line, staff);
     ASSERT_TRUE(ctx->Validate());
-  }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
-  Probe Update(UINT id) {
-    Probe probe(id);
-    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe;
-  }
-  // Chooses the command's item of the menu bar, as the user does.
-  void ChooseFromMenuBar(UINT id) {
-    plat::Menu* root = plat::Menu::rootMenu();
-    ASSERT_NE(root, nullptr);
-    plat::Menu* menu = nullptr;
-    uint16_t index = 0;
-    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
-    view->SetFocus();
-    ASSERT_TRUE(menu->chooseItem(index));
   }
   // The client point of layout x on a step of the current line's staff n.
   CPoint ClientPoint(int staff, int x, int step) {
@@ -153,7 +127,6 @@ class ScoreStructure : public SampleScoreWindow {
     for (int i = 0; i < grid->GetNumOfStaffs(); ++i) n += grid->GetStaffRef(i)->IsOssia() ? 0 : 1;
     return n;
   }
-  void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
   // The staff dialog opened from the context menu on the current line's
   // staff; the user's clicks in it, then the button that ends it. Answers
   // whether the dialog came.
@@ -767,12 +740,9 @@ TEST_F(ScoreStructure, TheStaffDialogChangesTheStaffKindAsOneStep) {
 // Removing the staff: from the picked line only it leaves the other lines
 // as they were; from the whole score every line loses it. Bars per line for
 // the whole staff breaks every line after that many bars. Each is one step
-// that undo takes back; the spacing button changes nothing.
-// Disabled: with the staves dialog, the spacing and relink dialogs and the
-// drum-set dialog in the same program this test no longer ends (it waits in
-// its first staff change); it passed on its own before they met, and the
-// cause is not found yet.
-TEST_F(ScoreStructure, DISABLED_TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
+// that undo takes back. The spacing button leaves the staff dialog for the
+// spacing dialog over the picked line; cancelled, nothing has changed.
+TEST_F(ScoreStructure, TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
   NoRemovalQuestion quiet;
   const std::vector<char> before = ScoreBytes(score);
   const int lines = ctx->GetPage()->GetNumOfSystems();
@@ -819,7 +789,17 @@ TEST_F(ScoreStructure, DISABLED_TheStaffDialogRemovesTheStaffAndSetsBarsPerLine)
 
   Home(0, 0);
   steps = Steps();
+  bool spacingShown = false;
+  Ticker spacing({[&] {
+    auto* dialog = RunningDialog<CQVFSpacingDlg>();
+    if (dialog == nullptr) return false;
+    spacingShown = ctx->ShowsSystemHighlight() && ctx->ShowsSpacing();
+    dialog->SendMessage(kWmCommand, IDCANCEL, 0);
+    return true;
+  }});
   ASSERT_TRUE(EditStaff(0, COrkenna4View::ID_STAFF_PROPERTIES, [](CStaffPropDlg*) {}, CStaffPropDlg::IDC_OPEN_SPACING));
+  ASSERT_TRUE(pumpUntil([&] { return spacing.Done(); })) << "the spacing dialog opened";
+  EXPECT_TRUE(spacingShown) << "over the picked line, with its spacing marks";
   EXPECT_EQ(Steps(), steps);
   EXPECT_TRUE(ScoreBytes(score) == before);
 }

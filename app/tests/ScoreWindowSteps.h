@@ -1,7 +1,9 @@
 // Test helpers for the score window: a score's native bytes (to compare a
 // score before an edit and after its undo), the score view of a document
 // (its first view that is not the page-image pane), and a running
-// application with the bundled sample score open in a painted window.
+// application with the bundled sample score open in a painted window, with
+// the steps the command tests take on it (the window's undo, its commands'
+// menu states, a command chosen from the menu bar).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,11 @@
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CFrameWnd.h"
+#include "operations/CUndoManager.h"
+#include "platform/menus/Menu.h"
 #include "platform/tests/EventPump.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CPart.h"
@@ -45,6 +52,16 @@ inline const std::string& SampleScorePath() {
   return path;
 }
 
+// What a command's update handler tells its menu item.
+struct CommandState : CCmdUI {
+  explicit CommandState(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on != 0; }
+  void SetCheck(int check) override { checked = check != 0; }
+  void SetRadio(BOOL on) override { checked = on != 0; }
+  void SetText(LPCSTR) override {}
+  bool enabled = true, checked = false;
+};
+
 // The running application with the sample score open in insert mode, its
 // score view painted once and scrolled to the top; the palette's flags are
 // given back after the test.
@@ -68,6 +85,47 @@ class SampleScoreWindow : public RunningApplication {
     thePal.UncheckAll(true);
     thePal.Flags(~0u, m_savedFlags);
     RunningApplication::TearDown();
+  }
+  // The score window active: its menu bar is the application's.
+  void Activate() { view->GetParentFrame()->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0); }
+  // The steps on the document's undo stack.
+  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  // The window's undo, as the Edit menu's item.
+  void Undo() { view->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0); }
+  // The state the view gives the command's menu item.
+  CommandState Update(UINT id) {
+    CommandState state(id);
+    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state;
+  }
+  // Chooses the command's item of the menu bar, as the user does.
+  void ChooseFromMenuBar(UINT id) {
+    plat::Menu* root = plat::Menu::rootMenu();
+    ASSERT_NE(root, nullptr);
+    plat::Menu* menu = nullptr;
+    uint16_t index = 0;
+    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
+    view->SetFocus();
+    ASSERT_TRUE(menu->chooseItem(index));
+  }
+  // Runs the messages posted so far (the accelerator commands are posted).
+  void Settle() {
+    bool done = false;
+    view->PostMessage(WM_COMMAND, 0, 0);
+    test_support::pumpUntil([&] {
+      const bool was = done;
+      done = true;
+      return was;
+    });
+  }
+  // The sample score closed and opened anew, painted.
+  void ReopenSample() {
+    doc->OnCloseDocument();
+    OpenPainted(SampleScorePath(), doc, view);
+    if (HasFatalFailure()) return;
+    ctx = view->GetContext();
+    score = doc->GetScore();
+    grid = ctx->GetPart()->GetSystemManager();
   }
   // Opens a score file and waits for its view's first paint.
   void OpenPainted(const std::string& path, COrkenna4Doc*& d, COrkenna4View*& v) {

@@ -106,18 +106,7 @@ class SelectionEditing : public SampleScoreWindow {
   bool UndoSteps(int n) {
     return pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() == n; });
   }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   void Key(UINT vk, bool down = true) { view->SendMessage(down ? kWmKeyDown : kWmKeyUp, vk, 0); }
-  // Runs the posted messages (the accelerator commands are posted).
-  void Settle() {
-    bool done = false;
-    view->PostMessage(kWmCommand, 0, 0);
-    pumpUntil([&] {
-      const bool was = done;
-      done = true;
-      return was;
-    });
-  }
 
 };
 

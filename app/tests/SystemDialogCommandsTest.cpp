@@ -30,47 +30,22 @@ using test_support::pumpUntil;
 
 namespace {
 
-const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
-
-struct Probe : CCmdUI {
-  explicit Probe(UINT id) { m_nID = id; }
-  void Enable(BOOL on) override { enabled = on != 0; }
-  void SetCheck(int) override {}
-  void SetRadio(BOOL) override {}
-  void SetText(LPCSTR) override {}
-  bool enabled = true;
-};
+const UINT kWmCommand = 0x0111;
 
 class SystemDialogCommands : public SampleScoreWindow {
  protected:
   void SetUp() override {
     SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    view->GetParentFrame()->SendMessage(kWmActivate, WA_ACTIVE, 0);
+    Activate();
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());
-  }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
-  Probe Update(UINT id) {
-    Probe probe(id);
-    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe;
-  }
-  void ChooseFromMenuBar(UINT id) {
-    plat::Menu* root = plat::Menu::rootMenu();
-    ASSERT_NE(root, nullptr);
-    plat::Menu* menu = nullptr;
-    uint16_t index = 0;
-    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
-    view->SetFocus();
-    ASSERT_TRUE(menu->chooseItem(index));
   }
   int NormalStaves() {
     int n = 0;
     for (int i = 0; i < grid->GetNumOfStaffs(); ++i) n += grid->GetStaffRef(i)->IsOssia() ? 0 : 1;
     return n;
   }
-  void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
 };
 
 }  // namespace

@@ -161,7 +161,6 @@ class TablatureEntry : public SampleScoreWindow {
       ASSERT_TRUE(plat::synthesizeKey(window, code, false, 0));
     }
   }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
   struct Shot {
     std::vector<uint8_t> px;
     int w = 0, h = 0;

@@ -44,7 +44,7 @@ using test_support::pumpUntil;
 
 namespace {
 
-const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
+const UINT kWmCommand = 0x0111;
 const int kTempo = 5, kLyrics = 1;
 
 class TextStylesCommand : public SampleScoreWindow {
@@ -54,7 +54,7 @@ class TextStylesCommand : public SampleScoreWindow {
     if (IsSkipped() || HasFatalFailure()) return;
     plat::HeadlessColorChooser::Reset();
     plat::HeadlessFontPanel::Reset();
-    view->GetParentFrame()->SendMessage(kWmActivate, WA_ACTIVE, 0);
+    Activate();
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());
     // The style and the two texts, made as a step of their own.
@@ -94,17 +94,6 @@ class TextStylesCommand : public SampleScoreWindow {
     const int painted = view->GetPaintedCount();
     view->Invalidate(TRUE);
     ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
-  }
-  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
-  void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
-  void ChooseFromMenuBar(UINT id) {
-    plat::Menu* root = plat::Menu::rootMenu();
-    ASSERT_NE(root, nullptr);
-    plat::Menu* menu = nullptr;
-    uint16_t index = 0;
-    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
-    view->SetFocus();
-    ASSERT_TRUE(menu->chooseItem(index));
   }
   // Selects the list entry of working index `style` as the user does.
   static void Choose(CTextStylesDlg& dialog, int style) {

@@ -15,7 +15,9 @@ namespace plat {
 namespace {
 
 Menu* g_root = nullptr;
-Window* g_barWindow = nullptr;
+// The window showing the bar, by its handle: the window may be disposed
+// meanwhile (a handle is never reused, so a stale one names nothing).
+Handle g_barWindow = 0;
 GtkWidget* g_barWidget = nullptr;
 Menu* g_shownPopUp = nullptr;
 bool g_popUpOpen = false;
@@ -368,20 +370,24 @@ void Menu::setRootMenu(Menu* root) { g_root = root; }
 Menu* Menu::rootMenu() { return g_root; }
 
 void Menu::setMenuBarWindow(Window* window) {
-  if (window == g_barWindow) return;
-  if (g_barWidget) MenuGlue::clear(g_barWidget);
-  g_barWindow = window;
+  const Handle handle = window ? window->handle() : 0;
+  // The bar widget of a disposed window went with it: only a live one is
+  // cleared.
+  if (menuBarWindow() && handle == g_barWindow) return;
+  if (menuBarWindow() && g_barWidget) MenuGlue::clear(g_barWidget);
+  g_barWindow = handle;
   g_barWidget = window ? MenuGlue::barOf(window) : nullptr;
   drawMenuBar();
 }
 
 Window* Menu::menuBarWindow() {
   // A window disposed since: no bar.
-  if (g_barWindow && !Window::fromHandle(g_barWindow->handle())) {
-    g_barWindow = nullptr;
+  Window* window = g_barWindow ? Window::fromHandle(g_barWindow) : nullptr;
+  if (!window) {
+    g_barWindow = 0;
     g_barWidget = nullptr;
   }
-  return g_barWindow;
+  return window;
 }
 
 void Menu::drawMenuBar() {

@@ -152,6 +152,37 @@ TEST(MenuOnScreen, TheBarSitsAboveTheContentAndItsItemsSendTheirCommands) {
   w->dispose();
 }
 
+// The bar's window disposed while it shows the bar (a main window closed
+// and another made): the bar has no window, and set on the new window it
+// shows there.
+TEST(MenuOnScreen, TheBarOfADisposedWindowMovesToTheNextWindow) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  auto nib = MenuNib::fromText(kLayout);
+  Menu* bar = nib->createMenuBar("7");
+  Menu::setRootMenu(bar);
+  Window* first = Window::create(Window::kDocumentWindow, Window::kCloseBox, makeRect(80, 80, 360, 160));
+  ASSERT_NE(nullptr, first);
+  Menu::setMenuBarWindow(first);
+  first->dispose();
+  EXPECT_EQ(nullptr, Menu::menuBarWindow());
+  Menu::drawMenuBar();
+
+  Window* next = Window::create(Window::kDocumentWindow, Window::kCloseBox, makeRect(80, 80, 360, 160));
+  ASSERT_NE(nullptr, next);
+  next->show();
+  Menu::setMenuBarWindow(next);
+  EXPECT_EQ(next, Menu::menuBarWindow());
+  GtkWidget* anchor = gtk_menu_get_attach_widget(GTK_MENU(bar->submenu(1)->nativeMenu()));
+  ASSERT_NE(nullptr, anchor);
+  EXPECT_EQ(GTK_WIDGET(next->nativeWidget()), gtk_widget_get_toplevel(anchor));
+  EXPECT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(anchor); })) << "the bar shows on the new window";
+
+  Menu::setMenuBarWindow(nullptr);
+  Menu::setRootMenu(nullptr);
+  bar->dispose();
+  next->dispose();
+}
+
 TEST(MenuOnScreen, APopUpIsModalAndItsChosenItemSendsTheCommand) {
   if (!openDisplay()) GTEST_SKIP() << "no display";
   Window* w = Window::create(Window::kDocumentWindow, Window::kCloseBox, makeRect(100, 100, 200, 120));
