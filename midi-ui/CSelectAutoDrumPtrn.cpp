@@ -19,9 +19,15 @@ const UINT IDS_DRUM_PATTERN_DAMAGED = 61472;
 const int kSequenceTab = 70;
 const int kLastStartBar = 999;
 
-std::string Upper(CString text) {
+// A cell's text, at most 259 characters.
+CString Cell(const CListCtrl& list, int row, int column) {
+  char text[260];
+  list.GetItemText(row, column, text, sizeof text);
+  return CString(text);
+}
+
+std::string Upper(const CString& text) {
   std::string s = text.GetString();
-  if (s.size() > 259) s.resize(259);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -39,8 +45,8 @@ int DrumListCompareProc(LPARAM first, LPARAM second, LPARAM sortInfo) {
   if (sort == nullptr || sort->list == nullptr) return 0;
   const int one = RowOfData(sort->list, first);
   const int two = RowOfData(sort->list, second);
-  const std::string a = one < 0 ? std::string() : Upper(sort->list->GetItemText(one, sort->column));
-  const std::string b = two < 0 ? std::string() : Upper(sort->list->GetItemText(two, sort->column));
+  const std::string a = one < 0 ? std::string() : Upper(Cell(*sort->list, one, sort->column));
+  const std::string b = two < 0 ? std::string() : Upper(Cell(*sort->list, two, sort->column));
   if (sort->column < 2) return std::strcmp(a.c_str(), b.c_str());
   const int x = std::atoi(a.c_str()), y = std::atoi(b.c_str());
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -161,7 +167,7 @@ void CSelectAutoDrumPtrn::PutListIntoControl() {
   for (const DrumName& entry : m_Names) {
     bool listed = false;
     for (int i = 0; i < m_Patterns.GetItemCount() && !listed; ++i)
-      listed = m_Patterns.GetItemText(i, 0) == entry.name;
+      listed = Cell(m_Patterns, i, 0) == entry.name;
     if (listed) continue;
     const int row = m_Patterns.InsertItem(m_Patterns.GetItemCount(), entry.name);
     if (row < 0) continue;
@@ -183,7 +189,7 @@ void CSelectAutoDrumPtrn::SortPatterns(int column) {
   std::vector<Row> rows;
   for (int i = 0; i < m_Patterns.GetItemCount(); ++i) {
     Row row;
-    for (int c = 0; c < 4; ++c) row.texts[c] = m_Patterns.GetItemText(i, c);
+    for (int c = 0; c < 4; ++c) row.texts[c] = Cell(m_Patterns, i, c);
     row.data = m_Patterns.GetItemData(i);
     rows.push_back(row);
   }
@@ -261,7 +267,7 @@ void CSelectAutoDrumPtrn::UpdateControllsFromSel() {
 
 CString CSelectAutoDrumPtrn::SelectedPatternName() const {
   const int row = m_Patterns.GetNextItem(-1, LVNI_SELECTED);
-  return row < 0 ? CString() : m_Patterns.GetItemText(row, 0);
+  return row < 0 ? CString() : Cell(m_Patterns, row, 0);
 }
 
 unsigned long CSelectAutoDrumPtrn::StartBar() {

@@ -102,7 +102,11 @@ void ClickRow(plat::View* list, int row, int header) {
 
 std::vector<std::string> Column(CListCtrl& table, int column) {
   std::vector<std::string> texts;
-  for (int i = 0; i < table.GetItemCount(); ++i) texts.push_back(table.GetItemText(i, column).GetString());
+  char text[260];
+  for (int i = 0; i < table.GetItemCount(); ++i) {
+    table.GetItemText(i, column, text, sizeof text);
+    texts.push_back(text);
+  }
   return texts;
 }
 
@@ -178,14 +182,6 @@ TEST_F(SelectAutoDrumPtrnTest, TheTableListsUserPatternsOverApplicationOnesMostB
   EXPECT_FALSE(Control(dialog, CSelectAutoDrumPtrn::IDC_PART)->isVisible());
   EXPECT_FALSE(Control(dialog, CSelectAutoDrumPtrn::IDC_PART_LABEL)->isVisible());
 
-  dialog.ShowWindow(SW_SHOW);
-  plat::Window* window = dialog.PlatformWindow();
-  ASSERT_NE(window, nullptr);
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h) && w > 1; }));
-  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/automatic-drum-track-dialog.png", px.data(), w, h,
-                             size_t(w) * 4));
   dialog.DestroyWindow();
 }
 
@@ -226,6 +222,13 @@ TEST_F(SelectAutoDrumPtrnTest, TheSequenceIsArrangedWithTheDialogsControls) {
   EXPECT_EQ(Lines(dialog.m_Sequence),
             (std::vector<std::string>{"  1 - 2  \t", "  3 - 12 \tRock", " 13 - ...\t"}));
   EXPECT_EQ(dialog.m_Sequence.GetCurSel(), 1) << "the pattern stays chosen";
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  test_support::pump(0.5);
+  ASSERT_TRUE(test_support::pumpUntil(
+      [&] { return dialog.PlatformWindow()->contentView()->capture(&px, &w, &h) && w > 1; }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/automatic-drum-track-dialog.png", px.data(), w, h,
+                             size_t(w) * 4));
 
   ASSERT_TRUE(plat::clickControl(Control(dialog, CSelectAutoDrumPtrn::IDC_MOVE_UP)));
   const std::vector<std::string> swapped = Lines(dialog.m_Sequence);
@@ -263,7 +266,10 @@ TEST_F(SelectAutoDrumPtrnTest, EditAndNewPatternCloseWithTheirAnswers) {
   ASSERT_TRUE(cut.Create(CSelectAutoDrumPtrn::IDD));
   cut.ShowWindow(SW_SHOW);
   ASSERT_TRUE(test_support::pumpUntilShown(cut.m_Patterns.PlatformView()));
-  ASSERT_EQ(Column(cut.m_Patterns, 0), (std::vector<std::string>{"Full", "Cut"}));
+  // (Another test may list an application pattern of 3 beats below them.)
+  const std::vector<std::string> names = Column(cut.m_Patterns, 0);
+  ASSERT_GE(names.size(), 2u);
+  ASSERT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"Full", "Cut"}));
   ASSERT_TRUE(plat::clickControl(Control(cut, CSelectAutoDrumPtrn::IDC_EDIT_PATTERN)));
   EXPECT_TRUE(shown.empty()) << "no pattern chosen: nothing happens";
   ClickRow(cut.m_Patterns.PlatformView(), 1, 20);

@@ -6,8 +6,12 @@
 // dialog's buttons. The picture goes to custom-tablature-dialog.png.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -97,6 +101,32 @@ TEST(CustTabTemplatesTest, UserTuningsReplaceBuiltInOnesAndOnlyTheyAreWritten) {
   CCustTabTemplates none;
   none.LoadFromFile("/nonexistent/tab_templates.dat", false);
   EXPECT_TRUE(none.empty());
+}
+
+// A save that cannot complete (files may not grow past 32 bytes here)
+// leaves the user's file as it was.
+TEST(CustTabTemplatesTest, ASaveThatCannotCompleteLeavesTheUsersFile) {
+  ScopedHome home;
+  std::filesystem::create_directories(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path());
+  std::ofstream(home.CCustTabTemplatesFile()) << "Old_Friend 2 40 45\n";
+  CCustTabTemplates templates;
+  templates.Load();
+  for (const char* name : {"A_Long_Tuning_Name", "Another_Long_Tuning_Name", "Yet_Another_One"})
+    templates[name] = CCustTabTemplate{name, 6, {76, 71, 67, 62, 57, 52}, false};
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 32;
+  setrlimit(RLIMIT_FSIZE, &small);
+  templates.Save();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(Read(home.CCustTabTemplatesFile()), "Old_Friend 2 40 45\n");
+  size_t files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u) << "no partial file beside it";
 }
 
 TEST(CustTabDlgTest, RowsFollowTheCountAndTheNameFollowsThePitches) {
@@ -206,6 +236,7 @@ std::vector<std::string> Names(CComboBox& combo) {
 TEST(CustTabDlgTest, TuningsAreSavedAndLoadedThroughTheButtons) {
   if (!plat::openDisplay()) GTEST_SKIP() << "no display";
   ScopedHome home;
+  std::filesystem::create_directories(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path());
   std::ofstream(home.CCustTabTemplatesFile()) << "Old_Friend 2 40 45\n";
   std::vector<std::string> offered, listed;
   std::string nameAfterSave, nameAfterLoad;
