@@ -337,16 +337,20 @@ void CSelectAutoDrumPtrn::OnEnChangeCurrBegin() {
       next->SetBeginBar(b + 1);
   m_List.CorrectEnds(true);
   RebuildSelectionListCtrl(0);
+  SelectAtBegin(b);
+  UpdateControllsFromSel();
+}
+
+void CSelectAutoDrumPtrn::SelectAtBegin(unsigned int bar) {
   int index = 0;
-  for (const CDrumData& e : m_List.GetEntries()) {
-    if (e.GetBeginBar() == b) {
+  for (const CDrumData& entry : m_List.GetEntries()) {
+    if (entry.GetBeginBar() == bar) {
       m_Sequence.SetCurSel(index);
       m_List.SetSelected(index);
-      break;
+      return;
     }
     ++index;
   }
-  UpdateControllsFromSel();
 }
 
 void CSelectAutoDrumPtrn::OnEnChangeCurrEnd() {

@@ -102,6 +102,9 @@ class CSelectAutoDrumPtrn : public CDialog {
   void RebuildSelectionListCtrl(int shift);
   // The begin and end fields and the buttons from the selected entry.
   void UpdateControllsFromSel();
+  // Selects the entry that begins at the bar (0-based); none leaves the
+  // selection.
+  void SelectAtBegin(unsigned int bar);
   // Sorts the pattern table by a column.
   void SortPatterns(int column);
 

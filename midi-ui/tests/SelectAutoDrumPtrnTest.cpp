@@ -187,7 +187,7 @@ TEST_F(SelectAutoDrumPtrnTest, TheTableListsUserPatternsOverApplicationOnesMostB
 
 // Add places the chosen pattern from the start bar on, Add Silence a
 // silence; the arrows of the end field move the pattern's last bar and the
-// next entry with it; Move Up swaps the pattern with the silence before it;
+// next entry with it, those of the begin field its first bar; Move Up swaps the pattern with the silence before it;
 // Clear All leaves one silence over the whole score; OK keeps the sequence.
 TEST_F(SelectAutoDrumPtrnTest, TheSequenceIsArrangedWithTheDialogsControls) {
   PatternFolders folders;
@@ -229,6 +229,12 @@ TEST_F(SelectAutoDrumPtrnTest, TheSequenceIsArrangedWithTheDialogsControls) {
       [&] { return dialog.PlatformWindow()->contentView()->capture(&px, &w, &h) && w > 1; }));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/automatic-drum-track-dialog.png", px.data(), w, h,
                              size_t(w) * 4));
+
+  // The first bar one later: the silence before takes bar 3.
+  ASSERT_TRUE(plat::pressControlArrow(Control(dialog, CSelectAutoDrumPtrn::IDC_BEGIN_SPIN), true));
+  EXPECT_EQ(Lines(dialog.m_Sequence),
+            (std::vector<std::string>{"  1 - 3  \t", "  4 - 12 \tRock", " 13 - ...\t"}));
+  EXPECT_EQ(dialog.m_Sequence.GetCurSel(), 1);
 
   ASSERT_TRUE(plat::clickControl(Control(dialog, CSelectAutoDrumPtrn::IDC_MOVE_UP)));
   const std::vector<std::string> swapped = Lines(dialog.m_Sequence);
