@@ -21,6 +21,7 @@
 #include "framework/windows/CMultiDocTemplate.h"
 #include "framework/windows/CWinApp.h"
 #include "recognition/text/CTextRecognitionData.h"
+#include "score-base/midi-link/CDrumData.h"
 #include "services/IPropertiesOwner.h"
 
 class CClipboard;
@@ -174,6 +175,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   static const char* const kStartScanningName;
 
   unsigned int m_nRequestFlags = 0;
+  // The drum pattern the automatic drum track dialog handed on for editing:
+  // the next document made with kRequestDrumPattern edits it.
+  CDrumData m_drumPattern;
   bool m_bCreatingDocs = false;
   CString m_strFinalePath;
   CString m_strBoxCaption;

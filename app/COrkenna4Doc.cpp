@@ -155,8 +155,8 @@ BOOL COrkenna4Doc::OnNewDocument() {
     made = NewDocDrumScore();
     newScore = true;
   } else if (flags & kRequestDrumPattern) {
-    ClearRequestFlags(kRequestNewMidi | kRequestDrumPattern | kRequestDrumScore);
-    made = AppSeams().newScore->EditDrumPattern(this);
+    made = EditDrumTrackPattern();
+    ClearRequestFlags(kRequestDrumScore);
   } else {
     made = NewDocFromDialog();
     newScore = true;
@@ -224,6 +224,27 @@ BOOL COrkenna4Doc::NewMidiDoc(bool record) {
   }
   NotifyRecordArmed();
   ClearRequestFlags(kRequestNewMidi | kRequestMidiRecord);
+  return TRUE;
+}
+
+BOOL COrkenna4Doc::EditDrumTrackPattern() {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app != nullptr) app->m_nRequestFlags |= kRequestNewMidi;
+  const BOOL made = NewMidiDoc(false);
+  ClearRequestFlags(kRequestNewMidi | kRequestDrumPattern);
+  if (!made) return FALSE;
+  if (app != nullptr) m_drumData = app->m_drumPattern;
+  m_drumData.SetBeginBar(0);
+  m_drumData.SetEndBar(CDrumData::kToEnd);
+  CMidiPart* part = m_pMidi->GetNumParts() > 0 ? m_pMidi->GetPart(0) : nullptr;
+  if (part == nullptr) return TRUE;
+  while (part->GetNumSystems() < m_drumData.GetBars()) part->AppendNewSystem(true);
+  CMidiTrack* track = part->GetNumTracks(false) > 1 ? part->GetTrack(1) : nullptr;
+  if (track == nullptr) return TRUE;
+  for (CMidiMeasure* measure = track->GetFirstMeasure(); measure != nullptr; measure = measure->GetNextMeasure()) {
+    if (CMidiSystem* bar = measure->GetSystem()) bar->SetSignature(m_drumData.GetBeats(), 4, 120, 8);
+    measure->UpdateDrumTrack(&m_drumData);
+  }
   return TRUE;
 }
 

@@ -274,6 +274,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // the recording window is a seam of the MIDI windows. Clears the MIDI
   // request bits.
   BOOL NewMidiDoc(bool record);
+  // A new MIDI document on the drum pattern the application holds (handed
+  // on by the automatic drum track dialog): one bar per pattern bar in the
+  // pattern's metre, filled with its notes.
+  BOOL EditDrumTrackPattern();
 
   // Undoes, through the score pane (or the given view), whatever was added to
   // the history since op, and drops the redo side: a temporary layout change

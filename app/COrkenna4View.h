@@ -453,6 +453,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnMasterPercussionMap();
   virtual void OnUpdateMasterPercussionMap(CCmdUI* pCmdUI);
   bool RunDrumSetDialog(CDrumSet& map, int lines) override;
+  // The score's automatic drum track (33174): its patterns over the bars
+  // and the part that carries it.
+  enum : UINT { ID_AUTOMATIC_DRUM_TRACK = 33174 };
+  virtual void OnAutomaticDrumTrack();
+  int RunAutoDrumTrackDialog(CDrumPatternList& list, CPart*& part, CDrumData& pattern) override;
+  // A new MIDI document on the pattern, through the piano roll's template.
+  void EditDrumPatternInNewDocument(const CDrumData& pattern) override;
+  // A new drum score, through File > New.
+  void NewDrumPatternDocument() override;
   virtual void OnAddEmptyPages();
   bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
   // The score header: title, composer, part name and their fonts.

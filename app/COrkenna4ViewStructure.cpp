@@ -5,10 +5,13 @@
 #include "app/COrkenna4ViewStructure.h"
 
 #include "app/CEMFSplitter.h"
+#include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
 #include "framework/windows/CCmdUI.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CSelectAutoDrumPtrn.h"
 #include "score-dialogs/CQVFSpacingDlg.h"
 #include "score-dialogs/CRelinkDlg.h"
 #include "score-model/structure/CAssociatedImage.h"
@@ -203,6 +206,46 @@ bool COrkenna4View::RunDrumSetDialog(CDrumSet& map, int lines) {
   if (dialog.DoModal() != IDOK) return false;
   map = dialog.m_resultMap;
   return true;
+}
+
+void COrkenna4View::OnAutomaticDrumTrack() {
+  if (m_pContext == nullptr) return;
+  m_pContext->EditAutomaticDrumTrack();
+  UpdateAllViews();
+}
+
+int COrkenna4View::RunAutoDrumTrackDialog(CDrumPatternList& list, CPart*& part, CDrumData& pattern) {
+  CSelectAutoDrumPtrn dialog(GetScore(), this);
+  dialog.m_List = list;
+  if (part != nullptr) dialog.m_pDrumPart = part;
+  const int result = static_cast<int>(dialog.DoModal());
+  if (result == IDOK) {
+    list = dialog.m_List;
+    part = dialog.m_pDrumPart;
+  } else if (result == CSelectAutoDrumPtrn::kEditPattern) {
+    pattern = dialog.m_Pattern;
+  }
+  return result;
+}
+
+void COrkenna4View::EditDrumPatternInNewDocument(const CDrumData& pattern) {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr) return;
+  CMultiDocTemplate* pianoRoll = app->GetMidiTemplate(MIDI_VIEW_PIANO_ROLL);
+  if (pianoRoll == nullptr) return;
+  app->m_drumPattern = pattern;
+  app->m_nRequestFlags |= kRequestDrumPattern;
+  pianoRoll->OpenDocumentFile(nullptr, TRUE);
+  // A document that could not be made leaves no request behind.
+  app->m_nRequestFlags &= ~unsigned(kRequestDrumPattern);
+}
+
+void COrkenna4View::NewDrumPatternDocument() {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr) return;
+  app->m_nRequestFlags |= kRequestDrumScore;
+  app->OnFileNew();
+  app->m_nRequestFlags &= ~unsigned(kRequestDrumScore);
 }
 
 void COrkenna4View::OnAddEmptyPages() {

@@ -22,6 +22,7 @@
   ON_COMMAND(COrkenna4View::ID_RELINK, OnRelink)                                       \
   ON_COMMAND(COrkenna4View::ID_MASTER_PERCUSSION_MAP, OnMasterPercussionMap)           \
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_MASTER_PERCUSSION_MAP, OnUpdateMasterPercussionMap) \
+  ON_COMMAND(COrkenna4View::ID_AUTOMATIC_DRUM_TRACK, OnAutomaticDrumTrack)             \
   ON_COMMAND(COrkenna4View::ID_ADD_EMPTY_PAGES, OnAddEmptyPages)                       \
   ON_COMMAND(COrkenna4View::ID_EDIT_GUCH_LIBRARY, OnEditGuchLibrary)                   \
   ON_COMMAND(COrkenna4View::ID_IMAGE_ASSOCIATE, OnImageAssociate)                     \

@@ -526,6 +526,10 @@ class CScoreContext : public IScoreContext {
   // its own first bar has another number of lines), as one undoable step.
   // Nothing without a part or a percussion staff in it.
   void MasterPercussionMap();
+  // The automatic drum track dialog: OK sets the score's pattern sequence
+  // and drum part as one undoable step; editing a pattern or making a new
+  // one opens a document for it.
+  void EditAutomaticDrumTrack();
   // The part has a percussion staff for MasterPercussionMap.
   bool CanMasterPercussionMap() const;
   // A new part from the new-score dialog's part mode at index (one

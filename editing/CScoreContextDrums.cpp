@@ -1,11 +1,15 @@
-// The score editor's percussion-map command: one drum map for every
-// percussion staff of the current part.
+// The score editor's drum commands: one drum map for every percussion staff
+// of the current part, and the score's automatic drum track.
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
 #include "operations/CScoreOperator.h"
+#include "score-base/midi-link/CDrumData.h"
+#include "score-base/midi-link/CDrumPatternList.h"
+#include "score-model/atoms/COpScoreDrumTrack.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CProgressInterface.h"
@@ -14,6 +18,10 @@ namespace {
 
 const unsigned int IDS_UNDO_PERCUSSION_MAP = 44151;
 const unsigned int IDS_PERCUSSION_MAP_PROGRESS = 268;
+const unsigned int IDS_UNDO_DRUM_TRACK = 44156;
+const int kDrumOK = 1;
+const int kDrumEditPattern = 2125;
+const int kDrumNewPattern = 2126;
 
 // A staff's lines as its first bar has them: the number of lines, the
 // field of the bottom line and the hidden-line mask.
@@ -98,4 +106,27 @@ int CScoreContext::MasterPercussionMapProc(CProgressInterface* progress, void* d
   }
   progress->EndSubproces();
   return 0;
+}
+
+void CScoreContext::EditAutomaticDrumTrack() {
+  if (m_pScore == nullptr || m_pView == nullptr) return;
+  CDrumPatternList list = m_pScore->GetDrumPatternList();
+  CPart* part = m_pScore->GetDrumPart();
+  if (part == nullptr && m_pScore->GetNumOfParts() > 0) part = m_pScore->GetPart(0);
+  CDrumData pattern;
+  switch (m_pView->RunAutoDrumTrackDialog(list, part, pattern)) {
+    case kDrumOK:
+      m_pOperator->BeginOperation(IDS_UNDO_DRUM_TRACK);
+      if (auto* atom = new COpScoreDrumTrack(m_pScore, list, part); !m_pOperator->ExecuteAtom(atom)) delete atom;
+      m_pOperator->FinishOperation();
+      break;
+    case kDrumEditPattern:
+      m_pView->EditDrumPatternInNewDocument(pattern);
+      break;
+    case kDrumNewPattern:
+      m_pView->NewDrumPatternDocument();
+      break;
+    default:
+      break;
+  }
 }

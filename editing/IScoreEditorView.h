@@ -15,6 +15,9 @@
 
 class CBracketingInfo;
 class CDrumSet;
+class CDrumData;
+class CDrumPatternList;
+class CPart;
 class CPageInfo;
 class CPageInfoManager;
 class CScore;
@@ -201,6 +204,16 @@ class IScoreEditorView : public ITextEditorView {
   // staff lines; true on OK, with the map as the dialog left it. A view
   // without the dialog answers false and the map stays unchanged.
   virtual bool RunDrumSetDialog(CDrumSet&, int /*lines*/) { return false; }
+  // Runs the automatic drum track dialog on a copy of the score's pattern
+  // sequence and drum part. Its answer: IDOK (the sequence and the part as
+  // the dialog left them), 2125 (edit the pattern, loaded with its events),
+  // 2126 (make a new pattern) or IDCANCEL. A view without the dialog
+  // answers IDCANCEL.
+  virtual int RunAutoDrumTrackDialog(CDrumPatternList&, CPart*& /*part*/, CDrumData& /*pattern*/) { return 2; }
+  // Opens a new document that edits the pattern.
+  virtual void EditDrumPatternInNewDocument(const CDrumData&) {}
+  // Opens a new drum score to record a new pattern in.
+  virtual void NewDrumPatternDocument() {}
   // Runs the add-empty-pages dialog with the lines to add and the bars per
   // line; true unless cancelled, with the chosen values. A view without the
   // dialog answers false.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "framework/foundation/CException.h"
+#include "framework/foundation/CMirrorFile.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CEdit.h"
 #include "midi/model/CMidiNote.h"
@@ -47,13 +49,23 @@ void CCustTabTemplates::LoadFromFile(const char* path, bool builtIn) {
 
 void CCustTabTemplates::Save() const {
   CreateDirectoryRecursively(GetDefaultUserDir(""));
-  std::ofstream out(UserFile(), std::ios::trunc);
-  if (!out) return;
+  std::string text;
   for (const auto& [shown, t] : *this) {
     if (t.builtIn) continue;
-    out << t.name << " " << t.count;
-    for (int i = 0; i < t.count && i < int(t.pitches.size()); ++i) out << " " << t.pitches[size_t(i)];
-    out << "\n";
+    text += t.name + " " + std::to_string(t.count);
+    for (int i = 0; i < t.count && i < int(t.pitches.size()); ++i) text += " " + std::to_string(t.pitches[size_t(i)]);
+    text += "\n";
+  }
+  // The user's tunings are replaced only by a complete file: a save that
+  // fails half way leaves the old file as it was.
+  CMirrorFile file(true);
+  if (!file.Open(UserFile().c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return;
+  try {
+    file.Write(text.data(), UINT(text.size()));
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    file.Abort();
   }
 }
 
@@ -70,6 +82,8 @@ std::string CCustTabTemplates::Match(const CCustTabDlgData& strings) const {
 BEGIN_MESSAGE_MAP(CCustTabDlg, CDialog)
   ON_WM_TIMER()
   ON_CONTROL(EN_CHANGE, CCustTabDlg::IDC_STRINGS, OnEnChangeNumStrings)
+  ON_COMMAND(CCustTabDlg::IDC_LOAD_TEMPLATE, OnBnClickedLoadTemplate)
+  ON_COMMAND(CCustTabDlg::IDC_SAVE_TEMPLATE, OnBnClickedSaveAsTemplate)
   ON_CONTROL(CBN_SELCHANGE, CCustTabDlg::IDC_FIRST_STRING + 0, OnCbnSelchangeCmbString1)
   ON_CONTROL(CBN_SELCHANGE, CCustTabDlg::IDC_FIRST_STRING + 1, OnCbnSelchangeCmbString1)
   ON_CONTROL(CBN_SELCHANGE, CCustTabDlg::IDC_FIRST_STRING + 2, OnCbnSelchangeCmbString1)
@@ -172,4 +186,54 @@ void CCustTabDlg::OnCancel() {
   m_bInitialized = FALSE;
   KillTimer(kNameTimer);
   CDialog::OnCancel();
+}
+
+void CCustTabDlg::OnBnClickedLoadTemplate() {
+  CCustTabLoadTemplateDlg chooser(this);
+  if (chooser.DoModal() != IDOK || chooser.m_strName.IsEmpty()) return;
+  const auto found = chooser.m_templates.find(std::string(chooser.m_strName.GetString()));
+  if (found == chooser.m_templates.end()) return;
+  const CCustTabTemplate& chosen = found->second;
+  m_data.m_nStrings = std::clamp(chosen.count, 1, int(CCustTabDlgData::kMaxStrings));
+  for (int i = 0; i < m_data.m_nStrings && i < int(chosen.pitches.size()); ++i)
+    m_data.m_nPitches[i] = std::clamp(chosen.pitches[size_t(i)], 0, kTopPitch);
+  UpdateVisibility();
+  UpdateName();
+}
+
+void CCustTabDlg::OnBnClickedSaveAsTemplate() {
+  UpdateData(TRUE);
+  CCustTabSaveTemplateDlg namer(this);
+  if (namer.DoModal() == IDOK) {
+    CCustTabTemplates stored;
+    stored.Load();
+    const std::string shown = namer.m_strName.GetString();
+    CCustTabTemplate t;
+    t.name = shown;
+    std::replace(t.name.begin(), t.name.end(), ' ', '_');
+    t.count = m_data.m_nStrings;
+    t.pitches.assign(m_data.m_nPitches, m_data.m_nPitches + m_data.m_nStrings);
+    t.builtIn = false;
+    stored[shown] = t;
+    stored.Save();
+  }
+  m_templates.Load();
+}
+
+BOOL CCustTabLoadTemplateDlg::OnInitDialog() {
+  m_templates.Load();
+  CLoadTemplateDlg::OnInitDialog();
+  m_combo.ResetContent();
+  for (const auto& entry : m_templates) m_combo.AddString(entry.first.c_str());
+  m_combo.SetCurSel(0);
+  return TRUE;
+}
+
+BOOL CCustTabSaveTemplateDlg::OnInitDialog() {
+  CSaveTemplateDlg::OnInitDialog();
+  CCustTabTemplates stored;
+  stored.Load();
+  m_combo.ResetContent();
+  for (const auto& entry : stored) m_combo.AddString(entry.first.c_str());
+  return TRUE;
 }

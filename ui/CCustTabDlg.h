@@ -2,7 +2,9 @@
 // pitch of each string (combos 12101 to 12120, pitch 127 down to 0, with
 // their row labels 12201 to 12220) and the number of strings (edit 2172
 // with spin 2173, 1 to 20), and names the stored tuning the strings match
-// (1172), 200 ms after the last change of a pitch.
+// (1172), 200 ms after the last change of a pitch. Button 2178 loads a
+// stored tuning into the rows; button 2174 stores the rows as a tuning of
+// the user's under a name (replacing one of that name, built-in or not).
 //
 // The stored tunings (CCustTabTemplates) come from "tab_templates.dat" in
 // the resources folder (built in) and in the user's folder (the user's
@@ -19,6 +21,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CSpinButtonCtrl.h"
 #include "ui/CCustTabDlgData.h"
+#include "ui/CTemplateDlgs.h"
 
 struct CCustTabTemplate {
   std::string name;  // with "_" for every blank
@@ -48,7 +51,7 @@ class CCustTabDlg : public CDialog {
  public:
   enum : UINT { IDD = 366 };
   enum : int { IDC_FIRST_STRING = 12101, IDC_FIRST_LABEL = 12201, IDC_STRINGS = 2172, IDC_STRINGS_SPIN = 2173,
-               IDC_NAME = 1172 };
+               IDC_NAME = 1172, IDC_LOAD_TEMPLATE = 2178, IDC_SAVE_TEMPLATE = 2174 };
   static constexpr UINT_PTR kNameTimer = 1;
   static constexpr UINT kNameDelay = 200;
 
@@ -61,6 +64,10 @@ class CCustTabDlg : public CDialog {
   void OnTimer(UINT_PTR nIDEvent) override;
   virtual void OnEnChangeNumStrings();
   virtual void OnCbnSelchangeCmbString1();
+  // Button 2178: the chosen tuning's count and pitches into the rows.
+  virtual void OnBnClickedLoadTemplate();
+  // Button 2174: the rows as a tuning of the user's under the entered name.
+  virtual void OnBnClickedSaveAsTemplate();
 
   // Shows the rows of the strings in use, then the data in the controls.
   void UpdateVisibility();
@@ -71,4 +78,21 @@ class CCustTabDlg : public CDialog {
   BOOL m_bInitialized = FALSE;
   CComboBox m_strings[CCustTabDlgData::kMaxStrings];
   CSpinButtonCtrl m_spin;
+};
+
+// The tuning chooser: the stored tunings' names in order, the first chosen.
+class CCustTabLoadTemplateDlg : public CLoadTemplateDlg {
+ public:
+  explicit CCustTabLoadTemplateDlg(CWnd* parent = nullptr) : CLoadTemplateDlg(parent) {}
+  BOOL OnInitDialog() override;
+
+  CCustTabTemplates m_templates;
+};
+
+// The name of a tuning to store: the stored names are offered, so that one
+// can be picked to be replaced.
+class CCustTabSaveTemplateDlg : public CSaveTemplateDlg {
+ public:
+  explicit CCustTabSaveTemplateDlg(CWnd* parent = nullptr) : CSaveTemplateDlg(parent) {}
+  BOOL OnInitDialog() override;
 };

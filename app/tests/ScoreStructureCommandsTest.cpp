@@ -2,10 +2,13 @@
 // bundled sample score, chosen from the menu bar or the score's context
 // menu as a user would: each edit is one undo step that the window's undo
 // takes back byte for byte, the pages are broken again, and the items are
-// enabled only where their edit can act. An edited window is kept as
+// enabled only where their edit can act; the automatic drum track set and
+// its pattern opened for editing. An edited window is kept as
 // score-structure.png in the build folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,16 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "layout/CQVFPage.h"
+#include "midi-ui/CSelectAutoDrumPtrn.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "operations/COperation.h"
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
@@ -802,4 +813,119 @@ TEST_F(ScoreStructure, TheStaffDialogRemovesTheStaffAndSetsBarsPerLine) {
   EXPECT_TRUE(spacingShown) << "over the picked line, with its spacing marks";
   EXPECT_EQ(Steps(), steps);
   EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+namespace {
+
+// HOME in a fresh folder while it lives, with one drum pattern of two 4/4
+// bars in its "Style" folder: a kick on the first beat of bar 1 and a snare
+// on the third beat of bar 2.
+class DrumPatternHome {
+ public:
+  DrumPatternHome() {
+    char folder[] = "/tmp/drum-track-XXXXXX";
+    m_home = mkdtemp(folder);
+    const char* old = getenv("HOME");
+    m_old = old == nullptr ? "" : old;
+    setenv("HOME", m_home.c_str(), 1);
+    CDrumData pattern;
+    pattern.SetName("Backbeat");
+    pattern.SetStyle(1);
+    pattern.SetBeats(4);
+    CDrumEvent kick;
+    kick.m_nKey = 36;
+    kick.m_nVelocity = 100;
+    kick.m_nDuration = 500;
+    pattern.AddEvent(kick);
+    CDrumEvent snare = kick;
+    snare.m_nBar = 1;
+    snare.m_nBeat = 2;
+    snare.m_nKey = 38;
+    pattern.AddEvent(snare);
+    saved = pattern.Save();
+  }
+  ~DrumPatternHome() {
+    setenv("HOME", m_old.c_str(), 1);
+    std::filesystem::remove_all(m_home);
+  }
+  bool saved = false;
+
+ private:
+  std::string m_home, m_old;
+};
+
+}  // namespace
+
+// The automatic drum track from the Play menu: the pattern chosen in the
+// dialog's table and added from bar 2 becomes the score's drum track as one
+// step, which undo takes back byte for byte. Edit Pattern opens a MIDI
+// document of the pattern's two bars holding its notes.
+TEST_F(ScoreStructure, TheAutomaticDrumTrackIsOneStepAndItsPatternOpensForEditing) {
+  DrumPatternHome home;
+  ASSERT_TRUE(home.saved);
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  bool partComboShown = true;
+  auto shownDialog = [] {
+    auto* d = RunningDialog<CSelectAutoDrumPtrn>();
+    return d != nullptr && d->m_Patterns.PlatformView()->isVisible() ? d : nullptr;
+  };
+  auto clickFirstRow = [](CSelectAutoDrumPtrn* d) {
+    plat::View* table = d->m_Patterns.PlatformView();
+    plat::synthesizeMouse(table, plat::MouseAction::kPress, plat::Point{30, 30}, 1, 0);
+    plat::synthesizeMouse(table, plat::MouseAction::kRelease, plat::Point{30, 30}, 1, 0);
+  };
+  Ticker user({[&] {
+    CSelectAutoDrumPtrn* d = shownDialog();
+    if (d == nullptr) return false;
+    partComboShown = d->GetDlgItem(CSelectAutoDrumPtrn::IDC_PART)->PlatformView()->isVisible();
+    clickFirstRow(d);
+    d->SetDlgItemText(CSelectAutoDrumPtrn::IDC_START, "2");
+    plat::clickControl(d->GetDlgItem(CSelectAutoDrumPtrn::IDC_ADD)->PlatformView());
+    plat::clickControl(d->GetDlgItem(IDOK)->PlatformView());
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_AUTOMATIC_DRUM_TRACK);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  EXPECT_EQ(partComboShown, score->GetNumOfParts() > 1);
+  EXPECT_EQ(doc->GetUndoManager()->GetLastOperation()->GetNameID(), 44156u);
+  CDrumPatternList list = score->GetDrumPatternList();
+  ASSERT_NE(list.GetAtMeasure(1), nullptr);
+  EXPECT_EQ(list.GetAtMeasure(1)->GetName(), CString("Backbeat"));
+  ASSERT_NE(list.GetAtMeasure(0), nullptr);
+  EXPECT_TRUE(list.GetAtMeasure(0)->IsSilent());
+  EXPECT_EQ(score->GetDrumPart(), score->GetPart(0));
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+
+  CMultiDocTemplate* pianoRoll = app->GetMidiTemplate(0);
+  ASSERT_NE(pianoRoll, nullptr);
+  Ticker edit({[&] {
+    CSelectAutoDrumPtrn* d = shownDialog();
+    if (d == nullptr) return false;
+    clickFirstRow(d);
+    plat::clickControl(d->GetDlgItem(CSelectAutoDrumPtrn::IDC_EDIT_PATTERN)->PlatformView());
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_AUTOMATIC_DRUM_TRACK);
+  ASSERT_TRUE(pumpUntil([&] { return edit.Done() && pianoRoll->GetFirstDocPosition() != nullptr; }));
+  EXPECT_EQ(Steps(), steps) << "editing a pattern changes nothing in the score";
+  POSITION pos = pianoRoll->GetFirstDocPosition();
+  auto* patternDoc = dynamic_cast<COrkenna4Doc*>(pianoRoll->GetNextDoc(pos));
+  ASSERT_NE(patternDoc, nullptr);
+  EXPECT_EQ(patternDoc->GetDrumData().GetName(), CString("Backbeat"));
+  CMidiPart* part = patternDoc->GetMidi()->GetPart(0);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetNumSystems(), 2);
+  CMidiTrack* track = part->GetTrack(1);
+  ASSERT_NE(track, nullptr);
+  std::vector<int> keys;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    EXPECT_EQ(m->GetSystem()->GetNumerator(), 4);
+    for (CMidiTrackEvent* e = m->GetNextEvent(nullptr); e != nullptr; e = m->GetNextEvent(e))
+      if (auto* note = dynamic_cast<CMidiNote*>(e)) keys.push_back(note->GetPitch());
+  }
+  EXPECT_EQ(keys, (std::vector<int>{36, 38}));
+  patternDoc->OnCloseDocument();
 }

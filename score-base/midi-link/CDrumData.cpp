@@ -205,7 +205,9 @@ bool CDrumData::Load(const CString& name) {
 
 bool CDrumData::Save() const {
   if (!IsPlainName(m_strName)) return false;
-  CMirrorFile file;
+  // A new pattern file too is written under another name and takes its own
+  // only once complete, so that no half-written pattern is ever read.
+  CMirrorFile file(true);
   if (!file.Open(CreateFullFileName(true, true), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
     return false;
   try {

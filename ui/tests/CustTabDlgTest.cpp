@@ -2,15 +2,25 @@
 // and the user's file (the user's replacing built-in ones of the same name,
 // blanks written as "_", built-in ones never written), the dialog's rows
 // following the string count, and the tuning's name following the pitches
-// once the changes stop. The picture goes to custom-tablature-dialog.png.
+// once the changes stop, and the tunings stored and loaded through the
+// dialog's buttons. The picture goes to custom-tablature-dialog.png.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/windows/CDialog.h"
+#include "platform/events/EventLoop.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -93,6 +103,32 @@ TEST(CustTabTemplatesTest, UserTuningsReplaceBuiltInOnesAndOnlyTheyAreWritten) {
   EXPECT_TRUE(none.empty());
 }
 
+// A save that cannot complete (files may not grow past 32 bytes here)
+// leaves the user's file as it was.
+TEST(CustTabTemplatesTest, ASaveThatCannotCompleteLeavesTheUsersFile) {
+  ScopedHome home;
+  std::filesystem::create_directories(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path());
+  std::ofstream(home.CCustTabTemplatesFile()) << "Old_Friend 2 40 45\n";
+  CCustTabTemplates templates;
+  templates.Load();
+  for (const char* name : {"A_Long_Tuning_Name", "Another_Long_Tuning_Name", "Yet_Another_One"})
+    templates[name] = CCustTabTemplate{name, 6, {76, 71, 67, 62, 57, 52}, false};
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 32;
+  setrlimit(RLIMIT_FSIZE, &small);
+  templates.Save();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(Read(home.CCustTabTemplatesFile()), "Old_Friend 2 40 45\n");
+  size_t files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u) << "no partial file beside it";
+}
+
 TEST(CustTabDlgTest, RowsFollowTheCountAndTheNameFollowsThePitches) {
   if (!plat::openDisplay()) GTEST_SKIP() << "no display";
   ScopedHome home;
@@ -134,4 +170,132 @@ TEST(CustTabDlgTest, RowsFollowTheCountAndTheNameFollowsThePitches) {
   EXPECT_EQ(dialog.m_nDialogResult, IDOK);
   EXPECT_EQ(dialog.m_data.m_nStrings, 20);
   dialog.DestroyWindow();
+}
+
+namespace {
+
+// Steps run on the main loop while modal loops hold it: a step acts once
+// what it waits for is there, from a timer of its own, so that an action
+// that opens a dialog lets the next steps run inside its loop.
+struct Step {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+class Ticker {
+ public:
+  explicit Ticker(std::vector<Step> steps) : m_steps(std::move(steps)) {
+    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
+  }
+  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
+  bool Done() const { return m_done == m_steps.size(); }
+
+ private:
+  static void Tick(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<Ticker*>(data);
+    if (self->m_scheduled || self->m_next >= self->m_steps.size() || !self->m_steps[self->m_next].ready()) return;
+    self->m_scheduled = true;
+    plat::EventLoop::main()->installTimer(0, 0, &Ticker::Act, self);
+  }
+  static void Act(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<Ticker*>(data);
+    const size_t step = self->m_next++;
+    self->m_scheduled = false;
+    self->m_steps[step].act();
+    ++self->m_done;
+  }
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  size_t m_done = 0;
+  bool m_scheduled = false;
+  plat::EventLoopTimerRef m_timer;
+};
+
+template <class Dialog>
+Dialog* Running() {
+  for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
+    if (auto* dlg = dynamic_cast<Dialog*>(d); dlg != nullptr && dlg->GetSafeHwnd() != nullptr) return dlg;
+  return nullptr;
+}
+
+std::vector<std::string> Names(CComboBox& combo) {
+  std::vector<std::string> names;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    CString text;
+    combo.GetLBText(i, text);
+    names.push_back(text.GetString());
+  }
+  return names;
+}
+
+}  // namespace
+
+// Save Tuning stores the strings on screen under a name of two words (its
+// blank written as "_") in the user's file, beside the user's tunings there
+// and without the built-in ones; Load Tuning lists the tunings by name and
+// puts the chosen one's count and pitches into the rows, and the name shows.
+TEST(CustTabDlgTest, TuningsAreSavedAndLoadedThroughTheButtons) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  ScopedHome home;
+  std::filesystem::create_directories(std::filesystem::path(home.CCustTabTemplatesFile()).parent_path());
+  std::ofstream(home.CCustTabTemplatesFile()) << "Old_Friend 2 40 45\n";
+  std::vector<std::string> offered, listed;
+  std::string nameAfterSave, nameAfterLoad;
+  int stringsAfterLoad = 0;
+  std::vector<int> pitchesAfterLoad;
+  CCustTabDlg dialog;
+  Ticker steps({
+      {[] { return Running<CCustTabDlg>() != nullptr && Running<CCustTabDlg>()->PlatformWindow()->isVisible(); },
+       [&] {
+         CCustTabDlg* d = Running<CCustTabDlg>();
+         // Four strings, the lowest dropped to D.
+         d->SetDlgItemText(CCustTabDlg::IDC_STRINGS, "4");
+         d->OnEnChangeNumStrings();
+         d->m_strings[3].SetCurSel(127 - 50);
+         EXPECT_TRUE(plat::clickControl(Control(*d, CCustTabDlg::IDC_SAVE_TEMPLATE)));
+       }},
+      {[] { return Running<CCustTabSaveTemplateDlg>() != nullptr; },
+       [&] {
+         CCustTabSaveTemplateDlg* namer = Running<CCustTabSaveTemplateDlg>();
+         offered = Names(namer->m_combo);
+         namer->SetDlgItemText(CSaveTemplateDlg::IDC_NAME, "Low Four");
+         EXPECT_TRUE(plat::clickControl(Control(*namer, IDOK)));
+       }},
+      {[] { return Running<CCustTabSaveTemplateDlg>() == nullptr; },
+       [&] {
+         CCustTabDlg* d = Running<CCustTabDlg>();
+         nameAfterSave = Control(*d, CCustTabDlg::IDC_NAME)->text();
+         EXPECT_TRUE(plat::clickControl(Control(*d, CCustTabDlg::IDC_LOAD_TEMPLATE)));
+       }},
+      {[] { return Running<CCustTabLoadTemplateDlg>() != nullptr; },
+       [&] {
+         CCustTabLoadTemplateDlg* chooser = Running<CCustTabLoadTemplateDlg>();
+         listed = Names(chooser->m_combo);
+         const auto old = std::find(listed.begin(), listed.end(), "Old Friend");
+         ASSERT_NE(old, listed.end());
+         chooser->m_combo.SetCurSel(int(old - listed.begin()));
+         EXPECT_TRUE(plat::clickControl(Control(*chooser, IDOK)));
+       }},
+      {[] { return Running<CCustTabLoadTemplateDlg>() == nullptr; },
+       [&] {
+         CCustTabDlg* d = Running<CCustTabDlg>();
+         nameAfterLoad = Control(*d, CCustTabDlg::IDC_NAME)->text();
+         for (int i = 0; i < CCustTabDlgData::kMaxStrings; ++i)
+           if (Control(*d, CCustTabDlg::IDC_FIRST_STRING + i)->isVisible())
+             pitchesAfterLoad.push_back(127 - d->m_strings[i].GetCurSel());
+         EXPECT_TRUE(plat::clickControl(Control(*d, IDOK)));
+         stringsAfterLoad = d->m_data.m_nStrings;
+       }},
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_TRUE(steps.Done());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Old Friend"), offered.end()) << "stored names are offered";
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Guitar"), offered.end());
+  EXPECT_EQ(Read(home.CCustTabTemplatesFile()), "Low_Four 4 76 71 67 50\nOld_Friend 2 40 45\n");
+  EXPECT_EQ(nameAfterSave, "") << "saving leaves the name shown as it was";
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Low Four"), listed.end());
+  EXPECT_EQ(nameAfterLoad, "Old Friend");
+  EXPECT_EQ(pitchesAfterLoad, (std::vector<int>{40, 45}));
+  EXPECT_EQ(stringsAfterLoad, 2);
+  EXPECT_EQ(dialog.m_data.m_nPitches[0], 40);
+  EXPECT_EQ(dialog.m_data.m_nPitches[1], 45);
 }

@@ -156,27 +156,38 @@ TEST(DrumPattern, NamesThatAreNoPlainFileNamesAreMissing) {
   EXPECT_TRUE(CDrumData::IsPlainName("Rock 2.final"));
 }
 
-TEST(DrumPattern, ASaveThatCannotCompleteLeavesTheOldFile) {
-  PatternHome home;
-  Write(home.Style() + "Keep.qzd", Fixture());
-  CDrumData pattern;
-  pattern.SetName("Keep");
-  for (int i = 0; i < 40; ++i) pattern.AddEvent(CDrumEvent{0, 0, 0, 36, 100, 90});
-  // Files may not grow past 16 bytes (root too): the new contents cannot be
-  // written.
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 16;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool saved = pattern.Save();
-  setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(Bytes(home.Style() + "Keep.qzd"), Fixture());
-  size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(home.Style())) files += entry.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(files, 1u);  // no partial file beside it
+// A save that cannot complete leaves the file as it was: the old pattern
+// when there was one, no file of that name when the pattern is new (a half
+// pattern under its name would be read as a damaged file and hide an
+// application pattern of the same name).
+TEST(DrumPattern, ASaveThatCannotCompleteLeavesTheOldFileOrNone) {
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "replacing a pattern" : "a new pattern");
+    PatternHome home;
+    if (existing) Write(home.Style() + "Keep.qzd", Fixture());
+    CDrumData pattern;
+    pattern.SetName("Keep");
+    for (int i = 0; i < 40; ++i) pattern.AddEvent(CDrumEvent{0, 0, 0, 36, 100, 90});
+    // Files may not grow past 16 bytes (root too): the new contents cannot
+    // be written.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved = pattern.Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    if (existing) {
+      EXPECT_EQ(Bytes(home.Style() + "Keep.qzd"), Fixture());
+    } else {
+      EXPECT_FALSE(fs::exists(home.Style() + "Keep.qzd"));
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(home.Style())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, existing ? 1u : 0u);  // no partial file beside it
+  }
 }
 
 TEST(DrumPattern, TimesOfPatternNotesInABar) {
