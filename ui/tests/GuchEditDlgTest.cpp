@@ -408,6 +408,9 @@ TEST_F(GuchEditDlgTest, TheChoosersAddButtonAddsSeveralChordsInARow) {
          record();
          // A new name: E minor, added without a question.
          EXPECT_TRUE(plat::chooseControlValue(Control(*editor, CGuchEditDlg::IDC_TAB), 1));
+       }},
+      {[&] { return settled() && test_support::pumpUntilShown(Control(*editor, CGuchMainDlg::IDC_ROOT), 0); },
+       [&] {
          Choose(*editor, CGuchMainDlg::IDC_ROOT, 2);
          editor->SetDlgItemText(CGuchMainDlg::IDC_KIND, "min");
          editor->OnRangeComboEdit();
