@@ -14,6 +14,7 @@
 #include "score-drawing/CGuitarChordChunkDrawer.h"
 #include "score-drawing/CMarcantoFont.h"
 #include "services/IPropertiesOwner.h"
+#include "ui/CGuchEditDlg.h"
 
 namespace {
 
@@ -102,10 +103,122 @@ void CGuchCtrl::OnDraw(CDC* pDC) {
   pDC->SetViewportOrg(oldOrigin);
 }
 
+BEGIN_MESSAGE_MAP(CGuchCtrl, CStatic)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+CWnd* CGuchCtrl::Dialog(CPoint& point) const {
+  CWnd* dialog = GetParent();
+  while (dialog != nullptr && dynamic_cast<CDialog*>(dialog) == nullptr) dialog = dialog->GetParent();
+  if (dialog == nullptr) return nullptr;
+  ClientToScreen(&point);
+  dialog->ScreenToClient(&point);
+  return dialog;
+}
+
+void CGuchCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (CWnd* dialog = Dialog(point)) dialog->OnLButtonDown(nFlags, point);
+}
+
+void CGuchCtrl::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (CWnd* dialog = Dialog(point)) dialog->OnLButtonUp(nFlags, point);
+}
+
+void CGuchCtrl::OnMouseMove(UINT nFlags, CPoint point) {
+  if (CWnd* dialog = Dialog(point)) dialog->OnMouseMove(nFlags, point);
+}
+
+void CGuchCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (CWnd* dialog = Dialog(point)) dialog->OnRButtonDown(nFlags, point);
+}
+
+BOOL CGuchCtrl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  CPoint unused;
+  if (CWnd* dialog = Dialog(unused)) return dialog->OnSetCursor(pWnd, nHitTest, message);
+  return CStatic::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void FillAugCombo(CComboBox* combo) {
   if (combo == nullptr) return;
   combo->ResetContent();
   for (const char* text : kAlterations) combo->AddString(text);
+}
+
+// ---------------------------------------------------------------------------
+// The name panel of the chooser and the chord editor
+
+bool GuchLongNames(const CGuitarChordChunk& chord) {
+  IPropertiesOwner* properties = chord.GetDocProperties();
+  return properties == nullptr || properties->GetPropertyValue_bool(kLongNamesProperty);
+}
+
+void FillGuchNamePanel(CWnd* dialog, const CGuitarChordChunk& guch) {
+  if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) return;
+  const CGuitarChunkData& chord = guch.GetChord();
+  auto* root = static_cast<CComboBox*>(dialog->GetDlgItem(CGuchMainDlg::IDC_ROOT));
+  auto* bass = static_cast<CComboBox*>(dialog->GetDlgItem(CGuchMainDlg::IDC_BASS));
+  if (root != nullptr) root->SetCurSel((chord.m_root & kLetterBits) != 0 ? (chord.m_root & kLetterBits) - 1 : -1);
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_ROOT_SHARP, (chord.m_root & kSharp) ? 1 : 0);
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_ROOT_FLAT, (chord.m_root & kFlat) ? 1 : 0);
+  if (bass != nullptr) bass->SetCurSel(chord.m_bass & kLetterBits);
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_BASS_SHARP, (chord.m_bass & kSharp) ? 1 : 0);
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_BASS_FLAT, (chord.m_bass & kFlat) ? 1 : 0);
+  dialog->SetDlgItemText(CGuchMainDlg::IDC_KIND, CGuitarChordChunk::GetNormTonality(
+                                                     Field(chord.m_kind, sizeof chord.m_kind).GetString(),
+                                                     GuchLongNames(guch)));
+  dialog->SetDlgItemText(CGuchMainDlg::IDC_EXTENSION, Field(chord.m_extension, sizeof chord.m_extension));
+  dialog->SetDlgItemText(CGuchMainDlg::IDC_ALTERATION, Field(chord.m_alteration, sizeof chord.m_alteration));
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_SHORT_NAMES, (guch.GetViewMode() & kShortSpellingViewMode) == 0 ? 1 : 0);
+}
+
+bool ReadGuchNamePanel(CWnd* dialog, CGuitarChordChunk& guch) {
+  if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) return false;
+  auto* rootCombo = static_cast<CComboBox*>(dialog->GetDlgItem(CGuchMainDlg::IDC_ROOT));
+  auto* bassCombo = static_cast<CComboBox*>(dialog->GetDlgItem(CGuchMainDlg::IDC_BASS));
+  int root = rootCombo != nullptr ? (rootCombo->GetCurSel() + 1) & kLetterBits : 0;
+  if (root != 0) {
+    if (dialog->IsDlgButtonChecked(CGuchMainDlg::IDC_ROOT_SHARP)) root |= kSharp;
+    if (dialog->IsDlgButtonChecked(CGuchMainDlg::IDC_ROOT_FLAT)) root |= kFlat;
+  }
+  int bass = bassCombo != nullptr ? std::max(bassCombo->GetCurSel(), 0) & kLetterBits : 0;
+  if (bass != 0) {
+    if (dialog->IsDlgButtonChecked(CGuchMainDlg::IDC_BASS_SHARP)) bass |= kSharp;
+    if (dialog->IsDlgButtonChecked(CGuchMainDlg::IDC_BASS_FLAT)) bass |= kFlat;
+  }
+  CString kind, extension, alteration;
+  dialog->GetDlgItemText(CGuchMainDlg::IDC_KIND, kind);
+  dialog->GetDlgItemText(CGuchMainDlg::IDC_EXTENSION, extension);
+  dialog->GetDlgItemText(CGuchMainDlg::IDC_ALTERATION, alteration);
+  return guch.SetChordData(root, bass, kind, extension, alteration);
+}
+
+void SpellGuchKinds(CWnd* dialog, bool longNames) {
+  if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) return;
+  auto* kinds = static_cast<CComboBox*>(dialog->GetDlgItem(CGuchMainDlg::IDC_KIND));
+  if (kinds == nullptr) return;
+  CString current;
+  dialog->GetDlgItemText(CGuchMainDlg::IDC_KIND, current);
+  int remembered = -1;
+  for (int i = 0; i < kinds->GetCount(); ++i) {
+    CString item;
+    kinds->GetLBText(i, item);
+    if (remembered < 0 && item == current) remembered = i;
+    const CString spelled = CGuitarChordChunk::GetNormTonality(item.GetString(), longNames);
+    if (spelled != item) {
+      kinds->DeleteString(UINT(i));
+      kinds->InsertString(i, spelled);
+    }
+  }
+  if (remembered >= 0) {
+    kinds->SetCurSel(remembered);
+    CString item;
+    kinds->GetLBText(remembered, item);
+    dialog->SetDlgItemText(CGuchMainDlg::IDC_KIND, item);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -281,10 +394,7 @@ void CGuchMainDlg::Rescale(CGuitarChordChunk* chord, CGuchCtrl* control, int sca
   if (control != nullptr) control->SetGuch(chord);
 }
 
-bool CGuchMainDlg::LongNames() const {
-  IPropertiesOwner* properties = m_guch.GetDocProperties();
-  return properties == nullptr || properties->GetPropertyValue_bool(kLongNamesProperty);
-}
+bool CGuchMainDlg::LongNames() const { return GuchLongNames(m_guch); }
 
 void CGuchMainDlg::QuietSpin(CSpinButtonCtrl& spin, unsigned int flag, int pos) {
   // The spin reports the change of its edit at once, and only when the
@@ -319,20 +429,7 @@ void CGuchMainDlg::ShowChordName() {
 
 void CGuchMainDlg::FillDataPanel() {
   if (GetSafeHwnd() == nullptr) return;
-  const CGuitarChunkData& chord = m_guch.GetChord();
-  auto* root = static_cast<CComboBox*>(GetDlgItem(IDC_ROOT));
-  auto* bass = static_cast<CComboBox*>(GetDlgItem(IDC_BASS));
-  if (root != nullptr) root->SetCurSel((chord.m_root & kLetterBits) != 0 ? (chord.m_root & kLetterBits) - 1 : -1);
-  CheckDlgButton(IDC_ROOT_SHARP, (chord.m_root & kSharp) ? 1 : 0);
-  CheckDlgButton(IDC_ROOT_FLAT, (chord.m_root & kFlat) ? 1 : 0);
-  if (bass != nullptr) bass->SetCurSel(chord.m_bass & kLetterBits);
-  CheckDlgButton(IDC_BASS_SHARP, (chord.m_bass & kSharp) ? 1 : 0);
-  CheckDlgButton(IDC_BASS_FLAT, (chord.m_bass & kFlat) ? 1 : 0);
-  SetDlgItemText(IDC_KIND,
-                 CGuitarChordChunk::GetNormTonality(Field(chord.m_kind, sizeof chord.m_kind).GetString(), LongNames()));
-  SetDlgItemText(IDC_EXTENSION, Field(chord.m_extension, sizeof chord.m_extension));
-  SetDlgItemText(IDC_ALTERATION, Field(chord.m_alteration, sizeof chord.m_alteration));
-  CheckDlgButton(IDC_SHORT_NAMES, (m_guch.GetViewMode() & kShortSpellingViewMode) == 0 ? 1 : 0);
+  FillGuchNamePanel(this, m_guch);
   ShowChordName();
 }
 
@@ -396,28 +493,7 @@ void CGuchMainDlg::GrayOut() {
 
 void CGuchMainDlg::OnSwapLabelForm() {
   if (GetSafeHwnd() == nullptr) return;
-  auto* kinds = static_cast<CComboBox*>(GetDlgItem(IDC_KIND));
-  if (kinds != nullptr) {
-    CString current;
-    GetDlgItemText(IDC_KIND, current);
-    int remembered = -1;
-    for (int i = 0; i < kinds->GetCount(); ++i) {
-      CString item;
-      kinds->GetLBText(i, item);
-      if (remembered < 0 && item == current) remembered = i;
-      const CString spelled = CGuitarChordChunk::GetNormTonality(item.GetString(), LongNames());
-      if (spelled != item) {
-        kinds->DeleteString(UINT(i));
-        kinds->InsertString(i, spelled);
-      }
-    }
-    if (remembered >= 0) {
-      kinds->SetCurSel(remembered);
-      CString item;
-      kinds->GetLBText(remembered, item);
-      SetDlgItemText(IDC_KIND, item);
-    }
-  }
+  SpellGuchKinds(this, LongNames());
   ShowChordName();
 }
 
@@ -514,23 +590,7 @@ void CGuchMainDlg::OnRangeCombo() { OnRangeComboEdit(); }
 
 void CGuchMainDlg::OnRangeComboEdit() {
   if (GetSafeHwnd() == nullptr) return;
-  auto* rootCombo = static_cast<CComboBox*>(GetDlgItem(IDC_ROOT));
-  auto* bassCombo = static_cast<CComboBox*>(GetDlgItem(IDC_BASS));
-  int root = rootCombo != nullptr ? (rootCombo->GetCurSel() + 1) & kLetterBits : 0;
-  if (root != 0) {
-    if (IsDlgButtonChecked(IDC_ROOT_SHARP)) root |= kSharp;
-    if (IsDlgButtonChecked(IDC_ROOT_FLAT)) root |= kFlat;
-  }
-  int bass = bassCombo != nullptr ? std::max(bassCombo->GetCurSel(), 0) & kLetterBits : 0;
-  if (bass != 0) {
-    if (IsDlgButtonChecked(IDC_BASS_SHARP)) bass |= kSharp;
-    if (IsDlgButtonChecked(IDC_BASS_FLAT)) bass |= kFlat;
-  }
-  CString kind, extension, alteration;
-  GetDlgItemText(IDC_KIND, kind);
-  GetDlgItemText(IDC_EXTENSION, extension);
-  GetDlgItemText(IDC_ALTERATION, alteration);
-  if (!m_guch.SetChordData(root, bass, kind, extension, alteration)) return;
+  if (!ReadGuchNamePanel(this, m_guch)) return;
 
   m_nCurrent = m_library.FindLabel(&m_guch.GetChord(), 0);
   TakeEntry(m_nCurrent);
@@ -627,12 +687,60 @@ void CGuchMainDlg::OnSpinEditScale() {
 
 // ---- Library changes
 
-void CGuchMainDlg::OnEdit() {
-  // Without the chord editor the entry stays as it is.
-  if (m_nInitialCommand == IDC_EDIT) PostMessage(WM_COMMAND, IDCANCEL, 0);
+void CGuchMainDlg::AfterEditor() {
+  m_guchCtrl.Invalidate(TRUE);
+  OnSwapLabelForm();
+  FillDataPanel();
+  ShowSlider();
+  ShowSpin();
+  ShowLibPanel();
+  ShowFretboardPosition();
+  GrayOut();
 }
 
-void CGuchMainDlg::OnAdd() {}
+void CGuchMainDlg::OnEdit() {
+  INT_PTR result = IDCANCEL;
+  if (m_nCurrent >= 0 && m_library.GetSize() > 0) {
+    // The editor works on a copy at full size; the chord keeps its own.
+    CGuchEditDlg editor(CGuchEditDlg::IDS_EDIT_TITLE, this, 0, nullptr);
+    editor.m_guch = m_guch;
+    const int scale = m_guch.GetViewScale();
+    editor.m_guch.SetViewScale(kMaxViewScale);
+    result = editor.DoModal();
+    if (result == IDOK) {
+      m_library.SetAt(m_nCurrent, &editor.m_guch.GetChord());
+      m_guch = editor.m_guch;
+      m_guch.SetViewScale(scale);
+      MarkChanged();
+      AfterEditor();
+    } else {
+      result = IDCANCEL;
+    }
+  }
+  if (m_nInitialCommand == IDC_EDIT) PostMessage(WM_COMMAND, WPARAM(result), 0);
+}
+
+void CGuchMainDlg::OnAdd() {
+  CGuchEditDlg editor(CGuchEditDlg::IDS_ADD_TITLE, this, 0, &m_library);
+  editor.m_guch = m_guch;
+  const int scale = m_guch.GetViewScale();
+  editor.m_guch.SetViewScale(kMaxViewScale);
+  if ((editor.m_guch.GetChord().m_root & kLetterBits) == 0) editor.m_guch.SetDefault();
+  if (editor.m_guch.GetChord().m_gridSize == 0) editor.m_guch.MxSetDefault();
+  const INT_PTR count = m_library.GetSize();
+  editor.DoModal();
+  // The editor adds to the library itself: whatever it added is kept even
+  // when its last chord is not among them.
+  if (m_library.GetSize() != count) MarkChanged();
+  const int found = m_library.FindChord(&editor.m_guch.GetChord());
+  if (found >= 0) {
+    m_guch = editor.m_guch;
+    m_guch.SetViewScale(scale);
+    MarkChanged();
+    m_nCurrent = found;
+  }
+  AfterEditor();
+}
 
 void CGuchMainDlg::OnDelete() {
   if (m_nCurrent < 0 || m_nCurrent >= int(m_library.GetSize())) return;

@@ -25,7 +25,12 @@
 class IPropertiesOwner;
 
 // Shows one chord's diagram, or the control's own text when there is none.
+// Like any plain static it lets the mouse through to its dialog: presses,
+// releases, moves and the cursor question reach the dialog's handlers in
+// the dialog's coordinates (the chord editor works on the diagram there).
 class CGuchCtrl : public CStatic {
+  DECLARE_MESSAGE_MAP()
+
  public:
   CGuchCtrl();
   // The chord shown (not owned; null: none). The control's text is " "
@@ -33,6 +38,11 @@ class CGuchCtrl : public CStatic {
   void SetGuch(CGuitarChordChunk* chord);
   CGuitarChordChunk* GetGuch() const { return m_pGuch; }
   void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
   CGuitarChordChunk* m_pGuch;
   CString m_strText;
@@ -40,10 +50,28 @@ class CGuchCtrl : public CStatic {
   // The string lines' x and the fret lines' y of the diagram drawn last.
   int m_stringXs[16];
   int m_fretYs[16];
+
+ private:
+  // The dialog that holds the control, and the point in its coordinates.
+  CWnd* Dialog(CPoint& point) const;
 };
 
 // Fills an alteration combo with the usual alterations, the empty one first.
 void FillAugCombo(CComboBox* combo);
+
+// The name panel that the chooser and the chord editor share: the root and
+// bass letters (1136, 1137) with their accidentals (1040 to 1043), kind,
+// extension and alteration (1138 to 1140) and the spelling box (1044).
+// Whether major and minor are spelt in full (setting 8196; in full without
+// settings).
+bool GuchLongNames(const CGuitarChordChunk& chord);
+// Shows the chord's name parts in the panel.
+void FillGuchNamePanel(CWnd* dialog, const CGuitarChordChunk& chord);
+// Reads the panel into the chord; whether anything changed.
+bool ReadGuchNamePanel(CWnd* dialog, CGuitarChordChunk& chord);
+// Spells the kind list's major and minor items as asked, keeping the item
+// chosen.
+void SpellGuchKinds(CWnd* dialog, bool longNames);
 
 // Shows the "library changed" notice for milliseconds (100 to 5000); its
 // result.
@@ -95,8 +123,8 @@ class CGuchMainDlg : public CDialog {
   void OnCancel() override;
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   virtual void OnOther();
-  // The chord editor is not part of this dialog: without it Edit changes
-  // nothing (the result counts as a cancel) and Add adds nothing.
+  // Edit opens the chord editor on the current entry and stores what it
+  // gives back; Add opens it to add chords to the library.
   virtual void OnEdit();
   virtual void OnDelete();
   virtual void OnSpinEditIdx();
@@ -160,6 +188,8 @@ class CGuchMainDlg : public CDialog {
   // The diagram control while an entry is current, else null.
   CGuchCtrl* DiagramShown();
   void MarkChanged() { m_nFlags |= kLibraryChanged; }
+  // The panels again after the chord editor closed.
+  void AfterEditor();
   void SaveIfChanged();
 };
 

@@ -139,7 +139,7 @@ TEST_F(NoteOperations, AClickWithTheStemsOwnValueAddsANoteOnlyWhereThereIsNone) 
 // no note to sound.
 TEST_F(NoteOperations, ANoteThatIsPutInIsSoundedOnce) {
   struct Heard : INoteAudition {
-    void PlayNote(int midiPitch, int, int) override { pitches.push_back(midiPitch); }
+    void PlayNote(CNoteBaseChunk* note) override { pitches.push_back(note->GetMidiPitch(false)); }
     std::vector<int> pitches;
   } heard;
   INoteAudition::Set(&heard);

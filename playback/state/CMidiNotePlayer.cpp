@@ -7,6 +7,8 @@
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/elements/CNoteBaseChunk.h"
+#include "score-model/elements/INoteAudition.h"
 
 CMidiNote* CMidiNotePlayer::m_PlayedNote = nullptr;
 CMidiDurationEndEvent* CMidiNotePlayer::m_NoteEnd = nullptr;
@@ -24,6 +26,19 @@ class NotePlayerHook : public IMidiNotePlayer {
   void OnStopNote(CMidiNote* note) override { CMidiNotePlayer::OnStopNote(note); }
 };
 NotePlayerHook g_hook;
+
+// What a score note calls when it is put in or moved: its MIDI twin sounds
+// for half its notated length on the twin's instrument. A note without a
+// twin (a score not linked to a MIDI model) stays silent.
+class ScoreNoteAudition : public INoteAudition {
+ public:
+  void PlayNote(CNoteBaseChunk* note) override {
+    CMidiNote* twin = note != nullptr ? note->GetCorrespondingMidiNote<CMidiNote>() : nullptr;
+    if (twin == nullptr) return;
+    CMidiNotePlayer::PlayNote(twin->GetPitch(), twin->GetDuration(MIDI_TIME_DISPLAY) / 2, twin->GetInstrument(), false);
+  }
+};
+ScoreNoteAudition g_scoreAudition;
 
 }  // namespace
 
@@ -92,7 +107,10 @@ void CMidiNotePlayer::OnCloseMidi(CMidi* midi) {
   ReleaseInstrument();
 }
 
-void CMidiNotePlayer::Install() { CMidi::SetNotePlayer(&g_hook); }
+void CMidiNotePlayer::Install() {
+  CMidi::SetNotePlayer(&g_hook);
+  INoteAudition::Set(&g_scoreAudition);
+}
 
 void CMidiNotePlayer::Uninstall() {
   StopNote();
@@ -101,4 +119,5 @@ void CMidiNotePlayer::Uninstall() {
   m_PlayedNote = nullptr;
   m_NoteEnd = nullptr;
   if (CMidi::GetNotePlayer() == &g_hook) CMidi::SetNotePlayer(nullptr);
+  if (INoteAudition::Get() == &g_scoreAudition) INoteAudition::Set(nullptr);
 }

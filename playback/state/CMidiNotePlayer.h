@@ -7,7 +7,8 @@
 // note-off and releases the instrument the audition realized.
 //
 // All members are static; Install registers the player with the MIDI root
-// so that the playback window and closing models reach it.
+// so that the playback window and closing models reach it, and as the score
+// notes' audition.
 #pragma once
 
 #include "score-model/elements/CScoreUnits.h"

@@ -174,7 +174,9 @@ unsigned short* CGuitarChordChunk::Cell(int s, int reserve) {
 }
 
 void CGuitarChordChunk::MxClearString(int s) {
-  if (unsigned short* cell = Cell(s, 2)) *cell = 0;
+  // Any string may be cleared, the last one too (only a barre needs a
+  // string after its own).
+  if (unsigned short* cell = Cell(s, 1)) *cell = 0;
 }
 
 void CGuitarChordChunk::MxSetShape(int s, int fret, int marks) {

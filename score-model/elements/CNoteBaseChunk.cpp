@@ -89,5 +89,5 @@ int CNoteBaseChunk::GetDuration() const { return GetParent() != nullptr ? GetPar
 int CNoteBaseChunk::GetDurationDots() const { return GetParent() != nullptr ? GetParent()->GetNumDots() : 0; }
 
 void CNoteBaseChunk::PlaySelf() {
-  if (INoteAudition* audition = INoteAudition::Get()) audition->PlayNote(GetMidiPitch(false), GetVelocity(), GetVoice());
+  if (INoteAudition* audition = INoteAudition::Get()) audition->PlayNote(this);
 }

@@ -72,7 +72,8 @@ class CNoteBaseChunk : public CChunk {
   // The sounding velocity: the base velocity through the stem's dynamic
   // mark, else the base velocity.
   int GetVelocity() const;
-  // Sounds the note through the application's audition, when one is set.
+  // Sounds the note through the application's audition, when one is set:
+  // its MIDI twin is heard for half its length.
   void PlaySelf();
   int GetBaseVelocity() const { return m_nVelocity; }
   void SetBaseVelocityDirect(int velocity);

@@ -18,7 +18,7 @@ namespace {
 
 class RecordingAudition : public INoteAudition {
  public:
-  void PlayNote(int midiPitch, int, int) override { played.push_back(midiPitch); }
+  void PlayNote(CNoteBaseChunk* note) override { played.push_back(note->GetMidiPitch(false)); }
   std::vector<int> played;
 };
 

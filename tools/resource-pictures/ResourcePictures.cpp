@@ -4,7 +4,8 @@
 //   buttons and the MIDI console's transport buttons drawn in their four
 //   states, its slider's groove and thumb and its lists' up and down
 //   buttons, the tool boxes' fly-out mark and slider parts, the step-time
-//   keypad, the task window's buttons in their three states, every other
+//   keypad, the task window's buttons in their three states, the chord
+//   editor's mouse, every other
 //   picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
@@ -220,6 +221,32 @@ void DrawListArrowButton(CDC& dc, int id, int w, int h) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// The mouse of the chord editor's fretboard (32 x 32): the left button
+// dark (it places a mark), the right one crossed (it clears a string).
+void DrawMouse(CDC& dc, int w, int h) {
+  dc.FillSolidRect(0, 0, w, h, Grey(1.0));
+  CPen edge(PS_SOLID, 1, Grey(0.25));
+  CBrush body(Grey(0.93));
+  dc.SelectObject(&edge);
+  dc.SelectObject(&body);
+  dc.RoundRect(7, 3, 26, 30, 14, 14);
+  dc.MoveTo(7, 13);
+  dc.LineTo(26, 13);
+  dc.MoveTo(16, 3);
+  dc.LineTo(16, 13);
+  CBrush left(Shade(0.10, 0.20, 0.45));
+  dc.SelectObject(&left);
+  dc.Ellipse(9, 6, 14, 11);
+  CPen cross(PS_SOLID, 2, Shade(0.55, 0.08, 0.08));
+  dc.SelectObject(&cross);
+  dc.MoveTo(19, 6);
+  dc.LineTo(24, 11);
+  dc.MoveTo(24, 6);
+  dc.LineTo(19, 11);
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // A placeholder: a framed tile with the identifier, tinted by state.
 void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
   COLORREF tint = Grey(0.85);
@@ -416,6 +443,7 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool toolBox = id == 334 || (id >= 668 && id <= 672);
   const bool keypad = id == 259;
   const bool task = id >= 41697 && id <= 41723 && name.compare(0, 5, "Task_") == 0;
+  const bool mouse = id == 132;
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
   if (keypad) {
     w = 300;
@@ -451,6 +479,8 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawStepRecKeypad(dc, w, h);
   else if (task)
     DrawTaskButton(dc, stem.substr(5), state);
+  else if (mouse)
+    DrawMouse(dc, w, h);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);

@@ -2,7 +2,8 @@
 // the note-on goes out at once at velocity 85, its end comes from the
 // window's timer (fired here by hand, as the event loop fires it), from the
 // next audition, from StopNote or from the closing of its model, and each
-// end sends the note-off and lets go of the channel the audition took.
+// end sends the note-off and lets go of the channel the audition took. A
+// score note is heard through its MIDI twin.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,8 @@
 #include "playback/state/CMidiNotePlayer.h"
 #include "playback/state/tests/PlaybackFixture.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/INoteAudition.h"
 
 namespace {
 
@@ -153,4 +156,30 @@ TEST_F(NotePlayerTest, ClosingTheModelOfTheAuditionedInstrumentEndsTheNote) {
   EXPECT_EQ(Heard(), std::vector<int>{-57});
   EXPECT_EQ(playback->GetDurationEvent(), nullptr);
   EXPECT_EQ(CMidiNotePlayer::GetPlayedNote()->GetInstrument(), nullptr);
+}
+
+TEST_F(NotePlayerTest, AScoreNoteSoundsItsTwinForHalfItsLengthOnTheTwinsInstrument) {
+  ASSERT_NE(INoteAudition::Get(), nullptr) << "the player is the score notes' audition";
+  CMidiInstrument* guitar = MakeInstrument(25);
+  CMidiNote twin(1, 64, 100, 0, 240);
+  twin.SetInstrument(guitar);
+  CNoteChunk linked(1, 0x8004, ACC_NONE), alone(2, 0x8006, ACC_NONE);
+  linked.SetCorrespondingMidiNote(&twin);
+  linked.PlaySelf();
+  EXPECT_EQ(Heard(), std::vector<int>{64});
+  ASSERT_NE(CMidiNotePlayer::GetPlayedNote(), nullptr);
+  EXPECT_EQ(CMidiNotePlayer::GetPlayedNote()->GetDuration(MIDI_TIME_PLAYED), 120);
+  EXPECT_EQ(CMidiNotePlayer::GetPlayedNote()->GetInstrument(), guitar);
+  EXPECT_TRUE(manager->IsInstrumentRealized(guitar));
+  // A note the MIDI model does not know stays silent and leaves the
+  // audition sounding.
+  alone.PlaySelf();
+  EXPECT_TRUE(Heard().empty());
+  playback->OnTimer(CMidiPlayback::kAuditionTimer);
+  EXPECT_EQ(Heard(), std::vector<int>{-64});
+  EXPECT_FALSE(manager->IsInstrumentRealized(guitar));
+  linked.SetCorrespondingMidiNote(nullptr);
+  twin.SetInstrument(nullptr);
+  CMidiNotePlayer::Uninstall();
+  EXPECT_EQ(INoteAudition::Get(), nullptr);
 }
