@@ -32,8 +32,6 @@ CAppSeams& AppSeams() {
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;
   static CPaletteToolBoxes toolBoxes;
-  static ISplashSeam splash;
-  static CAppSeams seams{&recognition, &newScore, &autoSave,  &importers, &playback,
-                         &midiWindows, &toolBoxes, &splash};
+  static CAppSeams seams{&recognition, &newScore, &autoSave, &importers, &playback, &midiWindows, &toolBoxes};
   return seams;
 }

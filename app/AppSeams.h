@@ -90,14 +90,6 @@ class IToolBoxSeam {
   virtual void StorePalettes() {}
 };
 
-// The splash shown during start-up (filled by the application periphery).
-class ISplashSeam {
- public:
-  virtual ~ISplashSeam() = default;
-  virtual void Show() {}
-  virtual void Finalize() {}
-};
-
 struct CAppSeams {
   IRecognitionSeam* recognition;
   INewScoreSeam* newScore;
@@ -106,7 +98,6 @@ struct CAppSeams {
   IPlaybackSeam* playback;
   IPlaybackSeam* midiWindows;
   IToolBoxSeam* toolBoxes;
-  ISplashSeam* splash;
 };
 
 // The installed seams; every pointer is set (to its do-nothing default until
