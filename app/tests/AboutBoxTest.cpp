@@ -155,11 +155,14 @@ TEST_F(TaskWindowAtStart, ADocumentOpenAlreadyKeepsTheWindowAway) {
   const std::string scale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
   ASSERT_NE(app->OpenDocumentFile(scale.c_str()), nullptr);
   bool shown = false;
+  // Every task window on screen is counted and closed (one inside another
+  // included).
   Ticker watcher({[&] {
-    if (CTaskDlg* tasks = RunningDialog<CTaskDlg>()) {
-      shown = true;
-      tasks->EndDialog(IDCANCEL);
-    }
+    for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
+      if (auto* tasks = dynamic_cast<CTaskDlg*>(d); tasks != nullptr && tasks->PlatformWindow() != nullptr) {
+        shown = true;
+        tasks->EndDialog(IDCANCEL);
+      }
     return false;
   }});
   app->m_pMainWnd->SendMessage(WM_COMMAND, 32899);
