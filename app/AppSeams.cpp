@@ -26,14 +26,11 @@ class CRecognitionSeam : public IRecognitionSeam {
 
 CAppSeams& AppSeams() {
   static CRecognitionSeam recognition;
-  static INewScoreSeam newScore;
   static CAutoSaveSeam autoSave;
   static IImportSeam importers;
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;
   static CPaletteToolBoxes toolBoxes;
-  static ISplashSeam splash;
-  static CAppSeams seams{&recognition, &newScore, &autoSave,  &importers, &playback,
-                         &midiWindows, &toolBoxes, &splash};
+  static CAppSeams seams{&recognition, &autoSave, &importers, &playback, &midiWindows, &toolBoxes};
   return seams;
 }

@@ -20,14 +20,6 @@ class IRecognitionSeam {
   virtual bool IsScannerPresent() { return false; }
 };
 
-// The drum pattern editor of the automatic drum track.
-class INewScoreSeam {
- public:
-  virtual ~INewScoreSeam() = default;
-  // The MIDI document editing the automatic drum track's pattern.
-  virtual bool EditDrumPattern(COrkenna4Doc*) { return false; }
-};
-
 // Autosave and recovery (filled by the autosave work).
 class IAutoSaveSeam {
  public:
@@ -90,23 +82,13 @@ class IToolBoxSeam {
   virtual void StorePalettes() {}
 };
 
-// The splash shown during start-up (filled by the application periphery).
-class ISplashSeam {
- public:
-  virtual ~ISplashSeam() = default;
-  virtual void Show() {}
-  virtual void Finalize() {}
-};
-
 struct CAppSeams {
   IRecognitionSeam* recognition;
-  INewScoreSeam* newScore;
   IAutoSaveSeam* autoSave;
   IImportSeam* importers;
   IPlaybackSeam* playback;
   IPlaybackSeam* midiWindows;
   IToolBoxSeam* toolBoxes;
-  ISplashSeam* splash;
 };
 
 // The installed seams; every pointer is set (to its do-nothing default until

@@ -21,6 +21,7 @@
 #include "services/CGProperties.h"
 #include "ui/CInstrumentSettingsDialog.h"
 #include "ui/CScrStrucDlg.h"
+#include "ui/CTaskDlg.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
@@ -28,6 +29,7 @@ IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 namespace {
 
 const UINT kCmdAskForQuickRefGuide = 32885;
+const UINT kCmdShowTaskWindow = 32899;
 const UINT kCmdResetToolsPalettes = 32928;
 const UINT kCmdInstrumentSettings = 22468;
 const UINT kCmdMidiDevices = 22433;
@@ -69,6 +71,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOMIDI, OnConvertQvfToMidi)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
+  ON_COMMAND(kCmdShowTaskWindow, OnShowTaskWindow)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
   ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnRangeEMFPalette)
   ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 0, OnUpdatePaletteBar)
@@ -297,6 +300,16 @@ void CMainFrame::OnJukebox() {
   CJukeboxDialog dialog(this);
   if (dialog.DoModal() != IDOK) return;
   if (CJukeboxFloating* panel = CJukeboxFloating::GetInstance(true, this)) panel->ShowWindow(SW_SHOW);
+}
+
+void CMainFrame::OnShowTaskWindow() {
+  // The window offers a way to begin; a document open already (one given
+  // on the command line opens before the start-up's request arrives) has
+  // begun, as opening one closes the window.
+  COrkenna4App* app = GetOrkennaApp();
+  if (CTaskDlg::CurrentDisplayedTaskDlg != nullptr || (app != nullptr && app->EnumerateDocuments(~0) > 0)) return;
+  CTaskDlg dialog(this);
+  dialog.DoModal();
 }
 
 void CMainFrame::OnDefineVirtualDrumKit() {

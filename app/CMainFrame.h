@@ -85,6 +85,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUpdateMidiEcho(CCmdUI* pCmdUI);
   // Virtual drum kit (22475): the kit's settings dialog, modal.
   void OnDefineVirtualDrumKit();
+  // The task window, modal (32899; start-up posts it with preference 67).
+  // Not shown over a document already open, nor twice.
+  void OnShowTaskWindow();
   // The tool box of an identifier: the navigator for 16395, else null.
   CQZToolBox* GetToolBar(UINT id);
   // The tool bars, for the layouts and the views that drop menus under

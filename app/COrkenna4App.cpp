@@ -293,7 +293,7 @@ BOOL COrkenna4App::InitInstance() {
   m_strExeDir = plat::ExecutableFolder();
   while (m_strExeDir.size() > 1 && m_strExeDir.back() == '/') m_strExeDir.pop_back();
   // 3. The splash.
-  AppSeams().splash->Show();
+  if (m_splash.Create(CSplash::IDD)) m_splash.Show();
   // 4. The preferences domain.
   SetRegistryKey(kIdRegistryKey);
   // 5. The music font (a warning only).
@@ -368,6 +368,7 @@ BOOL COrkenna4App::InitInstance() {
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {
     delete frame;
+    m_splash.Finalize();
     return FALSE;
   }
   m_pMainWnd = frame;
@@ -376,7 +377,7 @@ BOOL COrkenna4App::InitInstance() {
   // 14. Playback and MIDI.
   AppSeams().playback->Start();
   // 15. The splash goes.
-  AppSeams().splash->Finalize();
+  m_splash.Finalize();
   // 16. Scanning.
   if (AppSeams().recognition->IsScannerPresent()) m_nRequestFlags |= kRequestScannerPresent;
   // 17. The other notation program.

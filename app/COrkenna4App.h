@@ -8,7 +8,7 @@
 //
 // Parts that later work fills are reached through seams (AppSeams.h):
 // playback start, palettes and tool boxes, autosave recovery, scanning and
-// recognition, MusicXML and NIFF import, the splash.
+// recognition, MusicXML and NIFF import.
 #pragma once
 
 #include <list>
@@ -23,6 +23,7 @@
 #include "recognition/text/CTextRecognitionData.h"
 #include "score-base/midi-link/CDrumData.h"
 #include "services/IPropertiesOwner.h"
+#include "ui/CSplash.h"
 
 class CClipboard;
 class CDialog;
@@ -197,6 +198,8 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // The executable's folder, without a final "/".
   std::string m_strExeDir;
   CDictionaryStore m_dictionaries;
+  // The splash window, shown from the start of start-up to its end.
+  CSplash m_splash;
 
   // Reporting readiness on standard output (the program's --report-ready,
   // for timing start-up): "ready" once the first document window has been

@@ -35,6 +35,7 @@ class CLongChunkData;
 class CMeasure;
 class CPart;
 class CProgressInterface;
+class CPageInfoManager;
 class CQVFPage;
 class CQVFStaff;
 class CStaffPropRect;
@@ -741,10 +742,38 @@ class CScoreContext : public IScoreContext {
   // mark, tempo word, slur, crescendo text, hairpin or tempo change; false
   // for any other symbol (CScoreContextValues.cpp).
   bool ValueProperties();
+  // The editors of those kinds, each on the current symbol: true when the
+  // symbol is of its kind (the dialog was shown, or nothing can show it),
+  // false otherwise. Each starts the dialog from the symbol and the kind's
+  // stored defaults; OK writes the defaults asked for and changes the
+  // symbol, or every like symbol of the score, as one undoable step.
+  bool DynaSymbolProperties();
+  bool TempoSymbolProperties();
+  bool SlurProperties();
+  bool CrescendoProperties();
+  bool HarpinProperties();
+  bool AccelerandoProperties();
   // The property dialog of the current symbol when it is an arpeggio, key
   // or time signature, trill, barline or tuplet; false for any other
   // (CScoreContextSymbolProperties.cpp).
   bool SymbolProperties();
+  // The editors of those kinds, as the value editors above.
+  bool ArpeggioProperties();
+  bool KeySignatureProperties();
+  bool TimeSignatureProperties();
+  bool TrillProperties();
+  bool BarlineProperties();
+  bool TupletProperties();
+  // Every like symbol of the score changed through the context's operator
+  // (hairpins and crescendo texts of subtypes 1 and 2 only, tempo changes
+  // of subtypes 3, 4 and 9 only); each answers false.
+  bool ChangeAllHarpinsProp(int begin, int end, int subType);
+  bool ChangeAllCrescendosProp(int begin, int end, int subType);
+  bool ChangeAllSlursProp(int value, bool flag);
+  bool ChangeAllTrillsProp(int value);
+  bool ChangeAllAccelDescelValues(int begin, int end, int subType);
+  bool ChangeAllDynamicSymbolsVolumes(int value, int kind);
+  bool ChangeAllTempos(int value, int kind);
   // The current page's scanned image: its file and page within the file;
   // false when the page has none (or there is no current page).
   bool GetCurrentPageImage(CString& file, int& imagePage);
@@ -762,9 +791,6 @@ class CScoreContext : public IScoreContext {
   // the separator characters move the editor to another syllable or line.
   bool ProcessLyricKey(UINT key, bool shift);
   void ApplyAutoToSelectedMeasures(bool beams);
-  // The current symbol when its property dialog can run (a view to run it,
-  // an operator and a score to change); null otherwise.
-  CChunk* SymbolForProperties() const;
   // The current part's bar grid after validation; null when there is
   // nothing to work on.
   CSystemManager* SelectionGrid();
@@ -840,11 +866,20 @@ class CScoreContext : public IScoreContext {
   void ChangeStaffBottomSpace(int staff, int v);
   void ChangeTitlePos(int v);
   void ChangeComposerPos(int v);
-  // A page-fitting marker (kRulerFitTop ... kRulerFitRight) moved to v: the
-  // fit delta of the current page's template changes by the move.
-  void ChangeFitToPageMargin(unsigned int marker, int v);
+  // A page-fitting margin marker moved to v: the fit delta of the current
+  // page's template changes by the move (the part's templates replaced as
+  // one change); the side margins keep the line breaks with the document's
+  // minimal-reformatting preference.
+  void ChangeFitToPage_TopMargin(int v);
+  void ChangeFitToPage_BottomMargin(int v);
+  void ChangeFitToPage_LeftMargin(int v);
+  void ChangeFitToPage_RightMargin(int v);
+  void ChangeFitToPage(void (CPageInfoManager::*addDelta)(int, int), int delta, bool side);
   // Layout edits that break the score's agreement with its page images.
   void BreakTiffSynchro();
+  // The active rectangle's symbol when a view, an operator and a score are
+  // there to edit it; null otherwise.
+  CChunk* EditableChunk() const;
   // The current staff's measure under layout x (positions beyond the staff
   // taken by its last or first measure) and the logical position there.
   CMeasure* MeasureAt(int x, int& logical) const;
@@ -935,3 +970,15 @@ class CScoreContext : public IScoreContext {
   bool m_bShadowVisible = false;
   int m_nShadowPitch = 0;
 };
+
+// The stored playback defaults of the property editors (hidden application
+// settings): a dynamics mark kind's velocity (85 for kinds above 15) and a
+// tempo word kind's tempo (120 for kinds other than 1 to 9; 0 means the
+// score's own tempo). Setting stores nothing for other kinds.
+int GetProfileDynaVal(int kind);
+void SetProfileDynaVal(int kind, int velocity);
+int GetProfileTempoVal(int word);
+void SetProfileTempoVal(int word, int bpm);
+// A tempo word kind's factory tempo: 30 times kinds 1 to 8, 0 (the score's
+// own tempo) for kind 9, 120 for any other.
+int GetDefaultTempoVal(int word);

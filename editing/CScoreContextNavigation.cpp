@@ -410,10 +410,10 @@ void CScoreContext::OnRulerChange(int id, int position) {
     case kRulerBottomSpace: ChangeStaffBottomSpace(staff, position); break;
     case kRulerTitle: ChangeTitlePos(position); break;
     case kRulerComposer: ChangeComposerPos(position); break;
-    case kRulerFitTop:
-    case kRulerFitBottom:
-    case kRulerFitLeft:
-    case kRulerFitRight: ChangeFitToPageMargin(static_cast<unsigned int>(id) & 0xff00u, position); break;
+    case kRulerFitTop: ChangeFitToPage_TopMargin(position); break;
+    case kRulerFitBottom: ChangeFitToPage_BottomMargin(position); break;
+    case kRulerFitLeft: ChangeFitToPage_LeftMargin(position); break;
+    case kRulerFitRight: ChangeFitToPage_RightMargin(position); break;
     default: break;
   }
   RearrangePages();
@@ -526,32 +526,37 @@ void CScoreContext::ChangeTitlePos(int v) {
   m_pPart->SetParam(m_pOperator, PART_TITLE_POSITION, v - m_pPage->GetHeaderReserve(0) - m_pPage->m_nTopMargin);
 }
 
-void CScoreContext::ChangeFitToPageMargin(unsigned int marker, int v) {
+void CScoreContext::ChangeFitToPage(void (CPageInfoManager::*addDelta)(int, int), int delta, bool side) {
   if (m_pPart == nullptr || m_pPage == nullptr) return;
-  CQVFPage* page = m_pPage;
   CPageInfoManager templates = m_pPart->GetPageTemplates();
-  const int i = page->GetPartPageIndex();
+  (templates.*addDelta)(m_pPage->GetPartPageIndex(), delta);
   // The side margins may keep the line breaks; top and bottom re-break.
-  bool side = false;
-  switch (marker) {
-    case kRulerFitTop: templates.Set_FitToPageTopMarginPos_delta(i, v - page->m_nTopMargin); break;
-    case kRulerFitBottom:
-      templates.Set_FitToPageBottomMarginPos_delta(i, page->m_nHeight - page->m_nBottomMargin - v);
-      break;
-    case kRulerFitLeft:
-      templates.Set_FitToPageLeftMarginPos_delta(i, v - page->m_nLeftMargin);
-      side = true;
-      break;
-    case kRulerFitRight:
-      templates.Set_FitToPageRightMarginPos_delta(i, page->m_nWidth - page->m_nRightMargin - v);
-      side = true;
-      break;
-    default: return;
-  }
   IPropertiesOwner* doc = m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
   const bool keepBreaks = side && doc != nullptr && doc->GetPropertyValue_bool(IDP_MINIMAL_REFORMAT);
   m_pPart->SetPageTemplates(m_pOperator, templates, keepBreaks, nullptr);
   BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeFitToPage_TopMargin(int v) {
+  if (m_pPage == nullptr) return;
+  ChangeFitToPage(&CPageInfoManager::Set_FitToPageTopMarginPos_delta, v - m_pPage->m_nTopMargin, false);
+}
+
+void CScoreContext::ChangeFitToPage_BottomMargin(int v) {
+  if (m_pPage == nullptr) return;
+  ChangeFitToPage(&CPageInfoManager::Set_FitToPageBottomMarginPos_delta,
+                  m_pPage->m_nHeight - m_pPage->m_nBottomMargin - v, false);
+}
+
+void CScoreContext::ChangeFitToPage_LeftMargin(int v) {
+  if (m_pPage == nullptr) return;
+  ChangeFitToPage(&CPageInfoManager::Set_FitToPageLeftMarginPos_delta, v - m_pPage->m_nLeftMargin, true);
+}
+
+void CScoreContext::ChangeFitToPage_RightMargin(int v) {
+  if (m_pPage == nullptr) return;
+  ChangeFitToPage(&CPageInfoManager::Set_FitToPageRightMarginPos_delta,
+                  m_pPage->m_nWidth - m_pPage->m_nRightMargin - v, true);
 }
 
 void CScoreContext::ChangeComposerPos(int v) {

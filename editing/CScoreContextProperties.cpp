@@ -85,12 +85,6 @@ bool CScoreContext::PropertiesButtonClick(CPointEx& q) {
   return false;
 }
 
-CChunk* CScoreContext::SymbolForProperties() const {
-  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
-  if (chunk == nullptr || m_pView == nullptr || m_pOperator == nullptr || m_pScore == nullptr) return nullptr;
-  return chunk;
-}
-
 void CScoreContext::TempoMarkProperties() {
   auto* mark = m_pStaffRect != nullptr ? dynamic_cast<CTempoMarkChunk*>(m_pStaffRect->GetChunk()) : nullptr;
   // A hidden mark made by the tempo lane is edited there, not here.

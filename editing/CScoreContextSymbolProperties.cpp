@@ -1,6 +1,7 @@
-// CScoreContext::SymbolProperties: the property dialogs of arpeggios, key
-// and time signatures, trills, barlines and tuplets, opened by the arrow
-// tool on the symbol. Filled from the symbol; OK is one undoable step
+// The property dialogs of arpeggios, key and time signatures, trills,
+// barlines and tuplets, opened by the arrow tool on the symbol, one editor
+// per kind (ArpeggioProperties ... TupletProperties), chosen by
+// CScoreContext::SymbolProperties. Filled from the symbol; OK is one undoable step
 // (Cancel changes nothing), after which time positions and pages follow
 // where the symbol changes the bars.
 #include "editing/CScoreContext.h"
@@ -34,9 +35,12 @@ const int kSpeedBits = 63;
 }  // namespace
 
 bool CScoreContext::SymbolProperties() {
-  CChunk* chunk = SymbolForProperties();
-  if (chunk == nullptr) return false;
+  return ArpeggioProperties() || KeySignatureProperties() || TimeSignatureProperties() || TrillProperties() ||
+         BarlineProperties() || TupletProperties();
+}
 
+bool CScoreContext::ArpeggioProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* arpeggio = dynamic_cast<CArpeggioChunk*>(chunk)) {
     int spread = arpeggio->GetDurationProperty();
     bool all = false, keep = false;
@@ -50,7 +54,11 @@ bool CScoreContext::SymbolProperties() {
     if (keep) g_Properties->SetHiddenPropertyValue_int(kPrefSpread, spread);
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::KeySignatureProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* key = dynamic_cast<CKeySignatureChunk*>(chunk)) {
     int count = key->GetCount(), kind = key->GetKind();
     bool show = key->GetShowChange();
@@ -62,7 +70,11 @@ bool CScoreContext::SymbolProperties() {
     RearrangePages();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::TimeSignatureProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* time = dynamic_cast<CTimeSignatureChunk*>(chunk)) {
     int numerator = time->GetNumerator(), denominator = time->GetDenominator();
     bool show = time->GetShowChange();
@@ -74,7 +86,11 @@ bool CScoreContext::SymbolProperties() {
     RearrangePages();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::TrillProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* trill = SymbolElement<CTrillChunkData>(chunk)) {
     int speed = trill->GetValue();
     bool all = false;
@@ -88,7 +104,11 @@ bool CScoreContext::SymbolProperties() {
     }
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::BarlineProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* barline = dynamic_cast<CBarlineChunk*>(chunk)) {
     CSystem* bar = barline->GetClosedSystem();
     IPropertiesOwner* doc = m_pScore->GetDocProperties();
@@ -117,7 +137,11 @@ bool CScoreContext::SymbolProperties() {
     RearrangePages();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::TupletProperties() {
+  CChunk* chunk = EditableChunk();
   if (auto* tuplet = SymbolElement<CTupletChunkData>(chunk)) {
     TupletPropertiesChoice c;
     c.actual = tuplet->GetActual();

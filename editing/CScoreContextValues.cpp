@@ -1,6 +1,7 @@
-// CScoreContext::ValueProperties: the playback values of a dynamics mark, a
-// tempo word, a slur, a crescendo or diminuendo text, a hairpin or a tempo
-// change in the values dialog. Each kind configures the dialog from the
+// The playback values of a dynamics mark, a tempo word, a slur, a crescendo
+// or diminuendo text, a hairpin or a tempo change in the values dialog, one
+// editor per kind (DynaSymbolProperties ... AccelerandoProperties), chosen by
+// CScoreContext::ValueProperties. Each kind configures the dialog from the
 // element and its stored default (hidden application settings); after OK
 // the defaults are written (the factory values first, then the values kept
 // as default) and the element changes as one undoable step, or every like
@@ -36,35 +37,52 @@ const int kNoExtension = 0x80, kFactoryExtension = 25;
 int Hidden(unsigned int id) { return g_Properties->GetHiddenPropertyValue_int(id); }
 void SetHidden(unsigned int id, int value) { g_Properties->SetHiddenPropertyValue_int(id, value); }
 
-// The stored velocity of a dynamics mark kind (the low 8 bits count).
-int StoredVelocity(int kind) {
+int FactoryVelocity(int kind) { return kind >= 0 && kind < kDynamicsKinds ? kFactoryVelocity[kind] : kOtherVelocity; }
+
+}  // namespace
+
+int GetProfileDynaVal(int kind) {
   return kind >= 0 && kind < kDynamicsKinds ? Hidden(kDynamicsVelocity + kind) & 0xFF : kOtherVelocity;
 }
-int FactoryVelocity(int kind) { return kind >= 0 && kind < kDynamicsKinds ? kFactoryVelocity[kind] : kOtherVelocity; }
-void StoreVelocity(int kind, int velocity) {
+
+void SetProfileDynaVal(int kind, int velocity) {
   if (kind >= 0 && kind < kDynamicsKinds) SetHidden(kDynamicsVelocity + kind, velocity);
 }
 
-// The stored tempo of a tempo word kind (the low 16 bits count; 0 none).
-int StoredBpm(int word) {
+int GetProfileTempoVal(int word) {
   if (word == 9) return Hidden(kTempoWordNine) & 0xFFFF;
   if (word >= 1 && word <= 8) return Hidden(kTempoWordBpm + word) & 0xFFFF;
   return kOtherTempo;
 }
-void StoreBpm(int word, int bpm) {
+
+void SetProfileTempoVal(int word, int bpm) {
   if (word == 9)
     SetHidden(kTempoWordNine, bpm);
   else if (word >= 1 && word <= 8)
     SetHidden(kTempoWordBpm + word, bpm);
 }
 
-}  // namespace
+int GetDefaultTempoVal(int word) {
+  if (word == 9) return 0;
+  if (word >= 1 && word <= 8) return word * 30;
+  return kOtherTempo;
+}
 
 bool CScoreContext::ValueProperties() {
-  CChunk* chunk = SymbolForProperties();
-  if (chunk == nullptr) return false;
-  ValuePropertiesChoice c;
+  return DynaSymbolProperties() || TempoSymbolProperties() || SlurProperties() || CrescendoProperties() ||
+         HarpinProperties() || AccelerandoProperties();
+}
 
+// The chunk of the active rectangle when the context can edit it.
+CChunk* CScoreContext::EditableChunk() const {
+  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
+  if (chunk == nullptr || m_pView == nullptr || m_pOperator == nullptr || m_pScore == nullptr) return nullptr;
+  return chunk;
+}
+
+bool CScoreContext::DynaSymbolProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk)) {
     const int kind = mark->GetKind();
     c.caption = 61459, c.applyToAllText = 61460, c.label2 = 61461;
@@ -72,13 +90,13 @@ bool CScoreContext::ValueProperties() {
     c.minimum = 10, c.maximum = 127;
     c.value2 = mark->GetVolume();
     c.text = mark->GetUncommonName();
-    c.default2 = StoredVelocity(kind);
+    c.default2 = GetProfileDynaVal(kind);
     c.reset2 = FactoryVelocity(kind);
     if (!m_pView->RunValueDialog(c)) return true;
     if (c.setDefault)
-      StoreVelocity(kind, c.value2);
+      SetProfileDynaVal(kind, c.value2);
     else if (c.resetRequested)
-      StoreVelocity(kind, FactoryVelocity(kind));
+      SetProfileDynaVal(kind, FactoryVelocity(kind));
     m_pOperator->BeginOperation(IDS_UNDO_DYNAMICS);
     mark->SetUncommonName(m_pOperator, c.text);
     if (c.applyToAll)
@@ -89,7 +107,12 @@ bool CScoreContext::ValueProperties() {
     RearrangePages();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::TempoSymbolProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* word = dynamic_cast<CTempoSymbolChunk*>(chunk)) {
     const int kind = word->GetWord();
     const int scoreTempo = static_cast<int>(m_pScore->GetDefaultTempoBPM());
@@ -102,21 +125,18 @@ bool CScoreContext::ValueProperties() {
       c.none = true;
     }
     c.text = word->GetUncommonName();
-    const int stored = StoredBpm(kind);
+    const int stored = GetProfileTempoVal(kind);
     c.default2 = stored != 0 ? stored : scoreTempo;
     c.defaultNone = stored == 0;
-    if (kind >= 1 && kind <= 8) {
-      c.reset2 = kind * 30;
-    } else if (kind == 9) {
+    c.reset2 = GetDefaultTempoVal(kind);
+    if (c.reset2 == 0) {
       c.reset2 = scoreTempo;
       c.resetNone = true;
-    } else {
-      c.reset2 = kOtherTempo;
     }
     if (!m_pView->RunValueDialog(c)) return true;
     const int value = c.none ? 0 : c.value2;
-    if (c.resetRequested) StoreBpm(kind, kind >= 1 && kind <= 8 ? kind * 30 : 0);
-    if (c.setDefault) StoreBpm(kind, value);
+    if (c.resetRequested) SetProfileTempoVal(kind, GetDefaultTempoVal(kind));
+    if (c.setDefault) SetProfileTempoVal(kind, value);
     m_pOperator->BeginOperation(IDS_UNDO_TEMPO_WORD);
     word->SetUncommonName(m_pOperator, c.text);
     if (c.applyToAll)
@@ -127,7 +147,12 @@ bool CScoreContext::ValueProperties() {
     RearrangePages();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::SlurProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* slur = SymbolElement<CSlurChunkData>(chunk)) {
     c.caption = 61480, c.applyToAllText = 61481, c.label2 = 61479, c.noneText = 63507;
     c.hideFirst = true, c.noneCheck = true, c.applyToAll = true;
@@ -150,7 +175,12 @@ bool CScoreContext::ValueProperties() {
     }
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::CrescendoProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* text = SymbolElement<CCrescendoChunkData>(chunk)) {
     const int sub = text->GetSubType();
     const bool crescendo = sub == 1, diminuendo = sub == 2;
@@ -188,7 +218,12 @@ bool CScoreContext::ValueProperties() {
     m_pOperator->FinishOperation();
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::HarpinProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* hairpin = SymbolElement<CHairpinChunkData>(chunk)) {
     const int sub = hairpin->GetSubType();
     c.caption = 61450, c.applyToAllText = 61447, c.label1 = 61448, c.label2 = 61449;
@@ -219,7 +254,12 @@ bool CScoreContext::ValueProperties() {
     }
     return true;
   }
+  return false;
+}
 
+bool CScoreContext::AccelerandoProperties() {
+  CChunk* chunk = EditableChunk();
+  ValuePropertiesChoice c;
   if (auto* change = SymbolElement<CAccelerandoChunkData>(chunk)) {
     const int sub = change->GetSubType();
     struct ChangeKind {
@@ -257,5 +297,43 @@ bool CScoreContext::ValueProperties() {
     m_pOperator->FinishOperation();
     return true;
   }
+  return false;
+}
+
+bool CScoreContext::ChangeAllHarpinsProp(int begin, int end, int subType) {
+  if (m_pScore != nullptr && (subType == 1 || subType == 2))
+    m_pScore->ChangeAllHearpins(m_pOperator, begin, end, subType);
+  return false;
+}
+
+bool CScoreContext::ChangeAllCrescendosProp(int begin, int end, int subType) {
+  if (m_pScore != nullptr && (subType == 1 || subType == 2))
+    m_pScore->ChangeAllCrescendos(m_pOperator, begin, end, subType);
+  return false;
+}
+
+bool CScoreContext::ChangeAllSlursProp(int value, bool flag) {
+  if (m_pScore != nullptr) m_pScore->ChangeAllSlurs(m_pOperator, value, flag);
+  return false;
+}
+
+bool CScoreContext::ChangeAllTrillsProp(int value) {
+  if (m_pScore != nullptr) m_pScore->ChangeAllTrillsProp(m_pOperator, value);
+  return false;
+}
+
+bool CScoreContext::ChangeAllAccelDescelValues(int begin, int end, int subType) {
+  if (m_pScore != nullptr && (subType == 3 || subType == 4 || subType == 9))
+    m_pScore->ChangeAllAccelDescelValues(m_pOperator, begin, end, subType);
+  return false;
+}
+
+bool CScoreContext::ChangeAllDynamicSymbolsVolumes(int value, int kind) {
+  if (m_pScore != nullptr) m_pScore->ChangeAllDynamicSymbolsVolumes(m_pOperator, value, kind);
+  return false;
+}
+
+bool CScoreContext::ChangeAllTempos(int value, int kind) {
+  if (m_pScore != nullptr) m_pScore->ChangeAllTempos(m_pOperator, value, kind);
   return false;
 }

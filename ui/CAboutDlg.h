@@ -7,6 +7,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/windows/CDialog.h"
+#include "ui/CLinkStatic.h"
 
 class CAboutDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
@@ -29,6 +30,9 @@ class CAboutDlg : public CDialog {
   // picture; true when they were shown.
   bool OpenCreditsAt(CPoint point);
 
+  // A link kept for the box; bound to none of its controls and given no
+  // address, so the box shows no link.
+  CLinkStatic m_link;
   int m_nAutoClose;
 };
 

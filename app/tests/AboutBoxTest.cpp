@@ -1,7 +1,8 @@
 // The about box in the running application, under the private X server:
 // the program's name in its title, the version and notice lines, the two
 // pictures, and the credits that a double-click on the program's picture
-// opens and whose OK button pages through four screens.
+// opens and whose OK button pages through four screens. The splash and the
+// task window at start-up.
 #include <string>
 #include <vector>
 
@@ -142,4 +143,64 @@ TEST_F(RunningAbout, AnOverviewOrAScoreWindowThatOpensClosesTheTaskWindow) {
     EXPECT_FALSE(tasks.IsWindowVisible());
     tasks.DestroyWindow();
   }
+}
+
+// Start-up with the task window on (preference 67, as a new user's
+// settings have it).
+class TaskWindowAtStart : public RunningApplication {
+ protected:
+  void SetUp() override {
+    m_bTaskWindowAtStart = true;
+    RunningApplication::SetUp();
+  }
+};
+
+// The splash has gone when start-up ends; the task window comes up as the
+// event loop starts, with the last score's button, and a click on that
+// button opens the score and closes the window.
+TEST_F(TaskWindowAtStart, TheWindowShowsAtStartAndItsButtonOpensTheLastScore) {
+  EXPECT_TRUE(app->GetPropertyValue_bool(67));
+  EXPECT_EQ(app->m_splash.PlatformWindow(), nullptr);
+  const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  app->SetHiddenPropertyValue_string(265, sample.c_str());
+  bool lastScoreOffered = false;
+  Ticker user({[&] {
+    CTaskDlg* tasks = RunningDialog<CTaskDlg>();
+    if (tasks == nullptr || CTaskDlg::CurrentDisplayedTaskDlg != tasks || !Kept(tasks, "task-window-at-start.png"))
+      return false;
+    lastScoreOffered = tasks->GetButton(0).IsWindowVisible() != FALSE;
+    plat::View* button = tasks->GetButton(0).PlatformView();
+    if (button == nullptr) return false;
+    plat::synthesizeMouse(button, plat::MouseAction::kPress, plat::Point{30, 30}, 1);
+    plat::synthesizeMouse(button, plat::MouseAction::kRelease, plat::Point{30, 30}, 1);
+    return true;
+  }});
+  EXPECT_TRUE(test_support::pumpUntil([&] { return user.Done() && Documents() == 1; }));
+  EXPECT_TRUE(lastScoreOffered);
+  EXPECT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, nullptr);
+  EXPECT_EQ(RunningDialog<CTaskDlg>(), nullptr);
+}
+
+// A document opened before the start-up's request is handled (a file given
+// on the command line) keeps the task window away.
+TEST_F(TaskWindowAtStart, ADocumentOpenAlreadyKeepsTheWindowAway) {
+  const std::string scale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+  ASSERT_NE(app->OpenDocumentFile(scale.c_str()), nullptr);
+  bool shown = false;
+  // Every task window on screen is counted and closed (one inside another
+  // included).
+  Ticker watcher({[&] {
+    for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
+      if (auto* tasks = dynamic_cast<CTaskDlg*>(d); tasks != nullptr && tasks->PlatformWindow() != nullptr) {
+        shown = true;
+        tasks->EndDialog(IDCANCEL);
+      }
+    return false;
+  }});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, 32899);
+  EXPECT_FALSE(shown);
+  // Without a document the command shows it.
+  app->CloseAllDocuments(FALSE);
+  app->m_pMainWnd->SendMessage(WM_COMMAND, 32899);
+  EXPECT_TRUE(shown);
 }

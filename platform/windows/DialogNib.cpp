@@ -134,13 +134,20 @@ Window* DialogNib::createWindow(const std::string& windowName) const {
     if (child->name != "window" || child->attribute("name") != windowName) continue;
     double w = double(number(child->attribute("width")));
     double h = double(number(child->attribute("height")));
-    // A document window has the boxes of one and can be resized; any other
-    // window is a modal dialog's.
-    const bool document = child->attribute("class") == "document";
-    const uint32_t attributes =
-        document ? Window::kCloseBox | Window::kZoomBox | Window::kCollapseBox | Window::kResizable : 0;
-    Window* window = Window::create(document ? Window::kDocumentWindow : Window::kModalWindow, attributes,
-                                    makeRect(100, 100, w > 0 ? w : 1, h > 0 ? h : 1));
+    // A document window has the boxes of one and can be resized; a plain
+    // window has no title bar and never takes the focus (a splash); any
+    // other window is a modal dialog's.
+    const std::string kind = child->attribute("class");
+    Window::Class windowClass = Window::kModalWindow;
+    uint32_t attributes = 0;
+    if (kind == "document") {
+      windowClass = Window::kDocumentWindow;
+      attributes = Window::kCloseBox | Window::kZoomBox | Window::kCollapseBox | Window::kResizable;
+    } else if (kind == "plain") {
+      windowClass = Window::kPlainWindow;
+      attributes = Window::kNoTitleBar | Window::kNoActivates;
+    }
+    Window* window = Window::create(windowClass, attributes, makeRect(100, 100, w > 0 ? w : 1, h > 0 ? h : 1));
     if (!window) return nullptr;
     window->setTitle(child->attribute("title"));
     addControls(window->contentView(), *child);

@@ -101,6 +101,9 @@ Window* Window::create(Class windowClass, uint32_t attributes, const Rect& conte
     case kModalWindow:
       gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_DIALOG);
       break;
+    case kPlainWindow:
+      if (attributes & kNoTitleBar) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+      break;
     default:
       break;
   }

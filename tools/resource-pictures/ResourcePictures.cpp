@@ -553,6 +553,85 @@ bool WriteAboutPictures(const std::string& folder) {
   return ok;
 }
 
+// The splash picture: the program's name over a staff of music on paper,
+// with a line saying what the program does.
+bool WriteSplashPicture(const std::string& folder) {
+  const int w = 400, h = 240;
+  CDC dc;
+  if (!CreatePictureDC(dc, w, h)) return false;
+  const COLORREF navy = Shade(0.10, 0.20, 0.45);
+  CPen frame(PS_SOLID, 1, Grey(0.55));
+  CBrush paper(Shade(0.99, 0.97, 0.90));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&paper);
+  dc.Rectangle(0, 0, w, h);
+  dc.FillSolidRect(0, 0, w, 6, navy);
+  CFont title;
+  title.CreateFont(-48, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Serif");
+  dc.SelectObject(&title);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(navy);
+  CRect nameBox(0, 18, w, 84);
+  dc.DrawText("Orkenna", -1, &nameBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // A staff with a rising run of beamed eighths and a half note.
+  CPen line(PS_SOLID, 1, Grey(0.15));
+  dc.SelectObject(&line);
+  const int staffTop = 104, gap = 9;
+  for (int i = 0; i < 5; ++i) {
+    dc.MoveTo(40, staffTop + gap * i);
+    dc.LineTo(w - 40, staffTop + gap * i);
+  }
+  dc.MoveTo(40, staffTop);
+  dc.LineTo(40, staffTop + 4 * gap);
+  dc.MoveTo(w - 40, staffTop);
+  dc.LineTo(w - 40, staffTop + 4 * gap);
+  CBrush ink(Grey(0.1));
+  CPen stem(PS_SOLID, 2, Grey(0.1));
+  dc.SelectObject(&ink);
+  const int bottomLine = staffTop + 4 * gap;
+  for (int i = 0; i < 6; ++i) {
+    const int x = 90 + 34 * i;
+    const int y = bottomLine - gap / 2 * i - (i > 2 ? 2 : 0);
+    dc.SelectObject(&line);
+    dc.Ellipse(x - 6, y - 4, x + 6, y + 5);
+    dc.SelectObject(&stem);
+    dc.MoveTo(x + 5, y);
+    dc.LineTo(x + 5, staffTop - 12 - 3 * (i % 3));
+  }
+  CPen beam(PS_SOLID, 5, Grey(0.1));
+  dc.SelectObject(&beam);
+  dc.MoveTo(95, staffTop - 12);
+  dc.LineTo(163, staffTop - 18);
+  dc.MoveTo(197, staffTop - 12);
+  dc.LineTo(265, staffTop - 18);
+  // The half note: an open head with its stem.
+  CBrush hollow(Shade(0.99, 0.97, 0.90));
+  CPen ring(PS_SOLID, 2, Grey(0.1));
+  dc.SelectObject(&ring);
+  dc.SelectObject(&hollow);
+  dc.Ellipse(300 - 6, staffTop + gap - 4, 300 + 6, staffTop + gap + 5);
+  dc.SelectObject(&stem);
+  dc.MoveTo(294, staffTop + gap + 1);
+  dc.LineTo(294, staffTop + gap + 30);
+  CFont subtitle;
+  subtitle.CreateFont(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  dc.SelectObject(&subtitle);
+  dc.SetTextColor(Grey(0.25));
+  CRect lineBox(0, 168, w, 192);
+  dc.DrawText("Reads, writes and plays printed music", -1, &lineBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.SetTextColor(Grey(0.45));
+  CRect startBox(0, 204, w, 226);
+  dc.DrawText("Starting\xE2\x80\xA6", -1, &startBox, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+  dc.SelectObject(static_cast<CFont*>(nullptr));
+  plat::GraphicsContext* gc = ContextOf(dc);
+  gc->flush();
+  return plat::WritePng(folder + "/Splash.png", gc->bitmapData(), w, h, size_t(w) * 4);
+}
+
 // ---- Cursors ----------------------------------------------------------------
 
 constexpr int kSize = 32;
@@ -728,6 +807,7 @@ int main(int argc, char** argv) {
   for (const auto& [id, name] : g_BitmapList)
     if (!HasRealFile(sources, name) && !WritePicture(folder, id, name)) ++failures;
   if (!WriteAboutPictures(folder)) ++failures;
+  if (!HasRealFile(sources, "Splash.png") && !WriteSplashPicture(folder)) ++failures;
   CNamedPixMapCursor::CreateFileNames();
   for (const auto& [id, stem] : *CNamedPixMapCursor::sm_filenames)
     if (!HasRealFile(sources, std::string(stem) + ".cur") && !WriteCursor(folder, stem)) ++failures;
