@@ -3,11 +3,13 @@
 // shows the track's name. A name chosen or typed there renames the track's
 // staff as one undoable step: a template's name (any case) makes the staff
 // that template's, spelled as the template is; another staff's name gives
-// the staff that staff's programs.
+// the staff that staff's programs. The console's picture with the list goes
+// to track-name-list.png in the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTrack.h"
 #include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/Window.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-model/structure/CPart.h"
@@ -131,6 +135,13 @@ TEST_F(TrackNameList, OffersEachStaffNameOnceThenTheTemplatesAndShowsTheTracksNa
   for (int i = 0; i < templates.GetCount(); ++i) expected.emplace_back(templates.m_voices[i].name);
   EXPECT_EQ(Items(list), expected);
   EXPECT_EQ(list->GetCurSel(), 0) << "the track's name, Melody";
+  // The console's picture with the list goes to track-name-list.png in the
+  // build folder.
+  plat::Window* window = CMidiConsole::m_pInstance->PlatformWindow();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/track-name-list.png", px.data(), w, h, size_t(w) * 4));
 
   // The list follows the staves when the strip is refreshed.
   first->SetNameDirect("Nothing Like It");
