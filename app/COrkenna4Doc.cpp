@@ -20,9 +20,6 @@
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CStyleSwing.h"
 #include "midi/smf/CMidiFileReader.h"
-#include "musicxml/CMusicXMLImport.h"
-#include "file-formats/niff/CNiffImport.h"
-#include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
@@ -82,8 +79,8 @@ CString LowerExtension(const CString& path) {
 
 }  // namespace
 
-COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instruments(this) {
-  m_UndoManager.SetDocument(this);
+COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_pInstrumentList(new CInstrumentList(this)) {
+  m_undoManager.SetDocument(this);
   m_autoSave.m_pDoc = this;
   m_pMidi->CreateMidi(this);
   InitializeProperties();
@@ -93,10 +90,13 @@ COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instrume
 COrkenna4Doc::~COrkenna4Doc() {
   // A console over this document's model goes with it.
   CMidiConsole::DocumentClosing(this);
-  thePal.CloseDocumentState(&m_PaletteState);
+  thePal.CloseDocumentState(&m_palState);
   ReleaseContents();
   delete m_pMidi;
   m_pMidi = nullptr;
+  // The model's events name the list's instruments: the list goes last.
+  delete m_pInstrumentList;
+  m_pInstrumentList = nullptr;
 }
 
 void COrkenna4Doc::InitializeProperties() { BuildDocumentProperties(this); }
@@ -112,7 +112,7 @@ void COrkenna4Doc::ReleaseContents() {
 }
 
 void COrkenna4Doc::MakeOperator() {
-  if (m_pOperator == nullptr) m_pOperator = new CScoreOperator(this, &m_UndoManager, &m_IdGenerator);
+  if (m_pOperator == nullptr) m_pOperator = new CScoreOperator(this, &m_undoManager, &m_idGenerator);
 }
 
 bool COrkenna4Doc::HasScore() const { return m_pScore != nullptr && m_pScore->GetDocument() == this; }
@@ -146,9 +146,7 @@ BOOL COrkenna4Doc::OnNewDocument() {
   } else if (flags & kRequestMidiToScore) {
     made = NewDocMidiToScore();
   } else if (flags & kRequestAutoSaved) {
-    // The autosave file opens in a document of its own: this one goes.
-    AppSeams().autoSave->RetrieveCurrent();
-    made = FALSE;
+    made = NewDocAutoSaved();
   } else if (flags & kRequestNewMidi) {
     made = NewMidiDoc((flags & kRequestMidiRecord) != 0);
   } else if (flags & kRequestDrumScore) {
@@ -202,6 +200,12 @@ bool COrkenna4Doc::NewDocDrumScore() {
   if (drum < 0) return false;
   dlg.m_Setup.m_nScoreType = drum;
   return NewDocTemplate(dlg.m_Page, dlg.m_Setup, dlg.m_SystemSetup, dlg.m_PageTemplates, dlg.m_Templates);
+}
+
+BOOL COrkenna4Doc::NewDocAutoSaved() {
+  // The autosave file opens in a document of its own: this one goes.
+  AppSeams().autoSave->RetrieveCurrent();
+  return FALSE;
 }
 
 BOOL COrkenna4Doc::NewMidiDoc(bool record) {
@@ -300,14 +304,7 @@ BOOL COrkenna4Doc::OpenMidiFile(LPCSTR lpszPathName) {
 BOOL COrkenna4Doc::OpenMusicXmlFile(LPCSTR lpszPathName) {
   MakeOperator();
   m_pScore = new CScore;
-  m_pScore->CreateScoreEmpty(this);
-  CMusicXMLImport importer(m_pScore, nullptr);
-  if (!importer.Import(m_pOperator, CString(lpszPathName))) {
-    CString text;
-    text.LoadString(CMusicXMLImport::FailureMessage(importer.GetFailure()));
-    AfxMessageBox(text + " " + lpszPathName, MB_ICONSTOP);
-    return FALSE;
-  }
+  if (!m_pScore->CreateScoreFromMusicXML(this, CString(lpszPathName))) return FALSE;
   LinkMidiToScore();
   return TRUE;
 }
@@ -315,18 +312,7 @@ BOOL COrkenna4Doc::OpenMusicXmlFile(LPCSTR lpszPathName) {
 BOOL COrkenna4Doc::OpenNiffFile(LPCSTR lpszPathName) {
   MakeOperator();
   m_pScore = new CScore;
-  m_pScore->CreateScoreEmpty(this);
-  BOOL imported = FALSE;
-  {
-    CWaitCursor wait;
-    CNiffImport importer(m_pScore);
-    imported = importer.Import(m_pOperator, CString(lpszPathName));
-  }
-  // The import showed its message when it refused the file.
-  if (!imported) return FALSE;
-  MeasureScoreTexts(*m_pScore);
-  m_pScore->RearrangePages(nullptr);
-  m_pScore->RearrangePages(nullptr);
+  if (!m_pScore->CreateScoreFromNIFF(this, CString(lpszPathName))) return FALSE;
   LinkMidiToScore();
   return TRUE;
 }
@@ -382,7 +368,7 @@ BOOL COrkenna4Doc::Clone(COrkenna4Doc* source, CPart* part) {
   CScore* copy = source->m_pScore->Clone(this, part);
   if (copy == nullptr) return FALSE;
   ReleaseContents();
-  m_IdGenerator.Reset();
+  m_idGenerator.Reset();
   m_pScore = copy;
   // The settings travel as they do in a file.
   CQVFSaver saver{CString()};

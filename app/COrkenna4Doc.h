@@ -203,21 +203,21 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }
   CMidi* GetMidi() const override { return m_pMidi; }
-  CInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
+  CInstrumentList* GetInstrumentList() const override { return m_pInstrumentList; }
   // True while the score's document is this one.
   bool HasScore() const override;
   // True while the MIDI model's document is this one.
   bool HasMidi() const;
   void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
   void ActionAutoSave() override { m_autoSave.ActionAutoSave(); }
-  CPalSavedState* GetPaletteState() override { return &m_PaletteState; }
-  CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
+  CPalSavedState* GetPaletteState() override { return &m_palState; }
+  CScoreIdGenerator* GetIDGen() override { return &m_idGenerator; }
   CScoreOperator* GetOperator() override { return m_pOperator; }
   IPropertiesOwner* GetDocProperties() override { return this; }
   CDC* GetFirstViewDC() override;
   void ReleaseFirstViewDC(CDC* dc) override;
 
-  CUndoManager* GetUndoManager() { return &m_UndoManager; }
+  CUndoManager* GetUndoManager() { return &m_undoManager; }
   CAutoSave& GetAutoSave() { return m_autoSave; }
   BOOL IsModified() override { return m_bModified; }
 
@@ -269,6 +269,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // A document opened from an autosave file: untitled, and the autosave
   // file's path out of the recent-file list.
   void MakeUntitled();
+
+  // The autosave file in a document of its own (request bit 0x10000): this
+  // one is never made, so always FALSE.
+  BOOL NewDocAutoSaved();
 
   // An empty MIDI document: one part with one track of one bar; with record
   // the recording window is a seam of the MIDI windows. Clears the MIDI
@@ -388,12 +392,14 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
 
   CScore* m_pScore;
   CMidi* m_pMidi;
-  CInstrumentList m_Instruments;
-  CUndoManager m_UndoManager;
-  CScoreIdGenerator m_IdGenerator;
+  // The playback instruments, made with the document and deleted after its
+  // MIDI model.
+  CInstrumentList* m_pInstrumentList;
+  CUndoManager m_undoManager;
+  CScoreIdGenerator m_idGenerator;
   CScoreOperator* m_pOperator = nullptr;
   CAutoSave m_autoSave;
-  CPalSavedState m_PaletteState;
+  CPalSavedState m_palState;
   // False while the document is being made, opened or cloned.
   bool m_bReady = true;
   // The armed take: the piano roll whose track it records into (non-null:

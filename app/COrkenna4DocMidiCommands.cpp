@@ -65,7 +65,7 @@ void COrkenna4Doc::OnCreateAutoDrumTrack() {
 void COrkenna4Doc::OnUpdateCreateAutoDrumTrack(CCmdUI* pCmdUI) {
   int users = 0;
   if (m_pMidi != nullptr)
-    for (CMidiInstrument* instrument : m_Instruments.GetInstruments())
+    for (CMidiInstrument* instrument : m_pInstrumentList->GetInstruments())
       if (instrument != nullptr && instrument->GetPercussion()) users += instrument->GetUseCount();
   pCmdUI->Enable(users > 0);
 }

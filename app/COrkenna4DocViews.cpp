@@ -11,7 +11,6 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CView.h"
-#include "layout/ScorePdfPrinting.h"
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi/model/CNoteSnapping.h"
@@ -35,10 +34,10 @@ COrkenna4View* COrkenna4Doc::GetScorePane() {
 
 void COrkenna4Doc::RestorePreviousLayout(COperation* op, COrkenna4View* view) {
   if (view == nullptr) view = GetScorePane();
-  if (view == nullptr || m_UndoManager.GetLastOperation() == op) return;
+  if (view == nullptr || m_undoManager.GetLastOperation() == op) return;
   // The temporary change is the one step added since op.
-  if (!m_UndoManager.Undo()) return;
-  m_UndoManager.RemoveRedoOperations();
+  if (!m_undoManager.Undo()) return;
+  m_undoManager.RemoveRedoOperations();
   if (HasScore()) {
     m_pScore->RearrangePages(nullptr);
     m_pScore->RearrangePages(nullptr);
@@ -49,7 +48,7 @@ void COrkenna4Doc::RestorePreviousLayout(COperation* op, COrkenna4View* view) {
 COperation* COrkenna4Doc::AutoCenterOnPage(COrkenna4View* view) {
   if (view == nullptr) view = GetScorePane();
   if (view == nullptr) return nullptr;
-  COperation* before = m_UndoManager.GetLastOperation();
+  COperation* before = m_undoManager.GetLastOperation();
   view->DoPageSetup(true);
   return before;
 }
@@ -115,7 +114,7 @@ BOOL COrkenna4Doc::NewDocScrStruc() {
   m_pScore = new CScore;
   m_pScore->CreateScoreEmpty(this);
   builder->CreateDocument(this);
-  MeasureScoreTexts(*m_pScore);
+  m_pScore->RearrangeTexts();
   m_pScore->RearrangePages(nullptr);
   m_pScore->RearrangePages(nullptr);
   return TRUE;
@@ -131,7 +130,7 @@ BOOL COrkenna4Doc::NewDocMidiToScore() {
   m_pScore = new CScore;
   m_pScore->CreateScoreEmpty(this);
   if (converter->Convert(converter->m_pMidi, m_pScore) == 0) return FALSE;
-  MeasureScoreTexts(*m_pScore);
+  m_pScore->RearrangeTexts();
   m_pScore->RearrangePages(nullptr);
   m_pScore->RearrangePages(nullptr);
   return TRUE;

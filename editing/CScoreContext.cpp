@@ -114,6 +114,7 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
       m_nTabNoteID(0),
       m_pTabEntryStep(nullptr),
       m_DC(score != nullptr ? &score->GetTextStyles() : nullptr),
+      m_pIdCounter(score != nullptr ? score->GetIDGen() : nullptr),
       m_nPart(0),
       m_nPage(0),
       m_nSystem(0),
@@ -588,7 +589,7 @@ CLongChunkData* CScoreContext::InsertLongSymbolBegEnd(unsigned long dataType, un
                                                       unsigned long endType, CMeasure* m1, int pos1, CMeasure* m2,
                                                       int pos2, int subtype) {
   CStaff* staff = m1 != nullptr ? m1->GetStaff() : nullptr;
-  CScoreIdGenerator* ids = m_pScore != nullptr ? m_pScore->GetIDGen() : nullptr;
+  CScoreIdGenerator* ids = m_pIdCounter;
   if (staff == nullptr || m2 == nullptr || ids == nullptr) return nullptr;
   const unsigned int dataId = ids->GetNewID();
   auto* create = new COpLongChunkCreate(staff, dataType, dataId, subtype);

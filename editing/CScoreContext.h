@@ -41,6 +41,7 @@ class CQVFStaff;
 class CStaffPropRect;
 class CQVFSystem;
 class CScore;
+class CScoreIdGenerator;
 class CScoreOperator;
 class CSelection;
 class CSelectionRect;
@@ -942,6 +943,9 @@ class CScoreContext : public IScoreContext {
   // The undo step that the entry's digits join; null until there is one.
   const COperation* m_pTabEntryStep;
   CScoreDC m_DC;
+  // The document's identifier source (null for a score without a document):
+  // new long symbols take their identifiers from it.
+  CScoreIdGenerator* m_pIdCounter;
   int m_nPart;
   int m_nPage;
   int m_nSystem;

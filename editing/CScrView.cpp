@@ -117,7 +117,7 @@ int CScrView::GetScrollLimit2(int nBar) {
 
 // ---- Scrolling -----------------------------------------------------------------------
 
-BOOL CScrView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
+BOOL CScrView::OnScroll(UINT nScrollCode, UINT nPos, BOOL doScroll) {
   auto target = [&](UINT code, int current, int line, int page, int scale) -> int {
     switch (code) {
       case SB_LINEUP: return current - line * scale;
@@ -136,10 +136,10 @@ BOOL CScrView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
   auto delta = [](long long to, int from) {
     return int(std::clamp<long long>(to - from, INT_MIN, INT_MAX));
   };
-  return OnScrollBy(CSize(delta(x, at.x), delta(y, at.y)), bDoScroll);
+  return OnScrollBy(CSize(delta(x, at.x), delta(y, at.y)), doScroll);
 }
 
-BOOL CScrView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
+BOOL CScrView::OnScrollBy(CSize sizeScroll, BOOL doScroll) {
   const DWORD style = GetStyle();
   CScrollBar* horz = GetScrollBarCtrl(SB_HORZ);
   CScrollBar* vert = GetScrollBarCtrl(SB_VERT);
@@ -152,7 +152,7 @@ BOOL CScrView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
   };
   const int x = hasHorz ? moved(at.x, sizeScroll.cx, SB_HORZ, m_scaleX) : at.x;
   const int y = hasVert ? moved(at.y, sizeScroll.cy, SB_VERT, m_scaleY) : at.y;
-  if (!bDoScroll) return TRUE;
+  if (!doScroll) return TRUE;
   CRect client;
   GetClientRect(&client);
   CRect body(m_leftStrip, m_topStrip, client.right, client.bottom);

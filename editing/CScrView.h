@@ -60,10 +60,10 @@ class CScrView : public CView {
   void OnDraw(CDC*) override {}
   // Low byte: the horizontal request, high byte: the vertical one (0xFF:
   // none); pos is in bar units.
-  BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+  BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL doScroll = TRUE) override;
   // Moves each axis whose bar exists by the logical amount, within 0 and the
   // bar's limit; the strips scroll along with their axis.
-  BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+  BOOL OnScrollBy(CSize sizeScroll, BOOL doScroll = TRUE) override;
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;

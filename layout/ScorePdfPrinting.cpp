@@ -19,15 +19,7 @@ const int kPrinterDpi = 7200;
 
 }  // namespace
 
-void MeasureScoreTexts(CScore& score) {
-  std::vector<unsigned char> grey(16, 255);
-  CBitmap bitmap;
-  bitmap.Mac_CreateGrayBitmap(4, 4, grey.data());
-  CDC measuring;
-  measuring.Mac_CreateBitmapDC(&bitmap);
-  score.RecalculateTextsSizes(&measuring);
-  measuring.DeleteDC();
-}
+void MeasureScoreTexts(CScore& score) { score.RearrangeTexts(); }
 
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour) {
   plat::PdfDocument* pdf = plat::PdfDocument::Create(path);

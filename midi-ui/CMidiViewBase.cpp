@@ -80,7 +80,21 @@ BEGIN_MESSAGE_MAP(CMidiViewBase, CMidiScrView)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_ZOOM_TOOL, OnUpdateZoom)
 END_MESSAGE_MAP()
 
-CMidiViewBase::CMidiViewBase() { SetStrips(20, 50); }
+CMidiViewBase::CMidiViewBase() {
+  SetStrips(20, 50);
+  // Both bands write in the interface's sans-serif face; the heights follow
+  // the zoom and the top margin at each paint (ResizeFonts).
+  for (LOGFONT* lf : {&m_lfRow, &m_lfHeader}) {
+    *lf = LOGFONT{};
+    lf->lfWeight = FW_NORMAL;
+    lf->lfCharSet = DEFAULT_CHARSET;
+    lf->lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf->lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf->lfQuality = DEFAULT_QUALITY;
+    lf->lfPitchAndFamily = DEFAULT_PITCH;
+    std::snprintf(lf->lfFaceName, sizeof lf->lfFaceName, "%s", "Liberation Sans");
+  }
+}
 
 CMidiViewBase::~CMidiViewBase() { ClearRects(); }
 
@@ -261,17 +275,19 @@ void CMidiViewBase::GenerateRects() {
 
 void CMidiViewBase::ResizeFonts(CDC* dc) {
   const int dpi = std::max(1, dc->GetDeviceCaps(LOGPIXELSY));
-  auto remake = [dpi](CFont& font, int& current, int h, int maxPt) {
+  // A font is made again from its logical font only when its pixel height
+  // changes (the logical font keeps it as a negative character height).
+  auto remake = [dpi](CFont& font, LOGFONT& lf, int h, int maxPt) {
     if (h * 72 / dpi > maxPt) h = maxPt * dpi / 72;
     h = std::max(h, 1);
-    if (h == current && font.GetSafeHandle() != nullptr) return;
+    if (lf.lfHeight == -h && font.GetSafeHandle() != nullptr) return;
+    lf.lfHeight = -h;
+    lf.lfWidth = 0;
     font.DeleteObject();
-    font.CreateFont(-h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Liberation Sans");
-    current = h;
+    font.CreateFontIndirect(&lf);
   };
-  if (m_bYZoomChanged) remake(m_fontRow, m_nRowFontHeight, Trunc(GetDefLineHeight() * m_dYZoom) - 2, m_nMaxRowFontPt);
-  if (m_bTopMarginChanged) remake(m_fontHeader, m_nHeaderFontHeight, m_topStrip * 2 / 3, m_nMaxHeaderFontPt);
+  if (m_bYZoomChanged) remake(m_fontRow, m_lfRow, Trunc(GetDefLineHeight() * m_dYZoom) - 2, m_nMaxRowFontPt);
+  if (m_bTopMarginChanged) remake(m_fontHeader, m_lfHeader, m_topStrip * 2 / 3, m_nMaxHeaderFontPt);
 }
 
 void CMidiViewBase::OnDraw(CDC* dc) {

@@ -265,7 +265,9 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   COLORREF m_crBackground = 0xD0E0E0;
   bool m_bLeftMarginChanged = true, m_bTopMarginChanged = true, m_bXZoomChanged = true, m_bYZoomChanged = true;
   int m_nMaxRowFontPt = 20, m_nMaxHeaderFontPt = 20;
-  int m_nRowFontHeight = 0, m_nHeaderFontHeight = 0;
+  // The logical fonts of the row headers and of the bar-number band; their
+  // height is that of the font last made from them.
+  LOGFONT m_lfRow, m_lfHeader;
   CFont m_fontRow, m_fontHeader;
   CPen m_penPlayMark{PS_SOLID, 1, COLORREF(0x80A000)};
   CPen m_penBeat{PS_SOLID, 1, COLORREF(0xE08080)};

@@ -13,6 +13,10 @@
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "playback/state/CMidiInstrumentManager.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/user-libraries/CMidiInstruments.h"
 
@@ -155,8 +159,13 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
         if (result && track != nullptr) m_NameEdit.SetWindowText(track->GetName());
         break;
       case TRC_TRACK_NAMES:
-        // The staff-name list of a score-linked strip is not offered here.
-        continue;
+        // A score's track is named after a staff or a template.
+        if (!hasScore) continue;
+        r = Centred(column, rect, h * 4 / 5);
+        r.OffsetRect(0, 4);
+        r.bottom += 3;
+        result = CreateTrackNameCombo(int(id), r);
+        break;
       case TRC_CHANNEL:
       case TRC_PROGRAM:
       case TRC_TRANSPOSITION: {
@@ -269,6 +278,111 @@ void CTrPlayCtrls::FillMidiInstCtrl() {
   if (selection >= 0) m_Program.SetCurSel(selection);
 }
 
+void CTrPlayCtrls::FillTrackNameCombo() {
+  if (m_TrackNames.GetSafeHwnd() == nullptr) return;
+  m_TrackNames.ResetContent();
+  CScore* score = GetScore();
+  if (score == nullptr) return;
+  for (int p = 0; p < score->GetNumOfParts(); ++p) {
+    CPart* part = score->GetPart(p);
+    CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
+    if (grid == nullptr) continue;
+    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) {
+      CStaff* staff = grid->GetStaffRef(i);
+      const CString name = staff != nullptr ? staff->GetOwnStaffName() : CString();
+      if (!name.IsEmpty() && m_TrackNames.FindStringExact(-1, name) < 0) m_TrackNames.AddString(name);
+    }
+  }
+  const CVoices& templates = score->GetVoices();
+  for (int i = 0; i < templates.GetCount(); ++i) m_TrackNames.AddString(templates.m_voices[i].name);
+}
+
+void CTrPlayCtrls::SetTrackNameComboSelection() {
+  if (m_TrackNames.GetSafeHwnd() == nullptr || m_pTrack == nullptr) return;
+  m_TrackNames.SetCurSel(m_TrackNames.FindStringExact(-1, m_pTrack->GetName()));
+}
+
+BOOL CTrPlayCtrls::CreateTrackNameCombo(int id, const CRect& rect) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | kTabStop | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
+  if (!m_TrackNames.Create(style, rect, m_pParent, UINT(id))) return FALSE;
+  if (CFont* font = m_pParent != nullptr ? m_pParent->GetFont() : nullptr) m_TrackNames.SetFont(font, FALSE);
+  FillTrackNameCombo();
+  SetTrackNameComboSelection();
+  return TRUE;
+}
+
+CStaff* CTrPlayCtrls::FindStaffForName(const CString& name) {
+  CScore* score = GetScore();
+  if (score == nullptr || name.IsEmpty()) return nullptr;
+  for (int p = 0; p < score->GetNumOfParts(); ++p) {
+    CPart* part = score->GetPart(p);
+    CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
+    if (grid == nullptr) continue;
+    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) {
+      CStaff* staff = grid->GetStaffRef(i);
+      if (staff == nullptr) continue;
+      const CString own = staff->GetOwnStaffName();
+      if (!own.IsEmpty() && own.CompareNoCase(name) == 0) return staff;
+    }
+  }
+  return nullptr;
+}
+
+void CTrPlayCtrls::RenamePart(CString& name) {
+  CStaff* staff = m_pTrack != nullptr ? m_pTrack->GetCorrespondingStaff() : nullptr;
+  CScoreOperator* op = GetScoreOperator();
+  CScore* score = GetScore();
+  if (staff == nullptr || op == nullptr || score == nullptr) return;
+  const CVoices& templates = score->GetVoices();
+  int index = -1;
+  for (int i = 0; i < templates.GetCount() && index < 0; ++i)
+    if (CString(templates.m_voices[i].name).CompareNoCase(name) == 0) index = i;
+  if (index >= 0) name = templates.m_voices[index].name;
+  op->BeginOperation(IDS_UNDO_TRACK_NAME);
+  if (index >= 0) {
+    // The staff becomes that template's: its programs, and its sounding
+    // instruments follow the template's transposition again.
+    staff->SetTemplateIndex(op, index);
+    for (int voice = 0; voice < STAFF_VOICES; ++voice) {
+      staff->SetInstrumentNumber(op, voice, static_cast<unsigned char>(templates.m_voices[index].instrument));
+      if (CMidiInstrument* instrument = staff->GetVoiceInstrumentIfAny(voice)) {
+        instrument->SetTransposition(CMidiInstrument::kTemplateTransposition);
+        instrument->ResetCurrentInstrument(nullptr, 0);
+      }
+    }
+  } else if (CStaff* other = FindStaffForName(name)) {
+    // The staff plays as the staff of that name does.
+    for (int voice = 0; voice < STAFF_VOICES; ++voice) {
+      staff->SetInstrumentNumber(op, voice, static_cast<unsigned char>(other->GetInstrumentNumber(voice)));
+      CMidiInstrument* mine = staff->GetVoiceInstrumentIfAny(voice);
+      CMidiInstrument* theirs = other->GetVoiceInstrumentIfAny(voice);
+      if (mine != nullptr && theirs != nullptr) mine->SetTransposition(theirs->GetTransposition());
+    }
+  }
+  m_pTrack->OpSetName(op, name);
+  op->FinishOperation();
+}
+
+void CTrPlayCtrls::OnTrackNameComboMessage(int code) {
+  if (!IsCreated(TRC_TRACK_NAMES)) return;
+  CString text;
+  m_TrackNames.GetWindowTextA(text);
+  if (UINT(code) == CBN_EDITCHANGE) {
+    if (text.IsEmpty() || m_bCompletingName) return;
+    m_bCompletingName = true;
+    m_TrackNames.SelectString(-1, text);
+    m_bCompletingName = false;
+    return;
+  }
+  if (UINT(code) != CBN_SELENDOK && UINT(code) != CBN_KILLFOCUS) return;
+  CString old;
+  if (IsCreated(TRC_NAME_LABEL)) m_NameLabel.GetWindowTextA(old);
+  if (text == old) return;
+  RenamePart(text);
+  UpdateAllInstances(nullptr, TRC_NAME_LABEL, TRC_PROGRAM);
+  UpdateAllDocumentViews();
+}
+
 void CTrPlayCtrls::SetCheckBox(CMCCheckBox& box, bool checked) {
   if (box.GetCheck() != (checked ? 1 : 0)) box.SetCheck(checked ? 1 : 0);
 }
@@ -300,6 +414,10 @@ int CTrPlayCtrls::UpdateControls(int from, int to) {
         break;
       case TRC_NAME_EDIT:
         SetText(m_NameEdit, m_pTrack->GetName());
+        break;
+      case TRC_TRACK_NAMES:
+        FillTrackNameCombo();
+        SetTrackNameComboSelection();
         break;
       case TRC_CHANNEL:
         m_Channel.SetCurSel(in->GetChannel());
@@ -541,6 +659,9 @@ int CTrPlayCtrls::OnCtrlMessage(int kind, int code, unsigned pos, int commit) {
       break;
     case TRC_NAME_EDIT:
       if (UINT(code) == EN_KILLFOCUS) OnNameEditKillFocus();
+      break;
+    case TRC_TRACK_NAMES:
+      OnTrackNameComboMessage(code);
       break;
     case TRC_CHANNEL:
       if (m_Channel.GetCurSel() >= 0) OnChannelOrDevice(in->GetDevice(), m_Channel.GetCurSel());

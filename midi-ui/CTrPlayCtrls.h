@@ -96,6 +96,24 @@ class CTrPlayCtrls {
   void ChangeInstrument(int program, CScoreOperator* op);
 
   void FillMidiInstCtrl();
+  // The track-name list of a strip over a score's MIDI model: every staff's
+  // own name (each once), then every instrument template's name.
+  void FillTrackNameCombo();
+  // Selects the track's name in the list, or nothing when it is not there.
+  void SetTrackNameComboSelection();
+  // The editable track-name list at the rectangle, filled and selected.
+  BOOL CreateTrackNameCombo(int id, const CRect& rect);
+  // Typing selects the first name that begins with the text; choosing a
+  // name or leaving the list renames the track's staff when it changed.
+  void OnTrackNameComboMessage(int code);
+  // Renames the track's staff as one undoable step. A template's name
+  // (case ignored, its spelling taken) gives the staff that template and
+  // its programs; another staff's name gives the staff that staff's
+  // programs and transpositions. Nothing without staff, operator or score.
+  void RenamePart(CString& name);
+  // The first staff (by part, then staff order) whose own name equals the
+  // name, case ignored; null when none.
+  CStaff* FindStaffForName(const CString& name);
   // Moves every control down by dy and renumbers it by dId.
   void Move(int dy, int dId);
   // Disables the transposition list while recording.
@@ -108,7 +126,9 @@ class CTrPlayCtrls {
   CScore* GetScore() const;
   CScoreOperator* GetScoreOperator() const;
   void UpdateAllDocumentViews() const;
+  // The lists' item and edit heights: four fifths of the strip's.
   int GetComboItemHeight() const { return m_rect.Height() * 4 / 5; }
+  int GetComboEditHeight() const { return m_rect.Height() * 4 / 5; }
 
   CMidiTrack* GetTrack() const { return m_pTrack; }
   CMidiInstrument* GetInstrument() const { return m_pInstrument; }
@@ -153,7 +173,10 @@ class CTrPlayCtrls {
   CChanBox m_ChanBox;
   CStatic m_NameLabel;
   CEdit m_NameEdit;
-  CComboBox m_TrackNames;
+  CMCComboBox m_TrackNames;
+  // Set while typing in the track-name list selects a name (the selection
+  // writes the list's text again).
+  bool m_bCompletingName = false;
   CMCCheckBox m_Mute;
   CMCCheckBox m_Solo;
   CMCCheckBox m_Lock;

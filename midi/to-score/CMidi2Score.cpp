@@ -22,6 +22,7 @@
 #include "editing/CClipboard.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/CTS2BDTimeSignatureData.h"
+#include "score-base/page-templates/CPageInfo.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
@@ -144,8 +145,10 @@ int CMidi2Score::GetNextBeat(int position, int beat) {
   return Floor(position + beat, beat);
 }
 
+const CTS2BDTimeSignatureData& CMidi2Score::TimeSignature2BeamDivision = CTS2BDTimeSignatureData::Standard();
+
 int CMidi2Score::TimeSig2BeamDiv(int numerator, int denominator) {
-  return CTS2BDTimeSignatureData::Standard().TimeSig2BeamDiv(numerator, denominator);
+  return TimeSignature2BeamDivision.TimeSig2BeamDiv(numerator, denominator);
 }
 
 void CMidi2Score::GetStartEndBeatForDuration(int start, int length, int beat, int& beatStart, int& beatEnd) {
@@ -1112,12 +1115,20 @@ void CMidi2Score::PrepareMidi(CMidi* midi, bool splitByChannel, CScoreOperator*)
 CMidi2Score::CMidi2Score() {
   m_pThis = this;
   m_pNotesColl = new CMidi2ScoreNotesCollector;
+  InitPageInfo();
 }
 
 CMidi2Score::~CMidi2Score() {
+  delete m_pPageInfo;
+  m_pPageInfo = nullptr;
   delete m_pNotesColl;
   m_pNotesColl = nullptr;
   if (m_pThis == this) m_pThis = nullptr;
+}
+
+void CMidi2Score::InitPageInfo() {
+  delete m_pPageInfo;
+  m_pPageInfo = new CPageInfo;
 }
 
 namespace {

@@ -29,12 +29,14 @@ class CMidiTrackEvent;
 class CMidi2ScoreNotesCollector;
 class CMidiVoicesInfo;
 class CNoteBaseChunk;
+class CPageInfo;
 class CPart;
 class CProgressInterface;
 class CScore;
 class CScoreOperator;
 class CStaff;
 class CSystem;
+class CTS2BDTimeSignatureData;
 
 // What ConvertMeasure does besides the notes.
 struct SCMP {
@@ -63,6 +65,11 @@ class CMidi2Score {
 
   CMidi* m_pMidi = nullptr;
   CScore* m_pScore = nullptr;
+  // A default page description, made with the converter and deleted with
+  // it; the converted score takes its pages from its document's templates.
+  CPageInfo* m_pPageInfo = nullptr;
+  // Replaces the page description with a new default one.
+  void InitPageInfo();
 
   // The converter of the running conversion; null otherwise.
   static CMidi2Score* m_pThis;
@@ -156,6 +163,8 @@ class CMidi2Score {
   // The beats of one automatic beam group for a time signature, from the
   // table measure beaming reads.
   static int TimeSig2BeamDiv(int numerator, int denominator);
+  // The beam divisions of the time signatures that measure beaming uses.
+  static const CTS2BDTimeSignatureData& TimeSignature2BeamDivision;
   static void GetStartEndBeatForDuration(int start, int length, int beat, int& beatStart, int& beatEnd);
   // The octave, note letter (0 C .. 6 B) and score alteration (48 double
   // flat, 32 flat, 0, 128 sharp, 192 double sharp) of a MIDI pitch in a key

@@ -174,6 +174,10 @@ class CScore : public CScoreObject {
   // Measures every text and lyric syllable of every part again on dc (the
   // sizes their rectangles and the lyric layout read).
   void RecalculateTextsSizes(CDC* dc);
+  // Measures every text and lyric syllable again in a scratch drawing
+  // context (the document may have no view yet): after the score was built
+  // or rebuilt from outside, before its pages are laid out.
+  void RearrangeTexts();
   // The end of recognition, on the main thread: the texts are measured on
   // dc, then every part is laid out twice (the second pass starts from the
   // lines and widths the first one found).
@@ -312,6 +316,16 @@ class CScore : public CScoreObject {
                                CNewScoreTemplates& templates);
   // Only sets the document; the caller adds parts.
   void CreateScoreEmpty(IScoreDocument* document) { m_pDocument = document; }
+  // The score of document read from a partwise MusicXML file through the
+  // document's operator (the import measures and lays out); false after a
+  // message naming the file and why it was refused. Defined with the
+  // MusicXML import (musicxml/), which sits above the score model.
+  bool CreateScoreFromMusicXML(IScoreDocument* document, const CString& path);
+  // The score of document read from a NIFF or FFIN file under the wait
+  // cursor through the document's operator, its texts measured and its pages
+  // laid out twice; false after the import's message. Defined with the NIFF
+  // import (file-formats/niff/).
+  bool CreateScoreFromNIFF(IScoreDocument* document, const CString& path);
   // The header, the 'scor' record and each part (with selectedOnly only the
   // parts marked to copy).
   void Save(CQVFSaver& saver, bool selectedOnly);

@@ -1,7 +1,10 @@
 // CScore: the geometry pass, rectangles and painting of every part's
 // laid-out pages, part after part, and the measuring of their texts.
 #include <algorithm>
+#include <vector>
 
+#include "framework/drawing/CBitmap.h"
+#include "framework/drawing/CDC.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/ILaidOutPage.h"
@@ -30,6 +33,18 @@ void CScore::DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<C
 void CScore::RecalculateTextsSizes(CDC* dc) {
   for (CPart* part : m_Parts)
     if (part != nullptr) part->RecalculateTextsSizes(dc);
+}
+
+void CScore::RearrangeTexts() {
+  // A small grey bitmap gives a drawing context that measures as the views
+  // do, with or without a window.
+  std::vector<unsigned char> grey(16, 255);
+  CBitmap bitmap;
+  bitmap.Mac_CreateGrayBitmap(4, 4, grey.data());
+  CDC measuring;
+  measuring.Mac_CreateBitmapDC(&bitmap);
+  RecalculateTextsSizes(&measuring);
+  measuring.DeleteDC();
 }
 
 void CScore::FinishRecognition(CDC* dc) {

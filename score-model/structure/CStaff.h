@@ -262,6 +262,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // otherwise the voice's instrument, made on first use and linked to this
   // staff and voice.
   CMidiInstrument* GetInstrument(int voice, IScoreDocument* document = nullptr);
+  // The voice's own instrument when it has one; none is made.
+  CMidiInstrument* GetVoiceInstrumentIfAny(int voice) const {
+    return voice >= 0 && voice < STAFF_VOICES ? m_pInstruments[voice] : nullptr;
+  }
   // A new instrument of the document's list; a free-standing one (which the
   // staff owns) when no list can be reached.
   CMidiInstrument* CreateInstrument(IScoreDocument* document);
