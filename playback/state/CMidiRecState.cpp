@@ -261,6 +261,9 @@ void CMidiRecState::OnStart(RecordingType type) {
 }
 
 void CMidiRecState::OnStop() {
+  // The input's last words may still wait for the program to read them (a
+  // key released just before stop): they belong to the take.
+  ReadInputBuffer(true);
   CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
   if (midi != nullptr && m_pOperator != nullptr && midi->GetInstrumentList() != nullptr)
     midi->GetInstrumentList()->OpClearUnusedInstruments(m_pOperator);
@@ -281,16 +284,22 @@ void CMidiRecState::OnStop() {
   if (midi != nullptr && midi->GetDocument() != nullptr) midi->GetDocument()->OnStopRecord();
 }
 
-void CMidiRecState::OnInputEvent() {
+void CMidiRecState::ReadInputBuffer(bool stopping) {
+  if (m_hBuffer == nullptr) return;
   TIMEREVENT record;
   while (!CMidiTimerDll::IsBufEmpty(m_hBuffer) && CMidiTimerDll::GetEvent(m_hBuffer, &record)) {
     if ((record.dwMsgFwd & 0xFF) == kMidiStop) {
+      if (stopping) continue;
       if (CMidiPlayback* window = CMidiPlayback::GetInstance(false)) window->Stop();
       continue;
     }
     const long t = record.dwTime + (m_pState != nullptr ? m_pState->GetPlayTimeOffset() : 0);
     if (t >= 0) ProcessEvent(t, record.dwMsgFwd);
   }
+}
+
+void CMidiRecState::OnInputEvent() {
+  ReadInputBuffer(false);
   CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
   if (midi != nullptr && midi->GetDocument() != nullptr) midi->GetDocument()->UpdatePlaybackViews(0, nullptr);
   CMidiTimerDll::SetPending_WM_INPUTEVENT(m_hBuffer, FALSE);

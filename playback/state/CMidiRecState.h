@@ -111,7 +111,8 @@ class CMidiRecState {
   // (a private one without undo list for a model linked to a score, the
   // document's otherwise) and opens the take's operation.
   void OnStart(RecordingType type);
-  // Closes the take's operation, drops the instruments nothing uses, and
+  // Takes in what the input delivered and the program has not read yet,
+  // closes the take's operation, drops the instruments nothing uses, and
   // has the document fold the take in.
   void OnStop();
   // Takes every recorded record out of the buffer: a MIDI Stop byte stops
@@ -158,6 +159,9 @@ class CMidiRecState {
     int velocity;
   };
   void ClearTakeState();
+  // Reads every record waiting in the input buffer into the take. A MIDI
+  // Stop byte stops the take unless it is already stopping.
+  void ReadInputBuffer(bool stopping);
   // The step length in ticks of the model.
   long StepTicks() const;
   // Opens the step operation of a step take when none is open.

@@ -173,6 +173,24 @@ TEST_F(RecordedTakeTest, NotesFromTheInputLandInTheTrackOfTheirKeyAndTheTakeIsUn
   EXPECT_FALSE(undo.CanUndo());
 }
 
+// A key released just before stop: its note-off waits in the input buffer,
+// not yet read by the program, when the take ends. It belongs to the take.
+TEST_F(RecordedTakeTest, AKeyReleasedJustBeforeStopEndsItsNoteInTheTake) {
+  Record({Track(0)}, {128});
+  Run(300);
+  Input(Word(0x90, 62, 100));
+  Run(300);
+  Input(Word(0x80, 62, 0));
+  playback->Stop();
+  const std::vector<std::string> notes = TrackNotes(Track(0));
+  ASSERT_EQ(notes.size(), 1u);
+  long start, length, pitch;
+  ASSERT_EQ(sscanf(notes[0].c_str(), "%ld+%ld:%ld", &start, &length, &pitch), 3) << notes[0];
+  EXPECT_NEAR(start, 60, 1);
+  EXPECT_NEAR(length, 60, 1);
+  EXPECT_EQ(pitch, 62);
+}
+
 TEST_F(RecordedTakeTest, ADrumKitTakeRecordsTheKeysOfTheVirtualDrumKit) {
   auto* state = dynamic_cast<CMidiState*>(midi.CreateState(true));
   ASSERT_NE(state, nullptr);
