@@ -279,6 +279,16 @@ COrkenna4App::~COrkenna4App() {
   if (g_Properties.GetOwner() == this) g_Properties.SetOwner(nullptr);
 }
 
+CMultiDocTemplate* COrkenna4App::GetMidiTemplate(int type) const {
+  switch (type) {
+    case MIDI_VIEW_PIANO_ROLL: return m_pPianoRollTemplate.get();
+    case MIDI_VIEW_EVENT_LIST: return m_pEventListTemplate.get();
+    case MIDI_VIEW_KARAOKE: return m_pKaraokeTemplate.get();
+    case MIDI_VIEW_OVERVIEW: return m_pOverviewFrameTemplate.get();
+    default: return nullptr;
+  }
+}
+
 CDictionary* COrkenna4App::GetDictionary(int language) {
   return m_dictionaries.Get(language, plat::BundleResourcesFolder());
 }
@@ -350,13 +360,13 @@ BOOL COrkenna4App::InitInstance() {
   m_pImageTemplate = new CMultiExtDocTemplate(kImageTemplateId, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame),
                                               RUNTIME_CLASS(CImageView));
   AddDocTemplate(m_pImageTemplate);
-  m_pMidiTemplates[MIDI_VIEW_PIANO_ROLL] = std::make_unique<CMultiDocTemplate>(
+  m_pPianoRollTemplate = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
-  m_pMidiTemplates[MIDI_VIEW_EVENT_LIST] = std::make_unique<CMultiDocTemplate>(
+  m_pEventListTemplate = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
-  m_pMidiTemplates[MIDI_VIEW_KARAOKE] = std::make_unique<CMultiDocTemplate>(
+  m_pKaraokeTemplate = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
-  m_pMidiTemplates[MIDI_VIEW_OVERVIEW] = std::make_unique<CMultiDocTemplate>(
+  m_pOverviewFrameTemplate = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiOverView));
   CMidiView::s_pOpenMidiView = [](CDocument* document, int type, CMidiPart* part, CMidiTrack* track) -> CMidiView* {
     auto* doc = dynamic_cast<COrkenna4Doc*>(document);

@@ -178,7 +178,7 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   unsigned int m_nRequestFlags = 0;
   // The drum pattern the automatic drum track dialog handed on for editing:
   // the next document made with kRequestDrumPattern edits it.
-  CDrumData m_drumPattern;
+  CDrumData m_drumData;
   bool m_bCreatingDocs = false;
   CString m_strFinalePath;
   CString m_strBoxCaption;
@@ -189,12 +189,15 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
   // The page-image editor's documents (TIFF, BMP and PDF files).
   CMultiExtDocTemplate* m_pImageTemplate = nullptr;
-  // The templates of the MIDI windows by MIDI_VIEW_TYPE (null where the
-  // window is not built); they make frames only and match no files.
-  std::unique_ptr<CMultiDocTemplate> m_pMidiTemplates[4];
-  CMultiDocTemplate* GetMidiTemplate(int type) const {
-    return type >= 0 && type < 4 ? m_pMidiTemplates[type].get() : nullptr;
-  }
+  // The templates of the MIDI windows: the piano roll, the event list, the
+  // karaoke window and the overview's frame. They make frames only and
+  // match no files; GetMidiTemplate finds one by MIDI_VIEW_TYPE (null for
+  // another type).
+  std::unique_ptr<CMultiDocTemplate> m_pPianoRollTemplate;
+  std::unique_ptr<CMultiDocTemplate> m_pEventListTemplate;
+  std::unique_ptr<CMultiDocTemplate> m_pKaraokeTemplate;
+  std::unique_ptr<CMultiDocTemplate> m_pOverviewFrameTemplate;
+  CMultiDocTemplate* GetMidiTemplate(int type) const;
   // The executable's folder, without a final "/".
   std::string m_strExeDir;
   CDictionaryStore m_dictionaries;

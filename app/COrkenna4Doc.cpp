@@ -237,7 +237,7 @@ BOOL COrkenna4Doc::EditDrumTrackPattern() {
   const BOOL made = NewMidiDoc(false);
   ClearRequestFlags(kRequestNewMidi | kRequestDrumPattern);
   if (!made) return FALSE;
-  if (app != nullptr) m_drumData = app->m_drumPattern;
+  if (app != nullptr) m_drumData = app->m_drumData;
   m_drumData.SetBeginBar(0);
   m_drumData.SetEndBar(CDrumData::kToEnd);
   CMidiPart* part = m_pMidi->GetNumParts() > 0 ? m_pMidi->GetPart(0) : nullptr;

@@ -233,7 +233,7 @@ void COrkenna4View::EditDrumPatternInNewDocument(const CDrumData& pattern) {
   if (app == nullptr) return;
   CMultiDocTemplate* pianoRoll = app->GetMidiTemplate(MIDI_VIEW_PIANO_ROLL);
   if (pianoRoll == nullptr) return;
-  app->m_drumPattern = pattern;
+  app->m_drumData = pattern;
   app->m_nRequestFlags |= kRequestDrumPattern;
   pianoRoll->OpenDocumentFile(nullptr, TRUE);
   // A document that could not be made leaves no request behind.

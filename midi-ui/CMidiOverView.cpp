@@ -355,11 +355,7 @@ void CMidiOverView::OnPrevPage() {
   OnUpdate(nullptr, kHintRebuild, nullptr);
 }
 
-void CMidiOverView::OnEditCopy() {
-  if (m_pPart == nullptr) return;
-  m_pPart->SelectedToCopyAll(true);
-  CMidiPianoRoll::GetClipboard()->CopyPart(m_pPart);
-}
+void CMidiOverView::OnEditCopy() { CopyPartToClipboard(); }
 
 void CMidiOverView::CutOrDelete(bool cut) {
   CScoreOperator* op = GetOperator();

@@ -277,6 +277,13 @@ bool CMidiView::HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t) {
   return changed;
 }
 
+bool CMidiPerPartView::CopyPartToClipboard() {
+  CMidiPart* part = GetDisplayedPart();
+  if (part == nullptr) return false;
+  part->SelectedToCopyAll(true);
+  return CMidiPianoRoll::GetClipboard()->CopyPart(part);
+}
+
 bool CMidiPerTrackView::CopyTrackToClipboard() {
   CMidiTrack* track = GetDisplayedTrack();
   if (track == nullptr) return false;

@@ -160,6 +160,9 @@ class CMidiPerPartView {
   virtual ~CMidiPerPartView() = default;
   virtual CMidiPart* GetDisplayedPart() = 0;
   virtual void SetDisplayedPart(CMidiPart* part) = 0;
+  // The part's selected events onto the MIDI clipboard; false without a
+  // part or when nothing was copied (the clipboard keeps what it had).
+  bool CopyPartToClipboard();
   // Runs the velocity and duration dialog; on OK with a percentage other
   // than 100, ChangeVD. Whether the part changed.
   bool OnVelocityDuration(CWnd* parent);

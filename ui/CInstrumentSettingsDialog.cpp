@@ -28,7 +28,8 @@ const int kChannels = 16;
 BEGIN_MESSAGE_MAP(CInstrumentSettingsDialog, CDialog)
   ON_WM_VSCROLL()
   ON_CONTROL(EN_KILLFOCUS, CInstrumentSettingsDialog::IDC_BANK, OnKillfocusEditBank)
-  ON_CONTROL(EN_CHANGE, CInstrumentSettingsDialog::IDC_BANK, OnChangeEditBank)
+  ON_CONTROL(EN_CHANGE, CInstrumentSettingsDialog::IDC_BANK, OnUpdateEditBank)
+  ON_CONTROL(EN_SETFOCUS, CInstrumentSettingsDialog::IDC_BANK, OnSetfocusEditBank)
   ON_COMMAND(CInstrumentSettingsDialog::IDC_ALL_BANKS, OnCheckBankall)
   ON_CONTROL(CBN_SELCHANGE, CInstrumentSettingsDialog::IDC_DEVICE, OnSelchangeComboDevice)
   ON_COMMAND(CInstrumentSettingsDialog::IDC_SAVE_NAMES, OnSaveInstrumentNames)
@@ -192,7 +193,12 @@ bool CInstrumentSettingsDialog::ValidateBankText() {
   return false;
 }
 
-void CInstrumentSettingsDialog::OnChangeEditBank() {
+void CInstrumentSettingsDialog::OnSetfocusEditBank() {
+  // The whole number is selected, so that typing replaces it.
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_BANK))) edit->SetSel(0, -1);
+}
+
+void CInstrumentSettingsDialog::OnUpdateEditBank() {
   CWnd* edit = GetDlgItem(IDC_BANK);
   if (m_bSettingBankText || edit == nullptr || !edit->IsWindowEnabled()) return;
   ValidateBankText();

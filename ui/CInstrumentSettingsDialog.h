@@ -64,7 +64,8 @@ class CInstrumentSettingsDialog : public CDialog {
 
   // The handlers, reachable for the window tests.
   void OnKillfocusEditBank();
-  void OnChangeEditBank();
+  void OnUpdateEditBank();
+  void OnSetfocusEditBank();
   void OnCheckBankall();
   void OnSelchangeComboDevice();
   void OnSaveInstrumentNames();

@@ -79,6 +79,8 @@ class CMidiPlayState {
   void Detach(CMidi* midi);
 
   long GetBufferTime() const;
+  // GetBufferTime under its second name.
+  long GetLastBufferTime() const { return GetBufferTime(); }
   CMidiLocation GetNextBufferEvent() const;
   const std::vector<CMidiLocation>& GetHighlighted() const { return m_highlighted; }
   size_t GetBufferedCount() const { return m_buffered.size(); }

@@ -276,6 +276,14 @@ TEST_F(InstrumentSettingsDialogTest, BankNumbersStayWithinTheirRange) {
   ASSERT_NE(field, nullptr);
   plat::Window::setUserFocusWindow(typing.PlatformWindow());
   typing.PlatformWindow()->setKeyboardFocus(edit, 1);
+  // Taking the focus selects the whole number, so typing replaces it.
+  int32_t from = -1, to = -1;
+  test_support::pumpUntil([&] {
+    field->selection(&from, &to);
+    return from == 0 && to == int32_t(edit->text().size());
+  });
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, int32_t(edit->text().size()));
   field->setSelection(1, 1);
   EXPECT_TRUE(field->typeText("7"));
   EXPECT_EQ(edit->text(), "07");
