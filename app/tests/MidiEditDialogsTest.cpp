@@ -125,6 +125,12 @@ class MidiEditDialogs : public RunningApplication {
     view->SetNoteSnap(22401);  // no grid
     return view;
   }
+  // The document's overview, once it has painted; null when it does not.
+  CMidiOverView* Overview(COrkenna4Doc* doc) {
+    auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+    if (view == nullptr || !pumpUntil([&] { return view->GetPaintedCount() > 0; })) return nullptr;
+    return view;
+  }
   CUndoManager* Undo() const { return midi->GetOperator()->GetUndoManager(); }
 
   CMidi* midi = nullptr;
@@ -200,9 +206,8 @@ TEST_F(MidiEditDialogs, VelocityAndDurationScaleTheSelectedNotesAsOneUndoStep) {
 TEST_F(MidiEditDialogs, PasteSpecialInsertsTheChosenCopiesAsOneUndoStep) {
   COrkenna4Doc* doc = Open(kTracks);
   ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  CMidiOverView* view = Overview(doc);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
   CMidiPart* part = view->GetDisplayedPart();
   int line = -1;
   for (int i = view->GetFirstLine(); i < part->GetNumTracks(false) && line < 0; ++i)
@@ -335,9 +340,8 @@ TEST_F(MidiEditDialogs, TheTrackDialogRenamesTransposesDuplicatesAndDeletes) {
     SCOPED_TRACE(c.what);
     COrkenna4Doc* doc = Open(kTracks);
     ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+    CMidiOverView* view = Overview(doc);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
     CMidiPart* part = view->GetDisplayedPart();
     int line = -1;
     for (int i = view->GetFirstLine(); i < part->GetNumTracks(false) && line < 0; ++i)
@@ -449,9 +453,8 @@ TEST_F(MidiEditDialogs, ANoteDrawnOnAScoresTrackGoesIntoTheScore) {
 TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUndoStep) {
   COrkenna4Doc* doc = Open(kScale);
   ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  CMidiOverView* view = Overview(doc);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
   CMidiPart* part = view->GetDisplayedPart();
   ASSERT_NE(part, nullptr);
   CMidiSystem* first = part->GetFirstSystem();
@@ -526,9 +529,8 @@ TEST_F(MidiEditDialogs, TheFileSettingsChangeTheFirstBarTempoAndDivisionAsOneUnd
 TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
   COrkenna4Doc* doc = Open(kScale);
   ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  CMidiOverView* view = Overview(doc);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
   CMidiPart* part = view->GetDisplayedPart();
   ASSERT_NE(part, nullptr);
   ASSERT_NE(part->GetFirstSystem()->GetNextSystem(), nullptr);
@@ -646,9 +648,8 @@ TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
 TEST_F(MidiEditDialogs, ADoubleClickInTheCornerOpensTheFileSettings) {
   COrkenna4Doc* doc = Open(kScale);
   ASSERT_NE(doc, nullptr);
-  auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+  CMidiOverView* view = Overview(doc);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
   const int steps = Undo()->GetUndoStackLength();
   bool barDialog = false;
   Ticker user({[&] {
