@@ -1,6 +1,10 @@
 // Tasks, critical regions and semaphores of the layer.
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include "platform/threads/Sync.h"
 #include "platform/threads/Thread.h"
 #include "platform/tests/ThreadWaits.h"
+#include "platform/tests/Unprivileged.h"
 
 namespace {
 
@@ -222,4 +227,32 @@ TEST(PeriodicTimer, DeadlinesFallJustAfterWholePeriodsOfTheClock) {
     const long long due = plat::PeriodicTimer::NextDeadline(c.now, c.origin, c.periodMs);
     EXPECT_EQ(c.due, due) << "now " << c.now << " origin " << c.origin << " period " << c.periodMs;
   }
+}
+
+// A user the system does not let set real-time priority, on a machine where
+// no real-time service answers, keeps the timer running at ordinary priority
+// and is told so in the log (standard error), once.
+TEST(PeriodicTimer, ARefusedRealTimePriorityIsLoggedAndTheTimerStillFires) {
+  EXPECT_TRUE(RunWithoutPrivileges({}, [] {
+    const rlimit none{0, 0};
+    ASSERT_EQ(0, setrlimit(RLIMIT_RTPRIO, &none));
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/orkenna-test-bus", 1);
+    ::testing::internal::CaptureStderr();
+    std::atomic<int> firings{0};
+    for (int round = 0; round < 2; ++round) {
+      plat::PeriodicTimer timer;
+      const int before = firings.load();
+      ASSERT_TRUE(timer.Start(
+          1, [](void* data) { ++*static_cast<std::atomic<int>*>(data); }, &firings));
+      EXPECT_TRUE(test_support::waitUntil([&] { return firings.load() >= before + 3; }));
+      timer.Stop();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string line = "the timer thread runs without real-time priority";
+    const size_t at = log.find(line);
+    EXPECT_NE(std::string::npos, at) << log;
+    if (at != std::string::npos) {
+      EXPECT_EQ(std::string::npos, log.find(line, at + 1)) << "told twice: " << log;
+    }
+  }));
 }
