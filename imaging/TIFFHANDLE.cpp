@@ -21,8 +21,17 @@
 
 namespace {
 
-int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img);
-int FileOf(const TIFFHANDLE* h);
+// Where a reading handle's stored bytes are at hand: the descriptor of the
+// file libtiff opened itself, or the bytes in memory; neither for a stream
+// libtiff reads otherwise.
+struct PageSource {
+  int fd = -1;
+  const BYTE* bytes = nullptr;
+  uint64_t size = 0;
+};
+
+int ReadPage(TIFF* tif, const PageSource& source, IMGSTRUCT* img);
+PageSource SourceOf(const TIFFHANDLE* h);
 
 // The Software text of the pages written (process-wide).
 std::mutex s_commentLock;
@@ -328,7 +337,7 @@ void FreeTIFFBuffer(void* buffer) { ImgFree(buffer); }
 int GetTIFF(TIFFHANDLE* h, IMGSTRUCT* img) {
   InstallTIFFHandlers();
   if (!h || !h->tif) return IMG_ERR_TIFFOPEN;
-  return ReadPage(h->tif, FileOf(h), img);
+  return ReadPage(h->tif, SourceOf(h), img);
 }
 
 int TIFFGetCompression(TIFFHANDLE* h, WORD* compression) {
@@ -396,15 +405,16 @@ bool StoredBytesAreRows(TIFF* tif) {
   return (bits == 1 || bits == 8) && fillOrder == FILLORDER_MSB2LSB;
 }
 
-// Uncompressed strips, each read whole: from the file open as `fd` (-1 when
-// the page is not read from a file) straight into the
-// image rows, in their order, when the stored rows are image rows as they
-// are; else into the block of image rows the strip covers when a stored row
-// is exactly an image row (then reordered in place for a top-down page), else
-// into a scratch strip and copied row by row. Returns -1 when a strip's
-// stored byte count cannot hold its rows (the scanline reader then decides,
-// as for any damaged file), else 1 or 0.
-int ReadUncompressedStrips(TIFF* tif, int fd, const IMGSTRUCT* img, size_t scanline, size_t rowBytes, bool bottomUp) {
+// Uncompressed strips, each read whole: from the file or the bytes in memory
+// of `source` straight into the image rows, in their order, when the stored
+// rows are image rows as they are; else into the block of image rows the
+// strip covers when a stored row is exactly an image row (then reordered in
+// place for a top-down page), else into a scratch strip and copied row by
+// row. Returns -1 when a strip's stored byte count cannot hold its rows (the
+// scanline reader then decides, as for any damaged file), else 1 or 0 (0
+// also for a strip lying beyond the end of the bytes in memory).
+int ReadUncompressedStrips(TIFF* tif, const PageSource& source, const IMGSTRUCT* img, size_t scanline,
+                           size_t rowBytes, bool bottomUp) {
   int h = GetHeight(img);
   uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -415,6 +425,20 @@ int ReadUncompressedStrips(TIFF* tif, int fd, const IMGSTRUCT* img, size_t scanl
     uint64_t rows = std::min<uint64_t>(k, (uint64_t)h - (uint64_t)s * k);
     if (TIFFGetStrileByteCount(tif, s) < rows * scanline) return -1;
   }
+  if (source.bytes != nullptr && scanline == rowBytes && StoredBytesAreRows(tif)) {
+    // Each stored row copied once, into the image row it belongs to.
+    for (uint32_t s = 0; s < strips; ++s) {
+      int first = (int)(s * k);
+      int n = (int)std::min<uint64_t>(k, (uint64_t)h - first);
+      uint64_t offset = TIFFGetStrileOffset(tif, s);
+      uint64_t bytes = (uint64_t)n * scanline;
+      if (offset > source.size || bytes > source.size - offset) return 0;
+      const BYTE* stored = source.bytes + offset;
+      for (int r = 0; r < n; ++r) std::memcpy(TargetRow(img, first + r, bottomUp), stored + (size_t)r * scanline, scanline);
+    }
+    return 1;
+  }
+  const int fd = source.fd;
   if (fd >= 0 && scanline == rowBytes && StoredBytesAreRows(tif)) {
     // The rows of a strip follow one another in the file, and so do the
     // strips as a rule (libtiff cuts a page of one large strip into strips
@@ -467,11 +491,11 @@ int ReadUncompressedStrips(TIFF* tif, int fd, const IMGSTRUCT* img, size_t scanl
 }
 
 // The rows of a page of interleaved samples (or one sample).
-bool ReadContigRows(TIFF* tif, int fd, const IMGSTRUCT* img, uint16_t photometric, uint16_t compression, size_t scanline,
+bool ReadContigRows(TIFF* tif, const PageSource& source, const IMGSTRUCT* img, uint16_t photometric, uint16_t compression, size_t scanline,
                     size_t rowBytes, bool bottomUp) {
   bool plainStrips = !TIFFIsTiled(tif) && photometric != PHOTOMETRIC_YCBCR;
   if (plainStrips && compression == COMPRESSION_NONE) {
-    int r = ReadUncompressedStrips(tif, fd, img, scanline, rowBytes, bottomUp);
+    int r = ReadUncompressedStrips(tif, source, img, scanline, rowBytes, bottomUp);
     if (r >= 0) return r == 1;
   } else if (plainStrips && scanline <= rowBytes) {
     return DecodeScanlinesIntoRows(tif, img, bottomUp);
@@ -499,9 +523,9 @@ bool ReadSeparatePlanes(TIFF* tif, const IMGSTRUCT* img, int samples, size_t sca
   return ok;
 }
 
-// The page libtiff is at; `fd` is the descriptor of the file it reads with
-// plain reads, or -1.
-int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img) {
+// The page libtiff is at; `source` says where its stored bytes can be read
+// directly.
+int ReadPage(TIFF* tif, const PageSource& source, IMGSTRUCT* img) {
   uint32_t height = 0, width = 0;
   uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, bitsPerSample = 1, samples = 1, orientation = 1;
   uint16_t compression = 1, unit = RESUNIT_INCH;
@@ -567,7 +591,7 @@ int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img) {
 
   bool ok = scanline > 0;
   if (ok && planar == PLANARCONFIG_CONTIG)
-    ok = ReadContigRows(tif, fd, img, photometric, compression, (size_t)scanline, rowBytes, bottomUp);
+    ok = ReadContigRows(tif, source, img, photometric, compression, (size_t)scanline, rowBytes, bottomUp);
   else if (ok)
     ok = ReadSeparatePlanes(tif, img, samples, (size_t)scanline, bottomUp);
   if (!ok) {
@@ -581,13 +605,23 @@ int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img) {
   return IMG_OK;
 }
 
-// The descriptor a reading handle's pages come from: the file libtiff opened
-// itself, or -1 for bytes in memory.
-int FileOf(const TIFFHANDLE* h) { return h->memory || h->writing ? -1 : TIFFFileno(h->tif); }
+// Where a reading handle's pages come from: the file libtiff opened itself,
+// or the bytes in memory.
+PageSource SourceOf(const TIFFHANDLE* h) {
+  PageSource source;
+  if (h->writing) return source;
+  if (h->memory) {
+    source.bytes = h->memory->base;
+    source.size = h->memory->size;
+  } else {
+    source.fd = TIFFFileno(h->tif);
+  }
+  return source;
+}
 
 }  // namespace
 
-int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) { return ReadPage(tif, -1, img); }
+int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) { return ReadPage(tif, PageSource(), img); }
 
 int CompressTIFF(TIFF* tif, const IMGSTRUCT* img, int compression) {
   if (!tif || !img || !img->bitmapInfo) return IMG_ERR_MEMORY;
@@ -762,7 +796,7 @@ BYTE* WriteTIFFPACKBITS(uint32_t* length, const IMGSTRUCT* img) { return WriteTI
 int LoadTIFF(const char* path, IMGSTRUCT* img) {
   TIFFHANDLE* h = OpenTIFFFileRead(path);
   if (!h) return IMG_ERR_TIFFOPEN;
-  int r = ReadPage(h->tif, FileOf(h), img);
+  int r = ReadPage(h->tif, SourceOf(h), img);
   CloseTIFF(h);
   return r;
 }
@@ -772,7 +806,7 @@ int LoadTIFFG4(const char* path, IMGSTRUCT* img) { return LoadTIFF(path, img); }
 int ReadTIFF(const void* data, uint32_t size, IMGSTRUCT* img) {
   TIFFHANDLE* h = OpenTIFFBufferRead(data, size);
   if (!h) return IMG_ERR_TIFFOPEN;
-  int r = UncompressTIFF(h->tif, img);
+  int r = ReadPage(h->tif, SourceOf(h), img);
   CloseTIFF(h);
   return r;
 }

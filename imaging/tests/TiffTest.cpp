@@ -719,3 +719,33 @@ TEST(TiffStrips, EqualScanlineReadingOnEveryLayout) {
     EXPECT_EQ(ExpectStripsEqualScanlines(path), 1) << "layout " << i - 1;
   }
 }
+
+// An uncompressed strip whose offset puts its rows past the end of the bytes
+// is refused, in memory as from a file, without reading beyond them.
+TEST(TiffStrips, AStripRunningPastTheEndOfTheBytesIsRefused) {
+  const uint32_t kWidth = 64, kHeight = 40;
+  std::vector<uint8_t> data(kWidth * kHeight, 0x80);
+  std::vector<uint8_t> bytes = tiffbytes::Make({tiffbytes::PageOf(kWidth, kHeight, 1, 8)}, data);
+  {
+    OwnedImg good;
+    ASSERT_EQ(IMG_OK, ReadTIFF(bytes.data(), (uint32_t)bytes.size(), good.get()));
+  }
+  // The strip offset entry (tag 273, one LONG) of the only directory.
+  auto le16 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+  const size_t ifd = le16(4) | le16(6) << 16;
+  size_t value = 0;
+  for (uint32_t e = 0; e < le16(ifd); ++e)
+    if (le16(ifd + 2 + 12 * e) == 273) value = ifd + 2 + 12 * e + 8;
+  ASSERT_NE(0u, value);
+  for (uint32_t offset : {uint32_t(bytes.size() - 16), uint32_t(bytes.size() + 4096), 0xFFFFFFF0u}) {
+    SCOPED_TRACE(offset);
+    for (int i = 0; i < 4; ++i) bytes[value + i] = uint8_t(offset >> (8 * i));
+    OwnedImg fromMemory;
+    EXPECT_NE(IMG_OK, ReadTIFF(bytes.data(), (uint32_t)bytes.size(), fromMemory.get()));
+    TempDir dir;
+    std::string path = dir.File("past-the-end.tif");
+    WriteBytes(path, std::vector<BYTE>(bytes.begin(), bytes.end()));
+    OwnedImg fromFile;
+    EXPECT_NE(IMG_OK, LoadTIFF(path.c_str(), fromFile.get()));
+  }
+}
