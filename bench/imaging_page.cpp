@@ -91,6 +91,8 @@ void MakeGreyPage(IMGSTRUCT* img) {
 struct Pages {
   BYTE* greyLzw = nullptr;
   uint32_t greyLzwLength = 0;
+  BYTE* greyNone = nullptr;
+  uint32_t greyNoneLength = 0;
   BYTE* bilevelG4 = nullptr;
   uint32_t bilevelG4Length = 0;
   std::string g4File, greyFile;
@@ -99,6 +101,7 @@ struct Pages {
     MakeGreyPage(&grey);
     GRAYToBINARY(&bw, &grey, (BYTE)OptimalThreshold(&grey));
     greyLzw = WriteTIFFLZW(&greyLzwLength, &grey);
+    greyNone = WriteTIFFNONE(&greyNoneLength, &grey);
     bilevelG4 = WriteTIFFG4(&bilevelG4Length, &bw);
     std::string stem = "/tmp/orkenna-bench-page-" + std::to_string(getpid());
     g4File = stem + ".tif";
@@ -111,6 +114,7 @@ struct Pages {
   }
   ~Pages() {
     FreeTIFFBuffer(greyLzw);
+    FreeTIFFBuffer(greyNone);
     FreeTIFFBuffer(bilevelG4);
     unlink(g4File.c_str());
     unlink(greyFile.c_str());
@@ -204,6 +208,35 @@ void BM_LoadGreyUncompressedFile(benchmark::State& state) {
   state.counters["target_x_libtiff"] = 1.2;
 }
 BENCHMARK(BM_LoadGreyUncompressedFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same uncompressed page read from bytes in memory (as a page image kept
+// in a score file is), beside Leptonica reading the same bytes.
+void BM_LoadGreyUncompressedFromMemory(benchmark::State& state) {
+  const Pages& pages = TestPages();
+  {
+    IMGSTRUCT img{};
+    bool loaded = ReadTIFF(pages.greyNone, pages.greyNoneLength, &img) == IMG_OK && GetHeight(&img) == kHeight;
+    FreeImgstruct(&img);
+    if (!loaded) {
+      state.SkipWithError("the grey page does not load");
+      return;
+    }
+  }
+  TakeTurns(
+      state,
+      [&] {
+        IMGSTRUCT img{};
+        ReadTIFF(pages.greyNone, pages.greyNoneLength, &img);
+        benchmark::DoNotOptimize(img.bits);
+        FreeImgstruct(&img);
+      },
+      {{"lept", [&] {
+          PIX* pix = pixReadMemTiff(pages.greyNone, pages.greyNoneLength, 0);
+          benchmark::DoNotOptimize(pix);
+          pixDestroy(&pix);
+        }}});
+}
+BENCHMARK(BM_LoadGreyUncompressedFromMemory)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadBilevelG4FromMemory(benchmark::State& state) {
   Pages& p = TestPages();
