@@ -5,9 +5,11 @@ several time signatures, engraved by LilyPond and rendered at 300 dpi to
 black and white Group 4 TIFF, each clean and in one scan-like copy, with the
 ground truth of the staves beside each page.
 
-    recognition/corpus/make-signature-pages.py [WORKDIR]
+    recognition/corpus/make-signature-pages.py [--set keys|symbols] [WORKDIR]
 
-Seeded (seed 88): the same run writes the same sources and pages. The
+Two sets of pieces, each seeded on its own (keys: seed 88; symbols, the
+common-time and cut-time pieces: seed 79), so that making one set again
+leaves the other's pages as they are; without --set both are made. The
 rendering, the scan-like copies and the ground truth are those of the
 corpus's own script (make-corpus.py); only the pieces differ. The pages go
 to signatures/pages and their sources to signatures/sources; only the
@@ -42,6 +44,17 @@ PIECES = [
     ("keys-piano-flats", 2, 22, ["treble", "bass"], "ees \\major", "3/4", 24),
 ]
 
+# The pieces in common time (4/4) and cut time (2/2) as LilyPond prints them
+# by default: a C and a struck-through C, not figures.
+SYMBOL_SEED = 79
+SYMBOL_PIECES = [
+    ("times-treble-common", 1, 20, ["treble"], "g \\major", "4/4", 32),
+    ("times-piano-cut", 2, 19, ["treble", "bass"], "f \\major", "2/2", 24),
+    ("times-bass-common", 1, 18, ["bass"], "d \\major", "4/4", 32),
+    ("times-quartet-cut", 4, 17, ["treble", "treble", "alto", "bass"], "c \\major", "2/2", 16),
+]
+SETS = {"keys": (PIECES, SEED), "symbols": (SYMBOL_PIECES, SYMBOL_SEED)}
+
 BASE = {"treble": 2, "alto": 1, "tenor": 1, "bass": 0}
 STEPS = "cdefgab"
 
@@ -70,8 +83,10 @@ def source(piece, r):
     name, _, size, clefs, key, time, measures = piece
     num, den = (int(v) for v in time.split("/"))
     eighths = num * 8 // den
-    staves = ["\\new Staff { \\clef \"%s\" \\key %s \\numericTimeSignature \\time %s %s }"
-              % (clef, key, time, notes(r, clef, measures, eighths)) for clef in clefs]
+    # 4/4 and 2/2 of the symbol pieces keep LilyPond's C and cut C.
+    numeric = "" if name.startswith("times-") else "\\numericTimeSignature "
+    staves = ["\\new Staff { \\clef \"%s\" \\key %s %s\\time %s %s }"
+              % (clef, key, numeric, time, notes(r, clef, measures, eighths)) for clef in clefs]
     group = "PianoStaff" if name.startswith("keys-piano") else "StaffGroup"
     return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
             "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##f }\n"
@@ -79,21 +94,32 @@ def source(piece, r):
 
 
 def main():
-    work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="signatures-")
+    args = sys.argv[1:]
+    sets = list(SETS)
+    if len(args) >= 2 and args[0] == "--set":
+        sets = [args[1]]
+        args = args[2:]
+    work = args[0] if args else tempfile.mkdtemp(prefix="signatures-")
     os.makedirs(work, exist_ok=True)
-    r = random.Random(SEED)
+    for name in sets:
+        make(SETS[name][0], random.Random(SETS[name][1]), os.path.join(work, name))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def make(pieces, r, work):
+    os.makedirs(work, exist_ok=True)
     src_dir = os.path.join(OUT, "sources")
     page_dir = os.path.join(OUT, "pages")
     os.makedirs(src_dir, exist_ok=True)
     os.makedirs(page_dir, exist_ok=True)
     ly = []
-    for piece in PIECES:
+    for piece in pieces:
         path = os.path.join(src_dir, piece[0] + ".ly")
         with open(path, "w") as out:
             out.write(source(piece, r))
         ly.append(path)
     ps_paths = engrave.engrave(ly, work)
-    for piece, ps in zip(PIECES, ps_paths):
+    for piece, ps in zip(pieces, ps_paths):
         unit, pages = engrave.parse(ps)
         grey = engrave.render(ps, DPI, os.path.join(work, piece[0] + "-%d.pgm"))[0]
         f = unit * DPI / 72.0
@@ -109,7 +135,6 @@ def main():
             with open(os.path.join(page_dir, stem + ".truth"), "w") as out:
                 out.write("\n".join(corpus.truth(pages[0], f, a, size, piece[1])) + "\n")
             print(stem, os.path.getsize(os.path.join(page_dir, stem + ".tif")))
-    shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "recognition/localizers/CLocMgrTimeSign.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/PageRecords.h"
@@ -10,6 +11,9 @@
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
+#include "varnok/Image.h"
+#include "varnok/SymbolTypeQuery.h"
+#include "varnok/Varnok.h"
 
 namespace {
 CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
@@ -17,6 +21,16 @@ bool ColumnsOverlap(const CRect& a, const CRect& b) {
   return ToVarnokRect(a).horizontalIntersection(ToVarnokRect(b)) > 0;
 }
 bool Meets(const CRect& a, const CRect& b) { return ToVarnokRect(a).intersects(ToVarnokRect(b)); }
+// The library facade's page image (ink 0), when the page has one.
+const varnok::Image* PageImage(const CLocPage& page) {
+  const varnok::Varnok* facade = page.GetVarnok();
+  if (!facade || facade->sourceImages().empty()) return nullptr;
+  const varnok::Image* image = facade->sourceImages().front().get();
+  return image && image->getWidth() > 0 && image->getHeight() > 0 ? image : nullptr;
+}
+bool Ink(const varnok::Image& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < image.getWidth() && y < image.getHeight() && *image.data(x, y, 0) == 0;
+}
 }  // namespace
 
 CLocMgrTimeSign::TLocMgrTimeSignData::TLocMgrTimeSignData(int s, const CRect& r, int num, int den, bool byLibrary)
@@ -56,6 +70,134 @@ void CLocMgrTimeSign::Add(int startNew, int stave, const CRect& rect, int numera
   }
   TLocMgrTimeSignData* last = Get(GetSize() - 1);
   if (last->numerator == numerator && last->denominator == denominator) last->AddTime({rect, false});
+}
+
+void CLocMgrTimeSign::Add(const varnok::Rect& rect, int numerator, int denominator) {
+  const CRect box = ToCRect(rect);
+  const int stave = StaveOf(box);
+  if (stave < 0) return;
+  const int system = SystemOf(stave);
+  for (int r = 0; r < GetSize(); ++r) {
+    TLocMgrTimeSignData* record = Get(r);
+    if (SystemOf(record->stave) != system || record->numerator != numerator || record->denominator != denominator)
+      continue;
+    const varnok::Rect held = ToVarnokRect(record->rect);
+    const int narrower = std::min(held.width, rect.width);
+    if (narrower <= 0 || held.horizontalIntersection(rect) * 1000 < 600 * narrower) continue;
+    if (record->AnySymbolIntersects(box)) continue;
+    record->AddTime({box, true});
+    return;
+  }
+  Append(new TLocMgrTimeSignData(system, box, numerator, denominator, true));
+}
+
+bool CLocMgrTimeSign::CutAt(int stave, int x, StaveVCut& cut) const {
+  const CLocStave* st = m_page.GetLocStave(stave);
+  const StaveDescr* descr = st ? st->GetParams().GetStaveDescr() : nullptr;
+  if (!descr || !m_page.GetStaffCuts()) return false;
+  cut = StaveVCut{};
+  cut.x = x;
+  m_page.GetStaffCuts()->GetStaveCutForDescr(cut, *descr);
+  return cut.lineCount > 0 && cut.lineCount <= kMaxCutLines;
+}
+
+int CLocMgrTimeSign::StaveOf(const CRect& rect) const {
+  const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+  int best = -1, bestDistance = 0;
+  for (int s = 0; s < CLocPage::kMaxStaves && m_page.GetLocStave(s); ++s) {
+    StaveVCut cut;
+    if (!CutAt(s, cx, cut)) continue;
+    const int top = cut.GetTop(0), bottom = cut.GetBottom(0);
+    const int distance = cy < top ? top - cy : cy > bottom ? cy - bottom : 0;
+    if (best < 0 || distance < bestDistance) best = s, bestDistance = distance;
+  }
+  return best;
+}
+
+bool CLocMgrTimeSign::RecognizeNumeratorAndDenominator(const CRect& rect, int stave, int numerator,
+                                                       int denominator) const {
+  const varnok::Varnok* facade = m_page.GetVarnok();
+  StaveVCut cut;
+  if (!facade || !PageImage(m_page) || !CutAt(stave, (rect.left + rect.right) / 2, cut) || cut.lineCount < 3)
+    return false;
+  const int middle = cut.y[cut.lineCount / 2];
+  if (middle <= rect.top || middle >= rect.bottom) return false;
+  auto reads = [&](const CRect& half, int value) {
+    const varnok::Rect r = ToVarnokRect(half);
+    if (varnok::SymbolTypeQuery::toDigit(facade->recognizeTextSymbol(r)->type) == value) return true;
+    return varnok::SymbolTypeQuery::toDigit(facade->recognizeDigit(r)->type) == value;
+  };
+  return reads(CRect(rect.left, rect.top, rect.right, middle), numerator) &&
+         reads(CRect(rect.left, middle, rect.right, rect.bottom), denominator);
+}
+
+bool CLocMgrTimeSign::IsAlreadyRecognized(const CRect& rect) const {
+  for (int r = 0; r < GetSize(); ++r)
+    if (Get(r)->AnySymbolIntersects(rect)) return true;
+  return false;
+}
+
+CRect CLocMgrTimeSign::FindBoundaries(int stave, const CRect& area) const {
+  const varnok::Image* image = PageImage(m_page);
+  const CLocStave* st = m_page.GetLocStave(stave);
+  if (!image || !st) return CRect(0, 0, 0, 0);
+  const int half = (st->GetParams().GetLineThickness() + 1) / 2;
+  const int x0 = std::max<int>(area.left, 0), x1 = std::min<int>(area.right, image->getWidth());
+  const int y0 = std::max<int>(area.top, 0), y1 = std::min<int>(area.bottom, image->getHeight());
+  int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+  for (int x = x0; x < x1; ++x) {
+    StaveVCut cut;
+    if (!CutAt(stave, x, cut)) continue;
+    for (int y = y0; y < y1; ++y) {
+      if (!Ink(*image, x, y)) continue;
+      bool onLine = false;
+      for (int l = 0; l < cut.lineCount && !onLine; ++l) onLine = std::abs(y - cut.y[l]) <= half;
+      if (onLine) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < left || bottom < top) return CRect(0, 0, 0, 0);
+  return CRect(left, top, right + 1, bottom + 1);
+}
+
+bool CLocMgrTimeSign::AntiStemTest(int stave, const CRect& box) const {
+  const CLocStave* st = m_page.GetLocStave(stave);
+  if (!st) return true;
+  const int reach = (2 * st->GetParams().GetLineDistance() + 5) / 10;
+  for (int i = 0; i < st->GetStemCount(); ++i) {
+    const CRect& stem = st->GetLocStem(i).m_rcStem;
+    StaveVCut cut;
+    if (!Meets(stem, box) || !CutAt(stave, (stem.left + stem.right) / 2, cut)) continue;
+    if (stem.top < cut.GetTop(0) - reach || stem.bottom > cut.GetBottom(0) + reach) return false;
+  }
+  return true;
+}
+
+bool CLocMgrTimeSign::AntiStemTest2(int stave, const CRect& box) const {
+  const varnok::Image* image = PageImage(m_page);
+  const CLocStave* st = m_page.GetLocStave(stave);
+  if (!image || !st) return true;
+  const int out = st->GetParams().GetLineDistance() / 2;
+  auto unbroken = [&](int x, int from, int to) {
+    for (int y = from; y <= to; ++y)
+      if (!Ink(*image, x, y)) return false;
+    return true;
+  };
+  for (int x = box.left; x < box.right; ++x) {
+    StaveVCut cut;
+    if (!CutAt(stave, x, cut)) continue;
+    const int top = cut.GetTop(0), bottom = cut.GetBottom(0);
+    if (unbroken(x, top - out, bottom) || unbroken(x, top, bottom + out)) return false;
+  }
+  return true;
+}
+
+CRect CLocMgrTimeSign::FindBestRect(int stave, const CRect& area) const {
+  const CRect box = FindBoundaries(stave, area);
+  if (box.IsRectEmpty() || !AntiStemTest(stave, box) || !AntiStemTest2(stave, box) || IsAlreadyRecognized(box))
+    return CRect(0, 0, 0, 0);
+  return box;
 }
 
 int CLocMgrTimeSign::SystemOf(int stave) const {

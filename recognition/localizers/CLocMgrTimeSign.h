@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "varnok/Rect.h"
 
@@ -65,6 +66,35 @@ class CLocMgrTimeSign : public CLocMgr {
   // The installed search over every stave of the page, its finds appended
   // after the records already held, then ResolveConflicts.
   void Recognize();
+  // A sign the library found, given by its box alone: it joins a record of
+  // its system with the same values whose columns overlap the box's by at
+  // least 600 per mille of the narrower width and none of whose occurrences
+  // meets the box (as read by the networks); otherwise it starts a record
+  // on its system's first stave.
+  void Add(const varnok::Rect& rect, int numerator, int denominator);
+  // The box split at the stave's middle line holds the numerator above and
+  // the denominator below, each read by the library's text-symbol network
+  // or, failing that, its digit network (single digits only).
+  bool RecognizeNumeratorAndDenominator(const CRect& rect, int stave, int numerator, int denominator) const;
+  // The stave whose lines lie nearest the box's centre row (0 inside them);
+  // -1 on a page without staves.
+  int StaveOf(const CRect& rect) const;
+  // Some occurrence of a record meets the box.
+  bool IsAlreadyRecognized(const CRect& rect) const;
+  // The box of the ink in the area that lies off the stave's lines, on the
+  // library facade's page image; empty without ink or without the image.
+  CRect FindBoundaries(int stave, const CRect& area) const;
+  // No stem of the stave meeting the box reaches more than a fifth of a
+  // space above the top line or below the bottom line: a note's stem
+  // stands there, not a sign.
+  bool AntiStemTest(int stave, const CRect& box) const;
+  // No column of the box on the page image holds a stroke the stem search
+  // may have missed: ink unbroken from half a space above the top line to
+  // the bottom line, or from the top line to half a space below the bottom.
+  bool AntiStemTest2(int stave, const CRect& box) const;
+  // The sign's box in the area: its ink's boundaries, when no stem stands
+  // in it and no record holds it yet; empty otherwise.
+  CRect FindBestRect(int stave, const CRect& area) const;
   // A find of the library's networks on the stave joins the first of the
   // found records of the stave's system that overlaps it in columns and has
   // its values; otherwise it starts one.
@@ -95,6 +125,8 @@ class CLocMgrTimeSign : public CLocMgr {
   TLocMgrTimeSignData* Get(int i) { return static_cast<TLocMgrTimeSignData*>(GetSymbol(i)); }
 
  private:
+  // The stave's cut at column x; false without a stave of lines there.
+  bool CutAt(int stave, int x, StaveVCut& cut) const;
   // Which of the two records went, if any.
   enum Outcome { kKept, kLaterRemoved, kEarlierRemoved };
   Outcome ResolveConflicts(int i, int j);

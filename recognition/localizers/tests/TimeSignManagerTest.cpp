@@ -24,6 +24,10 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
 #include "services/CProgressInterface.h"
+#include "varnok/Environment.h"
+#include "varnok/TrainedNets.h"
+#include "varnok/Varnok.h"
+#include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
 
@@ -131,6 +135,116 @@ TEST_F(TimeSigns, FindsOfTheSearchAgainstTheDriversRecords) {
       EXPECT_EQ(c.kept[size_t(i)][3] != 0, r->IsFullyRecognizedByVarnok()) << c.name << " " << i;
     }
   }
+}
+
+// A sign the library gives by its box alone joins its system's record when
+// it overlaps it enough, has its values and is not one of its occurrences
+// again; otherwise it starts a record on the system's first stave.
+TEST_F(TimeSigns, ALibrarySignByItsBoxJoinsItsSystemsRecord) {
+  struct Case {
+    const char* name;
+    int top, x, num, den;
+    int records, firstOccurrences, newStave;  // newStave -1: none started
+  } cases[] = {
+      {"the second stave's 3/4 joins", 600, 308, 3, 4, 1, 2, -1},
+      {"less than 600 per mille of the columns starts a record", 600, 313, 3, 4, 2, 1, 0},
+      {"other values start a record", 600, 300, 6, 8, 2, 1, 0},
+      {"the record's own occurrence again starts a record", 400, 304, 3, 4, 2, 1, 0},
+      {"the other system's sign starts a record there", 1000, 300, 3, 4, 2, 1, 2},
+  };
+  for (const Case& c : cases) {
+    CLocMgrTimeSign& m = page.m_mgrTimeSign;
+    m.Clear();
+    m.Add(1, 0, Box(300, 400), 3, 4);
+    m.Add(ToVarnokRect(Box(c.x, c.top)), c.num, c.den);
+    ASSERT_EQ(c.records, m.GetSize()) << c.name;
+    EXPECT_EQ(c.firstOccurrences, int(m.Get(0)->occurrences.size())) << c.name;
+    if (c.records == 2) {
+      EXPECT_EQ(c.newStave, m.Get(1)->stave) << c.name;
+      EXPECT_TRUE(m.Get(1)->IsFullyRecognizedByVarnok()) << c.name;
+    } else {
+      EXPECT_TRUE(m.Get(0)->occurrences.back().second) << c.name;  // read by the networks
+    }
+  }
+}
+
+// The box of a sign in an area of the page image: the ink off the staff
+// lines; empty when a stem stands in it (one the stem search found reaching
+// out of the stave, or a stroke it did not), or when a record holds it.
+TEST_F(TimeSigns, TheBestBoxOfASignInAnArea) {
+  for (int s = 0; s < 3; ++s) pd.stave[s].w[StaveDescr::kLineThickness] = 3;
+  std::vector<varnok::Box> ink;
+  for (int top : {400, 600, 1000})
+    for (int k = 0; k < 5; ++k) ink.push_back({200, top + 20 * k - 1, 2000, 3});
+  ink.push_back({600, 404, 18, 30});   // a sign's ink: top digit
+  ink.push_back({602, 444, 16, 32});   // and bottom digit
+  ink.push_back({900, 404, 18, 70});   // a sign with a stem found through it
+  ink.push_back({1300, 404, 18, 70});  // a sign beside a stroke the search missed
+  ink.push_back({1330, 385, 3, 96});
+  auto image = varnok::pageWith(2400, 3300, std::initializer_list<varnok::Box>{});
+  for (const varnok::Box& b : ink) image->fillRect(b.x, b.y, b.w, b.h, 0x000000);
+  varnok::Varnok facade;
+  facade.setSourceImage(image);
+  page.SetVarnok(&facade);
+  CLocStave& stave = *page.GetLocStave(0);
+  CLocStem stem(&page, true);
+  stem.m_rcStem = CRect(910, 370, 913, 470);  // 30 above the top line
+  stem.m_rcFull = stem.m_rcStem;
+  stave.InsertStem(0, stem);
+
+  CLocMgrTimeSign& m = page.m_mgrTimeSign;
+  struct Case {
+    const char* name;
+    CRect area, best;
+  } cases[] = {
+      {"the digits' ink", CRect(570, 380, 660, 500), CRect(600, 404, 618, 476)},
+      {"no ink off the lines", CRect(1500, 380, 1600, 500), CRect(0, 0, 0, 0)},
+      {"a found stem reaching out", CRect(870, 380, 960, 500), CRect(0, 0, 0, 0)},
+      {"a stroke from above the stave", CRect(1280, 380, 1360, 500), CRect(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    const CRect got = m.FindBestRect(0, c.area);
+    EXPECT_TRUE(c.best.IsRectEmpty() ? bool(got.IsRectEmpty()) : bool(got.EqualRect(c.best))) << c.name;
+  }
+  // The found stem is no ink of the image: the boundaries hold the sign.
+  EXPECT_TRUE(m.FindBoundaries(0, CRect(870, 380, 960, 500)).EqualRect(CRect(900, 404, 918, 474)));
+  EXPECT_FALSE(m.AntiStemTest(0, CRect(900, 404, 918, 474)));
+  EXPECT_TRUE(m.AntiStemTest(0, CRect(600, 404, 618, 476)));
+  EXPECT_TRUE(m.AntiStemTest2(0, CRect(600, 404, 618, 476)));
+  EXPECT_FALSE(m.AntiStemTest2(0, CRect(1300, 404, 1340, 476)));
+  // A record over the sign holds it already.
+  m.Add(1, 0, CRect(598, 400, 620, 480), 3, 4);
+  EXPECT_TRUE(m.IsAlreadyRecognized(CRect(600, 404, 618, 476)));
+  EXPECT_TRUE(m.FindBestRect(0, CRect(570, 380, 660, 500)).IsRectEmpty());
+  page.SetVarnok(nullptr);
+}
+
+// The halves of a box either side of the middle line read by the library's
+// text-symbol network, the digit network reading what that one does not.
+TEST_F(TimeSigns, NumeratorAndDenominatorReadByTheNetworks) {
+  const varnok::Environment* before = varnok::Environment::get();
+  const std::string previous = before ? before->getResourcesDir() : std::string();
+  varnok::ScopedFolder folder;
+  // The text-symbol network always reads 3, the digit network always 4.
+  varnok::writeNet(folder.path(), "all", varnok::AllNet::N, varnok::biasNet(varnok::AllNet::N, 55));
+  varnok::writeNet(folder.path(), "digitRecognitionNet", varnok::NetDigits::N,
+                   varnok::biasNet(varnok::NetDigits::N, 4));
+  varnok::Environment::init(folder.path() + "/");
+  auto image = varnok::pageWith(2400, 3300, {{600, 404, 18, 70}});
+  varnok::Varnok facade;
+  facade.setSourceImage(image);
+  facade.loadNets();
+  page.SetVarnok(&facade);
+  const CRect box(598, 400, 620, 480);
+  CLocMgrTimeSign& m = page.m_mgrTimeSign;
+  EXPECT_TRUE(m.RecognizeNumeratorAndDenominator(box, 0, 3, 3));
+  EXPECT_TRUE(m.RecognizeNumeratorAndDenominator(box, 0, 3, 4));
+  EXPECT_TRUE(m.RecognizeNumeratorAndDenominator(box, 0, 4, 4));
+  EXPECT_FALSE(m.RecognizeNumeratorAndDenominator(box, 0, 6, 8));
+  EXPECT_FALSE(m.RecognizeNumeratorAndDenominator(box, 0, 12, 4));  // one digit a half
+  EXPECT_FALSE(m.RecognizeNumeratorAndDenominator(CRect(598, 400, 620, 430), 0, 3, 4));  // above the middle
+  page.SetVarnok(nullptr);
+  if (!previous.empty()) varnok::Environment::init(previous);
 }
 
 // Stems found inside a sign go before beams and noteheads are looked for;

@@ -71,6 +71,10 @@ Source ReadSource(const std::string& folder, const std::string& piece) {
   std::smatch m;
   if (std::regex_search(s, m, std::regex("\\\\key ([a-z]+) \\\\([a-z]+)"))) src.key = KeyCode(m[1], m[2]);
   if (std::regex_search(s, m, std::regex("\\\\time ([0-9]+)/([0-9]+)"))) src.time = std::stoi(m[1]) * 256 + std::stoi(m[2]);
+  // Without \numericTimeSignature the engraver prints 4/4 as common time
+  // and 2/2 as cut time, which the routines read as those signs.
+  if (s.find("\\numericTimeSignature") == std::string::npos && (src.time == 0x404 || src.time == 0x202))
+    src.time &= 0xFF;
   return src;
 }
 

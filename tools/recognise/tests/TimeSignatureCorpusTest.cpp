@@ -1,13 +1,17 @@
-// The time signatures the notation stages put into recognised scores: four
-// clean signature pages of the corpus (6/8 after an alto clef, 3/8 after a
-// tenor clef, 2/4 in systems of four staves, 3/4 on piano staves), each
-// recognised into a score of its own and written as MusicXML, all four at
-// once to stay inside a test's time. Per page the time of the first
-// bar (in every part) is set beside the source's, and the time signatures
-// the parts start later in the page (the sources change none) are counted. The committed figures
+// The time signatures the notation stages put into recognised scores: pages
+// of the corpus's signature pieces, each recognised into a score of its own
+// and written as MusicXML, four at once and four pages to a test to stay
+// inside a test's time. Four clean pages in figures (6/8 after an alto clef,
+// 3/8 after a tenor clef, 2/4 in systems of four staves, 3/4 on piano
+// staves); four clean pages in common and cut time (a C and a struck C on
+// treble, bass, piano and quartet staves) and their four scan-like copies.
+// Per page the time of the first bar (in every part) is set beside the
+// source's, and the time signatures the parts start later in the page (the
+// sources change none) are counted. The committed figures
 // (recognition/corpus/TIME-SIGNS) must not get worse: a page whose first
 // time was right stays right, and no page gains later signatures.
-// ORKENNA_TIME_SIGN_FIGURES=<file> writes the figures measured.
+// ORKENNA_TIME_SIGN_FIGURES=<file> writes the figures measured (the test
+// program run by itself: the first test starts the file, the others add).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,11 +47,13 @@ struct Page {
   std::string name, image, source;
 };
 
-std::vector<Page> Pages() {
+// The clean or scan-like pages of the pieces, with their sources.
+std::vector<Page> Pages(const std::vector<std::string>& pages) {
   std::vector<Page> out;
-  for (const char* piece : {"keys-alto-flats", "keys-tenor-sharps", "keys-quartet-sharps", "keys-piano-flats"})
-    out.push_back({std::string(piece) + "-clean", kCorpus + "/signatures/pages/" + piece + "-clean.tif",
-                   kCorpus + "/signatures/sources/" + piece + ".ly"});
+  for (const std::string& stem : pages) {
+    const std::string piece = stem.substr(0, stem.rfind('-'));
+    out.push_back({stem, kCorpus + "/signatures/pages/" + stem + ".tif", kCorpus + "/signatures/sources/" + piece + ".ly"});
+  }
   return out;
 }
 
@@ -93,11 +99,11 @@ struct Row {
   int later = 0;
 };
 
-}  // namespace
-
-TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
+// Recognises the pages and holds them to their committed rows; the figures
+// file, when asked for, gets the pages' rows under the title.
+void HoldTheCommittedFigures(const std::vector<std::string>& stems, const char* title, bool startsFile) {
   TempFolder folder;
-  const std::vector<Page> pages = Pages();
+  const std::vector<Page> pages = Pages(stems);
   std::map<std::string, const Page*> byName;
   std::vector<std::string> names;
   for (const Page& p : pages) byName[p.name] = &p, names.push_back(p.name);
@@ -129,14 +135,15 @@ TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
     k[2] += r.later;
   }
   if (const char* path = std::getenv("ORKENNA_TIME_SIGN_FIGURES")) {
-    std::ofstream f(path);
-    f << "# The time signatures in the recognised scores of four clean signature pages\n"
-         "# (orkenna_recognise --stages, one page to a score, MusicXML): per page the source's time, the time\n"
-         "# of the score's first bar and the signatures the score starts later (the sources change none).\n"
-         "# A score without a signature shows 4/4 in its first bar.\n"
-         "# Written by recognise_tests (TimeSignatureCorpus) with ORKENNA_TIME_SIGN_FIGURES=<file>; the test\n"
-         "# fails when a right first bar goes wrong or a page gains later signatures.\n";
-    f << "# per kind: pages, first bars right, later signatures\n";
+    std::ofstream f(path, startsFile ? std::ios::trunc : std::ios::app);
+    if (startsFile)
+      f << "# The time signatures in the recognised scores of signature pages (orkenna_recognise --stages,\n"
+           "# one page to a score, MusicXML): per page the source's time, the time of the score's first bar\n"
+           "# and the signatures the score starts later (the sources change none). A score without a\n"
+           "# signature shows 4/4 in its first bar; common and cut time are named so.\n"
+           "# Written by recognise_tests (TimeSignatureCorpus) with ORKENNA_TIME_SIGN_FIGURES=<file>; the test\n"
+           "# fails when a right first bar goes wrong or a page gains later signatures.\n";
+    f << "# " << title << "\n# per kind: pages, first bars right, later signatures\n";
     for (const auto& [kind, k] : kinds) f << "#   " << kind << ' ' << k[0] << ' ' << k[1] << ' ' << k[2] << '\n';
     f << "# page written first later\n";
     for (const auto& [name, r] : rows) f << name << ' ' << r.written << ' ' << r.first << ' ' << r.later << '\n';
@@ -159,4 +166,24 @@ TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
     }
     EXPECT_LE(r.later, c.later) << name << ": signatures later in the page";
   }
+}
+
+}  // namespace
+
+TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
+  HoldTheCommittedFigures({"keys-alto-flats-clean", "keys-tenor-sharps-clean", "keys-quartet-sharps-clean",
+                           "keys-piano-flats-clean"},
+                          "four clean pages in figures", true);
+}
+
+TEST(TimeSignatureCorpus, CommonAndCutTimeDoNotGetWorse) {
+  HoldTheCommittedFigures({"times-treble-common-clean", "times-bass-common-clean", "times-piano-cut-clean",
+                           "times-quartet-cut-clean"},
+                          "four clean pages in common and cut time", false);
+}
+
+TEST(TimeSignatureCorpus, CommonAndCutTimeOnScanLikeCopiesDoNotGetWorse) {
+  HoldTheCommittedFigures({"times-treble-common-noise", "times-bass-common-rotate", "times-piano-cut-thick",
+                           "times-quartet-cut-thin"},
+                          "their scan-like copies", false);
 }

@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 19)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new StaffGroup << \new Staff { \clef "treble" \key f \major \time 2/2 g''4 g'8 e'4 f''8 b''8 a'8 | e''8 e''4 d''4 a'4 g'8 | d'4 a'4 e'4 d'4 | e''8 e'2 d'4 e''8 | b'2 b'4 a'4 | a'4 b''4 e''2 | b''8 g''8 d''4 g'8 d''4 c''8 | e'8 e''4 b'8 e'8 g'8 c'8 f''8 | a'4 f''4 d''4 d'8 g'8 | g'4 g''4 b''8 d''4 f''8 | e''2 e''4 a''8 f''8 | b'8 e'2 e'8 d'4 | c''8 f''4 g'8 g''4 c''4 | f'2 f''8 d''4 c'8 | b''8 e'8 a'4 c''8 e''8 a'4 | e''8 b'2 c''8 d''4 | c''8 d''8 c'8 a'8 b''4 c''4 | e'8 f'4 e''4 e''4 c'8 | c'4 f'4 c''4 a''4 | e'4 e''2 e'4 | b''8 f'4 e'2 c'8 | g'8 b''4 b''2 f'8 | a''8 d''8 e'4 b''8 f''8 a'8 a''8 | a'4 c''4 e''2 | }
+\new Staff { \clef "bass" \key f \major \time 2/2 g,8 f,4 d,4 c,4 f,8 | g4 f,4 d,2 | e4 c,8 e,2 f,8 | e,4 c,8 c8 e,4 e,4 | e4 g8 g,8 e2 | b4 a4 b,4 b,4 | b2 c2 | b,8 a,8 g,2 d8 f8 | c,4 g,8 g4 b,4 a,8 | d4 a8 b,8 d,8 c8 d4 | a,4 c8 e,2 e,8 | f2 e,8 e,4 g8 | b,8 b,4 b4 a,4 a8 | g,2 e,8 e,4 b,8 | c8 d,8 b,4 b4 c8 e8 | b4 d8 f,8 a4 d8 b,8 | a8 b,2 a,4 e8 | e,4 f,4 b8 e,4 e8 | b,8 d4 f,8 f4 f4 | f4 b8 a,4 c4 e,8 | e2 e,8 e,8 f,4 | g2 e4 b,4 | a,8 g8 b4 c4 e,4 | f,8 f4 f,2 g,8 | } >> }

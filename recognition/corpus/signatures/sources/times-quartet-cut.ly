@@ -1,0 +1,8 @@
+\version "2.24.0"
+#(set-global-staff-size 17)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new StaffGroup << \new Staff { \clef "treble" \key c \major \time 2/2 c''2 e'4 c'4 | c''4 a'4 a'8 b''8 b'8 a''8 | c''8 a''2 b''4 d''8 | g'8 e'2 a'8 a''8 g'8 | a'8 f''4 a'4 e'4 f''8 | a''8 e'8 c'8 e''2 f'8 | e''8 d''2 e''8 b''8 b''8 | d'4 f'4 d'4 c'8 f'8 | e''4 f''8 e'8 c'2 | d''4 c'2 e'4 | f'2 f''2 | a'4 e'8 e''4 d''8 f'8 b'8 | e''8 f''4 a''8 c''8 g''8 e'8 b'8 | a''2 f'8 e''8 e'8 e'8 | a''8 f''4 e''2 e'8 | g'8 b'2 d''8 c''4 | }
+\new Staff { \clef "treble" \key c \major \time 2/2 d''4 f'8 e''2 a'8 | g''8 c'8 a'8 a'2 a'8 | c''4 b'8 g'4 a''4 c'8 | f'4 e''8 b'4 f'8 a'4 | g'4 c'8 d'8 g''8 e'4 d'8 | d'8 c'8 b'8 f''4 f''4 b''8 | d''4 g'4 f''4 d'4 | f'8 f'4 f'2 d'8 | d''4 g'8 c''8 g'2 | e''8 f'2 b'4 b'8 | g'4 b'2 a'8 c'8 | f'4 a'4 c'4 f''8 f'8 | g''8 e''2 c''4 b''8 | b'8 b'4 d''2 e'8 | e'8 d''4 d'8 c''8 d''8 g'8 g'8 | g'8 e'4 f''8 c''8 f''8 c'4 | }
+\new Staff { \clef "alto" \key c \major \time 2/2 g'8 a2 a'4 a8 | a'8 e2 c8 a'8 b'8 | d'4 a4 f'4 a'8 f8 | b8 f'4 b4 e4 a'8 | a8 b8 d'2 b'4 | b'8 g'8 c'8 b'4 b8 b4 | e'2 e'8 d4 e8 | a8 b'2 g'8 f'4 | c8 f8 a8 g'2 d'8 | f4 b'8 e'8 g'8 g4 d'8 | e'4 b'8 a2 g'8 | e4 b'2 d4 | e'8 f8 c'4 f'8 d'8 c4 | e4 f'4 d8 d8 g'4 | c'8 a'4 c'4 a'8 a'8 a8 | c'4 a'4 f4 c4 | }
+\new Staff { \clef "bass" \key c \major \time 2/2 b,8 b2 a4 a,8 | c,8 b2 a4 e8 | d8 b,4 e,8 d8 d,8 g4 | d2 a,8 e,4 c8 | g2 a,8 b4 d,8 | e4 f4 f8 b4 f,8 | c,4 g,4 g2 | a,4 a4 d,8 c4 c8 | f8 d,2 a4 f8 | c8 e,8 c,8 f,8 d8 g,8 a,4 | c,8 d8 f4 g4 b4 | b4 g,8 d,4 g,4 g,8 | f8 b,4 f,8 a,2 | d8 e,4 c4 f,4 e,8 | a,8 c,4 c8 b4 g,4 | a2 e8 b,8 b,4 | } >> }
