@@ -224,7 +224,6 @@ TEST_F(GuchEditDlgTest, ABarreIsDraggedAcrossTheStringsAndARightClickRemovesIt) 
       editor.m_guchCtrl.Invalidate(TRUE);
       std::vector<uint8_t> px;
       int w = 0, h = 0;
-      test_support::pump(0.1);
       ASSERT_TRUE(editor.PlatformWindow()->contentView()->capture(&px, &w, &h));
       EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/guch-editor.png", px.data(), w, h, size_t(w) * 4));
       // A right click on the barre's first string takes the barre away.

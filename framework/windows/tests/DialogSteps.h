@@ -32,8 +32,9 @@ struct DialogStep {
 // action has returned or has opened a modal dialog, so that the steps keep
 // their order however slowly the machine runs them.
 //
-// A step that finds nothing to act on within the limit, or a modal dialog
-// still running that long after the last step, fails the test and ends every open
+// A step that finds nothing to act on within the limit, an action that runs
+// the loop that long without opening a dialog, or a modal dialog still
+// running that long after the last step, fails the test and ends every open
 // dialog: the test's modal loops return and the test ends with the failure
 // rather than hanging until the test run's own limit.
 class DialogSteps {
@@ -58,24 +59,28 @@ class DialogSteps {
   static void Tick(plat::EventLoopTimerRef, void* data) {
     auto* self = static_cast<DialogSteps*>(data);
     if (self->m_gaveUp || self->m_actTimer != nullptr) return;
+    const bool overdue = std::chrono::duration<double>(Clock::now() - self->m_waitSince).count() > self->m_limit;
     // The innermost action under way runs the loop with no modal dialog of
     // its own open (the innermost modal dialog, which holds the mouse lock,
     // is the one it started under): the next step is not due before it
     // returns.
-    if (!self->m_acting.empty() && CCmdTarget::m_pMac_MouseLocker == self->m_acting.back()) {
-      self->m_waitSince = Clock::now();
+    if (!self->m_acting.empty() && CCmdTarget::m_pMac_MouseLocker == self->m_acting.back().dialog) {
+      if (overdue)
+        self->GiveUp(self->m_acting.back().step, "ran the loop without returning or opening a dialog for");
       return;
     }
-    if (self->m_next < self->m_steps.size() && self->m_steps[self->m_next].ready()) {
+    const bool stepsLeft = self->m_next < self->m_steps.size();
+    if (stepsLeft && self->m_steps[self->m_next].ready()) {
       self->m_actTimer = plat::EventLoop::main()->installTimer(0, 0, &DialogSteps::Act, self);
       return;
     }
-    const bool waiting = self->m_next < self->m_steps.size() || CCmdTarget::m_pMac_MouseLocker != nullptr;
-    if (!waiting) {
-      self->m_waitSince = Clock::now();
+    if (!stepsLeft && CCmdTarget::m_pMac_MouseLocker == nullptr) {
+      self->m_waitSince = Clock::now();  // nothing left to wait for
       return;
     }
-    if (std::chrono::duration<double>(Clock::now() - self->m_waitSince).count() > self->m_limit) self->GiveUp();
+    if (overdue)
+      self->GiveUp(stepsLeft || self->m_next == 0 ? self->m_next : self->m_next - 1,
+                   stepsLeft ? "found nothing to act on in" : "left a dialog open for");
   }
 
   static void Act(plat::EventLoopTimerRef timer, void* data) {
@@ -83,20 +88,18 @@ class DialogSteps {
     plat::EventLoop::removeTimer(timer);
     self->m_actTimer = nullptr;
     const size_t step = self->m_next++;
-    self->m_acting.push_back(CCmdTarget::m_pMac_MouseLocker);
+    self->m_acting.push_back({CCmdTarget::m_pMac_MouseLocker, step});
+    self->m_waitSince = Clock::now();
     self->m_steps[step].act();
     self->m_acting.pop_back();
     ++self->m_done;
     self->m_waitSince = Clock::now();
   }
 
-  void GiveUp() {
+  void GiveUp(size_t step, const char* what) {
     m_gaveUp = true;
-    if (m_next < m_steps.size())
-      ADD_FAILURE() << "step " << m_next + 1 << " of " << m_steps.size() << " found nothing to act on in "
-                    << m_limit << " s; the open dialogs are closed";
-    else
-      ADD_FAILURE() << "a dialog stayed open " << m_limit << " s after the last step; the open dialogs are closed";
+    ADD_FAILURE() << "step " << step + 1 << " of " << m_steps.size() << " " << what << " " << m_limit
+                  << " s; the open dialogs are closed";
     for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
       if (d->GetSafeHwnd() != nullptr) d->EndDialog(IDCANCEL);
   }
@@ -106,9 +109,13 @@ class DialogSteps {
   Clock::time_point m_waitSince;
   size_t m_next = 0;
   size_t m_done = 0;
-  // The innermost modal dialog at the start of each action under way,
-  // innermost action last.
-  std::vector<const CWnd*> m_acting;
+  // Each action under way, innermost last, with the innermost modal dialog
+  // when it began.
+  struct Acting {
+    const CWnd* dialog;
+    size_t step;
+  };
+  std::vector<Acting> m_acting;
   bool m_gaveUp = false;
   plat::EventLoopTimerRef m_timer = nullptr;
   plat::EventLoopTimerRef m_actTimer = nullptr;

@@ -153,16 +153,25 @@ TEST_F(DialogTest, ScriptedStepsWaitForAStepRunningTheLoopAndRunInsideADialogASt
 
 // A script that cannot go on fails the test and closes the dialogs, so that
 // the test ends rather than hanging in the modal loop: a step that never
-// finds what it waits for, or a dialog that the steps never close.
+// finds what it waits for, a step that runs the loop for longer than the
+// limit without opening a dialog, or a dialog that the steps never close.
 TEST_F(DialogTest, AScriptThatCannotGoOnFailsTheTestAndClosesTheDialog) {
   const struct {
-    bool ready;  // the step finds what it waits for
+    bool ready;       // the step finds what it waits for
+    double runsLoop;  // seconds the step's action runs the loop
     const char* failure;
-  } cases[] = {{false, "found nothing to act on"}, {true, "stayed open"}};
+  } cases[] = {{false, 0, "found nothing to act on"},
+               {true, 1.5, "ran the loop without returning or opening a dialog"},
+               {true, 0, "left a dialog open"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
     CBoxDlg dlg;
-    test_support::DialogSteps steps({{[&] { return c.ready && dlg.GetSafeHwnd() != nullptr; }, [] {}}}, 0.5);
+    test_support::DialogSteps steps(
+        {{[&] { return c.ready && dlg.GetSafeHwnd() != nullptr; },
+          [&] {
+            if (c.runsLoop > 0) plat::EventLoop::main()->run(c.runsLoop);
+          }}},
+        0.5);
     INT_PTR result = 0;
     EXPECT_NONFATAL_FAILURE(result = dlg.DoModal(), c.failure);
     EXPECT_EQ(result, IDCANCEL);
