@@ -11,6 +11,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventQueue.h"
 #include "platform/events/EventTarget.h"
+#include "platform/tests/EventPump.h"
 #include "platform/tests/ThreadWaits.h"
 
 using namespace plat;
@@ -308,6 +309,47 @@ TEST(EventLoopNesting, ModalLoopNestsInTheApplicationLoop) {
   EXPECT_FALSE(EventLoop::isApplicationLoopRunning());
   EXPECT_FALSE(EventLoop::main()->quitModal(&s));
   EventLoop::removeTimer(t);
+}
+
+// A wait whose served event begins a run that nobody ends (a dialog a test
+// never closes) ends that run once the wait's limit and its grace are over,
+// and fails; a nested run that ends within the grace is waited for, and the
+// wait then sees its condition met.
+TEST(EventLoopNesting, AWaitEndsARunNestedInItOnlyWhenItOutlivesTheGrace) {
+  struct Nest {
+    double endsAfter;  // seconds until a timer ends the nested run; 0: never
+    bool began = false, ended = false;
+  };
+  const struct {
+    double endsAfter, grace;
+    bool met;
+  } cases[] = {{0, 0.2, false}, {0.3, 5, true}};
+  const double grace = test_support::nestedRunGrace;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endsAfter);
+    test_support::nestedRunGrace = c.grace;
+    Nest nest{c.endsAfter};
+    EventLoopTimerRef begin = EventLoop::main()->installTimer(
+        0.01, 0,
+        [](EventLoopTimerRef, void* data) {
+          auto* n = static_cast<Nest*>(data);
+          n->began = true;
+          EventLoopTimerRef end = nullptr;
+          if (n->endsAfter > 0)
+            end = EventLoop::main()->installTimer(
+                n->endsAfter, 0, [](EventLoopTimerRef, void* key) { EventLoop::main()->quitModal(key); }, n);
+          EventLoop::main()->runModal(n);
+          EventLoop::removeTimer(end);
+          n->ended = true;
+        },
+        &nest);
+    EXPECT_EQ(test_support::pumpUntil([&] { return nest.ended; }, 0.1), c.met);
+    EXPECT_TRUE(nest.began);
+    EXPECT_TRUE(nest.ended);
+    EXPECT_EQ(EventLoop::main()->runDepth(), 0);
+    EventLoop::removeTimer(begin);
+  }
+  test_support::nestedRunGrace = grace;
 }
 
 // Timers on a manual clock: nothing fires until the clock says so.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/windows/CDialog.h"
+#include "framework/windows/tests/DialogSteps.h"
 #include "platform/events/EventLoop.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
@@ -174,41 +175,7 @@ TEST(CustTabDlgTest, RowsFollowTheCountAndTheNameFollowsThePitches) {
 
 namespace {
 
-// Steps run on the main loop while modal loops hold it: a step acts once
-// what it waits for is there, from a timer of its own, so that an action
-// that opens a dialog lets the next steps run inside its loop.
-struct Step {
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-class Ticker {
- public:
-  explicit Ticker(std::vector<Step> steps) : m_steps(std::move(steps)) {
-    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
-  }
-  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
-  bool Done() const { return m_done == m_steps.size(); }
-
- private:
-  static void Tick(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    if (self->m_scheduled || self->m_next >= self->m_steps.size() || !self->m_steps[self->m_next].ready()) return;
-    self->m_scheduled = true;
-    plat::EventLoop::main()->installTimer(0, 0, &Ticker::Act, self);
-  }
-  static void Act(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    const size_t step = self->m_next++;
-    self->m_scheduled = false;
-    self->m_steps[step].act();
-    ++self->m_done;
-  }
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-  size_t m_done = 0;
-  bool m_scheduled = false;
-  plat::EventLoopTimerRef m_timer;
-};
+using Ticker = test_support::DialogSteps;
 
 template <class Dialog>
 Dialog* Running() {

@@ -18,6 +18,7 @@
 
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CWinApp.h"
+#include "framework/windows/tests/DialogSteps.h"
 #include "platform/events/EventLoop.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
@@ -40,41 +41,7 @@ namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
-// Runs steps on the main loop while modal loops hold it: a step acts once
-// the state it waits for is there, from a timer of its own, so that an
-// action that opens a modal loop lets the next steps run inside that loop.
-struct Step {
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-class Ticker {
- public:
-  explicit Ticker(std::vector<Step> steps) : m_steps(std::move(steps)) {
-    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
-  }
-  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
-  bool Done() const { return m_done == m_steps.size(); }
-
- private:
-  static void Tick(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    if (self->m_scheduled || self->m_next >= self->m_steps.size() || !self->m_steps[self->m_next].ready()) return;
-    self->m_scheduled = true;
-    plat::EventLoop::main()->installTimer(0, 0, &Ticker::Act, self);
-  }
-  static void Act(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    const size_t step = self->m_next++;
-    self->m_scheduled = false;
-    self->m_steps[step].act();
-    ++self->m_done;
-  }
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-  size_t m_done = 0;
-  bool m_scheduled = false;
-  plat::EventLoopTimerRef m_timer;
-};
+using Ticker = test_support::DialogSteps;
 
 template <class Dialog>
 Dialog* RunningDialog() {
@@ -257,7 +224,6 @@ TEST_F(GuchEditDlgTest, ABarreIsDraggedAcrossTheStringsAndARightClickRemovesIt) 
       editor.m_guchCtrl.Invalidate(TRUE);
       std::vector<uint8_t> px;
       int w = 0, h = 0;
-      test_support::pump(0.1);
       ASSERT_TRUE(editor.PlatformWindow()->contentView()->capture(&px, &w, &h));
       EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/guch-editor.png", px.data(), w, h, size_t(w) * 4));
       // A right click on the barre's first string takes the barre away.
@@ -357,10 +323,7 @@ TEST_F(GuchEditDlgTest, TheChoosersEditButtonStoresTheFingeringOnOKOnly) {
   }
 }
 
-// Set aside: it passes alone and on a loaded machine, but failed once in a
-// whole parallel run, where the first Add took the chord without asking and
-// only one question was counted. The cause is not found yet.
-TEST_F(GuchEditDlgTest, DISABLED_TheChoosersAddButtonAddsSeveralChordsInARow) {
+TEST_F(GuchEditDlgTest, TheChoosersAddButtonAddsSeveralChordsInARow) {
   CGuchMainDlg chooser;
   Fill(chooser);
   chooser.m_guch.SetChordDirect(kC, 0);

@@ -75,7 +75,6 @@ class TransposeDlgTest : public ::testing::Test {
     dialog.RedrawThumb();
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    test_support::pump(0.05);
     if (!dialog.m_thumb.PlatformView()->capture(&px, &w, &h)) return -1;
     int dark = 0;
     for (int y = 0; y < h; ++y)

@@ -1,13 +1,16 @@
 // Dialogs from layouts: the modal run in the nested loop (driven by a posted
 // OK command), the modeless form, and a missing layout.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/Win32Windows.h"
+#include "framework/windows/tests/DialogSteps.h"
 #include "platform/events/EventLoop.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/ControlScript.h"
@@ -108,6 +111,72 @@ TEST_F(DialogTest, AScriptedUserTicksTheBoxAndEndsWithEitherButton) {
     EXPECT_EQ(dlg.DoModal(), c.result);
     EXPECT_EQ(script.performed(), 2u);
     EXPECT_EQ(dlg.m_checked, c.checked);
+  }
+}
+
+// Scripted steps keep their order: a step that runs the loop for a while
+// (to let a posted message arrive) holds the next step back until it has
+// returned, while a step that opens a modal dialog lets the next steps run
+// inside it.
+TEST_F(DialogTest, ScriptedStepsWaitForAStepRunningTheLoopAndRunInsideADialogAStepOpens) {
+  CBoxDlg outer, inner;
+  std::vector<std::string> log;
+  test_support::DialogSteps steps({
+      {[&] { return outer.GetSafeHwnd() != nullptr; },
+       [&] {
+         log.push_back("1 begins");
+         // Longer than the steps' own rhythm.
+         plat::EventLoop::main()->run(0.3);
+         log.push_back("1 ends");
+       }},
+      {[] { return true; },
+       [&] {
+         log.push_back("2 opens a dialog");
+         inner.DoModal();
+         log.push_back("2 ends");
+       }},
+      {[&] { return inner.GetSafeHwnd() != nullptr; },
+       [&] {
+         log.push_back("3 closes it");
+         inner.EndDialog(IDOK);
+       }},
+      {[&] { return log.back() == "2 ends"; },
+       [&] {
+         log.push_back("4");
+         outer.EndDialog(IDOK);
+       }},
+  });
+  EXPECT_EQ(outer.DoModal(), IDOK);
+  EXPECT_TRUE(steps.Done());
+  EXPECT_EQ(log, (std::vector<std::string>{"1 begins", "1 ends", "2 opens a dialog", "3 closes it", "2 ends", "4"}));
+}
+
+// A script that cannot go on fails the test and closes the dialogs, so that
+// the test ends rather than hanging in the modal loop: a step that never
+// finds what it waits for, a step that runs the loop for longer than the
+// limit without opening a dialog, or a dialog that the steps never close.
+TEST_F(DialogTest, AScriptThatCannotGoOnFailsTheTestAndClosesTheDialog) {
+  const struct {
+    bool ready;       // the step finds what it waits for
+    double runsLoop;  // seconds the step's action runs the loop
+    const char* failure;
+  } cases[] = {{false, 0, "found nothing to act on"},
+               {true, 1.5, "ran the loop without returning or opening a dialog"},
+               {true, 0, "left a dialog open"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    CBoxDlg dlg;
+    test_support::DialogSteps steps(
+        {{[&] { return c.ready && dlg.GetSafeHwnd() != nullptr; },
+          [&] {
+            if (c.runsLoop > 0) plat::EventLoop::main()->run(c.runsLoop);
+          }}},
+        0.5);
+    INT_PTR result = 0;
+    EXPECT_NONFATAL_FAILURE(result = dlg.DoModal(), c.failure);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(steps.GaveUp());
+    EXPECT_EQ(steps.Done(), c.ready);
   }
 }
 
