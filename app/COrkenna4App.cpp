@@ -374,6 +374,9 @@ BOOL COrkenna4App::InitInstance() {
   };
   CMidiView::s_pJukeboxPlaying = &CJukebox::IsPlaying;
   CMidiView::s_pCloseTaskWindow = &CTaskDlg::CloseTaskDlg;
+  CMidiView::s_pHistoryDropDown = [](int command, CView* view) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(command, view);
+  };
   // 13. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {

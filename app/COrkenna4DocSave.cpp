@@ -46,6 +46,8 @@ const UINT kIdExportFailed = 63597;
 // Preferences.
 const UINT kMidiTimingPlayed = 1442;
 const UINT kAskMidiTiming = 1443;
+// Application preference: centre the pages before a MusicXML export.
+const UINT kCentreBeforeExport = 52;
 const UINT kLastNativeFile = 265;
 const UINT kLastScoreFolder = 266;
 const UINT kLastMidiFolder = 267;
@@ -253,6 +255,10 @@ CString COrkenna4Doc::CreateSaveAsFilePath(LPCSTR path, LPCSTR ext) {
 bool COrkenna4Doc::SaveAsMusicXML(LPCSTR path) {
   CQZDocDuringOperation guard(this);
   if (!HasScore()) return false;
+  // The pages are centred on the paper for the export only, as for
+  // printing: the centring is undone afterwards.
+  const bool centre = g_Properties.GetOwner() != nullptr && g_Properties->GetPropertyValue_bool(kCentreBeforeExport);
+  COperation* before = centre ? AutoCenterOnPage(nullptr) : nullptr;
   const int parts = m_pScore->GetNumOfParts();
   if (parts > 1) {
     CString format, text;
@@ -263,6 +269,7 @@ bool COrkenna4Doc::SaveAsMusicXML(LPCSTR path) {
   MusicXmlJob data{this, path};
   CProgressInterface job(&MusicXmlJobProc, &data, true);
   const bool exported = job.Run() != 0;
+  if (centre) RestorePreviousLayout(before, nullptr);
   if (!exported && !job.WasCancel()) ReportWriteFailure(kIdExportFailed, path, 0);
   return exported;
 }

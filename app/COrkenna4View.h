@@ -289,6 +289,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool RunTrillDialog(int& speed, bool& applyToAll) override;
   bool RunBarlineDialog(BarlinePropertiesChoice& choice) override;
   bool RunTupletDialog(TupletPropertiesChoice& choice) override;
+  void EditProgramChange(CMidiTrack* track, long time, int voice) override;
   bool RunChordDialog(const CGuitarChordChunk* start, CGuitarChordChunk& chord, IPropertiesOwner* properties) override;
   void RememberChord(const CGuitarChunkData& chord) override;
   int AskEditorQuestion(const CString& title, const CString& text, const CString& check, unsigned int kind,

@@ -6,11 +6,17 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
+#include "editing/CZoomWnd.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CMenu.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "operations/CScoreOperator.h"
+#include "midi-ui/CMidiEventDialog.h"
+#include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiView.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 
 namespace {
@@ -62,6 +68,8 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
   // A change made from here to the button-up may end the score's match
   // with its page images: the button-up then opens the magnifier.
   BeginScoreModify();
+  // The magnifier shows the window clicked last.
+  theZoomWnd.SetActiveServer(m_hWnd);
   // A press in the ruler band picks a marker of the ruler there.
   if (point.y < m_topStrip || point.x < m_leftStrip) {
     (point.y < m_topStrip ? m_horzRuler : m_vertRuler).OnLMouseButton(point.x, point.y);
@@ -100,6 +108,25 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
   FinishScoreModify(true);
 }
 
+void COrkenna4View::EditProgramChange(CMidiTrack* track, long time, int voice) {
+  COrkenna4Doc* doc = GetDocument();
+  CMidi* midi = doc != nullptr ? doc->GetMidi() : nullptr;
+  if (midi == nullptr || track == nullptr) return;
+  CScoreOperator* op = nullptr;
+  bool created = false;
+  CMidiProgramChange* program = CMidiPianoRoll::GetProgramChangeForTime(midi, track, voice, op, time, &created);
+  if (program == nullptr) {
+    // Nothing could be made: what was begun for it is taken back.
+    if (op != nullptr) op->CancelOperation();
+    return;
+  }
+  // A program change made just now is not offered for deletion: Cancel
+  // takes it back.
+  const bool offerDelete = !created && !program->IsDefault();
+  CMidiEventDialog dialog(program, this, offerDelete);
+  CMidiView::ApplyEventDialogResult(midi, program, op, static_cast<int>(dialog.DoModal()));
+}
+
 bool COrkenna4View::OpensContextMenu() const {
   if (thePal.IsSet(PAL_ARROW_MODE)) return true;
   return thePal.IsSet(PAL_INSERT_MODE | PAL_DELETE_MODE) && thePal.GetActiveCommand() == 0;
@@ -134,6 +161,7 @@ void COrkenna4View::OnRButtonUp(UINT, CPoint point) {
 void COrkenna4View::ShowScoreProperties(CPoint point) {
   CMenu menu;
   if (!menu.LoadMenu(kScoreContextMenu)) return;
+  RemoveUnsupportedCommandsFromMenu(menu.GetMacMenu());
   CPoint screen = point;
   ClientToScreen(&screen);
   menu.TrackPopupMenu(0, screen.x, screen.y, this);

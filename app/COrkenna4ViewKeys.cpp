@@ -18,11 +18,13 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocTemplate.h"
 #include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiState.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
+#include "services/CGProperties.h"
 #include "ui/CAltEndRepDlg.h"
 #include "ui/CArpeggioPropDlg.h"
 #include "ui/CBarlinePropertiesDlg.h"
@@ -65,6 +67,11 @@ const UINT kControlTable[] = {16420, 16418, 16416};
 const unsigned int kFunctionKeyPalettes[] = {0, 3, 2, 1, 5, 6, 4};
 
 const uint32_t kTemporaryEditShape = PAL_SHIFT_LOCK | PAL_NUDGE_MODE;
+
+// Application preference: the hidden-symbols notice is still shown; its
+// text and its check box's.
+const UINT IDP_HIDDEN_NOTICE = 1061;
+const UINT IDS_HIDDEN_NOTICE = 132, IDS_DO_NOT_SHOW_AGAIN = 124;
 
 const unsigned int kTieCommand = 16415, kDotCommand = 16432, kClusterCommand = 16409;
 const unsigned int kBeamFirst = 16410, kBeamSecond = 16411, kBeamThird = 16412;
@@ -528,6 +535,19 @@ void COrkenna4View::OnEmfEditShape() { ToggleEditingMode(PAL_NUDGE_MODE); }
 
 void COrkenna4View::OnEmfModeHidden() {
   thePal.Flags(PAL_HIDDEN_SYMBOLS, thePal.IsSet(PAL_HIDDEN_SYMBOLS) ? 0 : PAL_HIDDEN_SYMBOLS);
+  // Turned on: a notice says what hidden symbols are, until its box is
+  // ticked.
+  if (thePal.IsSet(PAL_HIDDEN_SYMBOLS) && g_Properties.GetOwner() != nullptr &&
+      g_Properties->GetPropertyValue_bool(IDP_HIDDEN_NOTICE)) {
+    CString text, check;
+    text.LoadString(IDS_HIDDEN_NOTICE);
+    check.LoadString(IDS_DO_NOT_SHOW_AGAIN);
+    CWinApp* app = AfxGetApp();
+    int ticked = 0;
+    ChxMessageBox(app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "", text, check,
+                  MB_OK | MB_ICONINFORMATION, &ticked);
+    g_Properties->SetPropertyValue_bool(IDP_HIDDEN_NOTICE, ticked == 0);
+  }
   thePal.RedrawCursor(false, false, false);
   if (CScore* score = GetScore()) score->RearrangePages(nullptr);
   Invalidate(TRUE);

@@ -425,10 +425,16 @@ class CScoreContext : public IScoreContext {
   bool ToggleHidden(CChunk* chunk);
   // The arrow tool: opens the editor of the symbol under q (a metronome
   // mark's tempo, an expression's text, a chord symbol's chooser, a
-  // multi-bar rest's count). True when a metronome mark's editor ran, and
+  // multi-bar rest's count), or the staff dialog when q lies on a staff's
+  // handle at the line's left. True when an editor of its own ran, and
   // in print preview; otherwise false, after the line's opening tempo is
   // brought up to date.
   bool PropertiesButtonClick(CPointEx& q);
+  // The program-change tool: the program change in effect at layout x on
+  // the current staff's MIDI track opens in the MIDI event editor (one is
+  // made there when the track has none at that time). Nothing without a
+  // current staff, its track or the bar's MIDI twin.
+  void ProgramChange(int x);
   // The metronome mark of the active rectangle in the tempo dialog; OK
   // changes its beat unit, dots and number as one step.
   void TempoMarkProperties();

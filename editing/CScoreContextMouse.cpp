@@ -442,7 +442,8 @@ void CScoreContext::LButtonUp(const CPoint& point) {
   m_nDragState = 0;
   m_pShadowNote->m_nEraseSkip = 3;
   FinishAllOperations();
-  (void)point;
+  // The program-change tool acts on the release, where the pointer is then.
+  if (thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) ProgramChange(CPointEx(point, GetZoom()).m_normal.x);
 }
 
 void CScoreContext::InsertSpanningSymbols(CSelection* selection, bool hidden) {

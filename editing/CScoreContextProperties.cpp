@@ -5,6 +5,10 @@
 #include "editing/IScoreEditorView.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "score-model/elements/CStaffPropRect.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CExpressionChunk.h"
@@ -45,6 +49,13 @@ bool CScoreContext::PropertiesButtonClick(CPointEx& q) {
   if (IsInPrintPreview()) return true;
   Validate();
   CStaffRect* rect = m_pStaffRect;
+  // The handle drawn at a staff's left end in this mode opens the staff's
+  // dialog.
+  if (rect == nullptr && m_pSystem != nullptr)
+    if (CStaffPropRect* handle = m_pSystem->FindPropStaffRect(q.m_zoomed.x, q.m_zoomed.y)) {
+      StaffProperties(handle, false);
+      return true;
+    }
   CChunk* chunk = rect != nullptr ? rect->GetChunk() : nullptr;
   if (chunk != nullptr &&
       rect->IsOperationRealizable(static_cast<int>(thePal.GetFlags() & kToolMask), thePal.GetActiveCommand(), 0)) {
@@ -83,6 +94,31 @@ bool CScoreContext::PropertiesButtonClick(CPointEx& q) {
     if (m_bVelocityView || m_bTempoView) m_pSystem->CreateRectangles(false);
   }
   return false;
+}
+
+void CScoreContext::ProgramChange(int x) {
+  if (!Validate() || m_pStaff == nullptr || m_pView == nullptr) return;
+  CStaff* staff = m_pStaff->GetStaff();
+  // The staff's own track: counting tracks by the staff's place on the line
+  // would pick another part's track in a score of several parts.
+  CMidiTrack* track = staff != nullptr ? staff->GetCorrespondingMidiTrack() : nullptr;
+  if (track == nullptr) return;
+  long time = 0;
+  CMeasure* measure = nullptr;
+  int offset = 0;
+  if (m_pStaff->FindMeasureForScreenX(x, measure, offset, true) && measure != nullptr) {
+    auto* twin = measure->GetCorrespondingMidiMeasure<CMidiMeasure>();
+    if (twin != nullptr) {
+      const CMidiSystem* bar = twin->GetSystem();
+      if (bar == nullptr) return;
+      const long width = measure->GetCurrentWidth();
+      time = bar->GetStartTime();
+      if (width > 0) time += static_cast<long>(static_cast<long long>(offset) * bar->GetMeasureBaseDuration() / width);
+    }
+  }
+  // Voice 5 stands for all voices: the first voice's instrument then.
+  const int voice = m_nVoice >= 1 && m_nVoice <= 4 ? m_nVoice - 1 : 0;
+  m_pView->EditProgramChange(track, time < 0 ? 0 : time, voice);
 }
 
 void CScoreContext::TempoMarkProperties() {

@@ -148,7 +148,12 @@ bool CScoreContext::TupletProperties() {
     c.normal = tuplet->GetNormal();
     c.numberOnly = tuplet->GetText().find(':') == std::string::npos;
     c.hidden = tuplet->IsHidden();
-    if (!m_pView->RunTupletDialog(c)) return true;
+    if (!m_pView->RunTupletDialog(c)) {
+      // What ran while the dialog was open may have laid the pages out
+      // again: the current line and staff are looked up anew.
+      Validate();
+      return true;
+    }
     const int actual = c.actual < 1 ? 1 : c.actual, normal = c.normal < 1 ? 1 : c.normal;
     CString text;
     if (c.numberOnly)

@@ -24,6 +24,7 @@ class CScore;
 class CScoreSetup;
 class CSystemSetup;
 class CClipboard;
+class CMidiTrack;
 class CDC;
 class CPageInfoManager;
 class CGuitarChordChunk;
@@ -288,6 +289,11 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool RunTrillDialog(int&, bool&) { return false; }
   virtual bool RunBarlineDialog(BarlinePropertiesChoice&) { return false; }
   virtual bool RunTupletDialog(TupletPropertiesChoice&) { return false; }
+  // Opens the MIDI event editor on the program change in effect on the
+  // track at the time (ticks), making one there, undoably, when there is
+  // none; voice picks the staff's instrument (0 to 3) for a new one. A
+  // view without the editor does nothing.
+  virtual void EditProgramChange(CMidiTrack*, long /*time*/, int /*voice*/) {}
   // The playback values dialog; true on OK.
   virtual bool RunValueDialog(ValuePropertiesChoice&) { return false; }
   // The note properties dialog; true on OK.

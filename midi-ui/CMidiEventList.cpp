@@ -88,6 +88,8 @@ BEGIN_MESSAGE_MAP(CMidiEventList, CMidiFormView)
   ON_COMMAND(57643, OnEditUndo)
   ON_UPDATE_COMMAND_UI(57643, OnUpdateEditUndo)
   ON_COMMAND(57644, OnEditRedo)
+  ON_COMMAND(34110, OnEditUndoNarrow)
+  ON_COMMAND(34111, OnEditRedoNarrow)
   ON_UPDATE_COMMAND_UI(57644, OnUpdateEditRedo)
 END_MESSAGE_MAP()
 
@@ -449,6 +451,10 @@ void CMidiEventList::OnUpdateViewPrevpage(CCmdUI* pCmdUI) {
   CMidi* midi = GetMidi();
   pCmdUI->Enable(m_pTrack != nullptr && midi != nullptr && midi->GetPrevTrack(m_pTrack) != nullptr);
 }
+
+void CMidiEventList::OnEditUndoNarrow() { ShowHistoryDropDown(57643, this); }
+
+void CMidiEventList::OnEditRedoNarrow() { ShowHistoryDropDown(57644, this); }
 
 void CMidiEventList::OnEditUndo() {
   CUndoManager* undo = UndoManagerOf(GetDocument());

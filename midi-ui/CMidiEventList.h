@@ -94,6 +94,9 @@ class CMidiEventList : public CMidiFormView, public CMidiPerTrackView {
   virtual void OnUpdateViewNextpage(CCmdUI* pCmdUI);
   virtual void OnViewPrevpage();
   virtual void OnUpdateViewPrevpage(CCmdUI* pCmdUI);
+  // The narrow buttons beside undo and redo: the history drop-down.
+  virtual void OnEditUndoNarrow();
+  virtual void OnEditRedoNarrow();
   virtual void OnEditUndo();
   virtual void OnUpdateEditUndo(CCmdUI* pCmdUI);
   virtual void OnEditRedo();

@@ -40,6 +40,7 @@ CDocument* DocumentOf(CMidi* midi) {
 CMidiView::OpenMidiViewHook CMidiView::s_pOpenMidiView = nullptr;
 CMidiView::JukeboxPlayingHook CMidiView::s_pJukeboxPlaying = nullptr;
 CMidiView::CloseTaskWindowHook CMidiView::s_pCloseTaskWindow = nullptr;
+CMidiView::HistoryDropDownHook CMidiView::s_pHistoryDropDown = nullptr;
 
 void CMidiView::SetNoteSnap(UINT commandId) {
   if (CMidi* midi = GetMidi()) midi->SetNoteSnap(commandId);

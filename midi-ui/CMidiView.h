@@ -64,6 +64,14 @@ class CMidiView {
   static void CloseTaskWindow() {
     if (s_pCloseTaskWindow != nullptr) s_pCloseTaskWindow();
   }
+  // Opens the history drop-down of undo (57643) or redo (57644) for the
+  // view's document under the main tool bar's button; the application sets
+  // it. The narrow buttons beside undo and redo reach it.
+  using HistoryDropDownHook = void (*)(int command, CView* view);
+  static HistoryDropDownHook s_pHistoryDropDown;
+  static void ShowHistoryDropDown(int command, CView* view) {
+    if (s_pHistoryDropDown != nullptr) s_pHistoryDropDown(command, view);
+  }
 
   CMidiView() = default;
   virtual ~CMidiView() = default;

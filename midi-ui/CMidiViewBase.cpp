@@ -73,6 +73,8 @@ BEGIN_MESSAGE_MAP(CMidiViewBase, CMidiScrView)
   ON_COMMAND(CMidiViewBase::ID_EDIT_UNDO, OnEditUndo)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_UNDO, OnUpdateEditUndo)
   ON_COMMAND(CMidiViewBase::ID_EDIT_REDO, OnEditRedo)
+  ON_COMMAND(CMidiViewBase::ID_EDIT_UNDO_NARROW, OnEditUndoNarrow)
+  ON_COMMAND(CMidiViewBase::ID_EDIT_REDO_NARROW, OnEditRedoNarrow)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_REDO, OnUpdateEditRedo)
   ON_COMMAND(CMidiViewBase::ID_SHUTTLE, OnShuttleOn)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_SHUTTLE, OnUpdateShuttleOn)
@@ -765,6 +767,10 @@ void CMidiViewBase::EditSystem(CMidiSystem* bar) {
   part->RearrangeScorePages();
   if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, 0, nullptr);
 }
+
+void CMidiViewBase::OnEditUndoNarrow() { ShowHistoryDropDown(ID_EDIT_UNDO, this); }
+
+void CMidiViewBase::OnEditRedoNarrow() { ShowHistoryDropDown(ID_EDIT_REDO, this); }
 
 void CMidiViewBase::OnEditUndo() {
   CUndoManager* undo = UndoManagerOf(GetDocument());

@@ -40,6 +40,9 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
+    // The narrow buttons beside undo and redo: the history drop-down.
+    ID_EDIT_UNDO_NARROW = 34110,
+    ID_EDIT_REDO_NARROW = 34111,
     ID_EDIT_CLEAR = 57632,
     ID_ZOOM_TOOL = 375,
     ID_SHUTTLE = 32924,
@@ -105,10 +108,10 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   // The operation the bar dialog's changes are recorded under.
   static const UINT kSystemOperation = 44069;
   virtual void OnEditUndo();
-  virtual void OnEditUndoNarrow() {}
+  virtual void OnEditUndoNarrow();
   virtual void OnUpdateEditUndo(CCmdUI* pCmdUI);
   virtual void OnEditRedo();
-  virtual void OnEditRedoNarrow() {}
+  virtual void OnEditRedoNarrow();
   virtual void OnUpdateEditRedo(CCmdUI* pCmdUI);
   virtual void OnShuttleOn();
   virtual void OnUpdateShuttleOn(CCmdUI* pCmdUI);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CDialogUndoRedo.h"
 #include "app/COrkenna4Doc.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
@@ -562,4 +563,36 @@ TEST_F(PianoRoll, TheKeyboardStripSoundsTheKeyUnderThePressUntilTheRelease) {
   // A plain move afterwards sounds nothing.
   Send(WM_MOUSEMOVE, 0, at(67, onKeys, 0));
   EXPECT_EQ(window->GetDurationEvent(), nullptr);
+}
+
+// The narrow button beside undo, pressed in the roll, opens the history
+// drop-down of the roll's document: a row for each action to undo, and a
+// click on the second row undoes both actions.
+TEST_F(PianoRoll, TheNarrowUndoButtonOpensTheDocumentsHistory) {
+  const std::vector<Note> before = Notes();
+  const int steps = Undo()->GetUndoStackLength();
+  Command(CMidiPianoRoll::ID_EDIT_SELECT_ALL);
+  Command(CMidiPianoRoll::ID_EDIT_COPY);
+  midi->SetEditMarkTime(before.back()[0] + before.back()[1]);
+  Command(CMidiPianoRoll::ID_EDIT_PASTE);
+  Command(CMidiPianoRoll::ID_EDIT_SELECT_ALL);
+  Command(CMidiViewBase::ID_EDIT_CLEAR);
+  ASSERT_EQ(Undo()->GetUndoStackLength(), steps + 2);
+  int rows = -1;
+  Ticker user({[&] {
+    auto* dlg = RunningDialog<CDialogUndoRedo>();
+    if (dlg == nullptr) return false;
+    rows = dlg->GetList().GetCount();
+    const int h = dlg->GetList().GetItemHeight(0);
+    const CPoint second(20, h + h / 2);
+    dlg->OnMouseMove(0, second);
+    dlg->GetList().OnLButtonUp(0, second);
+    return true;
+  }});
+  Command(CMidiViewBase::ID_EDIT_UNDO_NARROW);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done() && RunningDialog<CDialogUndoRedo>() == nullptr; }))
+      << "the history drops down";
+  EXPECT_EQ(rows, steps + 2);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+  EXPECT_EQ(Notes(), before);
 }

@@ -8,7 +8,9 @@
 // magnifier opened by a drag that ends the match with the page images, and
 // lyrics typed from note to note, and chord symbols chosen in the chord
 // chooser; the arrow tool's editors of a metronome mark and a multi-bar
-// rest; a second like tuplet offering the same to the whole score. Every change is one undo step, undone
+// rest, and the staff dialog from a staff's handle; a second like tuplet
+// offering the same to the whole score; the program-change tool's event
+// editor; the hidden-symbols notice. Every change is one undo step, undone
 // byte for byte.
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@
 #include "services/IPropertiesOwner.h"
 #include "palettes/CPalCustomDlg.h"
 #include "operations/CScoreOperator.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi-ui/CMidiEventDialog.h"
+#include "score-model/elements/CStaffPropRect.h"
+#include "services/CGProperties.h"
+#include "ui/CStaffPropDlg.h"
 
 using test_support::pumpUntil;
 
@@ -1283,4 +1294,163 @@ TEST_F(ScoreInput, TheArrowToolEditsANotesValueAsOneStep) {
     EXPECT_EQ(stem->GetDuration(), value);
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
   }
+}
+
+// In the arrow mode each staff of a line shows a handle at its left end; a
+// click on it opens the staff dialog on that staff (Cancel changes
+// nothing).
+TEST_F(ScoreInput, AStaffsHandleOpensTheStaffDialogInTheArrowMode) {
+  const UINT kCommand = 0x0111, kArrow = 33186;
+  view->SendMessage(kCommand, kArrow);
+  ASSERT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
+  Repaint();
+  CQVFSystem* line = ctx->GetPage()->GetSystem(0);
+  ASSERT_GE(line->GetNumOfStaffs(), 2) << "the sample's first line has two staves";
+  // The second staff's handle: the first would also be found by a search
+  // that takes whichever handle comes first.
+  CStaff* staff = line->GetStaffOfNum(1)->GetStaff();
+  CStaffPropRect* handle = line->FindPropStaffRect(staff);
+  ASSERT_NE(handle, nullptr);
+  const CRect r = handle->GetScreenRect();
+  ASSERT_FALSE(r.IsRectEmpty()) << "the handle was drawn";
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint onHandle((r.left + r.right) / 2 - scroll.x + COrkenna4View::kRulerStrip,
+                        (r.top + r.bottom) / 2 - scroll.y + COrkenna4View::kRulerStrip);
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  CString shownName;
+  bool shown = false;
+  {
+    Ticker user({[&] {
+      auto* dlg = RunningDialog<CStaffPropDlg>();
+      if (dlg == nullptr) return false;
+      shown = true;
+      shownName = dlg->m_strName;
+      dlg->SendMessage(kCommand, IDCANCEL);
+      return true;
+    }});
+    Click(onHandle);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done() && RunningDialog<CStaffPropDlg>() == nullptr; }))
+        << "the staff dialog opens";
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(std::string(shownName), std::string(staff->GetName())) << "the dialog is the clicked staff's";
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The program-change tool: a release on a staff opens the MIDI event
+// editor on a program change of that staff's track at the clicked time,
+// made there for it. Cancel takes it back (no step, the file as before);
+// OK keeps it as one step that undo takes back.
+TEST_F(ScoreInput, TheProgramChangeToolEditsTheStaffsProgramChangeAtTheClick) {
+  const UINT kCommand = 0x0111, kProgramChangeTool = 22464;
+  CMidi* midi = doc->GetMidi();
+  ASSERT_NE(midi, nullptr);
+  CStaff* staff = grid->GetStaffRef(0);
+  CMidiTrack* track = staff->GetCorrespondingMidiTrack();
+  ASSERT_NE(track, nullptr) << "the staff plays through a track of the document's MIDI model";
+  auto* bar = Bar(1)->GetSystem()->GetCorrespondingMidiSystem<CMidiSystem>();
+  ASSERT_NE(bar, nullptr);
+  const long from = bar->GetStartTime(), to = from + bar->GetMeasureBaseDuration();
+  const auto programChanges = [&] {
+    int n = 0;
+    for (CMidiTrackEvent* e = track->GetNextEvent(nullptr, MidiEventType(0xC0), 0); e != nullptr;
+         e = track->GetNextEvent(e, MidiEventType(0xC0), 0))
+      ++n;
+    return n;
+  };
+  view->SendMessage(kCommand, kProgramChangeTool);
+  ASSERT_TRUE(thePal.IsSet(PAL_PROGRAM_CHANGE_MODE));
+  // Half-way through bar 2, on the middle line.
+  const CPoint at = ClientPoint(BarX(1, 1, 2), 0x8004);
+  struct Case {
+    const char* what;
+    UINT answer;
+    int steps, added;
+  } cases[] = {{"cancelled", IDCANCEL, 0, 0}, {"kept", IDOK, 1, 1}};
+  CMidiTrackEvent* kept = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps(), count = programChanges();
+    CMidiTrackEvent* edited = nullptr;
+    bool programChange = false;
+    {
+      Ticker user({[&] {
+        auto* dlg = RunningDialog<CMidiEventDialog>();
+        if (dlg == nullptr) return false;
+        // Read while it lives: Cancel deletes one made for the editor.
+        edited = dlg->m_pEvent;
+        programChange = dynamic_cast<CMidiProgramChange*>(edited) != nullptr;
+        dlg->SendMessage(kCommand, c.answer);
+        return true;
+      }});
+      Click(at);
+      ASSERT_TRUE(pumpUntil([&] { return user.Done() && RunningDialog<CMidiEventDialog>() == nullptr; }))
+          << "the event editor opens";
+    }
+    EXPECT_TRUE(programChange);
+    EXPECT_EQ(Steps(), steps + c.steps);
+    EXPECT_EQ(programChanges(), count + c.added);
+    if (c.steps == 0) {
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    kept = edited;
+    EXPECT_EQ(kept->GetTrack(), track);
+    EXPECT_GT(kept->GetAbsTime(), from) << "inside the clicked bar, not at its start";
+    EXPECT_LT(kept->GetAbsTime(), to);
+  }
+  ASSERT_NE(kept, nullptr);
+  const int count = programChanges();
+  Undo();
+  EXPECT_EQ(programChanges(), count - 1);
+}
+
+// Turning the hidden-symbols mode on tells what hidden symbols are, until
+// the notice's box is ticked; turning it off says nothing.
+TEST_F(ScoreInput, TheHiddenSymbolsNoticeShowsUntilItsBoxIsTicked) {
+  const UINT kCommand = 0x0111, kHiddenMode = 33159, kNoticePreference = 1061;
+  ASSERT_NE(g_Properties.GetOwner(), nullptr);
+  const bool saved = g_Properties->GetPropertyValue_bool(kNoticePreference);
+  g_Properties->SetPropertyValue_bool(kNoticePreference, true);
+  thePal.Flags(PAL_HIDDEN_SYMBOLS, 0);
+  int shown = 0;
+  CString text;
+  bool tick = false;
+  Ticker user({[&] {
+    auto* box = RunningDialog<CCheckedMessageBox>();
+    if (box == nullptr) return false;
+    ++shown;
+    text = box->m_strText;
+    if (tick) box->CheckDlgButton(CCheckedMessageBox::IDC_CHECK, 1);
+    box->SendMessage(kCommand, IDOK);
+    return false;  // keeps answering every notice
+  }});
+  const auto toggle = [&] {
+    view->SendMessage(kCommand, kHiddenMode);
+    test_support::pump();
+  };
+  struct Step {
+    bool tick, on;
+    int shown;
+    bool preference;
+  } steps[] = {
+      {false, true, 1, true},   // on: the notice, its box left clear
+      {false, false, 1, true},  // off: nothing
+      {true, true, 2, false},   // on: the notice, its box ticked
+      {false, false, 2, false},
+      {false, true, 2, false},  // on: no notice any more
+  };
+  for (const Step& st : steps) {
+    tick = st.tick;
+    toggle();
+    EXPECT_EQ(thePal.IsSet(PAL_HIDDEN_SYMBOLS), st.on);
+    EXPECT_EQ(shown, st.shown);
+    EXPECT_EQ(g_Properties->GetPropertyValue_bool(kNoticePreference), st.preference);
+  }
+  EXPECT_NE(std::string(text).find("grey"), std::string::npos) << std::string(text);
+  thePal.Flags(PAL_HIDDEN_SYMBOLS, 0);
+  g_Properties->SetPropertyValue_bool(kNoticePreference, saved);
 }
