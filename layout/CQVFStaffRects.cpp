@@ -258,6 +258,14 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
 }
 
 int CQVFStaff::GetLyricBasePos() const {
+  const int own = GetOwnLyricBasePos();
+  const int stored = GetStoredLyricBasePos();
+  const long long shared = Fine(stored) - m_nSharedLyricLowering;
+  if (m_nSharedLyricLowering <= 0 || shared < 0 || Fine(own) <= shared) return own;
+  return static_cast<int>((static_cast<unsigned int>(stored) & 0xFF000000u) | static_cast<unsigned int>(shared & 0xFFFFFF));
+}
+
+int CQVFStaff::GetOwnLyricBasePos() const {
   const int stored = GetStoredLyricBasePos();
   if (m_pRectPool == nullptr) return stored;
   // The syllables' spans across x: the widest syllable of each event,
@@ -360,6 +368,7 @@ void CQVFStaff::MeasureSkylines(QVFSystemReferences& records, QVFSkyline& above,
       above.push_back(number);
   }
   const int lyricBase = GetLyricBasePos();
+  m_nLyricLowering = HasLyric() ? std::max(0LL, Fine(GetStoredLyricBasePos()) - Fine(GetOwnLyricBasePos())) : 0;
   RemoveChunkRectangles(false);
   if (HasLyric()) {
     // The lyric lines run under the whole line.
