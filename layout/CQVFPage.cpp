@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "editor-selection/CPointEx.h"
 #include "score-base/page-templates/CPageInfoManager.h"
@@ -48,22 +51,81 @@ bool CQVFPage::AddSystem(CQVFSystem* line) {
                           &score->GetTempoRects());
   else
     line->CreateQVFStaffs(nullptr, nullptr, nullptr, nullptr);
+  // The line's lyrics stand at least as far under the staff as those of the
+  // page's lines above; where it needs them lower still, the lines above
+  // follow and take their room again, kept only should the line fit.
+  ShareLyricLowerings(line, m_LyricLowerings);
   line->FitDistancesToSymbols(m_Lines.empty() ? nullptr : m_Lines.back());
+  std::map<const CStaff*, long long> lowerings = m_LyricLowerings;
+  bool lower = false;
+  for (int i = 0; i < line->GetNumOfStaffs(); ++i) {
+    const CQVFStaff* staff = line->GetStaffOfNum(i);
+    long long& shared = lowerings[staff->GetStaff()];
+    if (staff->GetLyricLowering() > shared) {
+      shared = staff->GetLyricLowering();
+      lower = true;
+    }
+  }
+  std::vector<std::pair<int, int>> kept;
+  if (lower && !m_Lines.empty()) {
+    for (CQVFSystem* above : m_Lines)
+      for (int i = 0; i < above->GetNumOfStaffs(); ++i) {
+        const CQVFStaff* staff = above->GetStaffOfNum(i);
+        kept.emplace_back(staff->GetTopDistance(), staff->GetBottomDistance());
+      }
+    RefitLines(lowerings);
+    ShareLyricLowerings(line, lowerings);
+    line->FitDistancesToSymbols(m_Lines.back());
+  }
   const int h = line->GetHeight();
   if (!m_Lines.empty()) {
     // The sum is formed at 64 bits: huge distances must not wrap into a fit.
     // What the line draws under its height must stay on the page too, should
     // it be the page's last.
-    const long long needed =
-        static_cast<long long>(m_nUsedHeight) + h + line->GetOverhang() + m_nComposerReserve + m_nTitleReserve;
-    if (needed > GetInsideHeight() || line->BreakPageBefore()) return false;
+    long long used = 0;
+    for (CQVFSystem* above : m_Lines) used += above->GetHeight();
+    const long long needed = used + h + line->GetOverhang() + m_nComposerReserve + m_nTitleReserve;
+    if (needed > GetInsideHeight() || line->BreakPageBefore()) {
+      if (!kept.empty()) {
+        // The lines above stand as they stood before the line was tried.
+        size_t k = 0;
+        for (CQVFSystem* above : m_Lines)
+          for (int i = 0; i < above->GetNumOfStaffs(); ++i, ++k) {
+            CQVFStaff* staff = above->GetStaffOfNum(i);
+            staff->SetTopDistanceDirect(kept[k].first);
+            staff->SetBottomDistanceDirect(kept[k].second);
+          }
+        RefitLines(m_LyricLowerings);
+      }
+      return false;
+    }
   }
-  if (h > GetInsideHeight()) line->CorrectHeight(h - GetInsideHeight());
+  if (lower) m_LyricLowerings = lowerings;
+  if (line->GetHeight() > GetInsideHeight()) line->CorrectHeight(line->GetHeight() - GetInsideHeight());
   m_Lines.push_back(line);
-  m_nUsedHeight += line->GetHeight();
+  m_nUsedHeight = 0;
+  for (CQVFSystem* each : m_Lines) m_nUsedHeight += each->GetHeight();
   line->SetPage(this);
   line->CalculateZones();
   return true;
+}
+
+void CQVFPage::ShareLyricLowerings(CQVFSystem* line, const std::map<const CStaff*, long long>& lowerings) {
+  for (int i = 0; i < line->GetNumOfStaffs(); ++i) {
+    CQVFStaff* staff = line->GetStaffOfNum(i);
+    const auto found = lowerings.find(staff->GetStaff());
+    staff->ShareLyricLowering(found != lowerings.end() ? found->second : 0);
+  }
+}
+
+void CQVFPage::RefitLines(const std::map<const CStaff*, long long>& lowerings) {
+  const CQVFSystem* previous = nullptr;
+  for (CQVFSystem* each : m_Lines) {
+    ShareLyricLowerings(each, lowerings);
+    each->FitDistancesToSymbols(previous);
+    each->CalculateZones();
+    previous = each;
+  }
 }
 
 void CQVFPage::SetHeightToSystemHeight() {

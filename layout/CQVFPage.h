@@ -7,6 +7,7 @@
 // part's pages are arranged. The page owns its lines.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "framework/foundation/CRect.h"
@@ -114,7 +115,17 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   void StorePositionsFromNext(CScoreOperator* op) override;
 
  private:
+  // Gives each staff of the line the lyric lowering its page shares.
+  static void ShareLyricLowerings(CQVFSystem* line, const std::map<const CStaff*, long long>& lowerings);
+  // The page's lines take their room again, top down, their lyrics lowered
+  // as given.
+  void RefitLines(const std::map<const CStaff*, long long>& lowerings);
+
   QVFSystemStorageType m_Lines;
+  // Per model staff, how far under their stored base the lyrics of every
+  // line of the page stand at the least (1/256 steps): the most any line
+  // needs.
+  std::map<const CStaff*, long long> m_LyricLowerings;
   int m_nUsedHeight = 0;
   int m_nPageIndex;
   int m_nScorePageIndex = -1;

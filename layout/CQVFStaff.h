@@ -193,9 +193,19 @@ class CQVFStaff : public ILaidOutStaff {
   // measure, lowered where the staff's symbols in the line reach down to it
   // so that the syllables' tops keep clear below the lowest of them. Every
   // syllable of the line stands on the same base.
+  // The lines of a page hold their lyrics at one distance from the staff:
+  // a line lowers them at least as far under their stored base as the
+  // page's other lines of the same staff need (`ShareLyricLowering`).
   int GetLyricBasePos() const;
   // The lyric position the first measure stores (dragged by the editor).
   int GetStoredLyricBasePos() const;
+  // How far under its stored base (1/256 steps) this line's own symbols
+  // push the lyrics, as last measured by `MeasureSkylines`.
+  long long GetLyricLowering() const { return m_nLyricLowering; }
+  // The lowering the page's lines of this staff share: the lyrics stand at
+  // least that far under the stored base.
+  void ShareLyricLowering(long long lowering) { m_nSharedLyricLowering = lowering; }
+  long long GetSharedLyricLowering() const { return m_nSharedLyricLowering; }
   void DrawLyric(CScoreDC* dc);
 
   // ---- Hit-test rectangles
@@ -331,6 +341,11 @@ class CQVFStaff : public ILaidOutStaff {
   int m_nLineDistance = 0;
   int m_nHighestPos = 32772;
   int m_nLowestPos = 32772;
+  // The lyrics' lowering: this line's own, and the one its page shares.
+  long long m_nLyricLowering = 0;
+  long long m_nSharedLyricLowering = 0;
+  // The base the line's own symbols call for, without the page's share.
+  int GetOwnLyricBasePos() const;
   CRect m_rect;
   CQVFSystem* m_pLine;
   unsigned int m_nBracketing = 1;

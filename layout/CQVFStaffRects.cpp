@@ -171,6 +171,15 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   // between them, as long as a wedge of two line distances is left. One
   // that runs to its bar's end stops half a line distance before the
   // barline, on the bar's width in this line.
+  // The drawn ends are set afresh by the staff holding each end.
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    const auto* piece = rect != nullptr ? dynamic_cast<const CHarpinChunk*>(rect->GetChunk()) : nullptr;
+    auto* data = piece != nullptr ? dynamic_cast<CHairpinChunkData*>(piece->GetLongChunkData()) : nullptr;
+    if (data == nullptr) continue;
+    if (piece->IsFirst()) data->SetDrawnStartInset(0);
+    if (piece->IsLast()) data->SetDrawnEndInset(0);
+  }
   for (Item& wedge : items) {
     if (!wedge.hairpin) continue;
     const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
@@ -196,6 +205,10 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
       }
     }
     if ((left == wedge.left && right == wedge.right) || right - left < 2 * m_nLineDistance) continue;
+    if (auto* hairpin = dynamic_cast<CHairpinChunkData*>(piece->GetLongChunkData())) {
+      if (piece->IsFirst()) hairpin->SetDrawnStartInset(left - wedge.left);
+      if (piece->IsLast()) hairpin->SetDrawnEndInset(wedge.right - right);
+    }
     CChunk* chunk = wedge.rect->GetChunk();
     const CRect r = wedge.rect->GetRect();
     chunk->RemoveRect(wedge.index, false);
@@ -245,6 +258,14 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
 }
 
 int CQVFStaff::GetLyricBasePos() const {
+  const int own = GetOwnLyricBasePos();
+  const int stored = GetStoredLyricBasePos();
+  const long long shared = Fine(stored) - m_nSharedLyricLowering;
+  if (m_nSharedLyricLowering <= 0 || shared < 0 || Fine(own) <= shared) return own;
+  return static_cast<int>((static_cast<unsigned int>(stored) & 0xFF000000u) | static_cast<unsigned int>(shared & 0xFFFFFF));
+}
+
+int CQVFStaff::GetOwnLyricBasePos() const {
   const int stored = GetStoredLyricBasePos();
   if (m_pRectPool == nullptr) return stored;
   // The syllables' spans across x: the widest syllable of each event,
@@ -347,6 +368,7 @@ void CQVFStaff::MeasureSkylines(QVFSystemReferences& records, QVFSkyline& above,
       above.push_back(number);
   }
   const int lyricBase = GetLyricBasePos();
+  m_nLyricLowering = HasLyric() ? std::max(0LL, Fine(GetStoredLyricBasePos()) - Fine(GetOwnLyricBasePos())) : 0;
   RemoveChunkRectangles(false);
   if (HasLyric()) {
     // The lyric lines run under the whole line.

@@ -522,6 +522,56 @@ TEST(LaidOutStaff, AHairpinToItsBarsEndStopsBeforeTheBarline) {
   }
 }
 
+namespace {
+// Writes down the ends of each wedge drawn.
+class WedgeDC : public CScoreDC {
+ public:
+  void SetDefaultColor(unsigned long, int, unsigned long) override {}
+  void RestoreColor(int) override {}
+  void DrawHarpin(int x0, int, int, int x1, bool, int, int) override { ends.emplace_back(x0, x1); }
+  std::vector<std::pair<int, int>> ends;
+};
+}  // namespace
+
+// A hairpin over a barline that begins after the mark at its first note and
+// ends before the mark at its last: each piece draws the one wedge between
+// those drawn ends, so that its lines run straight through the barline.
+TEST(LaidOutStaff, AHairpinOverABarlineIsDrawnAsOneWedgeBetweenItsDrawnEnds) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  LayoutBench bench({2000, 2000});
+  bench.m_Operator.BeginOperation(1);
+  CDynaSymbolChunk* soft = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), 5, 4096);
+  CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                         bench.Measure(1, 0), 24576, LONG_SUBTYPE_CRESCENDO);
+  CDynaSymbolChunk* loud = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(1, 0), 8, 24576);
+  ASSERT_TRUE(soft != nullptr && hairpin != nullptr && loud != nullptr);
+  for (CDynaSymbolChunk* mark : {soft, loud}) mark->SetBasePitchEx(&bench.m_Operator, at(-4));
+  hairpin->SetBasePitchExOp(&bench.m_Operator, at(-4));
+  bench.m_Operator.FinishOperation();
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  line->CorrectWidth(16000);
+  hairpin->RecalculateSelf();
+  line->CreateRectangles(false);
+  ASSERT_EQ(hairpin->GetPieces().size(), 2u);
+  const int d = line->GetFirstStaff()->GetLineDistance();
+  const CStaffRect* first = hairpin->GetPieces().front()->GetSingleStaffRect();
+  const CStaffRect* last = hairpin->GetPieces().back()->GetSingleStaffRect();
+  ASSERT_TRUE(first != nullptr && last != nullptr);
+  const int start = soft->GetSingleStaffRect()->GetRect().right + d / 2;
+  const int end = loud->GetSingleStaffRect()->GetRect().left - d / 2;
+  EXPECT_EQ(first->GetRect().left, start);
+  EXPECT_EQ(last->GetRect().right, end);
+  WedgeDC dc;
+  for (CLongChunk* piece : hairpin->GetPieces())
+    piece->Draw(&dc, const_cast<CStaffRect*>(piece->GetSingleStaffRect()), 0, false);
+  ASSERT_EQ(dc.ends.size(), 2u);
+  for (const auto& [x0, x1] : dc.ends) {
+    EXPECT_EQ(x0, start) << "every piece starts the wedge after the soft mark";
+    EXPECT_EQ(x1, end) << "every piece ends the wedge before the loud mark";
+  }
+  line->GetFirstStaff()->RemoveChunkRectangles(false);
+}
+
 TEST(LaidOutLine, TwoStavesClearTheirSkylinesWhereTheyMeetAcrossX) {
   // The upper staff's skyline below and the lower one's above; padding 100.
   struct Case {

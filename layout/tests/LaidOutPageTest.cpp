@@ -9,7 +9,9 @@
 #include "layout/CLaidOutFactory.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/ILaidOutPage.h"
 
@@ -146,4 +148,73 @@ TEST(LaidOutPage, LinesBreakWhereTheBarsFitWithTheClefAndSignaturesTheyOpenWith)
         EXPECT_GE(line->GetSharedWidth(i), usable / 4 - 1) << "bar " << i;
     }
   EXPECT_EQ(lines, 3);
+}
+
+// The lines of a page hold their lyrics at one distance under the staff: a
+// mark under one line's syllable lowers that line's lyrics, and those of the
+// page's other line, with nothing under its staff, stand as low, whether
+// that line comes before it or after it. A line alone on its page keeps
+// its lyrics at their stored place.
+TEST(LaidOutPage, ItsLinesHoldTheirLyricsAtOneDistanceUnderTheStaff) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  auto fine = [](int packed) { return ((packed >> 8) & 0xffff) * 256 + (packed & 0xff); };
+  for (const int marked : {0, 1}) {
+    SCOPED_TRACE(marked == 0 ? "the mark in the first line" : "the mark in the second line");
+    LayoutBench bench({1000, 1000});
+    bench.m_Operator.BeginOperation(1);
+    for (int bar = 0; bar < 2; ++bar) {
+      CMeasure* measure = bench.Measure(bar, 0);
+      measure->SetFavouriteMeasureParamDirect(MEASURE_VERTICAL_OFFSET, at(-6));
+      ASSERT_NE(measure->InsertNoteAtPercentPos(&bench.m_Operator, 72, 0.0, 128, 0), nullptr);
+      CVerticalEventChunk* event = measure->FindVEforTime(0, true);
+      ASSERT_NE(event, nullptr);
+      event->SetLyricLine(&bench.m_Operator, 0, CString("la"), ' ');
+      measure->RecalculateNumLyricLines();
+    }
+    CVerticalEventChunk* sung = bench.Measure(marked, 0)->FindVEforTime(0, true);
+    CDynaSymbolChunk* mark =
+        CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(marked, 0), 5, sung->GetLogicalPos());
+    ASSERT_NE(mark, nullptr);
+    mark->SetBasePitchEx(&bench.m_Operator, at(-4));
+    bench.m_Operator.FinishOperation();
+
+    std::unique_ptr<CQVFPage> page(bench.Page(8000, 40 * kLineHeight));
+    CQVFSystem* lines[2];
+    for (int bar = 0; bar < 2; ++bar) {
+      lines[bar] = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+      lines[bar]->AddSystemRef(bench.Bar(bar));
+      ASSERT_TRUE(page->AddSystem(lines[bar]));
+    }
+    int bases[2];
+    for (int i = 0; i < 2; ++i) {
+      lines[i]->CreateRectangles(false);
+      bases[i] = lines[i]->GetFirstStaff()->GetLyricBasePos();
+    }
+    EXPECT_LT(fine(bases[marked]), fine(at(-6))) << "the mark lowers the lyrics under it";
+    EXPECT_EQ(bases[1 - marked], bases[marked]) << "the other line's lyrics stand as low";
+    // The line without the mark alone on a page of its own.
+    std::unique_ptr<CQVFPage> alone(bench.Page(8000, 40 * kLineHeight, 1));
+    auto* line = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    line->AddSystemRef(bench.Bar(1 - marked));
+    ASSERT_TRUE(alone->AddSystem(line));
+    line->CreateRectangles(false);
+    EXPECT_EQ(line->GetFirstStaff()->GetLyricBasePos(), at(-6));
+    for (CQVFSystem* each : {lines[0], lines[1], line}) each->GetFirstStaff()->RemoveChunkRectangles(false);
+    if (marked == 0) continue;
+    // The marked line tried on a page with room for the first line alone:
+    // refused, it leaves that line as it stood.
+    std::unique_ptr<CQVFPage> full(bench.Page(8000, line->GetHeight() + 1, 2));
+    auto* first = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    first->AddSystemRef(bench.Bar(0));
+    ASSERT_TRUE(full->AddSystem(first));
+    const int height = first->GetHeight();
+    auto* refused = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    refused->AddSystemRef(bench.Bar(1));
+    EXPECT_FALSE(full->AddSystem(refused));
+    delete refused;
+    EXPECT_EQ(first->GetHeight(), height);
+    first->CreateRectangles(false);
+    EXPECT_EQ(first->GetFirstStaff()->GetLyricBasePos(), at(-6));
+    first->GetFirstStaff()->RemoveChunkRectangles(false);
+  }
 }

@@ -98,8 +98,13 @@ void CHarpinChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, boo
   const CRect& r = rect->GetRect();
   const int extra = IsLast() ? 0 : data->GetEndOffset(rect->GetLineDistance());
   const int base = (r.top + r.bottom) / 2;
+  // The first and last pieces' rectangles already stand where the layout
+  // draws the ends; the others draw the wedge to those ends, so that it
+  // does not bend at a barline.
+  const int start = r.left - GetLengthBefore() + (IsFirst() ? 0 : data->GetDrawnStartInset());
+  const int end = r.right + GetLengthAfter() + extra - (IsLast() ? 0 : data->GetDrawnEndInset());
   DrawColoured(dc, flags, GetVoice(), [&] {
-    dc->DrawHarpin(r.left - GetLengthBefore(), r.left, r.right, r.right + GetLengthAfter() + extra,
+    dc->DrawHarpin(start, r.left, r.right, end,
                    data->GetSubType() == LONG_SUBTYPE_CRESCENDO, base + data->GetHeight(), base - data->GetHeight());
   });
 }

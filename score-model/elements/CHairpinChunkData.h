@@ -14,7 +14,10 @@ class CHairpinChunkData : public CDynamicsChunkData {
  public:
   static constexpr unsigned long kType = MakeTypeCode("dyn-");
   static const int kDefaultPitchEx = 0x08801300;
-  static const int kDefaultHeight = 512;
+  // A new wedge opens two thirds of a line distance either side of its
+  // middle: 1 1/3 line distances at the wide end, as engravers set it (a
+  // wedge two line distances wide looms over the marks it joins).
+  static const int kDefaultHeight = 341;
 
   // Velocities from the hidden settings 1025 (soft) and 1026 (loud), soft
   // to loud for a crescendo and back for a decrescendo.
@@ -35,11 +38,22 @@ class CHairpinChunkData : public CDynamicsChunkData {
   // Base height, height, voice and velocities are taken over.
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* source) override;
 
+  // How far in from its markers the layout draws the wedge's ends (clear of
+  // a mark at its first or last note, or of the barline it runs to), in
+  // layout units: the pieces between them draw the wedge to the same ends.
+  // Set by each laying out of the staff holding the end; not stored.
+  int GetDrawnStartInset() const { return m_nDrawnStartInset; }
+  int GetDrawnEndInset() const { return m_nDrawnEndInset; }
+  void SetDrawnStartInset(int inset) { m_nDrawnStartInset = inset; }
+  void SetDrawnEndInset(int inset) { m_nDrawnEndInset = inset; }
+
  protected:
   CLongChunkPiece* MakePiece(unsigned int id) override;
 
  private:
   int m_nHeight;
+  int m_nDrawnStartInset = 0;
+  int m_nDrawnEndInset = 0;
 };
 
 class CHarpinChunk : public CLongChunkPiece {

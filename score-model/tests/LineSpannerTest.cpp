@@ -150,7 +150,7 @@ TEST_F(LineSpanners, NewSpannersTakeTheirDefaults) {
     EXPECT_EQ(d.GetBasePitchEx(), c.pitchEx);
     EXPECT_EQ(d.GetVoice(), -1);
   }
-  EXPECT_EQ(CHairpinChunkData(1, 1).GetHeight(), 512);
+  EXPECT_EQ(CHairpinChunkData(1, 1).GetHeight(), 341);
   CTrillChunkData trill(1);
   EXPECT_EQ(trill.GetValue(), 8);
   EXPECT_EQ(trill.GetAccidental(), 0);
