@@ -652,6 +652,15 @@ CBarlineChunk* CLocScoreCreator::InsertBarlineToCurrentSystem(int ctx, int x, in
   split->SetFavouriteWidth(width - o);
   bar->SetFavouriteWidth(o);
   SetMeasuresVisibilityInSystem(split, system->NumOfStaffs());
+  // Both halves belong to the same line: each staff shows in the new bar as
+  // it shows in the bar it was cut from, so that an ossia staff of the line
+  // keeps its place among the shown measures and the notes of the staves
+  // below it still find theirs.
+  for (int k = 0; k < grid->GetNumOfStaffs(); ++k) {
+    const CMeasure* old = bar->GetMeasureRef(k);
+    CMeasure* m = split->GetMeasureRef(k);
+    if (old && m) m->SetShown(old->IsShown());
+  }
   return split->GetBarline(true);
 }
 

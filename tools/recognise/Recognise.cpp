@@ -1,6 +1,6 @@
 // Recognises page images into a score without a window:
 //
-//   orkenna_recognise [-j N] [-o OUT.qvf | OUT.musicxml | OUT.xml] [--stages] PAGE...
+//   orkenna_recognise [-j N] [-o OUT.qvf | OUT.musicxml | OUT.xml] [--stages [--ossias]] PAGE...
 //
 // Every page of every image file given (TIFF or BMP, one page per image of
 // a multi-page file) is recognised by the recognition run: one worker per
@@ -20,7 +20,9 @@
 // corpus both ways give the sources' bar counts); the page's text (titles,
 // musical words, lyrics, chord symbols) is read and inserted too, corrected
 // with the dictionary of the application's language setting. Without it a
-// run gives the pages' systems, staves and bars only.
+// run gives the pages' systems, staves and bars only. With --ossias as well
+// the zone above every measure is searched for an ossia stave before the
+// stages, as the application does when its Ossias option is on.
 //
 // Exit status: 0 when every page was recognised (and the score written);
 // 2 when some pages were left out and the score of the others was written;
@@ -84,7 +86,7 @@ namespace {
 const char* const kProgram = "orkenna_recognise";
 
 const char* const kUsage =
-    "usage: orkenna_recognise [-j N] [-o SCORE] [--stages] PAGE...\n"
+    "usage: orkenna_recognise [-j N] [-o SCORE] [--stages [--ossias]] PAGE...\n"
     "\n"
     "Recognises the page images (TIFF or BMP; every page of a multi-page file)\n"
     "into one score, the pages in the order given, and reports each page as it\n"
@@ -96,6 +98,7 @@ const char* const kUsage =
     "  --stages   also run the notation stages on every page; the barlines then\n"
     "             enter the score through them, and the page's text (titles,\n"
     "             words, lyrics, chord symbols) is read into the score\n"
+    "  --ossias   with --stages, also look for ossia staves above the measures\n"
     "  -h, --help show this text\n"
     "\n"
     "A page that cannot be used (unreadable, empty, too small or too large, or\n"
@@ -181,8 +184,10 @@ std::string PageName(const Page& p) {
 // settings stay off.
 class Host : public IRecognitionHost {
  public:
+  explicit Host(bool ossias) : m_ossias(ossias) {}
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
   bool GetHiddenPropertyValue_bool(int id) override {
+    if (id == CRecogRoutines::kOssiaSetting) return m_ossias;
     return IsTextSetting(id) && g_Properties->GetHiddenPropertyValue_bool(UINT(id));
   }
   int GetHiddenPropertyValue_int(int id) override {
@@ -194,6 +199,7 @@ class Host : public IRecognitionHost {
 
  private:
   static constexpr int kChordDisplay = 532;
+  const bool m_ossias;
   static bool IsTextSetting(int id) {
     return id == 515 || id == 516 || id == kDictionaryLanguage || id == 534 || id == 535;
   }
@@ -316,7 +322,7 @@ bool AddFile(const std::string& path, double& widthInches, double& heightInches)
 int main(int argc, char** argv) {
   std::string output;
   int workers = 0;
-  bool stages = false;
+  bool stages = false, ossias = false;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -345,6 +351,10 @@ int main(int argc, char** argv) {
       stages = true;
       continue;
     }
+    if (a == "--ossias") {
+      ossias = true;
+      continue;
+    }
     if (a == "--") {
       for (++i; i < argc; ++i) inputs.push_back(argv[i]);
       break;
@@ -353,6 +363,8 @@ int main(int argc, char** argv) {
     inputs.push_back(a);
   }
   if (inputs.empty()) return Fail(std::string("no page images given\n") + kUsage);
+  // The ossia search runs in the page's notation stages.
+  if (ossias && !stages) return Fail("--ossias needs --stages");
 
   Output kind = Output::kNone;
   if (!output.empty()) {
@@ -427,7 +439,7 @@ int main(int argc, char** argv) {
   CScore score;
   document.m_pScore = &score;
   score.CreateScoreEmpty(&document);
-  Host host;
+  Host host(ossias);
   bool merged = false;
   {
     CRecogList list;

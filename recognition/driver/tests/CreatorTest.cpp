@@ -287,6 +287,27 @@ TEST(Creator, AnOssiaStaveBecomesAStaffAboveItsHost) {
   // The second line's stave is still found through its context.
   f.creator->SetStaveWithNumber(0, 2);
   EXPECT_EQ(f.creator->GetStaffForCurrentPos(0), grid->GetStaffRef(1));
+
+  // A barline the stages put in the line later cuts its bar in two: the new
+  // bar shows the ossia's measure as the bar it was cut from, so the host's
+  // stave (the line's second shown staff) finds its own measure on both
+  // sides of the cut, and the ossia's stave its own.
+  ASSERT_EQ(f.creator->SetStaveWithNumber(0, 1), 1);
+  const int bars = grid->GetNumOfSystems();
+  ASSERT_NE(f.creator->InsertBarlineToCurrentSystem(0, 1000 - 200, -1), nullptr);
+  ASSERT_EQ(grid->GetNumOfSystems(), bars + 1);
+  CSystem* cut = grid->GetSystemRef(1);
+  EXPECT_TRUE(cut->GetMeasureRef(0)->IsShown());
+  EXPECT_TRUE(cut->GetMeasureRef(1)->IsShown());
+  EXPECT_FALSE(grid->GetSystemRef(2)->GetMeasureRef(0)->IsShown());
+  int offset = 0;
+  for (int x : {600, 1500}) {
+    SCOPED_TRACE(x);
+    CSystem* bar = grid->GetSystemRef(x < 1000 ? 0 : 1);
+    EXPECT_EQ(f.creator->FindMeasureInCurrentStaff(0, PixelToLayout(x), offset), bar->GetMeasureRef(1));
+  }
+  ASSERT_EQ(f.creator->SetStaveWithNumber(0, 0), 1);
+  EXPECT_EQ(f.creator->FindMeasureInCurrentStaff(0, PixelToLayout(1500), offset), cut->GetMeasureRef(0));
   delete ossia;
   delete page;
 }

@@ -360,6 +360,7 @@ TEST(Recognise, WrongCommandLinesAreRefused) {
       {"workers not a number", {"-j", "4x", good}, 1, "-j takes"},
       {"-o without a file", {good, "-o"}, 1, "-o needs a value"},
       {"unknown option", {"--fast", good}, 1, "unknown option --fast"},
+      {"ossias without the stages", {"--ossias", "-o", out, good}, 1, "--ossias needs --stages"},
       {"unknown output", {"-o", folder / "out.pdf", good}, 1, "written as .qvf, .musicxml or .xml"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Makes the ossia pages of the recognition corpus from the source beside
+# this script: engraved by LilyPond at 300 dpi at staff sizes 20 and 16,
+# turned into black and white Group 4 TIFF (clean), and the size-20
+# engraving once more as a scan-like copy (turned by 0.4 degrees, faint
+# Gaussian noise of a fixed seed, blurred, threshold 50 %). Needs lilypond
+# and imagemagick (Debian). CI never runs this; the pages are committed.
+#   recognition/corpus/ossias/make-ossia-pages.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for size in 20 16; do
+  sed "s/staff-size 20/staff-size $size/" "$here/ossias.ly" > "$work/ossias-$size.ly"
+  (cd "$work" && lilypond -dresolution=300 --png -o "ossias-$size" "ossias-$size.ly" > /dev/null 2>&1)
+done
+convert "$work/ossias-20.png" -threshold 50% -compress Group4 -density 300 "$here/ossias-clean.tif"
+convert "$work/ossias-16.png" -threshold 50% -compress Group4 -density 300 "$here/ossias-small.tif"
+convert "$work/ossias-20.png" -seed 91 -background white -rotate 0.4 -attenuate 0.4 +noise Gaussian \
+  -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 \
+  "$here/ossias-noise.tif"
