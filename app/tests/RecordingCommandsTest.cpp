@@ -21,6 +21,7 @@
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiNewTrackDialog.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiViewBase.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
@@ -179,15 +180,19 @@ TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCo
   EXPECT_FALSE(midi->IsRecording());
 }
 
+// A take started from a piano roll in shuttle mode leaves that mode first.
 // Converting to a score during a take ends the take first: the dialog
 // opens over a model that no longer records, with the take folded in.
-TEST_F(RecordingCommands, ConvertingToAScoreEndsTheTakeBeforeTheDialog) {
+TEST_F(RecordingCommands, ATakeLeavesShuttleModeAndConvertingToAScoreEndsItBeforeTheDialog) {
   CMidiPart* part = midi->GetPart(0);
   Command(kCmdRecordNew);
   ASSERT_TRUE(doc->IsRecordChecked());
   CMidiTrack* track = part->GetTrack(unsigned(part->GetNumTracks(false) - 1));
+  Command(CMidiViewBase::ID_SHUTTLE);
+  ASSERT_TRUE(CMidiViewBase::IsShuttle());
   Command(kCmdPlayOnOff);
   ASSERT_TRUE(midi->IsRecording());
+  EXPECT_FALSE(CMidiViewBase::IsShuttle());
   RunFor(30);
   Input({0x90, 100, 96});
   RunFor(200);
