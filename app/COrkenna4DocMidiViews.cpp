@@ -64,7 +64,7 @@ bool HasMidiTemplate(int type) {
 }  // namespace
 
 void COrkenna4Doc::OnMidiKaraoke() {
-  // No karaoke window is built yet: the score window is left where it is.
+  // Without a karaoke window kind the score window is left where it is.
   if (m_pMidi == nullptr || !HasMidiTemplate(MIDI_VIEW_KARAOKE)) return;
   // The score window makes room for the lyrics above it: the lower two
   // thirds of the screen, over its whole width.

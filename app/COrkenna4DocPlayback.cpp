@@ -5,15 +5,18 @@
 // A take under way ends at pause, stop and rewind; the play command starts
 // an armed take (COrkenna4DocRecording.cpp).
 #include "app/COrkenna4Doc.h"
+#include "app/COrkenna4App.h"
 #include "app/CJukebox.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiPlayRangeDialog.h"
+#include "midi-ui/CMidiView.h"
 #include "playback/CMacMIDIMgr.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiRecState.h"
+#include "playback/state/CMidiState.h"
 
 namespace {
 
@@ -121,7 +124,7 @@ bool COrkenna4Doc::CanRecordVDK() const {
 }
 
 void COrkenna4Doc::OnPlay() {
-  if (m_pMidi == nullptr || CMacMIDIMgr::sm_manager == nullptr) return;
+  if (m_pMidi == nullptr || CJukebox::IsPlaying() || CMacMIDIMgr::sm_manager == nullptr) return;
   m_pMidi->StartPlayback();
 }
 
@@ -142,7 +145,7 @@ void COrkenna4Doc::OnStop() {
 }
 
 void COrkenna4Doc::OnRewind() {
-  if (m_pMidi == nullptr) return;
+  if (m_pMidi == nullptr || CJukebox::IsPlaying()) return;
   if (m_pMidi->IsRecording())
     OnStopRecord();
   else
@@ -164,6 +167,14 @@ void COrkenna4Doc::OnPlayOnOff() {
   if (m_pRecordView != nullptr) {
     StartArmedRecording();
     return;
+  }
+  // From a MIDI window, a stopped (not paused) playback starts at the edit
+  // mark the user set there.
+  COrkenna4App* app = GetOrkennaApp();
+  CView* active = app != nullptr ? app->GetActiveView() : nullptr;
+  if (dynamic_cast<CMidiView*>(active) != nullptr && m_pMidi->GetEditMarkTime() > 0 && !m_pMidi->IsPaused()) {
+    if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->CreateState(false)))
+      state->JumpToScoreTime(m_pMidi->GetEditMarkTime());
   }
   OnPlay();
 }
@@ -194,7 +205,7 @@ void COrkenna4Doc::ShowMidiConsole(bool show) {
 }
 
 void COrkenna4Doc::OnUpdateMidiConsole(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_pMidi != nullptr);
+  OnUpdateMidiFunctions(pCmdUI);
   pCmdUI->SetCheck(CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr &&
                    CMidiConsole::m_pInstance->GetMidi() == m_pMidi);
 }

@@ -13,6 +13,7 @@
 #include "midi-ui/CMidiNewTrackDialog.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiView.h"
+#include "midi-ui/CMidiViewBase.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
@@ -220,7 +221,13 @@ void COrkenna4Doc::OnVirtualDrumKit2(CMidiTrack* track, int voice) {
 }
 
 void COrkenna4Doc::StartArmedRecording() {
-  // Leaving shuttle mode first: the take starts where the shuttle stands.
+  // The MIDI windows leave their shuttle mode (the command toggles it in
+  // the active one).
+  if (CMidiViewBase::IsShuttle()) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, CMidiViewBase::ID_SHUTTLE, 0);
+  }
+  // The model's shuttle playback ends too: the take starts where the
+  // shuttle stands.
   if (m_pMidi->IsShuttle()) {
     if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->GetState())) {
       m_pMidi->SetEditMarkTime(state->GetCurrentScoreTime());

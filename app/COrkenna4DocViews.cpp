@@ -71,6 +71,9 @@ void COrkenna4Doc::Timer(UINT id) {
 void COrkenna4Doc::OnConvertMidiToQvf() {
   COrkenna4App* app = GetOrkennaApp();
   if (app == nullptr || !HasMidi()) return;
+  // A take under way ends first: its notes are folded in before the model
+  // is snapped and converted.
+  if (m_pMidi->IsRecording()) OnStopRecord();
   CMidi2ScoreDialog dialog(m_pMidi, AfxGetMainWnd());
   if (dialog.DoModal() != IDOK) return;
   const long startGrid = dialog.GetResNoteOn();

@@ -609,6 +609,9 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
   if (COrkenna4App* app = GetOrkennaApp())
     app->ViewActivated(doc != nullptr && doc->HasScore() ? 1 : 30, bActivate && overlay);
   if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
+  // A view that has shown its score refreshes the document's views when it
+  // comes forward (status bar, rulers, scroll sizes).
+  if (bActivate && m_pContext != nullptr && doc != nullptr && doc->HasScore()) UpdateAllViews();
   if (bActivate)
     if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
   // The palettes follow the active score: its tools come back with it.

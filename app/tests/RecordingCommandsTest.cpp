@@ -18,8 +18,10 @@
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CView.h"
+#include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiNewTrackDialog.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiViewBase.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
@@ -35,7 +37,7 @@
 namespace {
 
 const std::string kScale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
-enum : UINT { kCmdPlayOnOff = 32869, kCmdRecord = 22442, kCmdRecordNew = 33176 };
+enum : UINT { kCmdPlayOnOff = 32869, kCmdRecord = 22442, kCmdRecordNew = 33176, kCmdConvertToScore = 32890 };
 
 class RecordingCommands : public RunningApplication {
  protected:
@@ -175,6 +177,43 @@ TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCo
   // Play now plays.
   Command(kCmdPlayOnOff);
   EXPECT_TRUE(midi->IsPlaying());
+  EXPECT_FALSE(midi->IsRecording());
+}
+
+// A take started from a piano roll in shuttle mode leaves that mode first.
+// Converting to a score during a take ends the take first: the dialog
+// opens over a model that no longer records, with the take folded in.
+TEST_F(RecordingCommands, ATakeLeavesShuttleModeAndConvertingToAScoreEndsItBeforeTheDialog) {
+  CMidiPart* part = midi->GetPart(0);
+  Command(kCmdRecordNew);
+  ASSERT_TRUE(doc->IsRecordChecked());
+  CMidiTrack* track = part->GetTrack(unsigned(part->GetNumTracks(false) - 1));
+  Command(CMidiViewBase::ID_SHUTTLE);
+  ASSERT_TRUE(CMidiViewBase::IsShuttle());
+  Command(kCmdPlayOnOff);
+  ASSERT_TRUE(midi->IsRecording());
+  EXPECT_FALSE(CMidiViewBase::IsShuttle());
+  RunFor(30);
+  Input({0x90, 100, 96});
+  RunFor(200);
+  Input({0x80, 100, 0});
+  RunFor(10);
+  bool recordingUnderDialog = true, armedUnderDialog = true;
+  size_t notesUnderDialog = 0;
+  Ticker ticker({[&] {
+    auto* dialog = RunningDialog<CMidi2ScoreDialog>();
+    if (dialog == nullptr) return false;
+    recordingUnderDialog = midi->IsRecording();
+    armedUnderDialog = doc->IsRecordChecked();
+    notesUnderDialog = NotesOfPitch(track, 100).size();
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  Command(kCmdConvertToScore);
+  ASSERT_TRUE(ticker.Done());
+  EXPECT_FALSE(recordingUnderDialog);
+  EXPECT_FALSE(armedUnderDialog);
+  EXPECT_GE(notesUnderDialog, 1u);
   EXPECT_FALSE(midi->IsRecording());
 }
 

@@ -61,8 +61,12 @@ CMidiPlayback::CMidiPlayback() : m_hTarget(nullptr), m_bPlaying(false), m_bRecor
 }
 
 CMidiPlayback::~CMidiPlayback() {
-  KillAuditionTimer();
   Stop();
+  // A note still auditioned gets its note-off: it would hang on the device.
+  CMidiDurationEvent* audition = m_pDurationEvent;
+  m_pDurationEvent = nullptr;
+  KillAuditionTimer();
+  if (audition != nullptr) EndDurationEvent(audition);
   SetState(nullptr);
   if (m_pInstance == this) m_pInstance = nullptr;
 }

@@ -246,3 +246,23 @@ TEST_F(RenderedPlaybackTest, EndingAnAuditionedNoteTellsTheNotePlayerWhichNoteEn
   EXPECT_EQ(player.ended, (std::vector<CMidiNote*>{&timed, &held, &next}));
   CMidi::SetNotePlayer(nullptr);
 }
+
+TEST_F(RenderedPlaybackTest, ClosingThePlaybackTargetEndsTheAuditionedNote) {
+  struct Player : IMidiNotePlayer {
+    void OnCloseMidi(CMidi*) override {}
+    void OnStopNote(CMidiNote* note) override { ended.push_back(note); }
+    std::vector<CMidiNote*> ended;
+  } player;
+  CMidi::SetNotePlayer(&player);
+  // A held note sounds until something ends it; closing the target does,
+  // with its note-off to the device.
+  CMidiNote held(1, 67, 85, 0, 0);
+  playback->PlayDurationEvent(&held, true);
+  for (int i = 0; i < 200; ++i) RenderMs();
+  EXPECT_GT(Rms(20, 200), 50.0);
+  playback.reset();
+  EXPECT_EQ(player.ended, std::vector<CMidiNote*>{&held});
+  for (int i = 0; i < 1500; ++i) RenderMs();
+  EXPECT_LT(Rms(1500, 1700), 2.0);
+  CMidi::SetNotePlayer(nullptr);
+}
