@@ -315,9 +315,25 @@ void CRecogRoutines::GetStaveEnds(StaveTrace* tr, int16_t*, int16_t side) {
 int16_t CRecogRoutines::ReduceStaveTrace(StaveTrace* tr, int16_t pad) {
   StaveTrace& t = *tr;
   auto width = [&](int r) { return t[r][t[r][1] - 2] - t[r][t[r][0]]; };
+  // A row whose two ends lie on its neighbour's line is that line again: a
+  // padding row that the ends search carried onto the neighbouring staff
+  // line (on staves small for the page's resolution the search reaches that
+  // far). It goes before any row of a line of its own, whatever its width.
+  const int same = std::max(1, t[0][tSpacing] / 4);
+  auto onNeighbour = [&](int r, int n) {
+    const int16_t* a = t[r];
+    const int16_t* b = t[n];
+    const int fi = a[0], li = a[1] - 2;
+    return std::abs(a[fi + 1] - GetVLinePosition(a[fi], b)) <= same &&
+           std::abs(a[li + 1] - GetVLinePosition(a[li], b)) <= same;
+  };
   while (t[0][tEndRow] - t[0][tFirstRow] > 5) {
     const int wF = width(t[0][tFirstRow]), wL = width(t[0][tEndRow] - 1);
-    if (t[0][tEndRow] - t[0][tFirstRow] >= 8 && wF == wL) {
+    if (onNeighbour(t[0][tFirstRow], t[0][tFirstRow] + 1)) {
+      ++t[0][tFirstRow];
+    } else if (onNeighbour(t[0][tEndRow] - 1, t[0][tEndRow] - 2)) {
+      --t[0][tEndRow];
+    } else if (t[0][tEndRow] - t[0][tFirstRow] >= 8 && wF == wL) {
       ++t[0][tFirstRow];
       --t[0][tEndRow];
     } else if (wF < wL) {

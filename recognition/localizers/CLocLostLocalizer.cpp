@@ -566,6 +566,7 @@ bool CLocLostLocalizer::RecognizeInRect(CRect& r) {
     }
     if (taken) {
       r = tmp;
+      ConsumePiecesOfWholeNotes();
       return true;
     }
   }
@@ -608,6 +609,25 @@ bool CLocLostLocalizer::RecognizeInRect(CRect& r) {
     }
   }
   return false;
+}
+
+void CLocLostLocalizer::ConsumePiecesOfWholeNotes() {
+  // A whole note on a line is left over in pieces (the line removed between
+  // its sides): once the localiser has taken the note from one piece, the
+  // others are part of it, and no later pass may read them again as a
+  // second whole note or as a rest.
+  for (int k = 0; k < m_wholeNote->getCount(); ++k) {
+    const CRect& n = m_wholeNote->GetNote(k);
+    const varnok::Rect note(n.left, n.top, n.right - n.left, n.bottom - n.top);
+    for (Entry& e : m_rects) {
+      if (e.consumed) continue;
+      const varnok::Rect piece(e.r.left, e.r.top, e.r.right - e.r.left, e.r.bottom - e.r.top);
+      const long long smaller = std::min<long long>(note.area(), piece.area());
+      if (piece.width > 0 && piece.height > 0 && smaller > 0 &&
+          (long long)note.intersectionArea(piece) * 1000 / smaller > 399)
+        e.consumed = true;
+    }
+  }
 }
 
 void CLocLostLocalizer::DeleteWholeNotesRectangles(const std::vector<varnok::Rect>& notes) {

@@ -106,6 +106,7 @@ class CLocLostLocalizer {
   int FindStave(const CRect& r) const;
   int CalculateDistanceFromStave(const CPoint& p, int stave) const;
   varnok::Rect CreateSimileNetRect(const varnok::Rect& vr, int stave) const;
+  void ConsumePiecesOfWholeNotes();
   void DeleteWholeNotesRectangles(const std::vector<varnok::Rect>& notes);
   void RecognizeRestsWithVarnok();
   void RecognizeTrillsWithVarnok();

@@ -59,6 +59,33 @@ TEST(Staves, DrawnStavesGiveFiveLinesAtTheirRows) {
   }
 }
 
+// Staves small for the page's resolution (16-point staves tagged 762 dpi):
+// the rows the tracer adds above and below a stave to look for its ends
+// reach the stave's own outer lines. Each stave keeps its five lines, from
+// its first cut to its last, and none is lost.
+TEST(Staves, SmallStavesKeepTheirOwnFiveLinesAtEveryCut) {
+  for (const int spacing : {16, 17}) {
+    SCOPED_TRACE(spacing);
+    Drawn pg(2480, 1000);
+    const int tops[4] = {104, 303, 503, 703};
+    for (int top : tops) pg.Stave(118, 2362, top, spacing, 2);
+    CRecogRoutines rr;
+    pg.Load(rr, 762);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, 4);
+    for (int s = 0; s < 4; ++s) {
+      const StaveDescr& S = page->stave[s];
+      EXPECT_NEAR(S.w[StaveDescr::kLeftX], 118, 4) << "stave " << s;
+      for (int k = 0; k < S.w[StaveDescr::kCutCount]; ++k) {
+        ASSERT_EQ(S.cut[k].lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+          EXPECT_NEAR(S.cut[k].y[j], tops[s] + j * spacing, 1.0) << "stave " << s << " cut " << k << " line " << j;
+      }
+    }
+  }
+}
+
 TEST(Staves, ThirtySevenStavesKeepTheFirstThirtySix) {
   Drawn pg(1600, 38 * 100 + 100);
   for (int k = 0; k < 38; ++k) pg.Stave(150, 1450, 60 + k * 100, 12, 2);

@@ -47,11 +47,14 @@ struct ScanPage : SymbolPage {
 // output 0 is the network's own symbol (whole note, measure repeat), 1 none.
 class Networks {
  public:
-  Networks(unsigned wholeNote, unsigned simile) {
+  // rest >= 0: the rest network answers that output (0: the quarter rest)
+  // for every window; without it the rest network is not loaded.
+  Networks(unsigned wholeNote, unsigned simile, int rest = -1) {
     const varnok::Environment* before = varnok::Environment::get();
     m_previous = before ? before->getResourcesDir() : std::string();
     varnok::writeNet(m_folder.path(), "wholeNotesNet", 2, varnok::biasNet(2, wholeNote));
     varnok::writeNet(m_folder.path(), "SimileMarkNet", 2, varnok::biasNet(2, simile));
+    if (rest >= 0) varnok::writeNet(m_folder.path(), "restsNet", 11, varnok::biasNet(11, unsigned(rest)));
     varnok::Environment::init(m_folder.path() + "/");
     auto image = varnok::pageWith(SymbolPage::kWidth, SymbolPage::kHeight, {});
     m_facade.setSourceImage(image);
@@ -309,6 +312,36 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
       EXPECT_TRUE(scan.RecognizeInRect(piece));
       EXPECT_EQ(1, p.page.m_mgrMeasureRepeat.GetSize());
     }
+  }
+}
+
+// A whole note on a line is left over in pieces when the line is taken out
+// between its sides. Once the note is taken from one piece, the others are
+// part of it: read again, a piece would be a second note, or a quarter rest
+// to the rest network, which answers "quarter rest" for anything here.
+TEST(LeftoverScan, ThePiecesOfATakenWholeNoteAreNotReadAgain) {
+  Networks nets(0, 1, 0);
+  ScanPage p;
+  WholeNote(p, 250, p.Y(2));  // on the middle line
+  const CRect note = p.TakeBox();
+  p.Load();
+  p.page.SetVarnok(&nets.facade());
+  CEmfWholeNote collector(&p.cuts, &p.page);
+  CLocLostLocalizer scan = p.Scan(&collector);
+  scan.SetMask(scan.GetMask() & ~CLocLostLocalizer::kDynamics);
+  scan.StartLocalization();
+  // The right side of the note, as the line's removal leaves it, after the
+  // piece the note is found from.
+  scan.Entries().push_back({Q(note.right - 12, note.top, note.right, note.bottom), false});
+  scan.CallRecognize(nullptr);
+  int notes = 0;
+  for (int i = 0; i < collector.GetCollectedCount(0); ++i) notes += collector.GetCollected(0, i).GetNoteCount();
+  EXPECT_EQ(1, notes);
+  EXPECT_EQ(0, p.page.m_mgrRest.GetSize());
+  for (const auto& e : scan.Entries()) {
+    const CRect er(e.r.left, e.r.top, e.r.right, e.r.bottom);
+    CRect common;
+    EXPECT_FALSE(common.IntersectRect(&er, &note)) << er.left << "," << er.top << "," << er.right << "," << er.bottom;
   }
 }
 
