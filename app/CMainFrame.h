@@ -17,7 +17,7 @@ class CView;
 
 #include "app/AppSeams.h"
 #include "app/CFrameToolBox.h"
-#include "app/COpacityToolBox.h"
+#include "app/CQZOpacityToolBox.h"
 #include "app/CQZMiniConsole.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CMDIChildWnd.h"
@@ -176,7 +176,7 @@ class CMainFrame : public CMDIFrameWnd {
   void ShowOpacityToolbox();
   void HideOpacityToolbox();
   CSliderCtrl* GetOpacitySlider();
-  COpacityToolBox& GetOpacityToolbox() { return m_wndOpacityToolBox; }
+  CQZOpacityToolBox& GetOpacityToolbox() { return m_wndOpacityToolBox; }
 
   // The mini console: commands 1171 to 1174 go to its buttons' handlers,
   // their update to its own; 32935 shows or hides it.
@@ -220,7 +220,7 @@ class CMainFrame : public CMDIFrameWnd {
   CQZToolBoxBtn* m_pColorModeButton = nullptr;
   CFrameToolBox m_wndScoreToolBar;
   CQZToolBoxBtn* m_pVoiceButton = nullptr;
-  COpacityToolBox m_wndOpacityToolBox;
+  CQZOpacityToolBox m_wndOpacityToolBox;
   CFrameToolBox m_wndImageToolBar;
   CQZToolBoxBtn* m_pLineWidthButton = nullptr;
   CQZMiniConsole m_wndMiniConsole;

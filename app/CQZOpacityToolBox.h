@@ -1,4 +1,4 @@
-// COpacityToolBox: the small floating tool box of the overlaid score window.
+// CQZOpacityToolBox: the small floating tool box of the overlaid score window.
 // It holds one slider; every move of its thumb sends command 1216 to the
 // main window's active score window, and the score window's
 // answer to the command's update moves the thumb to the window's blend. The
@@ -8,7 +8,7 @@
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CSliderCtrl.h"
 
-class COpacityToolBox : public CFrameWnd {
+class CQZOpacityToolBox : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -16,7 +16,7 @@ class COpacityToolBox : public CFrameWnd {
   // The slider's range.
   static const int kSliderMax = 100;
 
-  COpacityToolBox();
+  CQZOpacityToolBox();
   // The window and its slider, owned by the main window.
   BOOL CreateToolBox(CWnd* pMainWnd);
   CSliderCtrl& GetSlider() { return m_slider; }

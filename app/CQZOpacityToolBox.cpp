@@ -1,5 +1,5 @@
-// COpacityToolBox: the overlay's floating slider.
-#include "app/COpacityToolBox.h"
+// CQZOpacityToolBox: the overlay's floating slider.
+#include "app/CQZOpacityToolBox.h"
 
 #include "app/CMainFrame.h"
 #include "framework/windows/CView.h"
@@ -20,12 +20,12 @@ const UINT IDS_OPACITY_TITLE = 22508;
 const UINT kSliderControlId = 100;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COpacityToolBox, CFrameWnd)
+BEGIN_MESSAGE_MAP(CQZOpacityToolBox, CFrameWnd)
 END_MESSAGE_MAP()
 
-COpacityToolBox::COpacityToolBox() : m_pMainWnd(nullptr) { m_bFloatingWindow = true; }
+CQZOpacityToolBox::CQZOpacityToolBox() : m_pMainWnd(nullptr) { m_bFloatingWindow = true; }
 
-BOOL COpacityToolBox::CreateToolBox(CWnd* pMainWnd) {
+BOOL CQZOpacityToolBox::CreateToolBox(CWnd* pMainWnd) {
   m_pMainWnd = pMainWnd;
   CString title;
   title.LoadString(IDS_OPACITY_TITLE);
@@ -38,7 +38,7 @@ BOOL COpacityToolBox::CreateToolBox(CWnd* pMainWnd) {
   return TRUE;
 }
 
-CWnd* COpacityToolBox::ActiveDocumentWindow() const {
+CWnd* CQZOpacityToolBox::ActiveDocumentWindow() const {
   auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd);
   if (main == nullptr) return nullptr;
   if (CWnd* active = main->MDIGetActive()) return active;
@@ -48,7 +48,7 @@ CWnd* COpacityToolBox::ActiveDocumentWindow() const {
   return view != nullptr ? view->GetParentFrame() : nullptr;
 }
 
-void COpacityToolBox::ShowToolBox() {
+void CQZOpacityToolBox::ShowToolBox() {
   if (GetSafeHwnd() == nullptr) return;
   if (CWnd* window = ActiveDocumentWindow()) {
     // The active score window places the thumb.
@@ -60,10 +60,10 @@ void COpacityToolBox::ShowToolBox() {
   ShowWindow(SW_SHOWNOACTIVATE);
 }
 
-void COpacityToolBox::HideToolBox() {
+void CQZOpacityToolBox::HideToolBox() {
   if (GetSafeHwnd() != nullptr) ShowWindow(SW_HIDE);
 }
 
-void COpacityToolBox::OnHScroll(UINT, int, CScrollBar*) {
+void CQZOpacityToolBox::OnHScroll(UINT, int, CScrollBar*) {
   if (CWnd* window = ActiveDocumentWindow()) window->SendMessage(WM_COMMAND, ID_OPACITY_SLIDER, 0);
 }
