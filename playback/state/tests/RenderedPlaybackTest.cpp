@@ -23,6 +23,13 @@
 
 namespace {
 
+// A note player that lists the notes it is told have ended.
+struct EndedNotes : IMidiNotePlayer {
+  void OnCloseMidi(CMidi*) override {}
+  void OnStopNote(CMidiNote* note) override { ended.push_back(note); }
+  std::vector<CMidiNote*> ended;
+};
+
 class RenderedPlaybackTest : public DeviceTest {
  protected:
   void SetUp() override {
@@ -225,11 +232,7 @@ TEST_F(RenderedPlaybackTest, AnAuditionedNoteSoundsUntilItsTimerAndTheNextAuditi
 }
 
 TEST_F(RenderedPlaybackTest, EndingAnAuditionedNoteTellsTheNotePlayerWhichNoteEnded) {
-  struct Player : IMidiNotePlayer {
-    void OnCloseMidi(CMidi*) override {}
-    void OnStopNote(CMidiNote* note) override { ended.push_back(note); }
-    std::vector<CMidiNote*> ended;
-  } player;
+  EndedNotes player;
   CMidi::SetNotePlayer(&player);
   CMidiNote timed(1, 64, 85, 0, 120);
   CMidiNote held(2, 67, 85, 0, 0);
@@ -248,11 +251,7 @@ TEST_F(RenderedPlaybackTest, EndingAnAuditionedNoteTellsTheNotePlayerWhichNoteEn
 }
 
 TEST_F(RenderedPlaybackTest, ClosingThePlaybackTargetEndsTheAuditionedNote) {
-  struct Player : IMidiNotePlayer {
-    void OnCloseMidi(CMidi*) override {}
-    void OnStopNote(CMidiNote* note) override { ended.push_back(note); }
-    std::vector<CMidiNote*> ended;
-  } player;
+  EndedNotes player;
   CMidi::SetNotePlayer(&player);
   // A held note sounds until something ends it; closing the target does,
   // with its note-off to the device.
