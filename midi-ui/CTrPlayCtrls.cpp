@@ -368,13 +368,16 @@ void CTrPlayCtrls::OnTrackNameComboMessage(int code) {
   CString text;
   m_TrackNames.GetWindowTextA(text);
   if (UINT(code) == CBN_EDITCHANGE) {
-    if (text.IsEmpty() || m_bCompletingName) return;
+    if (m_bCompletingName) return;
+    m_bTypingName = true;
+    if (text.IsEmpty()) return;
     m_bCompletingName = true;
     m_TrackNames.SelectString(-1, text);
     m_bCompletingName = false;
     return;
   }
   if (UINT(code) != CBN_SELENDOK && UINT(code) != CBN_KILLFOCUS) return;
+  m_bTypingName = false;
   CString old;
   if (IsCreated(TRC_NAME_LABEL)) m_NameLabel.GetWindowTextA(old);
   if (text == old) return;
@@ -415,10 +418,21 @@ int CTrPlayCtrls::UpdateControls(int from, int to) {
       case TRC_NAME_EDIT:
         SetText(m_NameEdit, m_pTrack->GetName());
         break;
-      case TRC_TRACK_NAMES:
+      case TRC_TRACK_NAMES: {
+        // Another window coming to the front refreshes every view, the
+        // console too; a name half typed survives it.
+        CString typed;
+        if (m_bTypingName) m_TrackNames.GetWindowTextA(typed);
         FillTrackNameCombo();
         SetTrackNameComboSelection();
+        if (m_bTypingName) {
+          m_bCompletingName = true;
+          m_TrackNames.SetWindowText(typed);
+          if (CEdit* field = m_TrackNames.GetEdit()) field->SetWindowText(typed);
+          m_bCompletingName = false;
+        }
         break;
+      }
       case TRC_CHANNEL:
         m_Channel.SetCurSel(in->GetChannel());
         break;

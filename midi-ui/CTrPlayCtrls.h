@@ -177,6 +177,10 @@ class CTrPlayCtrls {
   // Set while typing in the track-name list selects a name (the selection
   // writes the list's text again).
   bool m_bCompletingName = false;
+  // Set from the first keystroke in the track-name list's field until the
+  // name is taken (chosen or the field left): a refresh of the strip while
+  // the name is being typed keeps what was typed.
+  bool m_bTypingName = false;
   CMCCheckBox m_Mute;
   CMCCheckBox m_Solo;
   CMCCheckBox m_Lock;

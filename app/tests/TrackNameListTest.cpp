@@ -189,6 +189,14 @@ TEST_F(TrackNameList, ATemplateNameTypedInAnyCaseMakesTheStaffThatTemplatesInOne
   list->SendMessage(WM_COMMAND, WPARAM((UINT(EN_CHANGE) << 16) | UINT(field->GetDlgCtrlID())),
                     reinterpret_cast<LPARAM>(field->GetSafeHwnd()));
   test_support::pump();
+  // Another window coming to the front meanwhile refreshes every view, the
+  // console's strips too: what was typed stays.
+  strip->UpdateControls(TRC_TRACK_NAMES, TRC_TRACK_NAMES);
+  {
+    CString shown;
+    field->GetWindowTextA(shown);
+    EXPECT_STRCASEEQ(shown, typed.c_str()) << "the refresh kept the typed name";
+  }
   CWnd* panel = list->GetParent();
   panel->SendMessage(WM_COMMAND, WPARAM((UINT(CBN_KILLFOCUS) << 16) | UINT(list->GetDlgCtrlID())), 0);
   EXPECT_EQ(first->GetTemplateIndex(), target);
