@@ -249,8 +249,17 @@ void CMidi2Score::CalculateVoices(CMidiMeasure* measure, CMidiVoicesInfo& info) 
     }
   }
   times.SumUpNotes(voiceUsed);
-  collector->SplitVoices(&times, voiceUsed);
+  SplitVoices(measure, collector, &times, voiceUsed);
   collector->Clear();
+}
+
+void CMidi2Score::CollectNoteAndCalculateVoices(CMidiNote* note, CMidiMeasure* measure, CMidiVoicesInfo& info) {
+  if (m_pNotesColl != nullptr) m_pNotesColl->CollectNoteAndCalculateVoices(note, measure, info);
+}
+
+void CMidi2Score::SplitVoices(CMidiMeasure*, CMidi2ScoreNotesCollector* collector,
+                              CMidiVoicesTimeInfoCollection* times, int* voiceUsed) {
+  if (collector != nullptr && times != nullptr && voiceUsed != nullptr) collector->SplitVoices(times, voiceUsed);
 }
 
 // Notes.

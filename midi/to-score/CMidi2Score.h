@@ -28,6 +28,7 @@ class CMidiTrack;
 class CMidiTrackEvent;
 class CMidi2ScoreNotesCollector;
 class CMidiVoicesInfo;
+class CMidiVoicesTimeInfoCollection;
 class CNoteBaseChunk;
 class CPageInfo;
 class CPart;
@@ -108,6 +109,12 @@ class CMidi2Score {
   // none was free).
   static void CalculateVoices(CMidiTrack* track);
   static void CalculateVoices(CMidiMeasure* measure, CMidiVoicesInfo& info);
+  // One note into the running converter's collector, its voice given
+  // (nothing without a converter).
+  static void CollectNoteAndCalculateVoices(CMidiNote* note, CMidiMeasure* measure, CMidiVoicesInfo& info);
+  // The collector's chords of the measure spread over the voices.
+  static void SplitVoices(CMidiMeasure* measure, CMidi2ScoreNotesCollector* collector,
+                          CMidiVoicesTimeInfoCollection* times, int* voiceUsed);
 
   // Notes, rests and ties.
   static void ConvertNote(CMidiNote* note, CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CQVF1xChunk.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -586,6 +588,25 @@ TEST(OneXCrossStaffBeam, StemsOfTheStaffBelowJoinTheBeamOnItsStaff) {
 size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
   auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
   return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// Rounding with a carry: the nearer of the truncated value and the next
+// integer up (ties up) for value + carry; the carry becomes result - value.
+TEST(OneXRecord, RoundTakesTheCarryIntoAccount) {
+  struct Case {
+    double value, carry;
+    int result;
+    double carryAfter;
+  } const cases[] = {{2.4, 0, 2, -0.4},   {2.5, 0, 3, 0.5},     {2.4, 0.1, 3, 0.6},   {2.6, -0.2, 2, -0.6},
+                     {-1.5, 0, -1, 0.5},  {-0.2, 0, 0, 0.2},    {7, 0, 7, 0},         {7, -0.6, 7, 0}};
+  for (const Case& c : cases) {
+    double carry = c.carry;
+    EXPECT_EQ(CQVF1xChunk::round(c.value, carry), c.result) << c.value << " + " << c.carry;
+    EXPECT_NEAR(carry, c.carryAfter, 1e-9) << c.value << " + " << c.carry;
+  }
+  double carry = std::nan("");
+  EXPECT_EQ(CQVF1xChunk::round(1.5, carry), 0);
+  EXPECT_EQ(carry, 0);
 }
 
 // A page whose scan was moved together with the score: the old file names
