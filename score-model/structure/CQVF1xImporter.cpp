@@ -920,9 +920,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     if (fromBar == toBar ? to <= start->GetLogicalPos() : fromBar->GetIndex() > toBar->GetIndex()) return;
     end->MoveTo(m_pOp, home, to);
   } else if (Is(record, "slur")) {
-    CSlurChunkData* slur = CreateLongChunkEnds(staff, r.left - spacing, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
-      return CSlurChunkData::Create(m_pOp, m1, p1, m2, p2);
-    });
+    CSlurChunkData* slur =
+        CreateLongChunkEnds(staff, r.left - spacing, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CSlurChunkData::Create(m_pOp, m1, p1, m2, p2);
+        });
     if (slur == nullptr) return;
     slur->SetVoice(record.GetVoice());
     const CQVF1xChunk::Point &p1 = record.GetPoint(0), &p2 = record.GetPoint(1);
@@ -939,9 +940,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     slur->SetPointDirect(3, CPoint(slur->GetPoint(3).x, y4));
     if (hidden) slur->SetHiddenDirect(true);
   } else if (Is(record, "tril")) {
-    CTrillChunkData* trill = CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
-      return CTrillChunkData::Create(m_pOp, m1, p1, m2, p2);
-    });
+    CTrillChunkData* trill =
+        CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CTrillChunkData::Create(m_pOp, m1, p1, m2, p2);
+        });
     if (trill == nullptr) return;
     trill->SetAccidentalDirect(static_cast<unsigned char>(record.GetAccidental()));
     trill->SetVoice(record.GetVoice());
@@ -974,9 +976,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     finish(data, Is(record, "cres") ? r.bottom : (static_cast<long long>(r.top) + r.bottom) / 2);
   } else if (Is(record, "pedd")) {
     const LongChunkSubType subtype = record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1;
-    CLongPedalChunkData* pedal = CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
-      return CLongPedalChunkData::CreateLongPedal(m_pOp, subtype, m1, p1, m2, p2);
-    });
+    CLongPedalChunkData* pedal =
+        CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CLongPedalChunkData::CreateLongPedal(m_pOp, subtype, m1, p1, m2, p2);
+        });
     if (pedal == nullptr) return;
     m_Pedals[record.GetSymbolID()] = LongPedData{pedal, record.GetStepCount(), r.left};
     finish(pedal, r.bottom);
