@@ -20,6 +20,7 @@
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CStyleSwing.h"
 #include "midi/smf/CMidiFileReader.h"
+#include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
@@ -83,6 +84,9 @@ COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_pInstrum
   m_undoManager.SetDocument(this);
   m_autoSave.m_pDoc = this;
   m_pMidi->CreateMidi(this);
+  // The pitch-naming and beam-division tables are ready before any
+  // conversion into or out of this document's score.
+  CMidi2Score::InitData();
   InitializeProperties();
   InitializeHiddenProperties();
 }

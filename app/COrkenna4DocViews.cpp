@@ -132,7 +132,7 @@ BOOL COrkenna4Doc::NewDocMidiToScore() {
   MakeOperator();
   m_pScore = new CScore;
   m_pScore->CreateScoreEmpty(this);
-  if (converter->Convert(converter->m_pMidi, m_pScore) == 0) return FALSE;
+  if (converter->CreateDocument(this) == 0) return FALSE;
   m_pScore->RearrangeTexts();
   m_pScore->RearrangePages(nullptr);
   m_pScore->RearrangePages(nullptr);

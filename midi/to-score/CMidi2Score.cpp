@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
@@ -19,6 +20,7 @@
 #include "midi/model/MidiComparers.h"
 #include "midi/to-score/CMidi2ScoreNotesCollector.h"
 #include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
 #include "editing/CClipboard.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/CTS2BDTimeSignatureData.h"
@@ -158,9 +160,11 @@ void CMidi2Score::GetStartEndBeatForDuration(int start, int length, int beat, in
 
 namespace {
 
-// Midi2MusicNote: (letter, alteration code) by pitch class and key index
-// (flats 7..1, C major, sharps 1..7). Codes: 0 double flat, 1 flat, 2
-// none, 3 sharp, 4 double sharp.
+// The names InitData writes into Midi2MusicNote: (letter, alteration code)
+// by pitch class and key index (flats 7..1, C major, sharps 1..7). Codes: 0
+// double flat, 1 flat, 2 none, 3 sharp, 4 double sharp. The irregular
+// cells (C flat in G flat major, B sharp in E major, ...) are as musicians
+// spell them in those keys.
 struct PitchName {
   signed char letter, code;
 };
@@ -182,6 +186,22 @@ const int kAlterations[5] = {48, 32, 0, 128, 192};
 
 }  // namespace
 
+int CMidi2Score::Midi2MusicNote[12][15][2];
+
+void CMidi2Score::InitData() {
+  // Filled once: a conversion on its worker thread may read the table
+  // while a new document is made on the main thread.
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+      for (int key = 0; key < 15; ++key) {
+        Midi2MusicNote[pitchClass][key][0] = kPitchNames[pitchClass][key].letter;
+        Midi2MusicNote[pitchClass][key][1] = kPitchNames[pitchClass][key].code;
+      }
+  });
+  (void)CTS2BDTimeSignatureData::Standard();
+}
+
 void CMidi2Score::GetMusicPitch(int midiPitch, unsigned char keyType, int keyCount, int& octave, int& step,
                                 int& alteration) {
   midiPitch = std::clamp(midiPitch, 0, 127);
@@ -190,9 +210,10 @@ void CMidi2Score::GetMusicPitch(int midiPitch, unsigned char keyType, int keyCou
   if (keyType == 32) key = 7 - keyCount;
   if (keyType == 128) key = 7 + keyCount;
   key = std::clamp(key, 0, 14);
-  const PitchName& cell = kPitchNames[midiPitch % 12][key];
-  step = cell.letter;
-  alteration = kAlterations[static_cast<int>(cell.code)];
+  InitData();
+  const int* cell = Midi2MusicNote[midiPitch % 12][key];
+  step = cell[0];
+  alteration = kAlterations[std::clamp(cell[1], 0, 4)];
 }
 
 // Voice splitting.
@@ -228,8 +249,17 @@ void CMidi2Score::CalculateVoices(CMidiMeasure* measure, CMidiVoicesInfo& info) 
     }
   }
   times.SumUpNotes(voiceUsed);
-  collector->SplitVoices(&times, voiceUsed);
+  SplitVoices(measure, collector, &times, voiceUsed);
   collector->Clear();
+}
+
+void CMidi2Score::CollectNoteAndCalculateVoices(CMidiNote* note, CMidiMeasure* measure, CMidiVoicesInfo& info) {
+  if (m_pNotesColl != nullptr) m_pNotesColl->CollectNoteAndCalculateVoices(note, measure, info);
+}
+
+void CMidi2Score::SplitVoices(CMidiMeasure*, CMidi2ScoreNotesCollector* collector,
+                              CMidiVoicesTimeInfoCollection* times, int* voiceUsed) {
+  if (collector != nullptr && times != nullptr && voiceUsed != nullptr) collector->SplitVoices(times, voiceUsed);
 }
 
 // Notes.
@@ -1116,6 +1146,7 @@ CMidi2Score::CMidi2Score() {
   m_pThis = this;
   m_pNotesColl = new CMidi2ScoreNotesCollector;
   InitPageInfo();
+  InitData();
 }
 
 CMidi2Score::~CMidi2Score() {
@@ -1131,13 +1162,14 @@ void CMidi2Score::InitPageInfo() {
   m_pPageInfo = new CPageInfo;
 }
 
-namespace {
-
-int ConvertJob(CProgressInterface* progress, void* converter) {
-  return static_cast<CMidi2Score*>(converter)->ConvertProc(progress) != 0 ? 1 : 0;
+int CMidi2Score::CreateDocument(IScoreDocument* doc) {
+  if (doc == nullptr || doc->GetScore() == nullptr) return 0;
+  return Convert(m_pMidi, doc->GetScore());
 }
 
-}  // namespace
+int CMidi2Score::___Convert(CProgressInterface* progress, void* converter) {
+  return converter != nullptr && static_cast<CMidi2Score*>(converter)->ConvertProc(progress) != 0 ? 1 : 0;
+}
 
 int CMidi2Score::Convert(CMidi* midi, CScore* score) {
   m_pMidi = midi;
@@ -1145,7 +1177,7 @@ int CMidi2Score::Convert(CMidi* midi, CScore* score) {
   if (midi == nullptr || score == nullptr) return 0;
   score->SetTitleDirect(CString(""));
   score->SetComposerDirect(CString(""));
-  CProgressInterface progress(&ConvertJob, this, true);
+  CProgressInterface progress(&CMidi2Score::___Convert, this, true);
   progress.SetMessage(static_cast<UINT>(259));
   return progress.Run();
 }

@@ -28,6 +28,7 @@ class CMidiTrack;
 class CMidiTrackEvent;
 class CMidi2ScoreNotesCollector;
 class CMidiVoicesInfo;
+class CMidiVoicesTimeInfoCollection;
 class CNoteBaseChunk;
 class CPageInfo;
 class CPart;
@@ -37,6 +38,7 @@ class CScoreOperator;
 class CStaff;
 class CSystem;
 class CTS2BDTimeSignatureData;
+class IScoreDocument;
 
 // What ConvertMeasure does besides the notes.
 struct SCMP {
@@ -56,10 +58,17 @@ class CMidi2Score {
   CMidi2Score(const CMidi2Score&) = delete;
   CMidi2Score& operator=(const CMidi2Score&) = delete;
 
+  // The new document's road: its empty score is filled from this
+  // converter's MIDI root (Convert); 0 when the document or its score is
+  // missing.
+  int CreateDocument(IScoreDocument* doc);
   // Fills the score (an empty one of the new document) from the MIDI root
   // as a progress job; non-zero on success. The score's title and composer
   // are cleared first.
   int Convert(CMidi* midi, CScore* score);
+  // The progress job: ConvertProc of the converter passed as its data; 1
+  // on success.
+  static int ___Convert(CProgressInterface* progress, void* converter);
   // The job body: every MIDI part into a new score part.
   int ConvertProc(CProgressInterface* progress);
 
@@ -100,6 +109,12 @@ class CMidi2Score {
   // none was free).
   static void CalculateVoices(CMidiTrack* track);
   static void CalculateVoices(CMidiMeasure* measure, CMidiVoicesInfo& info);
+  // One note into the running converter's collector, its voice given
+  // (nothing without a converter).
+  static void CollectNoteAndCalculateVoices(CMidiNote* note, CMidiMeasure* measure, CMidiVoicesInfo& info);
+  // The collector's chords of the measure spread over the voices.
+  static void SplitVoices(CMidiMeasure* measure, CMidi2ScoreNotesCollector* collector,
+                          CMidiVoicesTimeInfoCollection* times, int* voiceUsed);
 
   // Notes, rests and ties.
   static void ConvertNote(CMidiNote* note, CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op,
@@ -153,6 +168,15 @@ class CMidi2Score {
   // and added notes) to the vector, which it keeps sorted bar by bar and
   // without repeats.
   static void AddNotesMeasures(CMidiNote* note, std::vector<CMidiMeasure*>& measures);
+
+  // Fills the pitch-naming table and makes sure the beam-division table
+  // is built. The converter and every new document call it; calling it
+  // again changes nothing.
+  static void InitData();
+  // The pitch-naming table: (note letter 0 C .. 6 B, alteration code 0
+  // double flat, 1 flat, 2 none, 3 sharp, 4 double sharp) by pitch class
+  // and key index (flats 7..1, C major, sharps 1..7).
+  static int Midi2MusicNote[12][15][2];
 
   // Arithmetic.
   static int GetBeatFactor(int denominator) { return denominator > 0 ? 512 / denominator : 0; }

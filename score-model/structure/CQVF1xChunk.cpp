@@ -312,6 +312,19 @@ void CQVF1xChunk::QZArcPoints(const Point& a, const Point& b, bool tie, Point& n
   }
 }
 
+int CQVF1xChunk::round(double value, double& carry) {
+  if (!std::isfinite(value) || !std::isfinite(carry)) {
+    carry = 0;
+    return 0;
+  }
+  // Outside the range of int nothing is rounded: the value is held there.
+  const double t = std::trunc(std::clamp(value, -2147483647.0, 2147483646.0));
+  const double wanted = value + carry;
+  const double result = std::fabs(wanted - (t + 1)) <= std::fabs(wanted - t) ? t + 1 : t;
+  carry = result - value;
+  return static_cast<int>(result);
+}
+
 void CQVF1xChunk::RecalcArcPoints(bool tie) {
   const Point p3 = m_Contents.points[2], p4 = m_Contents.points[3];
   const bool atTop = p4.y == m_nFileTop || p3.y == m_nFileTop;

@@ -161,6 +161,11 @@ class CQVF1xChunk {
   // The control points of an arc from end a to end b: each lies from its end
   // toward the arc's apex (a slur's nearer than a tie's).
   static void QZArcPoints(const Point& a, const Point& b, bool tie, Point& nearA, Point& nearB);
+  // Rounding that carries its error on: with t the value truncated, t + 1
+  // when value + carry lies at least as near to t + 1 as to t, else t;
+  // carry becomes the result minus the value. A value or carry that is no
+  // number gives 0 and a carry of 0.
+  static int round(double value, double& carry);
 
  private:
 

@@ -46,6 +46,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/PathUtils.h"
 
 namespace {
 
@@ -351,6 +352,8 @@ bool CQVF1xImporter::ImportPart(int index) {
   const unsigned int pages = loader.GetValue(2);
   if (!Ok() || pages > Remaining(loader) / 8) return false;
   bool firstLine = true;
+  // A scan moved together with the score is found beside the file read.
+  const CString folder = loader.GetPath().IsEmpty() ? CString() : FileFolder(loader.GetPath(), 1);
   for (unsigned int page = 0; page < pages; ++page) {
     Skip(loader, 2);
     CPageInfo info;
@@ -363,7 +366,7 @@ bool CQVF1xImporter::ImportPart(int index) {
     const CString image = ReadString(loader, 256);
     const int imagePage = static_cast<int>(loader.GetValue(2));
     if (std::strchr(image.GetString(), '/') != nullptr)
-      m_pPart->AssociateImage(static_cast<int>(page), image.GetString(), imagePage);
+      m_pPart->AssociateImage(static_cast<int>(page), image.GetString(), imagePage, folder);
     const unsigned int lines = loader.GetValue(2);
     if (!Ok() || lines > Remaining(loader) / 8) return false;
     for (unsigned int line = 0; line < lines; ++line) {
@@ -745,16 +748,35 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
   }
 }
 
+// A height in layout units as a distance of vertical positions: 512 a
+// line spacing (256 a staff step).
+static long long HeightToPitchEx(long long height, int spacing) { return height * 512 / spacing; }
+
 // The vertical position of a staff-relative y (layout units from the top
 // line down): the top line is 8390656, each staff step 256.
 static int YtoPitchEx(long long y, int spacing) {
-  return static_cast<int>(std::clamp<long long>(8390656LL - y * 512 / spacing, 0, kHighestPitchEx));
+  return static_cast<int>(std::clamp<long long>(8390656LL - HeightToPitchEx(y, spacing), 0, kHighestPitchEx));
 }
 
 // The base pitch (one unit a staff step) of a staff-relative y.
 static int YtoPitch(long long y, int spacing) {
   return static_cast<int>(std::clamp<long long>(32776LL - y * 2 / spacing, kLowestPitch, kHighestPitch)) |
          kBasePitchFlag;
+}
+
+// A spanner whose two ends lie at x left and right of the line: `make`
+// creates the data with its start and end markers in the measures and at
+// the logical positions of those x; none (null) when either x has no bar
+// or right lies before left.
+template <class Make>
+auto CQVF1xImporter::CreateLongChunkEnds(int staff, int left, int right, Make make) {
+  CMeasure* start = nullptr;
+  CMeasure* end = nullptr;
+  int startPos = 0, endPos = 0;
+  using Data = decltype(make(start, startPos, end, endPos));
+  if (right < left || !Locate(staff, left, start, startPos) || !Locate(staff, right, end, endPos))
+    return static_cast<Data>(nullptr);
+  return make(start, startPos, end, endPos);
 }
 
 bool CQVF1xImporter::Locate(int staff, int x, CMeasure*& measure, int& pos) {
@@ -814,13 +836,6 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
   const int x = r.left + record.GetAnchorX();
   CMeasure* measure = nullptr;
   int pos = 0;
-  CMeasure* last = nullptr;
-  int lastPos = 0;
-  // The two ends of a spanner at the rectangle's left and right; none for
-  // a rectangle whose right lies before its left.
-  auto span = [&](int from, int to) {
-    return to >= from && Locate(staff, from, measure, pos) && Locate(staff, to, last, lastPos);
-  };
   auto baseOf = [&](long long y) { return YtoPitchEx(y, spacing) | kSpannerPitchFlag; };
   auto finish = [&](CLongChunkData* data, long long y) {
     if (data == nullptr) return;
@@ -905,8 +920,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     if (fromBar == toBar ? to <= start->GetLogicalPos() : fromBar->GetIndex() > toBar->GetIndex()) return;
     end->MoveTo(m_pOp, home, to);
   } else if (Is(record, "slur")) {
-    if (!span(r.left - spacing, r.right)) return;
-    CSlurChunkData* slur = CSlurChunkData::Create(m_pOp, measure, pos, last, lastPos);
+    CSlurChunkData* slur =
+        CreateLongChunkEnds(staff, r.left - spacing, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CSlurChunkData::Create(m_pOp, m1, p1, m2, p2);
+        });
     if (slur == nullptr) return;
     slur->SetVoice(record.GetVoice());
     const CQVF1xChunk::Point &p1 = record.GetPoint(0), &p2 = record.GetPoint(1);
@@ -923,39 +940,46 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     slur->SetPointDirect(3, CPoint(slur->GetPoint(3).x, y4));
     if (hidden) slur->SetHiddenDirect(true);
   } else if (Is(record, "tril")) {
-    if (!span(r.left, r.right)) return;
-    CTrillChunkData* trill = CTrillChunkData::Create(m_pOp, measure, pos, last, lastPos);
+    CTrillChunkData* trill =
+        CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CTrillChunkData::Create(m_pOp, m1, p1, m2, p2);
+        });
     if (trill == nullptr) return;
     trill->SetAccidentalDirect(static_cast<unsigned char>(record.GetAccidental()));
     trill->SetVoice(record.GetVoice());
     finish(trill, r.bottom);
   } else if (Is(record, "acct") || Is(record, "ritt")) {
-    if (!span(r.left, r.right)) return;
     const LongChunkSubType subtype = Is(record, "ritt")       ? LONG_SUBTYPE_RITARDANDO
                                      : record.IsAccelerando() ? LONG_SUBTYPE_ACCELERANDO
                                                               : LONG_SUBTYPE_DECELERANDO;
-    finish(CAccelerandoChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype), r.bottom);
+    finish(CreateLongChunkEnds(staff, r.left, r.right,
+                               [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+                                 return CAccelerandoChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
+                               }),
+           r.bottom);
   } else if (Is(record, "all8")) {
-    if (!span(r.left, r.right)) return;
-    CAll8ChunkData* line = CAll8ChunkData::Create(m_pOp, measure, pos, last, lastPos,
-                                                  record.GetCode() == 4096 ? LONG_SUBTYPE_OCTAVE_UP
-                                                                           : LONG_SUBTYPE_OCTAVE_DOWN);
+    const LongChunkSubType subtype = record.GetCode() == 4096 ? LONG_SUBTYPE_OCTAVE_UP : LONG_SUBTYPE_OCTAVE_DOWN;
+    CAll8ChunkData* line = CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+      return CAll8ChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
+    });
     if (line != nullptr) line->SetVoice(record.GetVoice());
     finish(line, r.bottom);
   } else if (Is(record, "cres") || Is(record, "dyna")) {
-    if (!span(r.left, r.right)) return;
     const LongChunkSubType subtype = record.IsCrescendo() ? LONG_SUBTYPE_CRESCENDO : LONG_SUBTYPE_DECRESCENDO;
-    CLongChunkData* data = nullptr;
-    if (Is(record, "cres"))
-      data = CCrescendoChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype);
-    else
-      data = CHairpinChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype);
+    const bool words = Is(record, "cres");
+    CLongChunkData* data =
+        CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) -> CLongChunkData* {
+          if (words) return CCrescendoChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
+          return CHairpinChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
+        });
     if (data != nullptr) data->SetVoice(record.GetVoice());
     finish(data, Is(record, "cres") ? r.bottom : (static_cast<long long>(r.top) + r.bottom) / 2);
   } else if (Is(record, "pedd")) {
-    if (!span(r.left, r.right)) return;
-    CLongPedalChunkData* pedal = CLongPedalChunkData::CreateLongPedal(
-        m_pOp, record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1, measure, pos, last, lastPos);
+    const LongChunkSubType subtype = record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1;
+    CLongPedalChunkData* pedal =
+        CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
+          return CLongPedalChunkData::CreateLongPedal(m_pOp, subtype, m1, p1, m2, p2);
+        });
     if (pedal == nullptr) return;
     m_Pedals[record.GetSymbolID()] = LongPedData{pedal, record.GetStepCount(), r.left};
     finish(pedal, r.bottom);

@@ -87,6 +87,11 @@ class CQVF1xImporter {
   void ConvertRecord(CQVF1xChunk& record, int staff, int spacing);
   // The spanners, symbols, marks and arpeggios of a staff's records.
   void ConvertSymbol(CQVF1xChunk& record, int staff, int spacing);
+  // A spanner made by `make` (from the measures and logical positions of
+  // its two ends) with its ends at x left and right of the line; null when
+  // either x has no bar or right lies before left.
+  template <class Make>
+  auto CreateLongChunkEnds(int staff, int left, int right, Make make);
   // The measure of the staff and the logical position at x of the line;
   // false when the line has no bar there.
   bool Locate(int staff, int x, CMeasure*& measure, int& pos);

@@ -5,8 +5,11 @@
 // texts, lyrics, text styles), save and load again unchanged; damaged ones
 // fail with message 162 and leave the score as it was.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +20,9 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
+#include "imaging/SETOFIMGSTRUCT.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/IInstrumentList.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
@@ -51,6 +57,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CQVF1xChunk.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -581,6 +588,81 @@ TEST(OneXCrossStaffBeam, StemsOfTheStaffBelowJoinTheBeamOnItsStaff) {
 size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
   auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
   return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// Rounding with a carry: the nearer of the truncated value and the next
+// integer up (ties up) for value + carry; the carry becomes result - value.
+TEST(OneXRecord, RoundTakesTheCarryIntoAccount) {
+  struct Case {
+    double value, carry;
+    int result;
+    double carryAfter;
+  } const cases[] = {{2.4, 0, 2, -0.4},   {2.5, 0, 3, 0.5},     {2.4, 0.1, 3, 0.6},   {2.6, -0.2, 2, -0.6},
+                     {-1.5, 0, -1, 0.5},  {-0.2, 0, 0, 0.2},    {7, 0, 7, 0},         {7, -0.6, 7, 0}};
+  for (const Case& c : cases) {
+    double carry = c.carry;
+    EXPECT_EQ(CQVF1xChunk::round(c.value, carry), c.result) << c.value << " + " << c.carry;
+    EXPECT_NEAR(carry, c.carryAfter, 1e-9) << c.value << " + " << c.carry;
+  }
+  double carry = std::nan("");
+  EXPECT_EQ(CQVF1xChunk::round(1.5, carry), 0);
+  EXPECT_EQ(carry, 0);
+}
+
+// A page whose scan was moved together with the score: the old file names
+// the scan by a path that no longer exists; the scan of that name beside
+// the score file is found and shown.
+TEST(OneXPageImage, AScanMovedWithTheScoreIsFoundBesideIt) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  std::string pattern = ::testing::TempDir() + "orkenna-1x-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  ASSERT_NE(nullptr, mkdtemp(name.data()));
+  const std::string folder(name.data());
+  const std::string scan = folder + "/scan.tif", scoreFile = folder + "/Tune.qvf";
+
+  // A white page of 64 x 64 pixels at 300 dpi.
+  IMGSTRUCT* page = CreateImg();
+  AllocImgstruct(page, 64, 64, IMG_BINARY);
+  for (int y = 0; y < 64; ++y) std::memset(GetLine(page, y), 0, 8);
+  SetXres(page, 300);
+  SetYres(page, 300);
+  SETOFIMGSTRUCT* set = AllocSetofimgstruct();
+  AddImage(set, page);
+  std::free(page);
+  ASSERT_EQ(0, SaveMultipleImg(scan.c_str(), set, 1));
+  FreeMultipleImg(set);
+
+  // The first page record names its scan (image page 1) on a disk gone.
+  std::vector<char> bytes = ReadFixture(299);
+  const std::string margins("\x00\x4B\x00\x4B\x00\x4B\x00\x4B\x00\x00\x00\x00", 12);
+  const size_t at = Find(bytes, margins);
+  ASSERT_NE(std::string::npos, at);
+  const std::string old = "/Old Disk/Scans/scan.tif";
+  std::string named = margins.substr(0, 8) + std::string(1, '\0') + std::string(1, static_cast<char>(old.size())) +
+                      old + std::string("\x00\x01", 2);
+  bytes.erase(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + margins.size()));
+  bytes.insert(bytes.begin() + static_cast<long>(at), named.begin(), named.end());
+  std::ofstream(scoreFile, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  {
+    MessageIds messages;
+    TestScoreDocument doc;
+    CScore score;
+    CQVFLoader loader(CString(scoreFile.c_str()), nullptr);
+    ASSERT_NE(0, loader.LoadFromDisk());
+    ASSERT_TRUE(score.CreateScore(&doc, loader));
+    CString path;
+    int imagePage = -1;
+    ASSERT_TRUE(score.GetPart(0)->GetImageData(0, path, imagePage));
+    EXPECT_EQ(scan, std::string(path.GetString()));
+    EXPECT_EQ(0, imagePage);
+    EXPECT_TRUE(score.GetPart(0)->ValidateImages());
+    EXPECT_TRUE(score.HasAnyValidAssociation());
+  }
+  ::unlink(scan.c_str());
+  ::unlink(scoreFile.c_str());
+  ::rmdir(folder.c_str());
 }
 
 // Damaged files: cut short anywhere, a page without resolution, a staff

@@ -18,6 +18,7 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/tests/NotationTestSupport.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -49,11 +50,14 @@ struct Road {
     quantised = Rows(reader.midi);
     document.m_pScore = &score;
     score.CreateScoreEmpty(&document);
+    score.SetTitleDirect(CString("Untitled"));
+    // The new document's road: the converter it finds fills its score as a
+    // progress job (run at once here).
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
     CMidi2Score converter;
     converter.m_pMidi = &reader.midi;
-    converter.m_pScore = &score;
     CMidi2Score::m_nVoiceLimit = 3;
-    converted = converter.ConvertProc(nullptr) != 0;
+    converted = CMidi2Score::m_pThis == &converter && converter.CreateDocument(&document) != 0;
   }
   ~Road() {
     played.ClearMidi();
@@ -150,6 +154,7 @@ TEST(MidiToScoreRoad, FilesBecomeScoresThatPlayTheQuantisedNotes) {
     CKeySignatureChunk* key = road.Grid()->GetSystemRef(0)->GetMeasureRef(0)->GetKeySignature();
     const int count = key == nullptr ? 0 : key->GetCount() * (key->GetKind() == 32 ? -1 : 1);
     EXPECT_EQ(count, c.key) << c.path;
+    EXPECT_STREQ(road.score.GetTitle().GetString(), "") << c.path;
     ExpectSameWithin(road.Playback(), road.quantised, 120 / c.gridDivisor / 2, c.path);
   }
 }
@@ -248,6 +253,10 @@ TEST(MidiToScoreRoad, AnEmptyModelGivesAnEmptyScore) {
   converter.m_pScore = &score;
   EXPECT_EQ(converter.ConvertProc(nullptr), 1);
   EXPECT_EQ(score.GetNumOfParts(), 0);
+  // A new document without a score, or none, gets nothing.
+  ConversionDocument empty;
+  EXPECT_EQ(converter.CreateDocument(&empty), 0);
+  EXPECT_EQ(converter.CreateDocument(nullptr), 0);
 }
 
 }  // namespace

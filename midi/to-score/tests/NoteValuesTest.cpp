@@ -47,6 +47,17 @@ TEST(MidiToScoreArithmetic, DottableLengthsBeatsAndPitchNames) {
     EXPECT_EQ(step, c.step) << c.pitch << " in " << c.count;
     EXPECT_EQ(alteration, c.alteration) << c.pitch << " in " << c.count;
   }
+
+  // The irregular cells of the naming table, filled once and unchanged by
+  // a second fill: (pitch class, key index, letter, alteration code).
+  CMidi2Score::InitData();
+  CMidi2Score::InitData();
+  const int cells[][4] = {{0, 0, 1, 0}, {0, 11, 6, 3}, {2, 2, 2, 0}, {2, 13, 0, 4}, {4, 3, 2, 2},
+                          {7, 1, 5, 0}, {9, 14, 4, 4}, {10, 10, 6, 1}, {11, 5, 0, 1}, {11, 4, 6, 2}};
+  for (const auto& cell : cells) {
+    EXPECT_EQ(CMidi2Score::Midi2MusicNote[cell[0]][cell[1]][0], cell[2]) << cell[0] << " in " << cell[1];
+    EXPECT_EQ(CMidi2Score::Midi2MusicNote[cell[0]][cell[1]][1], cell[3]) << cell[0] << " in " << cell[1];
+  }
 }
 
 // Positions in the bar's logical units: a quarter is 8192 apart.
