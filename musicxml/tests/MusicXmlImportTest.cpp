@@ -44,6 +44,8 @@
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -1384,4 +1386,76 @@ TEST(ImportFile, AHairpinStoppedAtTheBarsEndReachesIt) {
   EXPECT_GT(end->GetCurrentPos(), events.back()->GetCurrentPos() + file.Measure(0, 0)->GetCurrentLineDistance())
       << "ends short, at the last note";
   std::remove(path.c_str());
+}
+
+// What the suite's files say of their staves comes in and goes out again:
+// the number of staff lines of each measure, also when it changes inside a
+// part (14a); the transposition of a transposing instrument (72a, a part in
+// B flat and one in E flat, the third in C); the string and fret of each
+// tablature note (71e). The export writes the line count of tablature staves
+// only, so the ordinary staves of 14a come back with five lines.
+TEST(ImportSuite, StaffLinesTranspositionsAndTablatureComeFromTheFile) {
+  const auto lines = [](Imported& file) {
+    std::vector<std::vector<int>> out;
+    for (int s = 0; s < file.Staves(); ++s) {
+      out.emplace_back();
+      for (int b = 0; b < file.Bars(); ++b) out.back().push_back(file.Measure(b, s)->GetRealNumStaffLines());
+    }
+    return out;
+  };
+  const auto transpositions = [](Imported& file) {
+    std::vector<int> out;
+    for (int s = 0; s < file.Staves(); ++s) {
+      CMidiInstrument* instrument = file.Staff(s)->GetInstrument(0);
+      out.push_back(instrument != nullptr ? instrument->GetTransposition() : -100);
+    }
+    return out;
+  };
+  // Each tablature note of the first staff: its string (1 the highest) and fret.
+  const auto tablature = [](Imported& file) {
+    std::vector<std::pair<int, int>> out;
+    for (int b = 0; b < file.Bars(); ++b)
+      for (CVerticalEventChunk* e : file.Events(b, 0))
+        for (int v = 0; v < 4; ++v)
+          if (auto* stem = dynamic_cast<CTabulatureStemChunk*>(e->GetStem(v)))
+            for (CTabulatureNoteChunk* n : stem->GetNotes())
+              out.emplace_back(file.Measure(b, 0)->GetRealNumStaffLines() - n->GetLine(), n->GetFret());
+    return out;
+  };
+  const auto exported = [](Imported& file, const std::string& name) {
+    CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    return WriteTemp(name, std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength())));
+  };
+
+  Imported staffLines(kSuite + "14a-StaffDetails-LineChanges.xml");
+  ASSERT_TRUE(staffLines.Ok());
+  EXPECT_EQ(lines(staffLines), (std::vector<std::vector<int>>{{1, 1, 1, 1}, {5, 4, 3, 5}}));
+
+  Imported transposing(kSuite + "72a-TransposingInstruments.xml");
+  ASSERT_TRUE(transposing.Ok());
+  EXPECT_EQ(transpositions(transposing), (std::vector<int>{-2, -9, 0}));
+  const std::string transposingAgain = exported(transposing, "72a-again.xml");
+  Imported transposingBack(transposingAgain);
+  ASSERT_TRUE(transposingBack.Ok());
+  EXPECT_EQ(transpositions(transposingBack), (std::vector<int>{-2, -9, 0}));
+
+  Imported tab(kSuite + "71e-TabStaves.xml");
+  ASSERT_TRUE(tab.Ok());
+  ASSERT_TRUE(tab.Staff(0)->IsTabulature());
+  const std::vector<std::pair<int, int>> written = {{4, 5}, {2, 17}, {2, 1}};
+  const std::vector<std::pair<int, int>> read = tablature(tab);
+  ASSERT_GE(read.size(), written.size());
+  const std::vector<std::pair<int, int>> firstThree(read.begin(), read.begin() + 3);
+  EXPECT_EQ(firstThree, written);
+  EXPECT_EQ(tab.Measure(0, 0)->GetRealNumStaffLines(), 6);
+  const std::string tabAgain = exported(tab, "71e-again.xml");
+  Imported tabBack(tabAgain);
+  ASSERT_TRUE(tabBack.Ok());
+  ASSERT_TRUE(tabBack.Staff(0)->IsTabulature());
+  EXPECT_EQ(tablature(tabBack), read);
+  EXPECT_EQ(tabBack.Measure(0, 0)->GetRealNumStaffLines(), 6);
+  std::remove(transposingAgain.c_str());
+  std::remove(tabAgain.c_str());
 }
