@@ -1459,3 +1459,63 @@ TEST(ImportSuite, StaffLinesTranspositionsAndTablatureComeFromTheFile) {
   std::remove(transposingAgain.c_str());
   std::remove(tabAgain.c_str());
 }
+
+// The chord symbols of the suite's guitar files come back from our export
+// as they were read: root, bass, kind and extension, and the fretboard
+// frame with its strings, frets and first fret (an unplayed string stays
+// unplayed, a chord without a frame gets none). The alterations the export
+// cannot say with its one degree are lost, as is a diagram's barre.
+TEST(ImportSuite, ChordSymbolsAndFramesComeBackFromTheExport) {
+  // Every chord of every staff: bar, staff, root and bass bytes, kind and
+  // extension texts, and the grid with each string's fret and marks.
+  const auto chords = [](Imported& file) {
+    std::vector<std::string> out;
+    for (int b = 0; b < file.Bars(); ++b)
+      for (int s = 0; s < file.Staves(); ++s) {
+        CMeasure* m = file.Measure(b, s);
+        for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+             c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+          const CGuitarChunkData& data = static_cast<CGuitarChordChunk*>(c)->GetChord();
+          std::ostringstream text;
+          text << b << "/" << s << " root " << int{data.m_root} << " bass " << int{data.m_bass} << " "
+               << data.m_kind << "|" << data.m_extension << " grid " << (data.m_gridSize >> 4) << "x"
+               << (data.m_gridSize & 15) << " from " << std::max(data.m_gridPosition & 15, 1) << ":";
+          for (int k = 0; k < data.GetStringCount(); ++k) text << " " << (data.m_strings[k] & 0x3F);
+          out.push_back(text.str());
+        }
+      }
+    return out;
+  };
+  for (const char* name : {"71a-Chordnames.xml", "71b-Chordnames-Kinds.xml", "71c-ChordsFrets.xml",
+                           "71d-ChordsFrets-Multistaff.xml", "71f-AllChordTypes.xml"}) {
+    SCOPED_TRACE(name);
+    Imported file(kSuite + name);
+    ASSERT_TRUE(file.Ok());
+    const std::vector<std::string> read = chords(file);
+    EXPECT_FALSE(read.empty());
+    CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    const std::string again =
+        WriteTemp(std::string("again-") + name, std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength())));
+    Imported back(again);
+    ASSERT_TRUE(back.Ok());
+    EXPECT_EQ(chords(back), read);
+    std::remove(again.c_str());
+  }
+  // What 71c's frames hold, as the file writes them: open strings (fret 0,
+  // also in a frame that begins at fret 2), notes on a frame's last fret
+  // (row 5 of the frame from fret 11, row 3 of the ten-string frame) and
+  // strings the frame leaves out (32, not played) are all read.
+  Imported frets(kSuite + "71c-ChordsFrets.xml");
+  ASSERT_TRUE(frets.Ok());
+  EXPECT_EQ(chords(frets), (std::vector<std::string>{
+                               "0/0 root 1 bass 0 | grid 6x5 from 1: 16 19 18 16 17 16",
+                               "0/0 root 1 bass 0 maj|7 grid 6x5 from 2: 16 18 20 19 20 17",
+                               "0/0 root 7 bass 0 |7 grid 6x5 from 1: 16 18 17 18 19 19",
+                               "0/0 root 131 bass 0 | grid 6x6 from 11: 17 19 21 18 17 17",
+                               "1/0 root 5 bass 0 min| grid 6x5 from 3: 17 19 19 17 17 17",
+                               "1/0 root 66 bass 0 maj|7 grid 6x5 from 1: 16 16 17 19 19 19",
+                               "1/0 root 6 bass 0 dim|7 grid 6x5 from 1: 16 16 17 18 17 18",
+                               "1/0 root 1 bass 0 | grid 10x4 from 1: 17 19 32 17 32 19 18 17 16 16"}));
+}
