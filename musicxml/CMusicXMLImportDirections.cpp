@@ -504,9 +504,13 @@ bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_string(CQZXmlElemen
 
 bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_fret(CQZXmlElement* element, int frets, int firstFret,
                                                                   int& fret) {
+  // Fret 0 is the open string wherever the frame begins; any other fret
+  // counts the rows of the frame from its first fret (the nut for a first
+  // fret of 0 or 1), and a frame of n frets shows the rows 1 to n.
   fret = Number(element);
-  if (firstFret != 0) fret = fret - firstFret + 1;
-  return fret >= 0 && fret < frets;
+  if (fret == 0) return true;
+  fret = fret - std::max(firstFret, 1) + 1;
+  return fret >= 1 && fret <= frets;
 }
 
 bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_barre(CQZXmlElement* element, CGuitarChordChunk& chord,

@@ -350,8 +350,14 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     x.AddSimpleElement("degree-type", harmony.degreeType.c_str());
     x.FinishElement();
   }
-  if (strings != 0) {
-    const int firstFret = data.m_gridPosition & 15;
+  // A grid none of whose strings is marked (a chord symbol without a
+  // diagram) writes no frame: a frame names every string it holds as played.
+  bool marked = false;
+  for (int i = 0; i < strings; ++i) marked = marked || (data.m_strings[i] & 0x30) != 0;
+  if (strings != 0 && marked) {
+    // The grid's first row is the first fret for a first fret of 0 or 1 alike
+    // (the nut): fret values count rows from there.
+    const int firstFret = std::max(data.m_gridPosition & 15, 1);
     x.StartElement("frame", false, true);
     x.AddAttribute("default-y", CalculateDefaultYPosition(y - 510, measure));
     x.AddAttribute("valign", "top");
@@ -361,6 +367,8 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     x.AddSimpleElement("frame-frets", std::max(frets - 1, 1));
     if (firstFret > 1) x.AddSimpleElement("first-fret", firstFret);
     for (int i = 0; i < strings; ++i) {
+      // Only played strings are named; a muted or unmarked string is left out.
+      if ((data.m_strings[i] & 0x30) != 0x10) continue;
       const int value = data.m_strings[i] & 15;
       x.StartElement("frame-note", false, false);
       x.AddSimpleElement("string", strings - i);

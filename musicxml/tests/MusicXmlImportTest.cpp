@@ -44,6 +44,8 @@
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -1384,4 +1386,136 @@ TEST(ImportFile, AHairpinStoppedAtTheBarsEndReachesIt) {
   EXPECT_GT(end->GetCurrentPos(), events.back()->GetCurrentPos() + file.Measure(0, 0)->GetCurrentLineDistance())
       << "ends short, at the last note";
   std::remove(path.c_str());
+}
+
+// What the suite's files say of their staves comes in and goes out again:
+// the number of staff lines of each measure, also when it changes inside a
+// part (14a); the transposition of a transposing instrument (72a, a part in
+// B flat and one in E flat, the third in C); the string and fret of each
+// tablature note (71e). The export writes the line count of tablature staves
+// only, so the ordinary staves of 14a come back with five lines.
+TEST(ImportSuite, StaffLinesTranspositionsAndTablatureComeFromTheFile) {
+  const auto lines = [](Imported& file) {
+    std::vector<std::vector<int>> out;
+    for (int s = 0; s < file.Staves(); ++s) {
+      out.emplace_back();
+      for (int b = 0; b < file.Bars(); ++b) out.back().push_back(file.Measure(b, s)->GetRealNumStaffLines());
+    }
+    return out;
+  };
+  const auto transpositions = [](Imported& file) {
+    std::vector<int> out;
+    for (int s = 0; s < file.Staves(); ++s) {
+      CMidiInstrument* instrument = file.Staff(s)->GetInstrument(0);
+      out.push_back(instrument != nullptr ? instrument->GetTransposition() : -100);
+    }
+    return out;
+  };
+  // Each tablature note of the first staff: its string (1 the highest) and fret.
+  const auto tablature = [](Imported& file) {
+    std::vector<std::pair<int, int>> out;
+    for (int b = 0; b < file.Bars(); ++b)
+      for (CVerticalEventChunk* e : file.Events(b, 0))
+        for (int v = 0; v < 4; ++v)
+          if (auto* stem = dynamic_cast<CTabulatureStemChunk*>(e->GetStem(v)))
+            for (CTabulatureNoteChunk* n : stem->GetNotes())
+              out.emplace_back(file.Measure(b, 0)->GetRealNumStaffLines() - n->GetLine(), n->GetFret());
+    return out;
+  };
+  const auto exported = [](Imported& file, const std::string& name) {
+    CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    return WriteTemp(name, std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength())));
+  };
+
+  Imported staffLines(kSuite + "14a-StaffDetails-LineChanges.xml");
+  ASSERT_TRUE(staffLines.Ok());
+  EXPECT_EQ(lines(staffLines), (std::vector<std::vector<int>>{{1, 1, 1, 1}, {5, 4, 3, 5}}));
+
+  Imported transposing(kSuite + "72a-TransposingInstruments.xml");
+  ASSERT_TRUE(transposing.Ok());
+  EXPECT_EQ(transpositions(transposing), (std::vector<int>{-2, -9, 0}));
+  const std::string transposingAgain = exported(transposing, "72a-again.xml");
+  Imported transposingBack(transposingAgain);
+  ASSERT_TRUE(transposingBack.Ok());
+  EXPECT_EQ(transpositions(transposingBack), (std::vector<int>{-2, -9, 0}));
+
+  Imported tab(kSuite + "71e-TabStaves.xml");
+  ASSERT_TRUE(tab.Ok());
+  ASSERT_TRUE(tab.Staff(0)->IsTabulature());
+  const std::vector<std::pair<int, int>> written = {{4, 5}, {2, 17}, {2, 1}};
+  const std::vector<std::pair<int, int>> read = tablature(tab);
+  ASSERT_GE(read.size(), written.size());
+  const std::vector<std::pair<int, int>> firstThree(read.begin(), read.begin() + 3);
+  EXPECT_EQ(firstThree, written);
+  EXPECT_EQ(tab.Measure(0, 0)->GetRealNumStaffLines(), 6);
+  const std::string tabAgain = exported(tab, "71e-again.xml");
+  Imported tabBack(tabAgain);
+  ASSERT_TRUE(tabBack.Ok());
+  ASSERT_TRUE(tabBack.Staff(0)->IsTabulature());
+  EXPECT_EQ(tablature(tabBack), read);
+  EXPECT_EQ(tabBack.Measure(0, 0)->GetRealNumStaffLines(), 6);
+  std::remove(transposingAgain.c_str());
+  std::remove(tabAgain.c_str());
+}
+
+// The chord symbols of the suite's guitar files come back from our export
+// as they were read: root, bass, kind and extension, and the fretboard
+// frame with its strings, frets and first fret (an unplayed string stays
+// unplayed, a chord without a frame gets none). The alterations the export
+// cannot say with its one degree are lost, as is a diagram's barre.
+TEST(ImportSuite, ChordSymbolsAndFramesComeBackFromTheExport) {
+  // Every chord of every staff: bar, staff, root and bass bytes, kind and
+  // extension texts, and the grid with each string's fret and marks.
+  const auto chords = [](Imported& file) {
+    std::vector<std::string> out;
+    for (int b = 0; b < file.Bars(); ++b)
+      for (int s = 0; s < file.Staves(); ++s) {
+        CMeasure* m = file.Measure(b, s);
+        for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+             c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+          const CGuitarChunkData& data = static_cast<CGuitarChordChunk*>(c)->GetChord();
+          std::ostringstream text;
+          text << b << "/" << s << " root " << int{data.m_root} << " bass " << int{data.m_bass} << " "
+               << data.m_kind << "|" << data.m_extension << " grid " << (data.m_gridSize >> 4) << "x"
+               << (data.m_gridSize & 15) << " from " << std::max(data.m_gridPosition & 15, 1) << ":";
+          for (int k = 0; k < data.GetStringCount(); ++k) text << " " << (data.m_strings[k] & 0x3F);
+          out.push_back(text.str());
+        }
+      }
+    return out;
+  };
+  for (const char* name : {"71a-Chordnames.xml", "71b-Chordnames-Kinds.xml", "71c-ChordsFrets.xml",
+                           "71d-ChordsFrets-Multistaff.xml", "71f-AllChordTypes.xml"}) {
+    SCOPED_TRACE(name);
+    Imported file(kSuite + name);
+    ASSERT_TRUE(file.Ok());
+    const std::vector<std::string> read = chords(file);
+    EXPECT_FALSE(read.empty());
+    CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    const std::string again =
+        WriteTemp(std::string("again-") + name, std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength())));
+    Imported back(again);
+    ASSERT_TRUE(back.Ok());
+    EXPECT_EQ(chords(back), read);
+    std::remove(again.c_str());
+  }
+  // What 71c's frames hold, as the file writes them: open strings (fret 0,
+  // also in a frame that begins at fret 2), notes on a frame's last fret
+  // (row 5 of the frame from fret 11, row 3 of the ten-string frame) and
+  // strings the frame leaves out (32, not played) are all read.
+  Imported frets(kSuite + "71c-ChordsFrets.xml");
+  ASSERT_TRUE(frets.Ok());
+  EXPECT_EQ(chords(frets), (std::vector<std::string>{
+                               "0/0 root 1 bass 0 | grid 6x5 from 1: 16 19 18 16 17 16",
+                               "0/0 root 1 bass 0 maj|7 grid 6x5 from 2: 16 18 20 19 20 17",
+                               "0/0 root 7 bass 0 |7 grid 6x5 from 1: 16 18 17 18 19 19",
+                               "0/0 root 131 bass 0 | grid 6x6 from 11: 17 19 21 18 17 17",
+                               "1/0 root 5 bass 0 min| grid 6x5 from 3: 17 19 19 17 17 17",
+                               "1/0 root 66 bass 0 maj|7 grid 6x5 from 1: 16 16 17 19 19 19",
+                               "1/0 root 6 bass 0 dim|7 grid 6x5 from 1: 16 16 17 18 17 18",
+                               "1/0 root 1 bass 0 | grid 10x4 from 1: 17 19 32 17 32 19 18 17 16 16"}));
 }
