@@ -6,6 +6,7 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/VarnokRecognizer.h"
 
 void InstallRecognitionStages() {
@@ -13,7 +14,11 @@ void InstallRecognitionStages() {
   static const KeySignRecognizers keySignRecognizers;
   static const LeftoverRecognizers leftoverRecognizers;
   static const LibraryPass libraryPass;
+  static const TimeSignRecognizer timeSignRecognizer;
   InstallPageNotation(&stemRecognizers, &keySignRecognizers);
+  // The time-signature manager's own search: digit pairs, common and cut
+  // time read by the library's networks at the stave starts.
+  InstallTimeSignRecognizer(&timeSignRecognizer);
   InstallLeftoverRecognizers(&leftoverRecognizers);
   // The musical-symbol network on the ink no stage explained.
   InstallLibraryPass(&libraryPass);

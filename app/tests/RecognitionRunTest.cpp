@@ -24,9 +24,14 @@
 #include "platform/events/EventLoop.h"
 #include "platform/windows/Window.h"
 #include "recognition/driver/CRecogList.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/ILibraryPass.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -238,6 +243,65 @@ TEST_F(RecognitionRunTest, ARecognisedPageGetsItsLyrics) {
   EXPECT_GE(right, 52u);
   EXPECT_LE(got.size() - right, 6u);
   app->CloseAllDocuments(FALSE);
+}
+
+// Every page the application recognises is made with the searches the
+// headless recogniser installs with --stages: the stem, key-signature and
+// time-signature searches and the leftover scan, and the library pass.
+TEST_F(RecognitionRunTest, ThePagesRunTheSearchesOfTheHeadlessRecogniser) {
+  CRecogRoutines routines;
+  auto* notation = dynamic_cast<CPageNotation*>(routines.GetPageNotation());
+  ASSERT_NE(notation, nullptr);
+  const CLocPage& page = notation->GetLocPage();
+  EXPECT_NE(page.GetStemRecognizers(), nullptr);
+  EXPECT_NE(page.GetKeySignRecognizers(), nullptr);
+  EXPECT_NE(page.GetTimeSignRecognizer(), nullptr);
+  EXPECT_NE(page.GetLeftoverLocalizerMaker(), nullptr);
+  EXPECT_NE(GetInstalledLibraryPass(), nullptr);
+}
+
+// The application's runs read the time and key signatures at the stave
+// starts as the headless recogniser does (recognition/corpus/TIME-SIGNS):
+// the first bar of every part of the new score has the page's time, not the
+// 4/4 of a score without one, and every staff of it the page's key, keys of
+// one sharp or one flat among them.
+TEST_F(RecognitionRunTest, ARecognisedPageGetsItsTimeAndKeySignatures) {
+  const struct {
+    const char* page;  // under recognition/corpus/signatures/pages
+    int numerator, denominator;  // denominator 0: common (4) or cut (2) time
+    int key;                     // sharps, or flats below 0
+  } cases[] = {
+      {"keys-alto-flats-clean", 6, 8, -2},  // after an alto clef
+      {"times-piano-cut-clean", 2, 0, -1},  // on piano staves
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    DialogScript script(
+        {Add(std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/signatures/pages/" + c.page + ".tif"),
+         Command(IDOK)});
+    app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+    EXPECT_TRUE(script.Finished());
+    const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    const CScore* score = docs[0]->GetScore();
+    ASSERT_NE(score, nullptr);
+    ASSERT_GE(score->GetNumOfParts(), 1);
+    for (int p = 0; p < score->GetNumOfParts(); ++p) {
+      const CSystem* first = score->GetPart(p)->GetSystemManager()->GetFirstSystem();
+      ASSERT_NE(first, nullptr) << p;
+      const CTimeSignatureChunk* time = first->GetTimeSignature();
+      ASSERT_NE(time, nullptr) << p;
+      EXPECT_EQ(time->GetNumerator(), c.numerator) << p;
+      EXPECT_EQ(time->GetDenominator(), c.denominator) << p;
+      ASSERT_GE(first->GetNumOfMeasures(), 1) << p;
+      for (int m = 0; m < first->GetNumOfMeasures(); ++m) {
+        const CKeySignatureChunk* key = first->GetMeasureRef(m)->GetKeySignature();
+        ASSERT_NE(key, nullptr) << p << " staff " << m;
+        EXPECT_EQ(key->GetMidiKey(), c.key) << p << " staff " << m;
+      }
+    }
+    app->CloseAllDocuments(FALSE);
+  }
 }
 
 // A page without staves makes the run ask the user (a worker's question,

@@ -257,9 +257,25 @@ double CLocMeasureRepeat::RateDot(int n, int L, int R, int s, int e, int& state)
   return r;
 }
 
+void CLocMeasureRepeat::SetElementsState(int n, bool full, ElementsState& st) {
+  if (st.phase == kTopLine) {
+    if (!full && n < 3) {
+      st.phase = kMiddle;
+      st.followSlash = true;
+      st.followDot = n >= 2;
+    }
+  } else if (st.phase == kMiddle) {
+    if (full && st.dotSeen) {
+      st.phase = kBottomLine;
+      st.followSlash = st.followDot = false;
+    } else {
+      st.followDot = n >= 2;
+    }
+  }
+}
+
 double CLocMeasureRepeat::CheckSymbol() {
   InitSettings();
-  enum Phase { kTop, kMiddle, kBottom };
   const int y1 = Y1(m_cut), y2 = Y2(m_cut), y3 = Y3(m_cut);
   int rows = 0;
   double total = 0;
@@ -267,8 +283,7 @@ double CLocMeasureRepeat::CheckSymbol() {
     const bool upper = half == 0;
     const int from = upper ? y1 + 1 : y2 + 1, to = upper ? y2 : y3;
     int state = 1, dotL = 0, dotR = 32767, slashL = 0, slashR = 0, dotRows = 0;
-    Phase phase = kTop;
-    bool dotSeen = false, followSlash = false, followDot = false;
+    ElementsState st;
     double sum = 0;
     for (int y = from; y <= to; ++y) {
       ++rows;
@@ -278,41 +293,28 @@ double CLocMeasureRepeat::CheckSymbol() {
       // The dot is the first line in the upper space, the last in the lower.
       const int dotS = upper ? s1 : s2, dotE = upper ? e1 : e2;
       const int slashS = upper ? s2 : s1, slashE = upper ? e2 : e1;
-      if (phase == kTop) {
+      if (st.phase == kTopLine) {
         sum += RateTopStaffLine(n);
-      } else if (phase == kBottom) {
+      } else if (st.phase == kBottomLine) {
         sum += RateBottomStaffLine(n, s1, e1);
       } else {
-        const double w = followDot ? 0.5 : 1;
+        const double w = st.followDot ? 0.5 : 1;
         sum += w * RateSkewedLine(n, slashL, slashR, slashS, slashE);
-        if (followDot) sum += w * RateDot(n, dotL, dotR, dotS, dotE, state);
+        if (st.followDot) sum += w * RateDot(n, dotL, dotR, dotS, dotE, state);
       }
-      if (phase == kTop) {
-        if (!full && n < 3) {
-          phase = kMiddle;
-          followSlash = true;
-          followDot = n >= 2;
-        }
-      } else if (phase == kMiddle) {
-        if (full && dotSeen) {
-          phase = kBottom;
-          followSlash = followDot = false;
-        } else {
-          followDot = n >= 2;
-        }
-      }
-      if (followSlash && n > 0) {
+      SetElementsState(n, full, st);
+      if (st.followSlash && n > 0) {
         slashL = slashS;
         slashR = slashE;
       }
-      if (followDot && (upper || n >= 2)) {
+      if (st.followDot && (upper || n >= 2)) {
         dotL = dotS;
         dotR = dotE;
         ++dotRows;
-        dotSeen = true;
+        st.dotSeen = true;
       }
     }
-    if (phase != kBottom || dotRows < m_minDotRows) sum /= 2;
+    if (st.phase != kBottomLine || dotRows < m_minDotRows) sum /= 2;
     total += sum;
   }
   return rows > 0 ? total / rows : 0;

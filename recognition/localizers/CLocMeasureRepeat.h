@@ -52,6 +52,18 @@ class CLocMeasureRepeat {
   // the dot widens (positive) and narrows (negative).
   double RateDot(int n, int L, int R, int s, int e, int& state) const;
 
+  // What the rows of one middle space follow: the staff line above, then
+  // the slash (and the dot on rows of two or more lines), then the staff
+  // line below once a dot has been seen.
+  enum Phase { kTopLine, kMiddle, kBottomLine };
+  struct ElementsState {
+    Phase phase = kTopLine;
+    bool followSlash = false, followDot = false, dotSeen = false;
+  };
+  // The change after a row of n black lines; full: one line across the
+  // whole rectangle. The row's dot is marked seen by the caller.
+  static void SetElementsState(int n, bool full, ElementsState& state);
+
   // The measures CheckSymbol uses, set by InitSettings.
   int MinRun() const { return m_minRun; }
   int DotTolerance() const { return m_dotTolerance; }

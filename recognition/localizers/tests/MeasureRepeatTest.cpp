@@ -154,6 +154,39 @@ TEST(MeasureRepeatTest, RowRatings) {
   }
 }
 
+// The rows of a middle space move from the staff line above to the slash
+// and dot, and to the staff line below only on a full line after a dot.
+TEST(MeasureRepeatTest, PhaseChangesOfTheRows) {
+  using S = CLocMeasureRepeat;
+  struct Step {
+    const char* what;
+    S::ElementsState before;
+    int n;
+    bool full;
+    S::ElementsState after;
+  };
+  const Step steps[] = {
+      {"a full line keeps the top line", {}, 1, true, {}},
+      {"three lines keep the top line", {}, 3, false, {}},
+      {"one short line starts the slash", {}, 1, false, {S::kMiddle, true, false, false}},
+      {"two lines start slash and dot", {}, 2, false, {S::kMiddle, true, true, false}},
+      {"a full line before any dot stays in the middle",
+       {S::kMiddle, true, true, false}, 1, true, {S::kMiddle, true, false, false}},
+      {"a full line after the dot starts the bottom line",
+       {S::kMiddle, true, true, true}, 1, true, {S::kBottomLine, false, false, true}},
+      {"two lines follow the dot again", {S::kMiddle, true, false, true}, 2, false, {S::kMiddle, true, true, true}},
+      {"the bottom line is kept", {S::kBottomLine, false, false, true}, 2, false, {S::kBottomLine, false, false, true}},
+  };
+  for (const Step& s : steps) {
+    S::ElementsState st = s.before;
+    S::SetElementsState(s.n, s.full, st);
+    EXPECT_EQ(st.phase, s.after.phase) << s.what;
+    EXPECT_EQ(st.followSlash, s.after.followSlash) << s.what;
+    EXPECT_EQ(st.followDot, s.after.followDot) << s.what;
+    EXPECT_EQ(st.dotSeen, s.after.dotSeen) << s.what;
+  }
+}
+
 TEST(MeasureRepeatTest, LinesOfARowIgnoreShortPieces) {
   RepeatPage p;
   const int y = 100;

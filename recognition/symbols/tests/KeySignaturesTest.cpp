@@ -227,8 +227,12 @@ TEST(KeySignatures, NaturalsCancelTheOldKey) {
     std::copy(&first.second.left, &first.second.left + 4, &p.b0[8]);
     const StaveVCut& c = p.current->cut[0];
     QZRECT rect{300, int16_t(c.y[0]), 310, int16_t(c.y[4])};
+    const std::vector<int16_t> list(p.b0.begin(), p.b0.begin() + 12);
     const int n = p.rr.FindBackKey(1, 0x104, &rect, &p.staveSlots, &p.buffers);
     EXPECT_EQ(n, naturals == 3 ? 4 : 0);
+    // The later naturals are measured aside: the stave's stroke list, which
+    // the stages read again, keeps the strokes it had.
+    EXPECT_EQ(std::vector<int16_t>(p.b0.begin(), p.b0.begin() + 12), list);
     if (n) {
       EXPECT_EQ(rect.left, 320);
       EXPECT_GT(rect.right, 320 + 2 * 24);
