@@ -18,6 +18,10 @@ class IRecognitionSeam {
   virtual bool RecognizeInto(COrkenna4Doc*) { return false; }
   // True when a scanner can be reached (enables Acquire).
   virtual bool IsScannerPresent() { return false; }
+  // The Acquire command: pages from the scanner.
+  virtual void Acquire() {}
+  // The scanner's choice, through the helper program or directly.
+  virtual void SelectScanner(bool /*throughHelperProgram*/) {}
 };
 
 // Autosave and recovery (filled by the autosave work).

@@ -490,7 +490,11 @@ LRESULT CMainFrame::OnRetrieveAutoSaved(WPARAM, LPARAM) {
 
 // The CD writer's conversions belong to the audio CD work; until then there
 // is nothing to convert for.
-LRESULT CMainFrame::OnConvertQvfToMidi(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnConvertQvfToMidi(WPARAM wParam, LPARAM lParam) {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr) return 0;
+  return app->QZCD_Callback(reinterpret_cast<LPCSTR>(wParam), reinterpret_cast<LPCSTR>(lParam));
+}
 LRESULT CMainFrame::OnConvertQvfToWave(WPARAM, LPARAM) { return 0; }
 
 void CMainFrame::OnAskForShowingQuickRefGuide() {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/AppSeams.h"
@@ -10,6 +12,12 @@
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "editing/CClipboard.h"
+#include "framework/windows/CMenu.h"
+#include "framework/windows/CToolBar.h"
+#include "midi/model/CMidiClipboard.h"
+#include "platform/menus/Menu.h"
+#include "playback/CNativeSoundsPlayer.h"
+#include "recognition/text/CDictionary.h"
 #include "app/CEMFFrame.h"
 #include "midi-ui/CMidiEventList.h"
 #include "midi-ui/CMidiFrame.h"
@@ -92,6 +100,7 @@ const UINT kIdDevelopmentBuildTitle = 63599;
 const UINT kScoreTemplateId = 129;
 const UINT kMidiTemplateId = 20753;
 const UINT kImageTemplateId = 130;
+const UINT kKaraokeTemplateId = 271;
 const UINT kMainFrameId = 128;
 const DWORD kMainFrameStyle = 0xCF8000;
 
@@ -104,6 +113,9 @@ const UINT kCmdFileNewMidi = 32923;
 const UINT kCmdFileNewMidiRec = 32913;
 const UINT kCmdRecognition = 32863;
 const UINT kCmdAcquire = 32867;
+const UINT kCmdSelectScanner = 32868;
+const UINT kCmdScanSystemDialog = 32949;
+const UINT kCmdScanScannerInterface = 32950;
 const UINT kCmdTimeFormatSBT = 22417;
 const UINT kCmdTimeFormatTick = 22416;
 const UINT kCmdVelocityNumeric = 22414;
@@ -136,9 +148,13 @@ const UINT kLastMidiFolder = 267;
 const UINT kLastImageFolder = 268;
 const UINT kMidiTimeFormat = 1282;
 const UINT kVelocityFormat = 1283;
+// Scan options; bit 0x8: through the scanner's own interface.
+const UINT kScanOptions = 208;
+const DWORD kScanThroughScannerInterface = 0x8;
+const UINT kScanThroughHelperProgram = 1808;
 
 // The music font's file: the family and a two-digit version.
-const char* const kMusicFontPrefix = "Marcanto";
+const char* const szMarcantoPrefix = "Marcanto";
 const int kMusicFontVersion = 11;
 
 // The sample page images shipped beside the application folder.
@@ -180,6 +196,8 @@ void CopyWhole(const std::string& from, const std::string& to) {
 
 const char* const COrkenna4App::kStartRecognitionName = ".startrecognition";
 const char* const COrkenna4App::kStartScanningName = ".startscanning";
+
+std::string sExeDir;
 
 COrkenna4App* GetOrkennaApp() { return dynamic_cast<COrkenna4App*>(AfxGetApp()); }
 
@@ -249,6 +267,14 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_COMMAND(kCmdFileNewMidiRec, OnFileNewMidiRec)
   ON_COMMAND(kCmdRecognition, OnRecognition)
   ON_UPDATE_COMMAND_UI(kCmdRecognition, OnUpdateRecognition)
+  ON_COMMAND(kCmdAcquire, OnAcquire)
+  ON_UPDATE_COMMAND_UI(kCmdAcquire, OnUpdateAcquire)
+  ON_COMMAND(kCmdSelectScanner, OnSelectScanner)
+  ON_UPDATE_COMMAND_UI(kCmdSelectScanner, OnUpdateSelectScanner)
+  ON_COMMAND(kCmdScanSystemDialog, OnScanSI)
+  ON_UPDATE_COMMAND_UI(kCmdScanSystemDialog, OnUpdateScanSI)
+  ON_COMMAND(kCmdScanScannerInterface, OnScanUI)
+  ON_UPDATE_COMMAND_UI(kCmdScanScannerInterface, OnUpdateScanUI)
   ON_COMMAND(kCmdTimeFormatSBT, OnOptionsTimeFormatSBT)
   ON_UPDATE_COMMAND_UI(kCmdTimeFormatSBT, OnUpdateOptionsTimeFormatSBT)
   ON_COMMAND(kCmdTimeFormatTick, OnOptionsTimeFormatTick)
@@ -272,25 +298,91 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_COMMAND(kCmdAbout, OnAppAbout)
 END_MESSAGE_MAP()
 
-COrkenna4App::COrkenna4App() : CWinApp(nullptr), m_pClipboard(new CClipboard) {}
+COrkenna4App::COrkenna4App()
+    : CWinApp(nullptr), m_pClipboard(new CClipboard), m_pMidiClipboard(new CMidiClipboard) {
+  // The MIDI windows cut, copy and paste through the application's
+  // clipboard.
+  CMidiPianoRoll::SetClipboard(m_pMidiClipboard);
+}
 
 COrkenna4App::~COrkenna4App() {
+  for (CDictionary*& dictionary : m_pDictionaries) {
+    delete dictionary;
+    dictionary = nullptr;
+  }
   delete m_pClipboard;
+  if (CMidiPianoRoll::GetClipboard() == m_pMidiClipboard) CMidiPianoRoll::SetClipboard(nullptr);
+  delete m_pMidiClipboard;
   if (g_Properties.GetOwner() == this) g_Properties.SetOwner(nullptr);
 }
 
 CMultiDocTemplate* COrkenna4App::GetMidiTemplate(int type) const {
   switch (type) {
-    case MIDI_VIEW_PIANO_ROLL: return m_pPianoRollTemplate.get();
-    case MIDI_VIEW_EVENT_LIST: return m_pEventListTemplate.get();
-    case MIDI_VIEW_KARAOKE: return m_pKaraokeTemplate.get();
+    case MIDI_VIEW_PIANO_ROLL: return m_pPianoRollTemplate;
+    case MIDI_VIEW_EVENT_LIST: return m_pEventListTemplate;
+    case MIDI_VIEW_KARAOKE: return m_pKaraokeTemplate;
     case MIDI_VIEW_OVERVIEW: return m_pOverviewFrameTemplate.get();
     default: return nullptr;
   }
 }
 
 CDictionary* COrkenna4App::GetDictionary(int language) {
-  return m_dictionaries.Get(language, plat::BundleResourcesFolder());
+  const char* name = CDictionaryStore::FileName(language);
+  if (name == nullptr || language < 0 || language > 1) return nullptr;
+  CDictionary*& dictionary = m_pDictionaries[language];
+  if (dictionary == nullptr) dictionary = new CDictionary;
+  if (!dictionary->IsLoaded()) dictionary->LoadFromTextFile((plat::BundleResourcesFolder() + "/" + name).c_str());
+  return dictionary;
+}
+
+void COrkenna4App::RemoveSepFromTB(CToolBarCtrl& toolBar) {
+  // From the last button to the first, over the visible buttons only: a
+  // separator goes when it is the last visible button, the first button, or
+  // follows (in this walk) another separator.
+  bool previousWasSeparator = false;
+  bool anyVisibleSeen = false;
+  for (int i = toolBar.GetButtonCount() - 1; i >= 0; --i) {
+    TBBUTTON button{};
+    if (!toolBar.GetButton(i, &button) || (button.fsState & TBSTATE_HIDDEN) != 0) continue;
+    const bool separator = (button.fsStyle & TBSTYLE_SEP) != 0;
+    bool first = true;  // no visible button before it
+    for (int j = 0; j < i && first; ++j) {
+      TBBUTTON before{};
+      first = !(toolBar.GetButton(j, &before) && (before.fsState & TBSTATE_HIDDEN) == 0);
+    }
+    if (separator && (!anyVisibleSeen || first || previousWasSeparator)) {
+      toolBar.DeleteButton(i);
+      // The separator before a deleted one is now next to the same
+      // neighbour: the state of the walk stays.
+      continue;
+    }
+    anyVisibleSeen = true;
+    previousWasSeparator = separator;
+  }
+}
+
+CMenu* COrkenna4App::FindSubMenu(CMenu* menu, UINT id) {
+  if (menu == nullptr || id == 0 || menu->GetMacMenu() == nullptr) return nullptr;
+  // Depth first in item order: an item with a submenu is searched through
+  // before the items after it.
+  std::function<plat::Menu*(plat::Menu*)> search = [&](plat::Menu* m) -> plat::Menu* {
+    for (uint16_t index = 1; index <= m->countItems(); ++index) {
+      if (plat::Menu* sub = m->submenu(index)) {
+        if (plat::Menu* found = search(sub)) return found;
+      } else if (m->itemCommandID(index) == id) {
+        return m;
+      }
+    }
+    return nullptr;
+  };
+  plat::Menu* found = search(menu->GetMacMenu());
+  if (found == nullptr) return nullptr;
+  if (found == menu->GetMacMenu()) return menu;
+  std::unique_ptr<CMenu>& wrapper = m_SubMenus[found];
+  // A wrapper does not own its menu, so one kept from a menu since gone
+  // stands for whatever menu lives at that address now.
+  if (wrapper == nullptr) wrapper = std::make_unique<CMenu>(found, false);
+  return wrapper.get();
 }
 
 void COrkenna4App::InstallHandlers() { CWinApp::InstallHandlers(); }
@@ -300,8 +392,8 @@ BOOL COrkenna4App::InitInstance() {
   // idle timer.
   CWinApp::InitInstance();
   // 2. The executable's folder.
-  m_strExeDir = plat::ExecutableFolder();
-  while (m_strExeDir.size() > 1 && m_strExeDir.back() == '/') m_strExeDir.pop_back();
+  sExeDir = plat::ExecutableFolder();
+  while (sExeDir.size() > 1 && sExeDir.back() == '/') sExeDir.pop_back();
   // 3. The splash.
   if (m_splash.Create(CSplash::IDD)) m_splash.Show();
   // 4. The preferences domain.
@@ -316,13 +408,13 @@ BOOL COrkenna4App::InitInstance() {
   PreparePartTemplateList(instruments);
   BuildApplicationProperties(this, instruments);
   CDialogPropertiesManager::s_pfnAfterApply = &COrkenna4App::ApplyPreferencesToActiveScore;
-  BuildApplicationHiddenProperties(this, CString());
+  BuildApplicationHiddenProperties(this, CNativeSoundsPlayer::GetDefaultPlugins());
   // 8. No chord chosen in the chord chooser yet; chord symbols ask the user
   // through it.
   CGuchMainDlg::ForgetLastChord();
   InstallGuchChooser();
   // 9. The recognition library's data.
-  varnok::Environment::init(m_strExeDir + "/varnok");
+  varnok::Environment::init(sExeDir + "/varnok");
   // The text engine's trained tables (a refusal is logged; the engine then
   // rejects every character).
   {
@@ -348,24 +440,28 @@ BOOL COrkenna4App::InitInstance() {
   // The recognition dialog lists the pages of a PDF through the image
   // module's conversion.
   SetPdfToTiffConverter([](const char* pdf, const char* tiff) { return PDFtoTiff(pdf, tiff) != FALSE; });
-  // 12. The document templates whose classes exist: the score, the MIDI
-  // overview and the page images. The piano roll, event list and karaoke
-  // templates come with their windows.
+  // 12. The six document templates, in the order of their masks: the
+  // score (1), the MIDI file (2), the piano roll (4), the event list (8),
+  // the karaoke window (16) and the page images (32). The three MIDI window
+  // templates make frames for documents of the first two.
   m_pScoreTemplate = new COrkennaMultiDocTemplate(kScoreTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                   RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pScoreTemplate);
   m_pMidiOverviewTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                      RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pMidiOverviewTemplate);
+  m_pPianoRollTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
+                                                  RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
+  AddDocTemplate(m_pPianoRollTemplate);
+  m_pEventListTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
+                                                  RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
+  AddDocTemplate(m_pEventListTemplate);
+  m_pKaraokeTemplate = new CMultiExtDocTemplate(kKaraokeTemplateId, RUNTIME_CLASS(COrkenna4Doc),
+                                                RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
+  AddDocTemplate(m_pKaraokeTemplate);
   m_pImageTemplate = new CMultiExtDocTemplate(kImageTemplateId, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame),
                                               RUNTIME_CLASS(CImageView));
   AddDocTemplate(m_pImageTemplate);
-  m_pPianoRollTemplate = std::make_unique<CMultiDocTemplate>(
-      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
-  m_pEventListTemplate = std::make_unique<CMultiDocTemplate>(
-      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
-  m_pKaraokeTemplate = std::make_unique<CMultiDocTemplate>(
-      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
   m_pOverviewFrameTemplate = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiOverView));
   CMidiView::s_pOpenMidiView = [](CDocument* document, int type, CMidiPart* part, CMidiTrack* track) -> CMidiView* {
@@ -413,6 +509,14 @@ int COrkenna4App::ExitInstance() {
   return CWinApp::ExitInstance();
 }
 
+BOOL COrkenna4App::IsIdleMessage(MSG* pMsg) {
+  if (pMsg != nullptr) {
+    const UINT m = pMsg->message;
+    if ((m >= 1286 && m <= 1289) || m == 1291 || m == WM_TIMER) return FALSE;
+  }
+  return CWinApp::IsIdleMessage(pMsg);
+}
+
 BOOL COrkenna4App::OnIdle(LONG lCount) {
   if (m_bReportReady && m_nFilesGiven == 0 && m_pMainWnd != nullptr) ReportReady();
   return CWinApp::OnIdle(lCount);
@@ -432,7 +536,7 @@ bool COrkenna4App::VerifyFontVersion() {
   const std::string fonts = plat::BundleResourcesFolder() + "/fonts/";
   for (int version = kMusicFontVersion; version >= 1; --version) {
     char name[32];
-    std::snprintf(name, sizeof name, "%s%02d.ttf", kMusicFontPrefix, version);
+    std::snprintf(name, sizeof name, "%s%02d.ttf", szMarcantoPrefix, version);
     if (!FileExists(fonts + name)) continue;
     if (version == kMusicFontVersion) return true;
     break;
@@ -511,6 +615,8 @@ CDocument* COrkenna4App::GetCurrentDocument() {
 int COrkenna4App::IsActive(int mask) {
   CView* view = GetActiveView();
   if (dynamic_cast<COrkenna4View*>(view) != nullptr) return mask & 1;
+  if (dynamic_cast<CImageView*>(view) != nullptr) return mask & 32;
+  if (dynamic_cast<CMidiView*>(view) != nullptr) return mask & 30;
   return 0;
 }
 
@@ -523,6 +629,15 @@ void COrkenna4App::UpdateAllDocs(LPARAM hint, CObject* pHint) {
 
 void COrkenna4App::ViewActivated(int kind, bool overlay) {
   if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd)) main->ViewActivated(kind, overlay);
+}
+
+void COrkenna4App::MakeToolbarsLayout(int layout, int force) {
+  if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd)) main->MakeToolbarsLayout(layout, force);
+}
+
+CQZToolBox* COrkenna4App::GetToolBar(UINT id) {
+  auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  return main != nullptr ? main->GetToolBar(id) : nullptr;
 }
 
 CDocument* COrkenna4App::OpenDocumentFile(LPCSTR lpszFileName) {
@@ -640,6 +755,63 @@ void COrkenna4App::OnRecognition() {
 
 void COrkenna4App::OnUpdateRecognition(CCmdUI*) {}
 
+void COrkenna4App::OnAcquire() { AppSeams().recognition->Acquire(); }
+
+void COrkenna4App::OnUpdateAcquire(CCmdUI* pCmdUI) { pCmdUI->Enable((m_nRequestFlags & kRequestScannerPresent) != 0); }
+
+void COrkenna4App::OnSelectScanner() {
+  AppSeams().recognition->SelectScanner(GetPropertyValue_bool(kScanThroughHelperProgram));
+}
+
+void COrkenna4App::OnUpdateSelectScanner(CCmdUI* pCmdUI) { OnUpdateAcquire(pCmdUI); }
+
+void COrkenna4App::OnScanSI() {
+  SetHiddenPropertyValue_dword(kScanOptions,
+                               GetHiddenPropertyValue_dword(kScanOptions) & ~kScanThroughScannerInterface);
+}
+
+void COrkenna4App::OnUpdateScanSI(CCmdUI* pCmdUI) {
+  pCmdUI->SetRadio((GetHiddenPropertyValue_dword(kScanOptions) & kScanThroughScannerInterface) == 0);
+}
+
+void COrkenna4App::OnScanUI() {
+  SetHiddenPropertyValue_dword(kScanOptions, GetHiddenPropertyValue_dword(kScanOptions) | kScanThroughScannerInterface);
+}
+
+void COrkenna4App::OnUpdateScanUI(CCmdUI* pCmdUI) {
+  pCmdUI->SetRadio((GetHiddenPropertyValue_dword(kScanOptions) & kScanThroughScannerInterface) != 0);
+}
+
+int COrkenna4App::QZCD_Callback(LPCSTR scorePath, LPCSTR midiPath) {
+  if (scorePath == nullptr || midiPath == nullptr || m_pScoreTemplate == nullptr) return 0;
+  m_nRequestFlags |= kRequestCDConversion;
+  int result = 0;
+  bool found = false;
+  const CString path(scorePath);
+  for (POSITION pos = m_pScoreTemplate->GetFirstDocPosition(); pos != nullptr;) {
+    auto* doc = dynamic_cast<COrkenna4Doc*>(m_pScoreTemplate->GetNextDoc(pos));
+    if (doc == nullptr || doc->GetPathName() != path) continue;
+    found = true;
+    result = doc->AutoSaveAsMidi(midiPath) ? 1 : 0;
+  }
+  if (!found) {
+    // A document open under the path in another letter case comes back from
+    // the open: it is the user's and stays open (closing it would drop its
+    // changes); only a document opened here is closed again.
+    std::vector<CDocument*> before;
+    for (POSITION t = GetFirstDocTemplatePosition(); t != nullptr;) {
+      CDocTemplate* tmpl = GetNextDocTemplate(t);
+      for (POSITION d = tmpl->GetFirstDocPosition(); d != nullptr;) before.push_back(tmpl->GetNextDoc(d));
+    }
+    if (CDocument* opened = OpenDocumentFile(scorePath)) {
+      if (auto* doc = dynamic_cast<COrkenna4Doc*>(opened)) result = doc->AutoSaveAsMidi(midiPath) ? 1 : 0;
+      if (std::find(before.begin(), before.end(), opened) == before.end()) opened->OnCloseDocument();
+    }
+  }
+  m_nRequestFlags &= ~unsigned(kRequestCDConversion);
+  return result;
+}
+
 void COrkenna4App::SetFormatPreference(UINT id, int value) {
   if (GetHiddenPropertyValue_int(id) == value) return;
   SetHiddenPropertyValue_int(id, value);
@@ -733,7 +905,12 @@ void COrkenna4App::OfferQuickReferenceGuide() {
 int COrkenna4App::RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* main = m_pMainWnd;
   return m_Relay.Request(
-      [main](UINT msg, WPARAM w, LPARAM l) { return main != nullptr && main->PostMessage(msg, w, l) != FALSE; },
+      [this, main](UINT msg, WPARAM w, LPARAM l) {
+        // Called with the relay's request lock held: this request is the
+        // one being served from here to its answer.
+        m_bMainThreadDone = false;
+        return main != nullptr && main->PostMessage(msg, w, l) != FALSE;
+      },
       message, wParam, lParam);
 }
 
@@ -753,6 +930,7 @@ int COrkenna4App::MessageBoxInMainThread(const CString& text, const CString& cap
 
 void COrkenna4App::AnswerWorker(int result) {
   m_nMainThreadResult = result;
+  m_bMainThreadDone = true;
   m_Relay.Answer(result);
 }
 

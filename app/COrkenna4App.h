@@ -11,7 +11,9 @@
 // recognition, MusicXML and NIFF import.
 #pragma once
 
+#include <atomic>
 #include <list>
+#include <map>
 #include <memory>
 
 #include <string>
@@ -27,12 +29,16 @@
 
 class CClipboard;
 class CDialog;
+class CMenu;
+class CMidiClipboard;
+class CToolBarCtrl;
 class CDictionary;
 class CDocument;
 class CMainFrame;
 class CView;
 class COrkenna4Doc;
 class CPart;
+class CQZToolBox;
 
 // Bits of the request flag word.
 enum : unsigned int {
@@ -53,7 +59,14 @@ enum : unsigned int {
 enum : int {
   kScoreTemplateMask = 1,
   kMidiOverviewTemplateMask = 2,
+  kPianoRollTemplateMask = 4,
+  kEventListTemplateMask = 8,
+  kKaraokeTemplateMask = 16,
+  kImageTemplateMask = 32,
 };
+
+// The folder of the running program, without a final "/" (set at start-up).
+extern std::string sExeDir;
 
 // A template whose documents match files by the ";"-separated extension
 // list of its document strings.
@@ -92,6 +105,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   BOOL InitInstance() override;
   int ExitInstance() override;
   BOOL OnIdle(LONG lCount) override;
+  // The playback engine's messages (1286 to 1289 and 1291) and timer ticks
+  // never restart idle processing.
+  BOOL IsIdleMessage(MSG* pMsg) override;
   // The framework's pre-translation; an exception escaping it shows message
   // 1176 and the message is dropped (COrkenna4AppShell.cpp).
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -129,14 +145,28 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // none matches.
   int IsActive(int mask);
   void UpdateAllDocs(LPARAM hint, CObject* pHint);
-  // Forwards to the main frame (when there is one).
+  // Forward to the main frame (when there is one).
   void ViewActivated(int kind, bool overlay);
+  void MakeToolbarsLayout(int layout, int force);
+  // The main frame's tool bar of that id; null without a main frame.
+  CQZToolBox* GetToolBar(UINT id);
   // The factory default MIDI velocity of dynamic mark code 0..15.
   static int GetDefaultDynaVal(int code);
-  // The recognition dictionary of a language (0 English, 1 German) from the
-  // resources folder, loaded on first use; null for another language or a
-  // file that could not be opened (tried again at the next request).
+  // The recognition dictionary of a language (0 English, 1 German), made on
+  // first use and loaded from the resources folder while it is not loaded
+  // (a file that could not be read is tried again at the next request; the
+  // dictionary stays empty meanwhile); null for another language.
   CDictionary* GetDictionary(int language);
+  // Deletes the leading, trailing and doubled separators of a tool bar;
+  // hidden buttons are neither deleted nor counted.
+  static void RemoveSepFromTB(CToolBarCtrl& toolBar);
+  // The menu, depth first from menu, that directly holds an item with the
+  // command id (nonzero); null for a null menu or when none does. A
+  // submenu is answered by a wrapper the application keeps.
+  CMenu* FindSubMenu(CMenu* menu, UINT id);
+  // String and resource look-ups given no instance handle use the
+  // application's own resources: null.
+  static HINSTANCE GetInstanceHandle() { return nullptr; }
 
   // Checks the music font in the application's fonts folder: true for the
   // current version; otherwise message 105 (once) and false.
@@ -147,6 +177,12 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // Reads the other notation program's path from its preference.
   void LocalizeFinale();
 
+  // Writes the MIDI file of a score file for a disc track: an open score of
+  // exactly that path writes it (each such document, the last result
+  // counts); otherwise the file is opened, written and closed again. 0 when
+  // nothing was written. Bit 0x400 of the request word is set meanwhile.
+  int QZCD_Callback(LPCSTR scorePath, LPCSTR midiPath);
+
   // Relays for worker threads (called on a worker, never on the main
   // thread): the main frame shows the dialog or the OK/Cancel box and the
   // worker gets the answer to its own request. The box of texts answers 0
@@ -156,7 +192,12 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   int MessageBoxInMainThread(const CString& text, const CString& caption);
   // The main frame's answer to the request being served.
   void AnswerWorker(int result);
-  int m_nMainThreadResult = 0;
+  // The answer to the last relayed request, and whether it has been given:
+  // cleared when a request is posted, set by the main frame's answer. A
+  // worker waits on the relay, which hands it its own answer; these two
+  // show the state of the request being served.
+  std::atomic<int> m_nMainThreadResult{0};
+  std::atomic<bool> m_bMainThreadDone{false};
 
   // Opens the manual file the string names (relative to the folder holding
   // the application folder); false when it is not installed.
@@ -186,21 +227,25 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   COrkennaMultiDocTemplate* m_pScoreTemplate = nullptr;
   // The score clipboard, shared by every score window (owned).
   CClipboard* m_pClipboard = nullptr;
+  // The MIDI clipboard, shared by every MIDI window (owned).
+  CMidiClipboard* m_pMidiClipboard = nullptr;
   CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
   // The page-image editor's documents (TIFF, BMP and PDF files).
   CMultiExtDocTemplate* m_pImageTemplate = nullptr;
-  // The templates of the MIDI windows: the piano roll, the event list, the
-  // karaoke window and the overview's frame. They make frames only and
-  // match no files; GetMidiTemplate finds one by MIDI_VIEW_TYPE (null for
+  // The templates of the MIDI windows: the piano roll, the event list and
+  // the karaoke window are registered (masks 4, 8 and 16) but hold no
+  // documents: a MIDI window's document belongs to the score or MIDI
+  // template, and these make its frames; the overview's frame template is
+  // not registered. GetMidiTemplate finds one by MIDI_VIEW_TYPE (null for
   // another type).
-  std::unique_ptr<CMultiDocTemplate> m_pPianoRollTemplate;
-  std::unique_ptr<CMultiDocTemplate> m_pEventListTemplate;
-  std::unique_ptr<CMultiDocTemplate> m_pKaraokeTemplate;
+  CMultiExtDocTemplate* m_pPianoRollTemplate = nullptr;
+  CMultiExtDocTemplate* m_pEventListTemplate = nullptr;
+  CMultiExtDocTemplate* m_pKaraokeTemplate = nullptr;
   std::unique_ptr<CMultiDocTemplate> m_pOverviewFrameTemplate;
   CMultiDocTemplate* GetMidiTemplate(int type) const;
-  // The executable's folder, without a final "/".
-  std::string m_strExeDir;
-  CDictionaryStore m_dictionaries;
+  // The English (0) and German (1) recognition dictionaries, made on first
+  // use (owned).
+  CDictionary* m_pDictionaries[2] = {nullptr, nullptr};
   // The splash window, shown from the start of start-up to its end.
   CSplash m_splash;
 
@@ -228,6 +273,18 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void OnFileNewMidiRec();
   void OnRecognition();
   void OnUpdateRecognition(CCmdUI* pCmdUI);
+  // Acquire (32867) and Select Scanner (32868) go to scanning; both are
+  // enabled while a scanner was found at start-up.
+  void OnAcquire();
+  void OnUpdateAcquire(CCmdUI* pCmdUI);
+  void OnSelectScanner();
+  void OnUpdateSelectScanner(CCmdUI* pCmdUI);
+  // Scanning through the system's own dialog (32949) or the scanner's own
+  // interface (32950): bit 0x8 of the scan options, shown as a radio mark.
+  void OnScanSI();
+  void OnUpdateScanSI(CCmdUI* pCmdUI);
+  void OnScanUI();
+  void OnUpdateScanUI(CCmdUI* pCmdUI);
   void OnOptionsTimeFormatSBT();
   void OnUpdateOptionsTimeFormatSBT(CCmdUI* pCmdUI);
   void OnOptionsTimeFormatTick();
@@ -273,6 +330,8 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   int m_nFilesGiven = 0;
   int RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam);
   CMainThreadRelay m_Relay;
+  // Wrappers of the submenus FindSubMenu answered, by menu.
+  std::map<const void*, std::unique_ptr<CMenu>> m_SubMenus;
   // Sets a format preference and refreshes every document when it changed.
   void SetFormatPreference(UINT id, int value);
 };

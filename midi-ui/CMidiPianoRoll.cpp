@@ -71,10 +71,17 @@ namespace {
 const long kHintRebuild = 0, kHintTrackRemoved = 4, kHintSelection = 10;
 }  // namespace
 
+namespace {
+CMidiClipboard* g_pApplicationClipboard = nullptr;
+}  // namespace
+
 CMidiClipboard* CMidiPianoRoll::GetClipboard() {
+  if (g_pApplicationClipboard != nullptr) return g_pApplicationClipboard;
   static CMidiClipboard clipboard;
   return &clipboard;
 }
+
+void CMidiPianoRoll::SetClipboard(CMidiClipboard* clipboard) { g_pApplicationClipboard = clipboard; }
 
 CMidiPianoRoll::CMidiPianoRoll() {
   SetStrips(m_topStrip, 100);

@@ -133,8 +133,10 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   bool IsDrawingOrDragging() const { return m_bDrag; }
   UINT GetEditKind() const { return m_nEditKind; }
   bool IsDragging() const override { return m_bDrag || CMidiViewBase::IsDragging(); }
-  // The application's MIDI clipboard, shared by every MIDI view.
+  // The application's MIDI clipboard, shared by every MIDI view: the one the
+  // application set, else one of the MIDI windows' own.
   static CMidiClipboard* GetClipboard();
+  static void SetClipboard(CMidiClipboard* clipboard);
 
   // ---- Mouse
   void OnLButtonDown(UINT nFlags, CPoint point) override;

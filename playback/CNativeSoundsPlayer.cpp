@@ -11,3 +11,5 @@ MMRESULT CNativeSoundsPlayer::MidiOutReset(HMIDIOUT) { return MMSYSERR_INVALHAND
 MMRESULT CNativeSoundsPlayer::MidiOutShortMsg(HMIDIOUT, DWORD) { return MMSYSERR_INVALHANDLE; }
 MMRESULT CNativeSoundsPlayer::MidiOutGetVolume(HMIDIOUT, LPDWORD) { return MMSYSERR_NOTSUPPORTED; }
 MMRESULT CNativeSoundsPlayer::MidiOutSetVolume(HMIDIOUT, DWORD) { return MMSYSERR_NOTSUPPORTED; }
+
+CString CNativeSoundsPlayer::GetDefaultPlugins() { return CString(); }

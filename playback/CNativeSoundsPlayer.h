@@ -5,6 +5,7 @@
 // answers as for a device id or handle that does not exist.
 #pragma once
 
+#include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Multimedia.h"
 
 class CNativeSoundsPlayer {
@@ -17,4 +18,7 @@ class CNativeSoundsPlayer {
   static MMRESULT MidiOutShortMsg(HMIDIOUT h, DWORD word);
   static MMRESULT MidiOutGetVolume(HMIDIOUT h, LPDWORD volume);
   static MMRESULT MidiOutSetVolume(HMIDIOUT h, DWORD volume);
+  // The default list of instrument plug-ins to load, one per line: empty,
+  // as no plug-in instrument is installed while there is no host.
+  static CString GetDefaultPlugins();
 };

@@ -1,5 +1,6 @@
-// The application's help, web, device and set-up commands in the running
-// application, under the private X server. The desktop's opener and the
+// The application's help, web, device, set-up and scanning commands and its
+// disc-track conversion in the running application, under the private X
+// server. The desktop's opener and the
 // audio and MIDI set-up program are stand-ins first on PATH that record
 // their arguments, so a test sees exactly what would have been started.
 // Manuals are files in the folder that holds the application folder; the
@@ -16,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppSeams.h"
 #include "app/CImageDoc.h"
+#include "app/CMainFrame.h"
 #include "app/COrkenna4App.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocTemplate.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -272,4 +276,112 @@ TEST_F(AppCommands, ConfirmedMidiDevicesMakeEveryDocumentReassignItsInstruments)
     for (COrkenna4Doc* doc : docs)
       for (CMidiInstrument* i : instruments(doc)) EXPECT_EQ(i->IsAssignmentChanged(), confirm);
   }
+}
+
+namespace {
+
+// Records what the scanning commands ask of scanning.
+class RecordingScanning : public IRecognitionSeam {
+ public:
+  void Acquire() override { ++acquired; }
+  void SelectScanner(bool helper) override { selections.push_back(helper); }
+  int acquired = 0;
+  std::vector<bool> selections;
+};
+
+// Records the enabled state and the radio mark an update gives.
+class RecordingCmdUI : public CTestCmdUI {
+ public:
+  void SetRadio(BOOL on) override { radio = on != FALSE; }
+  bool radio = false;
+};
+
+}  // namespace
+
+// Acquire and Select Scanner are enabled only while a scanner was found at
+// start-up and go to scanning (the helper-program choice with them); the
+// two ways of scanning set and clear bit 0x8 of the scan options alone and
+// carry the radio mark.
+TEST_F(AppCommands, ScanningCommandsFollowTheScannerAndTheScanOptions) {
+  RecordingScanning scanning;
+  IRecognitionSeam* saved = AppSeams().recognition;
+  AppSeams().recognition = &scanning;
+  CWnd* main = app->m_pMainWnd;
+  auto update = [&](UINT id) {
+    RecordingCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(main, FALSE);
+    return ui;
+  };
+  app->m_nRequestFlags &= ~unsigned(kRequestScannerPresent);
+  for (UINT id : {32867u, 32868u}) {
+    const RecordingCmdUI ui = update(id);
+    EXPECT_TRUE(ui.m_bEnableChanged && !ui.m_bEnabled) << id << " without a scanner";
+  }
+  app->m_nRequestFlags |= kRequestScannerPresent;
+  for (UINT id : {32867u, 32868u}) {
+    const RecordingCmdUI ui = update(id);
+    EXPECT_TRUE(ui.m_bEnableChanged && ui.m_bEnabled) << id << " with a scanner";
+  }
+  main->SendMessage(WM_COMMAND, 32867);
+  EXPECT_EQ(scanning.acquired, 1);
+  g_Properties->SetPropertyValue_bool(1808, true);
+  main->SendMessage(WM_COMMAND, 32868);
+  g_Properties->SetPropertyValue_bool(1808, false);
+  main->SendMessage(WM_COMMAND, 32868);
+  EXPECT_EQ(scanning.selections, (std::vector<bool>{true, false}));
+
+  const DWORD others = g_Properties->GetHiddenPropertyValue_dword(208) & ~DWORD(0x8);
+  main->SendMessage(WM_COMMAND, 32950);
+  EXPECT_EQ(g_Properties->GetHiddenPropertyValue_dword(208), others | 0x8);
+  EXPECT_TRUE(update(32950).radio);
+  EXPECT_FALSE(update(32949).radio);
+  main->SendMessage(WM_COMMAND, 32949);
+  EXPECT_EQ(g_Properties->GetHiddenPropertyValue_dword(208), others);
+  EXPECT_FALSE(update(32950).radio);
+  EXPECT_TRUE(update(32949).radio);
+  AppSeams().recognition = saved;
+}
+
+// Message 2054: a score file's MIDI file for a disc track. An open score
+// writes it and stays open; a closed file is opened, written and closed; a
+// score open under the path in another letter case is the user's and stays
+// open; a file that cannot be read writes nothing.
+TEST_F(AppCommands, AScoreFileBecomesAMidiFileForADiscTrack) {
+  const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  const std::string score = m_dir + "/Song.qvf";
+  fs::copy_file(sample, score);
+  auto convert = [&](const std::string& from, const std::string& to) {
+    const LRESULT result = app->m_pMainWnd->SendMessage(WM_QZ_CONVERTQVFTOMIDI, reinterpret_cast<WPARAM>(from.c_str()),
+                                                        reinterpret_cast<LPARAM>(to.c_str()));
+    EXPECT_EQ(app->m_nRequestFlags & kRequestCDConversion, 0u);
+    return result;
+  };
+  auto isMidi = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return in.gcount() == 4 && std::string(magic, 4) == "MThd";
+  };
+
+  EXPECT_EQ(convert(score, m_dir + "/closed.mid"), 1);
+  EXPECT_TRUE(isMidi(m_dir + "/closed.mid"));
+  EXPECT_EQ(Documents(), 0) << "the file opened for the conversion is closed again";
+
+  CDocument* open = app->OpenDocumentFile(score.c_str());
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(convert(score, m_dir + "/open.mid"), 1);
+  EXPECT_TRUE(isMidi(m_dir + "/open.mid"));
+  EXPECT_EQ(Documents(), 1);
+
+  EXPECT_EQ(convert(m_dir + "/song.qvf", m_dir + "/case.mid"), 1);
+  EXPECT_EQ(Documents(), 1) << "the user's score was closed";
+  POSITION pos = app->m_pScoreTemplate->GetFirstDocPosition();
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(app->m_pScoreTemplate->GetNextDoc(pos), open);
+
+  plat::HeadlessAlerts::TakeShown();
+  EXPECT_EQ(convert(m_dir + "/missing.qvf", m_dir + "/missing.mid"), 0);
+  EXPECT_FALSE(fs::exists(m_dir + "/missing.mid"));
+  EXPECT_EQ(Documents(), 1);
 }

@@ -80,6 +80,10 @@ TEST_F(MainFrameToolBars, EachLayoutShowsItsBars) {
   EXPECT_EQ(Shown(), Expected(0)) << "the start layout";
   EXPECT_EQ(frame->GetToolBar(16395), &frame->GetNavigator());
   EXPECT_EQ(frame->GetToolBar(505), nullptr);
+  EXPECT_EQ(app->GetToolBar(16395), &frame->GetNavigator()) << "the application asks its main frame";
+  app->MakeToolbarsLayout(2, 1);
+  EXPECT_EQ(frame->GetToolbarsLayoutType(), 2) << "the application's layout request reaches the main frame";
+  app->MakeToolbarsLayout(0, 1);
   // Each bar's floating window shows exactly when the bar says so.
   for (int type : {1, 2, 3, 4, 5, 0}) {
     SCOPED_TRACE(type);

@@ -4,8 +4,11 @@
 // around pre-translation and its recomputing of every score's time
 // positions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +34,10 @@
 #include "score-model/structure/CSystemManager.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CWinThread.h"
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiView.h"
 
 using test_support::pumpUntil;
 
@@ -171,9 +178,41 @@ TEST_F(MainFrameTools, StatusPanesFollowTheActiveView) {
     return ui.m_bEnableChanged && ui.m_bEnabled;
   };
   for (UINT id : panes) EXPECT_FALSE(enabled(id)) << id << " without a view";
-  ASSERT_NE(Open(kSample), nullptr);
+  COrkenna4Doc* score = Open(kSample);
+  ASSERT_NE(score, nullptr);
   ASSERT_TRUE(pumpUntil([&] { return app->IsActive(1) != 0; }));
   for (UINT id : panes) EXPECT_TRUE(enabled(id)) << id << " with a score view";
+
+  // A page image's window counts as an image view (32), a MIDI window as a
+  // MIDI view (30): the size pane (18) follows score and image views, the
+  // part pane (21) score and MIDI views.
+  char folder[] = "/tmp/mainframetoolsXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string page = std::string(folder) + "/page.tif";
+  IMGSTRUCT* img = NewImgBW(100, 80);
+  SetXres(img, 300);
+  SetYres(img, 300);
+  ASSERT_EQ(SaveMultipleImgArray(page.c_str(), img, 1, 4), IMG_OK);
+  FreeImg(img);
+  CDocument* image = app->OpenDocumentFile(page.c_str());
+  std::remove(page.c_str());
+  rmdir(folder);
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return app->IsActive(63) == 32; }));
+  EXPECT_EQ(app->IsActive(1 | 30), 0);
+  EXPECT_TRUE(enabled(18)) << "size with an image view";
+  EXPECT_FALSE(enabled(21)) << "part with an image view";
+  EXPECT_TRUE(enabled(22)) << "page with an image view";
+
+  CMidiTrack* track = CMidiNewView::GetFirstTrack(score->GetMidi(), true);
+  ASSERT_NE(track, nullptr);
+  CMidiView* roll = score->NewMidiView(MIDI_VIEW_PIANO_ROLL, nullptr, track);
+  ASSERT_NE(roll, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return app->IsActive(63) == 30; }));
+  EXPECT_EQ(app->IsActive(4), 4);
+  EXPECT_EQ(app->IsActive(1 | 32), 0);
+  EXPECT_FALSE(enabled(18)) << "size with a MIDI view";
+  EXPECT_TRUE(enabled(21)) << "part with a MIDI view";
 }
 
 namespace {

@@ -21,16 +21,21 @@ class Answerer : public plat::AlertPresenter {
  public:
   int Run(const plat::AlertRequest& request) override {
     ++shown;
+    // The request being served is not answered yet.
+    if (app != nullptr && app->m_bMainThreadDone) ++shownWhileDone;
     return (request.message + request.informative).find("agree") != std::string::npos ? plat::kAlertDefaultButton
                                                               : plat::kAlertCancelButton;
   }
   std::atomic<int> shown{0};
+  std::atomic<int> shownWhileDone{0};
+  COrkenna4App* app = nullptr;
 };
 
 class WorkerRelay : public RunningApplication {
  protected:
   void SetUp() override {
     RunningApplication::SetUp();
+    answerer.app = app;
     plat::SetAlertPresenter(&answerer);
   }
   void TearDown() override {
@@ -66,6 +71,8 @@ TEST_F(WorkerRelay, SeveralWorkersAskingAtOnceEachGetTheirOwnAnswer) {
   }
   ASSERT_TRUE(done) << "the workers were not all answered";
   EXPECT_EQ(answerer.shown, kWorkers * kQuestions);
+  EXPECT_EQ(answerer.shownWhileDone, 0);
+  EXPECT_TRUE(app->m_bMainThreadDone);
   for (int w = 0; w < kWorkers; ++w)
     for (int q = 0; q < kQuestions; ++q)
       EXPECT_EQ(answers[w][q], (w + q) % 2 == 0 ? IDOK : IDCANCEL) << "worker " << w << ", question " << q;

@@ -499,3 +499,39 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
+
+BOOL CToolBarCtrl::AddButtons(int nNumButtons, const TBBUTTON* lpButtons) {
+  if (nNumButtons < 0 || (nNumButtons > 0 && lpButtons == nullptr)) return FALSE;
+  m_buttons.insert(m_buttons.end(), lpButtons, lpButtons + nNumButtons);
+  return TRUE;
+}
+
+BOOL CToolBarCtrl::GetButton(int nIndex, TBBUTTON* lpButton) const {
+  if (nIndex < 0 || nIndex >= GetButtonCount() || lpButton == nullptr) return FALSE;
+  *lpButton = m_buttons[size_t(nIndex)];
+  return TRUE;
+}
+
+BOOL CToolBarCtrl::DeleteButton(int nIndex) {
+  if (nIndex < 0 || nIndex >= GetButtonCount()) return FALSE;
+  m_buttons.erase(m_buttons.begin() + nIndex);
+  return TRUE;
+}
+
+BOOL CToolBarCtrl::HideButton(int nID, BOOL bHide) {
+  for (TBBUTTON& button : m_buttons)
+    if (button.idCommand == nID) {
+      if (bHide)
+        button.fsState |= TBSTATE_HIDDEN;
+      else
+        button.fsState &= BYTE(~TBSTATE_HIDDEN);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL CToolBarCtrl::IsButtonHidden(int nID) const {
+  for (const TBBUTTON& button : m_buttons)
+    if (button.idCommand == nID) return (button.fsState & TBSTATE_HIDDEN) != 0;
+  return FALSE;
+}

@@ -1,8 +1,8 @@
 // CToolBar, CToolBarCtrl and CDialogBar: the Win32-style tool bar, its
 // control and the dialog bar. They are inert here: none can be created
 // (CToolBar::CreateEx and both CDialogBar::Create answer FALSE; no platform
-// control stands behind CToolBarCtrl), their buttons would live in a Win32
-// tool-bar control that the framework does not provide, and every tool-bar
+// control stands behind CToolBarCtrl), CToolBarCtrl keeps its button
+// records in the object itself (nothing draws them), and every tool-bar
 // message (1043 ... 1116) is offered to the bar's own default handling or
 // sent to itself and answered with 0, so records read back stay as they
 // were. They keep what they are given (sizes, texts, styles) so that code
@@ -147,6 +147,21 @@ class CToolBarCtrl : public CWnd {
   int GetString(int nString, CString& str) const;
   void SaveState(HKEY hKeyRoot, LPCSTR lpszSubKey, LPCSTR lpszValueName);
   void RestoreState(HKEY hKeyRoot, LPCSTR lpszSubKey, LPCSTR lpszValueName);
+
+  // The control's buttons, in order (kept by the control object; a button
+  // needs no window to be listed).
+  BOOL AddButtons(int nNumButtons, const TBBUTTON* lpButtons);
+  int GetButtonCount() const { return int(m_buttons.size()); }
+  // FALSE for an index out of range.
+  BOOL GetButton(int nIndex, TBBUTTON* lpButton) const;
+  BOOL DeleteButton(int nIndex);
+  // By command: sets or clears the hidden state; FALSE when no button has
+  // the command.
+  BOOL HideButton(int nID, BOOL bHide = TRUE);
+  BOOL IsButtonHidden(int nID) const;
+
+ private:
+  std::vector<TBBUTTON> m_buttons;
 };
 
 class CDialogBar : public CControlBar {
