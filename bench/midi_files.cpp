@@ -13,7 +13,8 @@
 //   each iteration so that both see the same load.
 // - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
 //   model each time) against the same midicsv process.
-// Counters: `ours_ms` and `midicsv_ms` (the means of the wall times),
+// Counters: `ours_ms` and `midicsv_ms` (the medians of the rounds' wall
+// times),
 // `x_midicsv` (midicsv's time divided by ours: above 1 we are faster) beside
 // `target_x` (3); the same of the CPU time (user and system) in
 // `ours_cpu_ms`, `midicsv_cpu_ms` and `x_midicsv_cpu`, the fair figures on
@@ -26,7 +27,11 @@
 //
 // BM_ReadLongMidiFile reads one generated file of a single track with the
 // given number of 4/4 bars of quarter notes, so that the times for N and 2N
-// bars show how reading grows with a file's length.
+// bars show how reading grows with a file's length. BM_ReadOneTickMidiFile
+// reads a hostile file: the given number of rounds of a program change, a
+// sustain pedal and a pitch bend, all at the first tick, so that each event
+// belongs among the earlier ones of its bar rather than after them; N and 2N
+// rounds show whether placing them grows with the square of their number.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -254,6 +259,24 @@ std::string LongFileBytes(int bars) {
   return Header(0, 1, static_cast<int>(quarter)) + Chunk("MTrk", track);
 }
 
+// A format 0 file whose events all stand at tick 0: `rounds` rounds of a
+// program change (always the same program), a sustain pedal (its value
+// going round 0 .. 127) and a pitch bend, then the end of the track.
+std::string OneTickFileBytes(int rounds) {
+  std::string track;
+  for (int round = 0; round < rounds; ++round) {
+    PutQuantity(track, 0);
+    track += {'\xC0', '\x05'};
+    PutQuantity(track, 0);
+    track += {'\xB0', '\x40', static_cast<char>(round * 37 % 128)};
+    PutQuantity(track, 0);
+    track += {'\xE0', static_cast<char>(round % 128), '\x40'};
+  }
+  PutQuantity(track, 0);
+  track += std::string("\xFF\x2F\x00", 3);
+  return Header(0, 1, 480) + Chunk("MTrk", track);
+}
+
 // A generated file in /tmp, removed with the object.
 class TempFile {
  public:
@@ -292,11 +315,6 @@ double CpuSeconds(int who) {
 struct Times {
   double wall = 0;
   double cpu = 0;
-  Times& operator+=(const Times& other) {
-    wall += other.wall;
-    cpu += other.cpu;
-    return *this;
-  }
 };
 
 // A program run to its end: the CPU time of its process.
@@ -326,13 +344,36 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-void Report(benchmark::State& state, const Times& ours, const Times& theirs, long runs) {
-  state.counters["ours_ms"] = ours.wall / static_cast<double>(runs) * 1e3;
-  state.counters["midicsv_ms"] = theirs.wall / static_cast<double>(runs) * 1e3;
-  state.counters["x_midicsv"] = theirs.wall / ours.wall;
-  state.counters["ours_cpu_ms"] = ours.cpu / static_cast<double>(runs) * 1e3;
-  state.counters["midicsv_cpu_ms"] = theirs.cpu / static_cast<double>(runs) * 1e3;
-  state.counters["x_midicsv_cpu"] = theirs.cpu / ours.cpu;
+// The middle value (the mean of the two middle ones for an even count).
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Each round's times of both contenders, taken in turn.
+struct Rounds {
+  std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  void Add(const Times& ours, const Times& theirs) {
+    oursWall.push_back(ours.wall);
+    oursCpu.push_back(ours.cpu);
+    theirsWall.push_back(theirs.wall);
+    theirsCpu.push_back(theirs.cpu);
+  }
+};
+
+// The medians of the rounds: a round that a burst of the machine's load
+// slowed does not move them as it moves a mean.
+void Report(benchmark::State& state, const Rounds& rounds) {
+  const double oursWall = Median(rounds.oursWall), theirsWall = Median(rounds.theirsWall);
+  const double oursCpu = Median(rounds.oursCpu), theirsCpu = Median(rounds.theirsCpu);
+  state.counters["ours_ms"] = oursWall * 1e3;
+  state.counters["midicsv_ms"] = theirsWall * 1e3;
+  state.counters["x_midicsv"] = oursWall > 0 ? theirsWall / oursWall : 0;
+  state.counters["ours_cpu_ms"] = oursCpu * 1e3;
+  state.counters["midicsv_cpu_ms"] = theirsCpu * 1e3;
+  state.counters["x_midicsv_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
   state.counters["target_x"] = 3;
 }
 
@@ -360,19 +401,16 @@ void BM_MidiFileProcess(benchmark::State& state) {
   setenv("ORKENNA_MIDI_READ", "", 1);
   Times start = RunTimed({self});
   setenv("ORKENNA_MIDI_READ", file.Path().c_str(), 1);
-  Times ours, theirs;
-  long runs = 0;
+  Rounds rounds;
   for (auto _ : state) {
     int status = 0;
     Times mine = RunTimed({self}, &status);
     if (status != 0) state.SkipWithError("the fresh process did not read the file");
-    ours += mine;
-    theirs += Midicsv(file.Path());
-    ++runs;
+    rounds.Add(mine, Midicsv(file.Path()));
     state.SetIterationTime(mine.wall);
   }
   unsetenv("ORKENNA_MIDI_READ");
-  Report(state, ours, theirs, runs);
+  Report(state, rounds);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);
   state.counters["bytes_per_event"] = static_cast<double>(added) / static_cast<double>(performance.events);
@@ -388,19 +426,16 @@ void BM_MidiFileDecode(benchmark::State& state) {
     state.SkipWithError("cannot make the generated file");
     return;
   }
-  Times ours, theirs;
-  long runs = 0;
+  Rounds rounds;
   for (auto _ : state) {
     const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ReadOne(file.Path()));
     Times mine{Seconds(start, std::chrono::steady_clock::now()), CpuSeconds(RUSAGE_SELF) - cpu};
-    ours += mine;
-    theirs += Midicsv(file.Path());
-    ++runs;
+    rounds.Add(mine, Midicsv(file.Path()));
     state.SetIterationTime(mine.wall);
   }
-  Report(state, ours, theirs, runs);
+  Report(state, rounds);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);
 }
@@ -418,5 +453,18 @@ void BM_ReadLongMidiFile(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadLongMidiFile)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOneTickMidiFile(benchmark::State& state) {
+  const int rounds = static_cast<int>(state.range(0));
+  TempFile file(OneTickFileBytes(rounds));
+  if (!file.Ok() || !ReadOne(file.Path())) {
+    state.SkipWithError("the generated file does not read");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadOne(file.Path()));
+  state.counters["events_per_s"] = benchmark::Counter(3.0 * rounds * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadOneTickMidiFile)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -165,6 +165,7 @@ void CMidiMeasure::ListAt(EventList::iterator place, CMidiTrackEvent* event) {
 void CMidiMeasure::Unlist(EventList::iterator place) {
   CMidiTrackEvent* event = *place;
   if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
+  m_TailRanks.clear();
   event->m_pListedIn = nullptr;
   m_Events.erase(place);
 }
@@ -176,6 +177,8 @@ CMidiMeasure::EventList::iterator CMidiMeasure::UpperPlace(const CMidiTrackEvent
     EventList::iterator last = m_pLastPlaced->m_itListed, next = std::next(last);
     if (!comesBefore(m_pLastPlaced) && next != m_Events.end() && comesBefore(*next)) return next;
   }
+  EventList::iterator tail = TailPlace(event);
+  if (tail != m_Events.end()) return tail;
   // From the front past the events that do not come after it, from the
   // back past those that do, a step each in turn: the first to arrive
   // gives the place.
@@ -186,6 +189,44 @@ CMidiMeasure::EventList::iterator CMidiMeasure::UpperPlace(const CMidiTrackEvent
     ++front;
     --back;
   }
+}
+
+CMidiMeasure::EventList::iterator CMidiMeasure::TailPlace(const CMidiTrackEvent* event) {
+  const long time = event->GetTime(MIDI_TIME_PLAYED);
+  if (m_Events.empty() || time != m_Events.back()->GetTime(MIDI_TIME_PLAYED)) return m_Events.end();
+  if (m_TailRanks.empty() || m_nTailTime != time) {
+    // Gathered once for this time, from the back: the first of a rank is
+    // the last one met.
+    m_TailRanks.clear();
+    m_nTailTime = time;
+    for (auto it = m_Events.rbegin(); it != m_Events.rend() && (*it)->GetTime(MIDI_TIME_PLAYED) == time; ++it) {
+      RankPlaces& places = m_TailRanks[MidiEventRankKey(*it)];
+      if (places.last == nullptr) places.last = *it;
+      places.first = *it;
+    }
+  }
+  auto comesBefore = [event](const CMidiTrackEvent* other) { return MidiTrackEventComparerSameSystem(event, other); };
+  // Behind the last event ranking no later than it, else before the first
+  // event of the time.
+  auto above = m_TailRanks.upper_bound(MidiEventRankKey(event));
+  EventList::iterator place = above != m_TailRanks.begin() ? std::next(std::prev(above)->second.last->m_itListed)
+                                                           : m_TailRanks.begin()->second.first->m_itListed;
+  const bool fits = place != m_Events.end() && comesBefore(*place) &&
+                    (place == m_Events.begin() || !comesBefore(*std::prev(place)));
+  return fits ? place : m_Events.end();
+}
+
+void CMidiMeasure::NoteTailPlace(CMidiTrackEvent* event) {
+  if (m_TailRanks.empty()) return;
+  const long time = event->GetTime(MIDI_TIME_PLAYED);
+  if (time != m_nTailTime || m_Events.back()->GetTime(MIDI_TIME_PLAYED) != time) {
+    // Listed at another time: the ranks are gathered again when needed.
+    if (time > m_nTailTime) m_TailRanks.clear();
+    return;
+  }
+  RankPlaces& places = m_TailRanks[MidiEventRankKey(event)];
+  if (places.first == nullptr) places.first = event;
+  places.last = event;
 }
 
 CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator from, const CMidiTrackEvent* event) {
@@ -210,6 +251,7 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   bool atEnd = place == m_Events.end();
   ListAt(place, event);
   if (!atEnd) m_pLastPlaced = event;
+  NoteTailPlace(event);
   CountEvent(event, true);
   return true;
 }
@@ -251,6 +293,7 @@ void CMidiMeasure::StableSort(Less less) {
     (*it)->m_pListedIn = this;
   }
   m_pLastPlaced = nullptr;
+  m_TailRanks.clear();
 }
 
 void CMidiMeasure::SortEvents() { StableSort(MidiTrackEventComparerSameSystem); }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "midi/model/CMidiRangeSelectionObject.h"
@@ -239,8 +240,19 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // when it comes last (the usual case: events arrive in time order), else
   // just behind the event placed there last when it fits there (the tied
   // notes that open many bars one after the other), else a search from both
-  // ends at once.
+  // ends at once (or, for an event at the time of the last one, the place
+  // the events of that time give it by their rank).
   EventList::iterator UpperPlace(const CMidiTrackEvent* event);
+  // The events of the last time in the list by rank (MidiEventRankKey),
+  // gathered from the list when first needed and kept while events arrive
+  // at that time: the place of an event that arrives at the last time and
+  // ranks before some already there, checked against its neighbours; the
+  // list's end when none fits. A file may put thousands of events of every
+  // rank at one tick, where the search from both ends walks half of them
+  // for each.
+  EventList::iterator TailPlace(const CMidiTrackEvent* event);
+  // Keeps the ranks up to date after an event was listed.
+  void NoteTailPlace(CMidiTrackEvent* event);
   // The place before the first event from `from` on that does not come
   // before event.
   EventList::iterator LowerPlace(EventList::iterator from, const CMidiTrackEvent* event);
@@ -250,6 +262,14 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   EventList m_Events;  // owned
   // The event that UpperPlace placed last away from the end, or null.
   CMidiTrackEvent* m_pLastPlaced = nullptr;
+  // The first and the last event of each rank at m_nTailTime, all listed
+  // here (taking any event out forgets them); empty while not needed.
+  struct RankPlaces {
+    CMidiTrackEvent* first = nullptr;
+    CMidiTrackEvent* last = nullptr;
+  };
+  std::map<long, RankPlaces> m_TailRanks;
+  long m_nTailTime = 0;
   std::list<CMidiNoteGroup*> m_Groups;
   int m_nMinPitch;
   int m_nMaxPitch;

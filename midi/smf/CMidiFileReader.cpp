@@ -344,6 +344,9 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   // The kinds the read treats apart are kept as made, without a cast.
   CMidiProgramChange* program = nullptr;
   CMidiControlEvent* control = nullptr;
+  if ((status & 0xF0) <= 0x90 && PeekByte(1) >= 0 &&
+      ((status & 0xF0) == 0x80 || PeekByte(1) == 0))
+    return ReadNoteOff(time, status);
   switch (status & 0xF0) {
     case 0x80:
     case 0x90:
@@ -429,6 +432,39 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     slot.m_OpenNotes[static_cast<size_t>(note->GetPitch())].push_back(note);
     if (TrackReadState* owner = StateOf(track)) ++owner->m_nOpenNotes;
   }
+  return true;
+}
+
+bool CMidiFileReader::ReadNoteOff(long time, unsigned char status) {
+  unsigned char bytes[2];
+  if (!ReadBytes(2, bytes)) return false;
+  // The identifier and the channel's instrument are taken as for any other
+  // event, so that the events after it get the same identifiers and the
+  // channel its instrument whether or not a note is ended.
+  m_pMidi->GenID();
+  const unsigned char channel = status & 0x0F;
+  CMidiInstrument* instrument = GetInstrument(channel);
+  if (instrument != nullptr) {
+    if (!instrument->HasSpecialInstrument()) instrument->SetBasicInstrument(0);
+    // An instrument no event used yet reports its assignment changed, as
+    // it did when a passing event took and released it.
+    const bool noteOn = (status & 0xF0) == 0x90;
+    if (instrument->GetUseCount() == 0 || (noteOn && instrument->GetNoteUseCount() == 0))
+      instrument->SetAssignmentChanged(true);
+  }
+  // A release without velocity (a note-on of velocity 0 among them) ends
+  // its note with the middle velocity.
+  const int velocity = bytes[1] == 0 ? 64 : CMidiNote::ClampVelocity(bytes[1]);
+  ChannelState& slot = m_Channels[channel];
+  std::vector<CMidiNote*>& open = slot.m_OpenNotes[static_cast<size_t>(CMidiNote::ClampPitch(bytes[0]))];
+  if (open.empty()) return true;
+  CMidiNote* note = open.back();
+  open.pop_back();
+  if (TrackReadState* owner = StateOf(note->GetTrack())) --owner->m_nOpenNotes;
+  note->SetOffVelocity(velocity, false);
+  // The note is split at the bar lines of its own track, whichever track the
+  // note-off came from.
+  SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
   return true;
 }
 

@@ -92,6 +92,10 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadTracks(int count);
   bool ReadTrackEvent(CMidiTrack* track, TrackReadState* state);
   bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
+  // A note-off, or a note-on without velocity, at the cursor: ends the
+  // latest open note of its channel and key without making an event of its
+  // own (the ended note keeps all of it there is to keep).
+  bool ReadNoteOff(long time, unsigned char status);
   bool ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track);
   bool ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
   // The channel's instrument, made on first use; null above channel 15.

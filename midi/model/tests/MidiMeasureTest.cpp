@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "midi/model/CMidiMetaEOT.h"
@@ -142,20 +143,29 @@ class CountedMeta : public TestEvent {
 }  // namespace
 
 TEST(MidiMeasure, InsertionKeepsTheOrderOfAStableSortForAnyArrivalOrder) {
-  // Arrival orders as (time, rank last?) rows: ascending, descending,
-  // shuffled, and the order of a file read: the bar's later events first,
-  // then a run of events that all go in front of them (the tied notes of
-  // notes that cross the bar line), interleaved with events at the end.
+  // Arrival orders as (time, status, meta type) rows: ascending,
+  // descending, shuffled; the order of a file read: the bar's later events
+  // first, then a run of events that all go in front of them (the tied
+  // notes of notes that cross the bar line), interleaved with events at the
+  // end; and a hostile file's: thousands of rounds of four ranks at one
+  // tick, each event going in before the later ranks of every earlier
+  // round.
   const int n = 400;
-  std::vector<std::vector<std::pair<long, int>>> orders(4);
-  for (int i = 0; i < n; ++i) orders[0].emplace_back(i / 3, 0x01);
+  std::vector<std::vector<std::tuple<long, int, int>>> orders(5);
+  for (int i = 0; i < n; ++i) orders[0].emplace_back(i / 3, 0xFF, 0x01);
   orders[1].assign(orders[0].rbegin(), orders[0].rend());
   orders[2] = orders[0];
   std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(5));
-  for (int i = 0; i < n / 2; ++i) orders[3].emplace_back(0, 0x2F);
+  for (int i = 0; i < n / 2; ++i) orders[3].emplace_back(0, 0xFF, 0x2F);
   for (int i = 0; i < n / 2; ++i) {
-    orders[3].emplace_back(0, 0x01);
-    if (i % 50 == 0) orders[3].emplace_back(10, 0x01);
+    orders[3].emplace_back(0, 0xFF, 0x01);
+    if (i % 50 == 0) orders[3].emplace_back(10, 0xFF, 0x01);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    orders[4].emplace_back(0, 0x80, 0);
+    orders[4].emplace_back(0, 0xC0, 0);
+    orders[4].emplace_back(0, 0xFF, 0x01);
+    orders[4].emplace_back(0, 0xFF, 0x2F);
   }
   for (size_t k = 0; k < orders.size(); ++k) {
     SCOPED_TRACE(k);
@@ -163,8 +173,9 @@ TEST(MidiMeasure, InsertionKeepsTheOrderOfAStableSortForAnyArrivalOrder) {
     CMidiMeasure* m = f.Measure(1, 0);
     long asked = 0;
     std::vector<CMidiTrackEvent*> arrived;
-    for (auto [time, type] : orders[k]) {
-      auto* event = new CountedMeta(f.midi.GenID(), time, type, &asked);
+    for (auto [time, status, type] : orders[k]) {
+      CMidiTrackEvent* event = status == 0xFF ? new CountedMeta(f.midi.GenID(), time, type, &asked)
+                                              : new TestEvent(f.midi.GenID(), status, time);
       m->InsertEvent(event);
       arrived.push_back(event);
     }
@@ -173,10 +184,10 @@ TEST(MidiMeasure, InsertionKeepsTheOrderOfAStableSortForAnyArrivalOrder) {
     std::stable_sort(expected.begin(), expected.end(), MidiTrackEventComparerSameSystem);
     std::vector<CMidiTrackEvent*> listed(m->GetEvents().begin(), m->GetEvents().end());
     EXPECT_EQ(listed, expected);
-    // The file-read order places each event with a few comparisons, not
-    // with a pass over the bar (counted for the ties; 4 per comparison at
-    // most).
-    if (k == 3) {
+    // The file-read and the one-tick orders place each event with a few
+    // comparisons, not with a pass over the bar or the tick (counted for
+    // the meta events; 4 per comparison at most).
+    if (k >= 3) {
       EXPECT_LT(askedToInsert, 40L * static_cast<long>(arrived.size()));
     }
     // Navigation both ways, and removal from anywhere keeps the rest in

@@ -169,6 +169,24 @@ TEST(MidiFileReader, RunningStatusAndNotePairing) {
   EXPECT_EQ(f.Track(0, 0)->GetEOT()->GetAbsTime(), 20);
 }
 
+TEST(MidiFileReader, ReleasesLeaveTheInstrumentCountingTheNotesItPlays) {
+  // Three notes on channel 0, released by a note-on of velocity 0, a
+  // note-off and a note-off of velocity 0; a release without its note on
+  // channel 1. Only the notes count as uses of their instrument.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Track({0x00, 0x90, 60, 100, 0x0A, 0x90, 60, 0, 0x00, 0x90, 62, 90, 0x0A, 0x80, 62,
+                                         70, 0x00, 0x90, 64, 80, 0x0A, 0x80, 64, 0, 0x00, 0x91, 65, 0})})));
+  std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(f.Track(0, 0), 0x90);
+  ASSERT_EQ(notes.size(), 3u);
+  CMidiInstrument* instrument = notes[0]->GetInstrument();
+  ASSERT_NE(instrument, nullptr);
+  EXPECT_EQ(instrument->GetNoteUseCount(), 3);
+  EXPECT_EQ(instrument->GetUseCount(), 3);
+  std::vector<int> offVelocities;
+  for (CMidiNote* note : notes) offVelocities.push_back(note->GetOffVelocity(MIDI_TIME_PLAYED));
+  EXPECT_EQ(offVelocities, (std::vector<int>{64, 70, 64}));
+}
+
 TEST(MidiFileReader, ANoteOffOfAnotherTrackSplitsTheNoteInItsOwnTrack) {
   // Track 1 starts a note of 600 ticks (bars of 480); track 2 ends it.
   ReaderFixture f;
