@@ -9,7 +9,11 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/foundation/AfxState.h"
+#include "framework/foundation/Win32Clipboard.h"
 #include "framework/windows/CFileDialog.h"
+#include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CView.h"
 #include "image-tools/CImageDialogs.h"
 #include "image-tools/PDFtoTiff.h"
@@ -17,6 +21,7 @@
 #include "imaging/ImgEdit.h"
 #include "imaging/ImgFile.h"
 #include "imaging/ImgRotate.h"
+#include "platform/graphics/Image.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -106,8 +111,32 @@ IMGSTRUCT* CopyOfImage(const IMGSTRUCT* image) {
   return copy;
 }
 
-CWaitStatusText::CWaitStatusText(LPCSTR) {}
-CWaitStatusText::~CWaitStatusText() = default;
+namespace {
+
+// The status bar of the main window's active frame, or null.
+CStatusBarMac* ActiveStatusBar() {
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetModuleState()->m_pMainWnd);
+  CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+  return frame ? frame->m_pStatusBarMac : nullptr;
+}
+
+}  // namespace
+
+CWaitStatusText::CWaitStatusText(LPCSTR text) {
+  if (CStatusBarMac* bar = ActiveStatusBar()) {
+    if (text) {
+      bar->SetPaneText(3, text, TRUE);
+    } else {
+      CString wait;
+      wait.LoadString(IDS_WAIT);
+      bar->SetPaneText(0, wait, TRUE);
+    }
+  }
+}
+
+CWaitStatusText::~CWaitStatusText() {
+  if (CStatusBarMac* bar = ActiveStatusBar()) bar->SetPaneText(0, "", TRUE);
+}
 
 const int CImageDoc::kPenWidths[11] = {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50};
 
@@ -257,6 +286,118 @@ BOOL CImageDoc::CreateClip(RECT r) {
   m_pClip = clip;
   SetModifiedFlag();
   UpdateAllViews(nullptr);
+  return TRUE;
+}
+
+BOOL CImageDoc::CopyClip(RECT r) {
+  IMGSTRUCT* page = GetCurrPage();
+  if (!page || r.right == r.left || r.bottom == r.top) return FALSE;
+  IMGSTRUCT* clip = m_pClip;
+  IMGSTRUCT* temporary = nullptr;
+  if (!clip) {
+    const int left = std::max<int>(0, r.left), top = std::max<int>(0, r.top);
+    const int w = std::min<int>(r.right, GetWidth(page)) - left, h = std::min<int>(r.bottom, GetHeight(page)) - top;
+    if (w <= 0 || h <= 0) return FALSE;
+    clip = temporary = ExtractImgArea(page, left, top, w, h);
+    if (!clip) return FALSE;
+  }
+  // The clipboard takes the clip as a picture: bilevel ink black on white,
+  // grey as grey.
+  CBitmap bitmap;
+  BOOL ok = FALSE;
+  const int w = GetWidth(clip), h = GetHeight(clip);
+  const BOOL made = GetBitCount(clip) == 1 ? bitmap.Mac_CreateBWBitmap(w, h, w, h, clip->bits, false, false)
+                                           : bitmap.Mac_CreateGrayBitmap(w, h, w, h, clip->bits, false);
+  if (made && ::OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    ok = SetClipboardData(CF_BITMAP, HANDLE(bitmap.GetImage())) != nullptr;
+    CloseClipboard();
+  }
+  if (temporary) FreeImg(temporary);
+  return ok;
+}
+
+BOOL CImageDoc::PasteClip(CDC* pDC) {
+  IMGSTRUCT* page = GetCurrPage();
+  if (!pDC || !page) return FALSE;
+  ReleaseClip();
+  if (!IsClipboardFormatAvailable(CF_BITMAP) || !::OpenClipboard(nullptr)) return FALSE;
+  auto* picture = reinterpret_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
+  CloseClipboard();
+  if (!picture) return FALSE;
+  // The picture as a grey image, then brought to the page's depth.
+  const int w = picture->width(), h = picture->height();
+  std::vector<BYTE> rgba(size_t(w) * size_t(h) * 4);
+  picture->copyPixels(rgba.data(), size_t(w) * 4);
+  picture->release();
+  IMGSTRUCT* clip = CreateImg();
+  if (!clip || w <= 0 || h <= 0 || AllocImgstruct(clip, h, w, IMG_GRAY) != IMG_OK) {
+    if (clip) FreeImg(clip);
+    return FALSE;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const BYTE* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      GetLine(clip, y)[x] = BYTE((px[0] * 30 + px[1] * 59 + px[2] * 11) / 100);
+    }
+  if (!CorrectBitCount(pDC, clip)) {
+    FreeImg(clip);
+    return FALSE;
+  }
+  SetClipImage(clip);
+  m_eEditMode = kModeSelect;
+  return TRUE;
+}
+
+BOOL CImageDoc::CorrectBitCount(CDC*, IMGSTRUCT*& image) {
+  IMGSTRUCT* page = GetCurrPage();
+  if (!page || !image || !image->bitmapInfo) return FALSE;
+  const int want = GetBitCount(page), have = GetBitCount(image);
+  if (want == have) return TRUE;
+  IMGSTRUCT* fixed = nullptr;
+  if (want == 1 && have == 8) {
+    fixed = Thresholded(image, OptimalThreshold(image));
+  } else if (want == 8 && have == 1) {
+    fixed = CreateImg();
+    if (fixed && AllocImgstruct(fixed, GetHeight(image), GetWidth(image), IMG_GRAY) == IMG_OK) {
+      for (int y = 0; y < GetHeight(image); ++y)
+        for (int x = 0; x < GetWidth(image); ++x)
+          GetLine(fixed, y)[x] = (GetLine(image, y)[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+    } else if (fixed) {
+      FreeImg(fixed);
+      fixed = nullptr;
+    }
+  }
+  if (!fixed) return FALSE;
+  SetXres(fixed, GetXres(image));
+  SetYres(fixed, GetYres(image));
+  FreeImg(image);
+  image = fixed;
+  return TRUE;
+}
+
+BOOL CImageDoc::CorrectBitCount(CDC*, IMGSTRUCT** page, CBitmap& bitmap, long xRes, long yRes) {
+  BITMAP size{};
+  if (!page || !bitmap.GetBitmap(&size) || size.bmWidth <= 0 || size.bmHeight <= 0) return FALSE;
+  const bool bilevel = IsPageBW();
+  IMGSTRUCT* image = CreateImg();
+  if (!image) return FALSE;
+  if (AllocImgstruct(image, size.bmHeight, size.bmWidth, bilevel ? IMG_BINARY : IMG_GRAY) != IMG_OK) {
+    FreeImg(image);
+    return FALSE;
+  }
+  // The bitmap's rows are read as light bits (1 bit) or grey levels; the
+  // page's bits count ink, so a bilevel result is inverted.
+  BITMAPINFO header = *image->bitmapInfo;
+  const BOOL read = bilevel ? bitmap.Mac_GetDIBits1(&header, image->bits) : bitmap.Mac_GetDIBits8(&header, image->bits);
+  if (!read || (bilevel && InvertImg(image) != IMG_OK)) {
+    FreeImg(image);
+    return FALSE;
+  }
+  SetXres_DPM(image, LONG(xRes));
+  SetYres_DPM(image, LONG(yRes));
+  if (*page) FreeImg(*page);
+  *page = image;
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/windows/CDocument.h"
 #include "imaging/IMGSTRUCT.h"
 
+class CBitmap;
 class CCmdUI;
 class CDC;
 
@@ -67,6 +68,21 @@ class CImageDoc : public CDocument {
   BOOL MakeUndoCopy();
   BOOL CreateClip(RECT r);
   BOOL Crop(RECT r, BOOL undo);
+  // Puts the clip, or a cut-out of the rectangle, on the clipboard as a
+  // picture; FALSE without a page, for an empty rectangle or when the
+  // clipboard did not take it.
+  BOOL CopyClip(RECT r);
+  // The clipboard's picture becomes the clip, at the current page's depth,
+  // and the edit mode becomes select; FALSE without a picture.
+  BOOL PasteClip(CDC* pDC);
+  // Brings an image to the current page's depth (a grey image over a
+  // bilevel page thresholded, a bilevel one over a grey page as grey),
+  // replacing it in place; FALSE when that fails.
+  BOOL CorrectBitCount(CDC* pDC, IMGSTRUCT*& image);
+  // Rebuilds *page from a bitmap at the current page's depth (1 bit on a
+  // bilevel page, grey otherwise) with the resolution given in pixels per
+  // metre; the old image is freed. FALSE, *page unchanged, on failure.
+  BOOL CorrectBitCount(CDC* pDC, IMGSTRUCT** page, CBitmap& bitmap, long xRes, long yRes);
   BOOL Rotate(double angle, BOOL enlarge, BOOL undo);
   BOOL Deskew(POINT p1, POINT p2);
 

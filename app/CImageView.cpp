@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "app/CImageDoc.h"
+#include "app/CMainFrame.h"
+#include "app/COrkenna4App.h"
 #include "framework/drawing/CDC.h"
+#include "framework/windows/CClientDC.h"
 #include "framework/drawing/CPen.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/Win32Clipboard.h"
@@ -13,12 +16,18 @@
 #include "framework/foundation/Win32Memory.h"
 #include "framework/foundation/WinGdi.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/windows/CMenu.h"
+#include "framework/windows/CStatusBarMac.h"
+#include "framework/windows/Win32Windows.h"
 #include "framework/windows/CPrintInfo.h"
 #include "framework/windows/CWinApp.h"
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgEdit.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "toolboxes/CQZToolBox.h"
+#include "ui/CTaskDlg.h"
 
 // g_ImageEditorRecogFile belongs to the recognition dialog, which reads it.
 
@@ -54,6 +63,19 @@ void PutPixel(IMGSTRUCT* img, int x, int y, bool white) {
   } else if (GetBitCount(img) == 8) {
     row[x] = white ? 255 : 0;
   }
+}
+
+const int kImageViewKind = 32;
+// The status bar: 11 panes; panes 1 to 4 100 wide, 5 to 9 none, 10 30 wide.
+const int kStatusPanes = 11;
+// How near an edge a held button scrolls the view, and by how much.
+const int kAutoScrollZone = 9, kAutoScrollStep = 10;
+// The standard cursors of the selection's hit modes 0 to 9.
+const UINT kHitCursors[10] = {32512, 32646, 32644, 32644, 32645, 32645, 32642, 32642, 32643, 32643};
+
+CStatusBarMac* StatusBarOf(const CWnd* view) {
+  auto* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame());
+  return frame != nullptr ? frame->m_pStatusBarMac : nullptr;
 }
 
 bool PixelIsInk(const IMGSTRUCT* img, int x, int y) {
@@ -104,6 +126,7 @@ BEGIN_MESSAGE_MAP(CImageView, CScrollView)
   ON_COMMAND(ID_EDIT_SELECT_ALL_IMG, OnEditSelectAll)
   ON_COMMAND(ID_CANCEL_IMG, OnCancel)
   ON_COMMAND(CImageView::kRecognitionCommand, OnRecognition)
+  ON_COMMAND(CImageView::kLineWidthCommand, OnLineWidth)
 END_MESSAGE_MAP()
 
 CImageView::CImageView() = default;
@@ -137,6 +160,13 @@ CRect CImageView::GetRectDevice() const {
   IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
   if (!page || !page->bitmapInfo) return CRect(0, 0, 0, 0);
   return ImageToDevice(CRect(0, 0, GetWidth(page), GetHeight(page)));
+}
+
+CRect CImageView::GetRectImage() const {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page || !page->bitmapInfo) return CRect(0, 0, 0, 0);
+  return CRect(0, 0, GetWidth(page), GetHeight(page));
 }
 
 BOOL CImageView::UpdateBitmap(CBitmap& bitmap, IMGSTRUCT* image, const CRect& imageRect, const CRect& deviceRect) {
@@ -212,14 +242,196 @@ void CImageView::OnUpdate(CView*, LPARAM lHint, CObject*) {
   } else if (m_pClipBitmap) {
     RenderClip();
   }
+  StatusBarZoom();
+  StatusBarPage();
+  StatusBarSize(GetRectImage().Size());
   if (GetSafeHwnd()) Invalidate();
-  if (m_bCentre && GetSafeHwnd()) {
-    CRect client;
-    GetClientRect(&client);
-    const CPoint at = ImageToDevice(m_ptCentre);
-    ScrollToPosition(CPoint(std::max(0, at.x - client.Width() / 2), std::max(0, at.y - client.Height() / 2)));
+  if (m_bCentre) {
+    CenterAtPoint(m_ptCentre);
     m_bCentre = false;
   }
+}
+
+void CImageView::CenterAtPoint(CPoint imagePoint) {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const CPoint at = ImageToDevice(imagePoint);
+  ScrollToPosition(CPoint(std::max(0, at.x - client.Width() / 2), std::max(0, at.y - client.Height() / 2)));
+}
+
+BOOL CImageView::AutomaticScroll(CPoint p) {
+  if (!GetSafeHwnd()) return FALSE;
+  CRect client;
+  GetClientRect(&client);
+  CSize by(0, 0);
+  if (p.x - client.left <= kAutoScrollZone) by.cx = -kAutoScrollStep;
+  else if (client.right - p.x <= kAutoScrollZone) by.cx = kAutoScrollStep;
+  if (p.y - client.top <= kAutoScrollZone) by.cy = -kAutoScrollStep;
+  else if (client.bottom - p.y <= kAutoScrollZone) by.cy = kAutoScrollStep;
+  if (by.cx == 0 && by.cy == 0) return FALSE;
+  // The bars take the new position (limited to their ranges); the view
+  // then redraws what moved.
+  const CPoint old = GetDeviceScrollPosition();
+  if (by.cx != 0) SetScrollPos(SB_HORZ, old.x + by.cx, TRUE);
+  if (by.cy != 0) SetScrollPos(SB_VERT, old.y + by.cy, TRUE);
+  const CPoint now = GetDeviceScrollPosition();
+  if (now == old) return FALSE;
+  return OnScrollBy(CSize(now.x - old.x, now.y - old.y), TRUE);
+}
+
+BOOL CImageView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
+  // The floating clip is drawn where the selection was: that area is
+  // painted again after the scroll.
+  if (m_pClipBitmap && bDoScroll && GetSafeHwnd()) {
+    CRect old = m_sel.m_rect;
+    old.NormalizeRect();
+    old.OffsetRect(-GetDeviceScrollPosition());
+    old.InflateRect(1, 1);
+    InvalidateRect(&old);
+  }
+  return CScrollView::OnScrollBy(sizeScroll, bDoScroll);
+}
+
+void CImageView::ScrollImage(int bar, UINT code, UINT position) {
+  const UINT codes = bar == SB_HORZ ? (0xff00u | (code & 0xff)) : (((code & 0xff) << 8) | 0xffu);
+  OnScroll(codes, position, TRUE);
+}
+
+// ---- Status bar -------------------------------------------------------------------------------
+
+void CImageView::StatusBarZoom() {
+  if (CStatusBarMac* bar = StatusBarOf(this)) {
+    CString text;
+    text.Format("%d%%", kZoomPercent[m_nZoom]);
+    bar->SetPaneText(10, text, TRUE);
+  }
+}
+
+void CImageView::StatusBarPage() {
+  CStatusBarMac* bar = StatusBarOf(this);
+  CImageDoc* doc = GetDocument();
+  if (!bar || !doc) return;
+  CString format, text;
+  format.LoadString(24695);
+  text.Format(format, doc->GetPageNum() + 1, doc->GetNumPages());
+  bar->SetPaneText(2, text, TRUE);
+}
+
+void CImageView::StatusBarPosition(CPoint imagePoint) {
+  if (CStatusBarMac* bar = StatusBarOf(this)) {
+    CString text;
+    text.Format("%d,%d", imagePoint.x, imagePoint.y);
+    bar->SetPaneText(3, text, TRUE);
+  }
+}
+
+void CImageView::StatusBarSize(CSize size, bool showSign) {
+  if (CStatusBarMac* bar = StatusBarOf(this)) {
+    CString text;
+    if (showSign) text.Format("%dx%d", size.cx, size.cy);
+    else text.Format("%dx%d", std::abs(size.cx), std::abs(size.cy));
+    bar->SetPaneText(4, text, TRUE);
+  }
+}
+
+CString CImageView::GetStatusText(int pane) const {
+  CStatusBarMac* bar = StatusBarOf(this);
+  return bar ? bar->GetPaneText(pane) : CString();
+}
+
+// ---- Creation and activation -----------------------------------------------------------------
+
+int CImageView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CScrollView::OnCreate(lpcs) == -1) return -1;
+  CTaskDlg::CloseTaskDlg();
+  if (auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame())) {
+    frame->MacCreateScroll(WS_HSCROLL);
+    frame->MacCreateScroll(WS_VSCROLL);
+    if (frame->m_pStatusBarMac == nullptr)
+      if (CStatusBarMac* bar = frame->MacCreateStatusBar(kStatusPanes)) {
+        for (int i = 1; i <= 4; ++i) bar->SetPaneSize(i, 100);
+        for (int i = 5; i <= 9; ++i) bar->SetPaneSize(i, 0);
+        bar->SetPaneSize(10, 30);
+      }
+  }
+  return 0;
+}
+
+void CImageView::ShowActive() {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  StatusBarZoom();
+  StatusBarPage();
+  StatusBarSize(GetRectImage().Size());
+  if (COrkenna4App* app = GetOrkennaApp()) app->ViewActivated(kImageViewKind, false);
+}
+
+void CImageView::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CScrollView::OnActivate(nState, pWndOther, bMinimized);
+  if (bMinimized) ShowActive();
+}
+
+void CImageView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  if (bActivate) {
+    // No score is edited here: the palettes have no document.
+    thePal.ChangeDocument(nullptr);
+    ShowActive();
+  }
+  CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+BOOL CImageView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  CImageDoc* doc = GetDocument();
+  if (nHitTest == HTCLIENT && doc) {
+    UINT id = 0;
+    switch (doc->GetEditMode()) {
+      case CImageDoc::kModeZoom: id = kZoomCursor; break;
+      case CImageDoc::kModeLine:
+      case CImageDoc::kModeFreehand:
+      case CImageDoc::kModeDeskew: id = kPenCursor; break;
+      case CImageDoc::kModeSelect: {
+        const int hit = m_sel.DetermineMode(ViewPoint(m_ptLastMouse));
+        if (hit == CImgSelection::kInside || !doc->GetClip()) id = kHitCursors[hit >= 0 && hit <= 9 ? hit : 0];
+        break;
+      }
+      default: break;
+    }
+    if (id != 0) {
+      HCURSOR cursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(id)));
+      if (cursor == nullptr) {
+        cursor = ::LoadCursorA(nullptr, IDC_ARROW);
+        id = 32512;
+      }
+      ::SetCursor(cursor);
+      m_nShownCursor = id;
+      return TRUE;
+    }
+  }
+  m_nShownCursor = 0;
+  return CScrollView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CImageView::OnDrawClip(CDC* pDC) {
+  CImageDoc* doc = GetDocument();
+  DrawBitmapAt(pDC, &m_bitmap, GetRectDevice());
+  CRect at = m_sel.m_rect;
+  at.NormalizeRect();
+  at.DeflateRect(1, 1);
+  if (doc->GetROP() == CImageDoc::kTransparent) m_pClipBitmap->Mac_MakeGrayTransparent();
+  else m_pClipBitmap->Mac_MakeGrayOpaque();
+  DrawBitmapAt(pDC, m_pClipBitmap, at);
+}
+
+void CImageView::DrawPolyLineOnScreen(CDC* pDC) const {
+  CImageDoc* doc = GetDocument();
+  if (!doc || m_stroke.size() < 2) return;
+  const int width = std::max(1, int(std::ceil(doc->GetPenWidth() * GetZoom())));
+  CPen pen(PS_SOLID, width, doc->GetPenColor());
+  CPen* old = pDC->SelectObject(&pen);
+  pDC->MoveTo(ImageToDevice(m_stroke[0]));
+  for (size_t i = 1; i < m_stroke.size(); ++i) pDC->LineTo(ImageToDevice(m_stroke[i]));
+  pDC->SelectObject(old);
 }
 
 void CImageView::OnDraw(CDC* pDC) {
@@ -227,15 +439,8 @@ void CImageView::OnDraw(CDC* pDC) {
   if (!doc || !doc->GetCurrPage()) return;
   ++m_nPainted;
   const CRect device = GetRectDevice();
-  DrawBitmapAt(pDC, &m_bitmap, device);
-  if (m_pClipBitmap) {
-    CRect at = m_sel.m_rect;
-    at.NormalizeRect();
-    at.DeflateRect(1, 1);
-    if (doc->GetROP() == CImageDoc::kTransparent) m_pClipBitmap->Mac_MakeGrayTransparent();
-    else m_pClipBitmap->Mac_MakeGrayOpaque();
-    DrawBitmapAt(pDC, m_pClipBitmap, at);
-  }
+  if (m_pClipBitmap) OnDrawClip(pDC);
+  else DrawBitmapAt(pDC, &m_bitmap, device);
   const double z = GetZoom();
   const int penWidth = int(std::ceil(doc->GetPenWidth() * z));
   CRect sel = m_sel.m_rect;
@@ -251,15 +456,7 @@ void CImageView::OnDraw(CDC* pDC) {
     }
     case CImageDoc::kModeLine: CImgSelection(sel).DrawLine(pDC, std::max(1, penWidth), doc->GetPenColor(), 13); break;
     case CImageDoc::kModeDeskew: CImgSelection(sel).DrawLine(pDC, 1, RGB(255, 0, 0), 10); break;
-    case CImageDoc::kModeFreehand:
-      if (m_stroke.size() > 1) {
-        CPen pen(PS_SOLID, std::max(1, penWidth), doc->GetPenColor());
-        CPen* old = pDC->SelectObject(&pen);
-        pDC->MoveTo(ImageToDevice(m_stroke[0]));
-        for (size_t i = 1; i < m_stroke.size(); ++i) pDC->LineTo(ImageToDevice(m_stroke[i]));
-        pDC->SelectObject(old);
-      }
-      break;
+    case CImageDoc::kModeFreehand: DrawPolyLineOnScreen(pDC); break;
     default: break;
   }
   // The area right of and below the page.
@@ -311,32 +508,83 @@ void CImageView::OnLButtonDown(UINT, CPoint point) {
   }
 }
 
-void CImageView::DropClip() {
-  CImageDoc* doc = GetDocument();
-  IMGSTRUCT* clip = doc ? doc->GetClip() : nullptr;
-  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
-  if (!clip || !page) return;
-  const CRect at = SelectionImageRect(true);
-  IMGSTRUCT* source = clip;
-  IMGSTRUCT* bw = nullptr;
-  if (IsBilevel(page) && GetBitCount(clip) == 8) {
-    bw = CreateImg();
-    if (bw && GRAYToBINARY(bw, clip, BYTE(OptimalThreshold(clip))) == IMG_OK) source = bw;
-  }
-  const bool transparent = doc->GetROP() == CImageDoc::kTransparent;
-  for (int y = 0; y < GetHeight(source); ++y)
-    for (int x = 0; x < GetWidth(source); ++x) {
-      const bool ink = PixelIsInk(source, x, y);
-      if (transparent && !ink) continue;
-      if (GetBitCount(page) == 8 && GetBitCount(source) == 8) {
-        const int px = at.left + x, py = at.top + y;
-        if (px >= 0 && py >= 0 && px < GetWidth(page) && py < GetHeight(page)) GetLine(page, py)[px] = GetLine(source, y)[x];
-      } else {
-        PutPixel(page, at.left + x, at.top + y, !ink);
+void CImageView::CopyBitmapBits(IMGSTRUCT* page, const IMGSTRUCT* clip, CPoint at) {
+  if (!page || !clip) return;
+  for (int y = 0; y < GetHeight(clip); ++y)
+    for (int x = 0; x < GetWidth(clip); ++x) {
+      const int px = at.x + x, py = at.y + y;
+      if (px < 0 || py < 0 || px >= GetWidth(page) || py >= GetHeight(page)) continue;
+      if (GetBitCount(page) == 8 && GetBitCount(clip) == 8) GetLine(page, py)[px] = GetLine(clip, y)[x];
+      else PutPixel(page, px, py, !PixelIsInk(clip, x, y));
+    }
+}
+
+void CImageView::CopyBitmapBitsMask(IMGSTRUCT* page, const IMGSTRUCT* clip, CPoint at) {
+  if (!page || !clip) return;
+  // Only the clip's ink is laid down: its paper leaves the page visible.
+  // On a grey page a grey clip darkens, never lightens, what is under it.
+  for (int y = 0; y < GetHeight(clip); ++y)
+    for (int x = 0; x < GetWidth(clip); ++x) {
+      const int px = at.x + x, py = at.y + y;
+      if (px < 0 || py < 0 || px >= GetWidth(page) || py >= GetHeight(page)) continue;
+      if (GetBitCount(page) == 8 && GetBitCount(clip) == 8) {
+        BYTE& dst = GetLine(page, py)[px];
+        dst = std::min(dst, GetLine(clip, y)[x]);
+      } else if (PixelIsInk(clip, x, y)) {
+        PutPixel(page, px, py, false);
       }
     }
-  if (bw) FreeImg(bw);
+}
+
+void CImageView::DrawSelection(IMGSTRUCT* page) {
+  CImageDoc* doc = GetDocument();
+  switch (doc->GetEditMode()) {
+    case CImageDoc::kModeLine: {
+      std::vector<CPoint> line = {DeviceToImage(m_sel.m_rect.TopLeft()), DeviceToImage(m_sel.m_rect.BottomRight())};
+      DrawPolyLine(page, line, doc->GetPenWidth(), doc->GetPenColor());
+      break;
+    }
+    case CImageDoc::kModeFreehand: DrawPolyLine(page, m_stroke, doc->GetPenWidth(), doc->GetPenColor()); break;
+    case CImageDoc::kModeSelect: {
+      IMGSTRUCT* clip = doc->GetClip();
+      if (!clip) break;
+      // Over a bilevel page a grey clip goes down thresholded, as it shows.
+      IMGSTRUCT* bw = nullptr;
+      if (m_bClipThresholded || (IsBilevel(page) && GetBitCount(clip) == 8)) {
+        bw = CreateImg();
+        if (bw && GRAYToBINARY(bw, clip, BYTE(OptimalThreshold(clip))) == IMG_OK) clip = bw;
+      }
+      const CPoint at = SelectionImageRect(true).TopLeft();
+      if (doc->GetROP() == CImageDoc::kOpaque) CopyBitmapBits(page, clip, at);
+      else CopyBitmapBitsMask(page, clip, at);
+      if (bw) FreeImg(bw);
+      break;
+    }
+    default: break;
+  }
+}
+
+void CImageView::UpdateImgPage() {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page) return;
+  DrawSelection(page);
+  if (GetSafeHwnd()) Invalidate();
   doc->SetModifiedFlag();
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::DrawPolyLine(IMGSTRUCT* page, std::vector<CPoint>& stroke, int width, COLORREF colour) {
+  if (!page || stroke.empty()) return;
+  const bool white = colour != 0;
+  CPoint at = stroke.front();
+  if (stroke.size() == 1) StampLine(page, at, at, width, white);
+  else stroke.erase(stroke.begin());
+  while (!stroke.empty()) {
+    StampLine(page, at, stroke.front(), width, white);
+    at = stroke.front();
+    stroke.erase(stroke.begin());
+  }
 }
 
 void CImageView::OnLButtonDownEditSel(CPoint p) {
@@ -344,7 +592,8 @@ void CImageView::OnLButtonDownEditSel(CPoint p) {
   const int mode = m_sel.DetermineMode(p);
   if (mode == CImgSelection::kNone) {
     if (doc->GetClip()) {
-      DropClip();
+      CWaitStatusText wait;
+      UpdateImgPage();
       doc->ReleaseClip();
     }
     delete m_pClipBitmap;
@@ -381,33 +630,25 @@ void CImageView::WhitenImageRect(const CRect& r) {
   doc->UpdateAllViews(nullptr);
 }
 
-void CImageView::BurnLine(const std::vector<CPoint>& points) {
-  CImageDoc* doc = GetDocument();
-  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
-  if (!page || points.empty()) return;
-  const bool white = doc->GetPenColor() != 0;
-  if (points.size() == 1) StampLine(page, points[0], points[0], doc->GetPenWidth(), white);
-  for (size_t i = 1; i < points.size(); ++i) StampLine(page, points[i - 1], points[i], doc->GetPenWidth(), white);
-  doc->SetModifiedFlag();
-  doc->UpdateAllViews(nullptr);
-}
-
 void CImageView::OnLButtonUp(UINT, CPoint) {
   CImageDoc* doc = GetDocument();
   if (!doc || !doc->GetCurrPage()) return;
   switch (doc->GetEditMode()) {
-    case CImageDoc::kModeLine:
+    case CImageDoc::kModeLine: {
+      CWaitStatusText wait;
       m_sel.End(FALSE);
-      if (doc->MakeUndoCopy())
-        BurnLine({DeviceToImage(m_sel.m_rect.TopLeft()), DeviceToImage(m_sel.m_rect.BottomRight())});
+      if (doc->MakeUndoCopy()) UpdateImgPage();
       m_sel.m_rect.SetRectEmpty();
       break;
-    case CImageDoc::kModeFreehand:
+    }
+    case CImageDoc::kModeFreehand: {
+      CWaitStatusText wait;
       m_sel.End(TRUE);
-      if (doc->MakeUndoCopy()) BurnLine(m_stroke);
+      if (doc->MakeUndoCopy()) UpdateImgPage();
       m_stroke.clear();
       m_sel.m_rect.SetRectEmpty();
       break;
+    }
     case CImageDoc::kModeDeskew: {
       m_sel.End(FALSE);
       const CRect line = m_sel.m_rect;
@@ -421,6 +662,7 @@ void CImageView::OnLButtonUp(UINT, CPoint) {
         CRect limit = GetRectDevice();
         limit.InflateRect(0, 0, 1, 1);
         m_sel.m_rect.IntersectRect(&m_sel.m_rect, &limit);
+        if (!m_sel.m_rect.IsRectEmpty()) StatusBarPosition(DeviceToImage(m_sel.m_rect.TopLeft()));
       }
       break;
     default: break;
@@ -429,20 +671,45 @@ void CImageView::OnLButtonUp(UINT, CPoint) {
 }
 
 void CImageView::OnMouseMove(UINT nFlags, CPoint point) {
+  m_ptLastMouse = point;
   CImageDoc* doc = GetDocument();
-  if (!doc || !doc->GetCurrPage() || !(nFlags & (MK_LBUTTON | MK_RBUTTON))) return;
+  if (!doc || !doc->GetCurrPage()) return;
+  if (!(nFlags & (MK_LBUTTON | MK_RBUTTON))) {
+    StatusBarPosition(DeviceToImage(ViewPoint(point)));
+    return;
+  }
+  AutomaticScroll(point);
   const CPoint p = ViewPoint(point);
   switch (doc->GetEditMode()) {
     case CImageDoc::kModeSelect:
-      if (m_sel.m_nHitMode != 0) {
+      if (m_sel.m_nHitMode != 0 && doc->GetClip()) {
+        CRect old = m_sel.m_rect;
+        old.NormalizeRect();
+        old.OffsetRect(-GetDeviceScrollPosition());
+        old.InflateRect(1, 1);
+        InvalidateRect(&old);
         m_sel.Update(p);
         Invalidate();
+        StatusBarPosition(DeviceToImage(p));
+        const CPoint moved = m_sel.m_rect.TopLeft() - m_ptDragOrigin;
+        StatusBarSize(CSize(DeviceToImage(moved).x, DeviceToImage(moved).y), true);
+      } else if (m_sel.m_nHitMode != 0 && (nFlags & MK_LBUTTON)) {
+        m_sel.Update(p);
+        Invalidate();
+        CRect r = m_sel.m_rect;
+        r.NormalizeRect();
+        if (!r.IsRectEmpty()) {
+          const CRect image = DeviceToImage(r);
+          StatusBarPosition(image.TopLeft());
+          StatusBarSize(image.Size());
+        }
       }
       break;
     case CImageDoc::kModeFreehand:
       if (nFlags & MK_LBUTTON) {
         m_sel.Update(p);
         m_stroke.push_back(DeviceToImage(p));
+        StatusBarPosition(DeviceToImage(p));
         Invalidate();
       }
       break;
@@ -451,6 +718,11 @@ void CImageView::OnMouseMove(UINT nFlags, CPoint point) {
       if (nFlags & MK_LBUTTON) {
         m_sel.Update(p);
         Invalidate();
+        if (m_sel.m_rect.right > m_sel.m_rect.left && m_sel.m_rect.bottom > m_sel.m_rect.top) {
+          StatusBarPosition(DeviceToImage(m_sel.m_rect.TopLeft()));
+          const CPoint end = DeviceToImage(m_sel.m_rect.BottomRight());
+          StatusBarSize(CSize(end.x, end.y));
+        }
       }
       break;
     default: break;
@@ -490,6 +762,17 @@ void CImageView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   switch (nChar) {
     case 8:
     case 46: OnEditClear(); break;
+    case 37:
+    case 39:
+    case 38:
+    case 40: {
+      // Left and up scroll back, right and down forward: by a line, or by
+      // a page with Shift.
+      const bool page = GetKeyState(16) < 0;
+      const bool forward = nChar == 39 || nChar == 40;
+      ScrollImage(nChar == 37 || nChar == 39 ? SB_HORZ : SB_VERT, UINT((page ? 2 : 0) + (forward ? 1 : 0)));
+      break;
+    }
     case 107:
       if (m_nZoom < kLastZoomStep) OnRangeZoom(kFirstZoomCommand + m_nZoom + 1);
       break;
@@ -542,64 +825,25 @@ void CImageView::OnUpdateEditCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsab
 void CImageView::OnEditCopy() {
   CImageDoc* doc = GetDocument();
   if (!SelectionUsable()) return;
+  CWaitStatusText wait;
   m_sel.End(TRUE);
-  IMGSTRUCT* page = doc->GetCurrPage();
-  IMGSTRUCT* clip = doc->GetClip();
-  IMGSTRUCT* temporary = nullptr;
-  if (!clip) {
-    const CRect r = SelectionImageRect(false);
-    if (r.Width() <= 0 || r.Height() <= 0 || !page) return;
-    clip = temporary = ExtractImgArea(page, r.left, r.top, std::min<int>(r.Width(), GetWidth(page) - r.left),
-                                      std::min<int>(r.Height(), GetHeight(page) - r.top));
-    if (!clip) return;
-  }
-  CBitmap bitmap;
-  if (UpdateBitmap(bitmap, clip) && ::OpenClipboard(nullptr)) {
-    EmptyClipboard();
-    SetClipboardData(CF_BITMAP, HANDLE(bitmap.GetImage()));
-    CloseClipboard();
-  }
-  if (temporary) FreeImg(temporary);
+  doc->CopyClip(SelectionImageRect(false));
 }
 
 void CImageView::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardFormatAvailable(CF_BITMAP)); }
 
 void CImageView::OnEditPaste() {
   CImageDoc* doc = GetDocument();
-  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
-  if (!page || !::OpenClipboard(nullptr)) return;
-  auto* picture = reinterpret_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
-  CloseClipboard();
-  if (!picture) return;
+  if (!doc || !doc->GetCurrPage()) return;
+  CWaitStatusText wait;
   m_sel.End(TRUE);
   SetSelEmpty();
-  if (!doc->MakeUndoCopy()) {
-    picture->release();
-    return;
-  }
-  // The picture as a grey clip; over a bilevel page it is thresholded.
-  const int w = picture->width(), h = picture->height();
-  std::vector<BYTE> rgba(size_t(w) * size_t(h) * 4);
-  picture->copyPixels(rgba.data(), size_t(w) * 4);
-  picture->release();
-  IMGSTRUCT grey{};
-  if (AllocImgstruct(&grey, h, w, IMG_GRAY) != IMG_OK) return;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const BYTE* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      GetLine(&grey, y)[x] = BYTE((px[0] * 30 + px[1] * 59 + px[2] * 11) / 100);
-    }
-  IMGSTRUCT* clip = CreateImg();
-  int r = IMG_ERR_MEMORY;
-  if (clip) r = IsBilevel(page) ? GRAYToBINARY(clip, &grey, BYTE(OptimalThreshold(&grey))) : CopyImgstruct(clip, &grey);
-  FreeImgstruct(&grey);
-  if (r != IMG_OK) {
-    if (clip) FreeImg(clip);
-    return;
-  }
-  doc->SetClipImage(clip);
-  doc->SetEditMode(CImageDoc::kModeSelect);
-  CRect at = ImageToDevice(CRect(0, 0, w, h));
+  if (!doc->MakeUndoCopy()) return;
+  CClientDC dc(this);
+  if (!doc->PasteClip(&dc)) return;
+  IMGSTRUCT* clip = doc->GetClip();
+  // The clip shows at the top left of the visible part of the page.
+  CRect at = ImageToDevice(CRect(0, 0, GetWidth(clip), GetHeight(clip)));
   at.OffsetRect(GetDeviceScrollPosition());
   at.InflateRect(1, 1);
   m_sel.m_rect = at;
@@ -612,12 +856,14 @@ void CImageView::OnUpdateEditCut(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsabl
 void CImageView::OnEditCut() {
   CImageDoc* doc = GetDocument();
   if (!SelectionUsable()) return;
+  CWaitStatusText wait;
+  m_sel.End(TRUE);
   if (!doc->GetClip()) {
     if (!doc->MakeUndoCopy()) return;
-    OnEditCopy();
+    doc->CopyClip(SelectionImageRect(false));
     WhitenImageRect(SelectionImageRect(true));
   } else {
-    OnEditCopy();
+    doc->CopyClip(SelectionImageRect(false));
     doc->ReleaseClip();
   }
   SetSelEmpty();
@@ -667,8 +913,43 @@ void CImageView::OnRecognition() {
   CImageDoc* doc = GetDocument();
   if (!doc || !doc->SaveModified()) return;
   g_ImageEditorRecogFile = doc->GetPathName();
-  if (CWnd* main = AfxGetModuleState()->m_pMainWnd) main->SendMessage(WM_COMMAND, kRecognitionCommand);
+  // The application's own handler: the command sent to the main window
+  // would come back to this view, the active one.
+  if (COrkenna4App* app = GetOrkennaApp()) app->OnRecognition();
   g_ImageEditorRecogFile.Empty();
+}
+
+void CImageView::OnLineWidth() {
+  // The menu's marks are up to date before it shows.
+  if (CWinApp* app = AfxGetApp()) app->OnIdle(0);
+  CMenu menu;
+  if (!menu.LoadMenu(kLineWidthMenu)) return;
+  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  CQZToolBoxBtn* button = frame ? frame->GetLineWidthButton() : nullptr;
+  CRect under(0, 0, 0, 0);
+  if (button && frame->GetImageToolBar().IsOpen()) {
+    const CRect bar = frame->GetImageToolBar().GetScreenRect();
+    if (!bar.IsRectEmpty()) {
+      under = button->m_rect;
+      under.OffsetRect(bar.left, bar.top);
+    }
+  }
+  CPoint at(under.left, under.bottom);
+  if (under.IsRectEmpty()) ::GetCursorPos(&at);
+  // The menu's items are marked from the document's width.
+  if (CImageDoc* doc = GetDocument())
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+      const UINT id = menu.GetMenuItemID(int(i));
+      if (id >= 950 && id <= 960)
+        menu.CheckMenuItem(i, MF_BYPOSITION |
+                                  (CImageDoc::kPenWidths[id - 950] == doc->GetPenWidth() ? MF_CHECKED : MF_UNCHECKED));
+    }
+  const bool checked = button && button->IsChecked();
+  if (button) button->SetCheck(true);
+  menu.TrackPopupMenu(0, at.x, at.y, this);
+  menu.DestroyMenu();
+  if (button) button->SetCheck(checked);
+  if (CImageDoc* doc = GetDocument()) doc->SwitchOffTemporaryModes();
 }
 
 // ---- Printing ---------------------------------------------------------------------------------

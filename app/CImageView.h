@@ -46,8 +46,9 @@ class CImageView : public CScrollView {
   CPoint DeviceToImage(CPoint p) const;
   CRect ImageToDevice(const CRect& r) const;
   CRect DeviceToImage(const CRect& r) const;
-  // The page's size at the current zoom.
+  // The page's size at the current zoom, and in image pixels.
   CRect GetRectDevice() const;
+  CRect GetRectImage() const;
   const CImgSelection& GetSelection() const { return m_sel; }
   bool HasClipBitmap() const { return m_pClipBitmap != nullptr; }
   // How often the view has been drawn.
@@ -58,6 +59,37 @@ class CImageView : public CScrollView {
   static BOOL UpdateBitmap(CBitmap& bitmap, IMGSTRUCT* image, const CRect& imageRect, const CRect& deviceRect);
   static BOOL UpdateBitmap(CBitmap& bitmap, IMGSTRUCT* image);
   void SetSelEmpty();
+  // Scrolls so that the image point is in the middle of the window.
+  void CenterAtPoint(CPoint imagePoint);
+  // While a button is held near an edge (9 pixels or less, client
+  // coordinates), scrolls 10 pixels towards it; TRUE when it scrolled.
+  BOOL AutomaticScroll(CPoint client);
+  // One axis's scroll code (SB_HORZ or SB_VERT), the other axis unchanged.
+  void ScrollImage(int bar, UINT code, UINT position = 0);
+
+  // The status bar of the image frame: zoom (pane 10), page of pages (2),
+  // a position in image pixels (3) and a size (4, without signs unless
+  // signed is asked).
+  void StatusBarZoom();
+  void StatusBarPage();
+  void StatusBarPosition(CPoint imagePoint);
+  void StatusBarSize(CSize size, bool showSign = false);
+  CString GetStatusText(int pane) const;
+  // The cursor OnSetCursor showed last (its resource number).
+  UINT GetShownCursor() const { return m_nShownCursor; }
+
+  // Burns the pending edit (the pen line, the freehand stroke, or the
+  // floating clip at the selection) into the page.
+  void UpdateImgPage();
+  // Draws the stroke (image pixels) into the page with the pen, taking
+  // the points off as they are drawn.
+  static void DrawPolyLine(IMGSTRUCT* page, std::vector<CPoint>& stroke, int width, COLORREF colour);
+  // Draws the stroke so far on the screen at the view's zoom.
+  void DrawPolyLineOnScreen(CDC* pDC) const;
+  // The clip laid on the page with its top left at the point: covering
+  // what is under it, or with its paper left transparent.
+  static void CopyBitmapBits(IMGSTRUCT* page, const IMGSTRUCT* clip, CPoint at);
+  static void CopyBitmapBitsMask(IMGSTRUCT* page, const IMGSTRUCT* clip, CPoint at);
 
   void OnDraw(CDC* pDC) override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -70,6 +102,11 @@ class CImageView : public CScrollView {
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;
   void OnRButtonUp(UINT nFlags, CPoint point) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+  int OnCreate(LPCREATESTRUCT lpcs) override;
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
 
   // The print rectangle narrowed to the page's aspect ratio and centred.
   static CRect PrintRect(const CRect& sheet, int imageWidth, int imageHeight);
@@ -89,6 +126,9 @@ class CImageView : public CScrollView {
   virtual void OnEditSelectAll();
   virtual void OnCancel();
   virtual void OnRecognition();
+  virtual void OnLineWidth();
+
+  enum { kLineWidthCommand = 33194, kLineWidthMenu = 847, kPenCursor = 292, kZoomCursor = 20603 };
 
  private:
   CPoint ViewPoint(CPoint client) const { return client + GetDeviceScrollPosition(); }
@@ -96,9 +136,10 @@ class CImageView : public CScrollView {
   void ZoomAt(CPoint viewPoint, int step);
   void OnLButtonDownEditSel(CPoint p);
   BOOL BeginDragging(BOOL cut);
-  void DropClip();
+  void OnDrawClip(CDC* pDC);
   void WhitenImageRect(const CRect& r);
-  void BurnLine(const std::vector<CPoint>& points);
+  void DrawSelection(IMGSTRUCT* page);
+  void ShowActive();
   CRect SelectionImageRect(bool shrink) const;
   void RenderClip();
 
@@ -113,4 +154,6 @@ class CImageView : public CScrollView {
   bool m_bClipThresholded = false;
   bool m_bConversionOffered = false;
   int m_nPainted = 0;
+  UINT m_nShownCursor = 0;
+  CPoint m_ptLastMouse{0, 0};
 };

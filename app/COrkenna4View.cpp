@@ -304,11 +304,14 @@ void COrkenna4View::OnInitialUpdate() {
   else
     OnRangeZoom(kZoom100);
   CScore* score = GetScore();
-  if (score != nullptr && score->HasAssociatedImages() && m_nPaneCount < 2) {
-    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent())) {
-      CRect client;
-      GetClientRect(&client);
-      splitter->Split(client.Height() / 2);
+  // A score with page images opens beside them: the image pane, closed or
+  // not made yet, gets half of the window (as a share: a window not laid
+  // out yet has no height to halve).
+  if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent());
+      splitter != nullptr && score != nullptr && score->HasAssociatedImages()) {
+    const float closed = splitter->GetMode() == CEMFSplitter::kVertical ? 1.0f : 0.0f;
+    if (m_nPaneCount < 2 || splitter->GetSplitPos() == closed) {
+      splitter->SetSplitPos(0.5f);
       if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintImages, nullptr);
     }
   }

@@ -6,6 +6,7 @@
 #include "framework/drawing/CPen.h"
 #include "framework/foundation/Win32Memory.h"
 #include "framework/foundation/WinGdi.h"
+#include "imaging/CGear.h"
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgEdit.h"
 #include "imaging/ImgFile.h"
@@ -158,6 +159,15 @@ BOOL CPreviewWnd::SetPreviewImage(IMGSTRUCT** image, bool fit) {
     m_bFitted = true;
   }
   return MakePreview(*image);
+}
+
+BOOL CPreviewWnd::SetPreviewImage(CGear& page, bool fit) {
+  if (!page.m_pImage) {
+    DeletePreview();
+    if (GetSafeHwnd()) Invalidate();
+    return FALSE;
+  }
+  return SetPreviewImage(page.m_hImage, fit);
 }
 
 BOOL CPreviewWnd::SetPreviewImage(const char* path, int page) {

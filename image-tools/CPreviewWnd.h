@@ -11,6 +11,8 @@
 #include "framework/windows/CStatic.h"
 #include "imaging/IMGSTRUCT.h"
 
+class CGear;
+
 class CPreviewWnd : public CStatic {
  public:
   CPreviewWnd();
@@ -19,6 +21,9 @@ class CPreviewWnd : public CStatic {
   // The preview of a copy of the image (kept as the control's page with
   // fit); FALSE for a null image or when no preview can be made.
   BOOL SetPreviewImage(IMGSTRUCT** image, bool fit);
+  // The preview of a page object's image; with fit, a page object without
+  // an image is FALSE and the preview is emptied.
+  BOOL SetPreviewImage(CGear& page, bool fit);
   BOOL SetPreviewImage(IMGSTRUCT* image);
   // Page `page` (0-based) of an image file; a null path only invalidates.
   BOOL SetPreviewImage(const char* path, int page);

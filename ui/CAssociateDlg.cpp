@@ -1,5 +1,7 @@
 #include "ui/CAssociateDlg.h"
 
+#include <algorithm>
+
 #include "framework/windows/CButton.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CFileDialog.h"
@@ -55,6 +57,7 @@ void CAssociateDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_SCORE_PAGES, m_ScoreList);
   DDX_Control(pDX, IDC_IMAGES, m_ImageList);
+  DDX_Control(pDX, IDC_PREVIEW, m_preview);
 }
 
 BOOL CAssociateDlg::OnInitDialog() {
@@ -157,6 +160,10 @@ void CAssociateDlg::OnSelChangeList() {
     m_strPreviewPath = image->m_strPath.c_str();
     m_nPreviewPage = image->m_nImagePage;
   }
+  if (!m_preview.GetSafeHwnd()) return;
+  // The entries' pages count from 1, the preview's from 0.
+  if (m_strPreviewPath.IsEmpty()) m_preview.SetPreviewImage(static_cast<IMGSTRUCT*>(nullptr));
+  else m_preview.SetPreviewImage(m_strPreviewPath.GetString(), std::max(0, m_nPreviewPage - 1));
 }
 
 void CAssociateDlg::OnPreview() { OnSelChangeList(); }

@@ -15,6 +15,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CListBox.h"
 #include "framework/windows/CListCtrl.h"
+#include "image-tools/CPreviewWnd.h"
 #include "score-model/structure/CAssociatedImage.h"
 
 class CDataExchange;
@@ -68,6 +69,8 @@ class CAssociateDlg : public CDialog {
   // The page the preview shows (empty path: none).
   CString m_strPreviewPath;
   int m_nPreviewPage = 0;
+  // The preview of the image page chosen (control 1119).
+  CPreviewWnd m_preview;
 
  protected:
   // The files chosen to add; tests answer without a window of their own.

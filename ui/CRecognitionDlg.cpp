@@ -137,7 +137,12 @@ BEGIN_MESSAGE_MAP(CRecognitionDlg, CDialog)
   ON_COMMAND(CRecognitionDlg::IDC_TRIPLETS, OnTriplets)
   ON_COMMAND(CRecognitionDlg::IDC_NON_STANDARD_STAVES, OnRecognizeNonStandardStaff)
   ON_NOTIFY(TCN_SELCHANGE, CRecognitionDlg::IDC_OPTIONS_TAB, OnSelchangeOptionsTab)
+  ON_MESSAGE(WM_DROPFILES, OnDropFiles)
 END_MESSAGE_MAP()
+
+// Files dropped on the dialog are not taken: pages come in through Add,
+// which checks and converts what it lists.
+LRESULT CRecognitionDlg::OnDropFiles(WPARAM, LPARAM) { return 0; }
 
 CRecognitionDlg::CRecognitionDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -149,6 +154,7 @@ CRecognitionDlg::~CRecognitionDlg() {
 void CRecognitionDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_LIST, m_ListBox);
+  DDX_Control(pDX, IDC_PREVIEW, m_preview);
 }
 
 BOOL CRecognitionDlg::OnInitDialog() {
@@ -495,7 +501,15 @@ void CRecognitionDlg::OnSelChange() {
       m_nPreviewPage = item->m_page;
     }
   }
+  ShowPreview();
   ControlsEnable();
+}
+
+void CRecognitionDlg::ShowPreview() {
+  if (!m_preview.GetSafeHwnd()) return;
+  // The entries' pages count from 1, the preview's from 0.
+  if (m_strPreviewPath.IsEmpty()) m_preview.SetPreviewImage(static_cast<IMGSTRUCT*>(nullptr));
+  else m_preview.SetPreviewImage(m_strPreviewPath.GetString(), std::max(0, m_nPreviewPage - 1));
 }
 
 void CRecognitionDlg::OnPreview() {
@@ -508,6 +522,7 @@ void CRecognitionDlg::OnPreview() {
     m_strPreviewPath = item->m_path;
     m_nPreviewPage = item->m_page;
   }
+  ShowPreview();
 }
 
 void CRecognitionDlg::OnAutoPreview() { OnSelChange(); }

@@ -21,6 +21,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CListBox.h"
+#include "image-tools/CPreviewWnd.h"
 
 class CDataExchange;
 class CRecogItem;
@@ -93,6 +94,9 @@ class CRecognitionDlg : public CDialog {
   void OnTriplets();
   void OnRecognizeNonStandardStaff();
   void OnSelchangeOptionsTab(NMHDR*, LRESULT*);
+  LRESULT OnDropFiles(WPARAM, LPARAM);
+  // Shows the page of the preview path, or clears the preview.
+  void ShowPreview();
 
   // Lists the pages of one file (a PDF is converted first); the number of
   // pages added.
@@ -128,6 +132,8 @@ class CRecognitionDlg : public CDialog {
   // The page the preview shows (empty path: none).
   CString m_strPreviewPath;
   int m_nPreviewPage = 0;
+  // The preview of the page chosen (control 1088).
+  CPreviewWnd m_preview;
 
  protected:
   // The choices of the file dialogs and the part-name dialog; tests answer

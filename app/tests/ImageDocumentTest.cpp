@@ -18,7 +18,11 @@
 
 #include "app/CImageDoc.h"
 #include "app/CImageView.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/foundation/Win32Clipboard.h"
+#include "framework/windows/CMenu.h"
+#include "platform/menus/Menu.h"
 #include "image-tools/PDFtoTiff.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
@@ -352,6 +356,98 @@ TEST_F(ImageDocument, SavingWritesANewFileAndRenamesItOverTheOld) {
   EXPECT_EQ(Messages(), std::vector<std::string>{Text(24680)});
 }
 
+TEST_F(ImageDocument, APageDrawnIntoABitmapIsRebuiltAtItsDepthAndResolution) {
+  for (const bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "grey" : "bilevel");
+    TestDoc doc;
+    if (grey) doc.AddGreyPage();
+    else doc.AddBwPages(1);
+    IMGSTRUCT* page = doc.GetCurrPage();
+    CBitmap bitmap;
+    if (grey) {
+      // The grey pixels as they are, top row first.
+      std::vector<BYTE> levels;
+      for (int y = 0; y < GetHeight(page); ++y) levels.insert(levels.end(), GetLine(page, y), GetLine(page, y) + GetWidth(page));
+      ASSERT_TRUE(bitmap.Mac_CreateGrayBitmap(GetWidth(page), GetHeight(page), levels.data()));
+    } else {
+      ASSERT_TRUE(CImageView::UpdateBitmap(bitmap, page));
+    }
+    const LONG xRes = page->bitmapInfo->bmiHeader.biXPelsPerMeter, yRes = page->bitmapInfo->bmiHeader.biYPelsPerMeter;
+    IMGSTRUCT* rebuilt = nullptr;
+    ASSERT_TRUE(doc.CorrectBitCount(nullptr, &rebuilt, bitmap, xRes, yRes));
+    EXPECT_TRUE(SameImage(rebuilt, page));
+    EXPECT_EQ(rebuilt->bitmapInfo->bmiHeader.biXPelsPerMeter, xRes);
+    EXPECT_EQ(rebuilt->bitmapInfo->bmiHeader.biYPelsPerMeter, yRes);
+    // A grey image brought to a bilevel page, or a bilevel one to a grey page.
+    IMGSTRUCT* other = grey ? BwPage(16, 8, {CRect(0, 0, 4, 8)}) : GreyPage(16, 8);
+    ASSERT_TRUE(doc.CorrectBitCount(nullptr, other));
+    EXPECT_EQ(GetBitCount(other), GetBitCount(page));
+    if (grey) {
+      EXPECT_EQ(GetLine(other, 3)[1], 0);     // ink is black
+      EXPECT_EQ(GetLine(other, 3)[10], 255);  // paper white
+    }
+    FreeImg(other);
+    FreeImg(rebuilt);
+    // An empty bitmap leaves the image as it was.
+    CBitmap none;
+    IMGSTRUCT* kept = nullptr;
+    EXPECT_FALSE(doc.CorrectBitCount(nullptr, &kept, none, xRes, yRes));
+    EXPECT_EQ(kept, nullptr);
+  }
+}
+
+TEST_F(ImageDocument, AClipIsLaidOnThePageOpaqueOrWithItsPaperTransparent) {
+  // A bilevel page with an inked row and a clip with ink on its diagonal;
+  // then a grey page and a grey clip of a light and a dark half.
+  const struct {
+    bool grey;
+    bool transparent;
+    bool rowStaysUnderClip;  // the page's ink where the clip has paper
+    int greyLight, greyDark;  // the grey page (100) under the clip's 200 and 50
+  } cases[] = {
+      {false, false, false, 0, 0},
+      {false, true, true, 0, 0},
+      {true, false, false, 200, 50},
+      {true, true, false, 100, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.grey ? "grey" : "bilevel") + (c.transparent ? " transparent" : " opaque"));
+    if (!c.grey) {
+      IMGSTRUCT* page = BwPage(16, 8, {CRect(0, 2, 16, 3)});
+      IMGSTRUCT* clip = BwPage(4, 4, {CRect(0, 0, 1, 1), CRect(1, 1, 2, 2), CRect(2, 2, 3, 3), CRect(3, 3, 4, 4)});
+      if (c.transparent) CImageView::CopyBitmapBitsMask(page, clip, CPoint(4, 0));
+      else CImageView::CopyBitmapBits(page, clip, CPoint(4, 0));
+      auto inked = [&](int x, int y) { return (GetLine(page, y)[x >> 3] & (0x80 >> (x & 7))) != 0; };
+      EXPECT_TRUE(inked(4, 0));   // the clip's ink
+      EXPECT_TRUE(inked(7, 3));
+      EXPECT_TRUE(inked(6, 2));   // ink under ink
+      EXPECT_EQ(inked(5, 2), c.rowStaysUnderClip);
+      EXPECT_FALSE(inked(5, 0));  // paper stays paper
+      EXPECT_TRUE(inked(2, 2));   // the row beside the clip
+      EXPECT_TRUE(inked(9, 2));
+      FreeImg(page);
+      FreeImg(clip);
+    } else {
+      IMGSTRUCT* page = CreateImg();
+      AllocImgstruct(page, 4, 8, IMG_GRAY);
+      for (int y = 0; y < 4; ++y) std::memset(GetLine(page, y), 100, 8);
+      IMGSTRUCT* clip = CreateImg();
+      AllocImgstruct(clip, 2, 4, IMG_GRAY);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) GetLine(clip, y)[x] = x < 2 ? 200 : 50;
+      // The clip hangs over the right edge: what is outside is dropped.
+      if (c.transparent) CImageView::CopyBitmapBitsMask(page, clip, CPoint(5, 1));
+      else CImageView::CopyBitmapBits(page, clip, CPoint(5, 1));
+      EXPECT_EQ(GetLine(page, 1)[5], c.greyLight);
+      EXPECT_EQ(GetLine(page, 1)[7], c.greyDark);
+      EXPECT_EQ(GetLine(page, 0)[5], 100);
+      EXPECT_EQ(GetLine(page, 1)[4], 100);
+      FreeImg(page);
+      FreeImg(clip);
+    }
+  }
+}
+
 // ---- In the running application -------------------------------------------------------------
 
 class ImageWindow : public RunningApplication {
@@ -482,6 +578,189 @@ TEST_F(ImageWindow, ALeftDragMovesTheAreaAndLeavesWhiteARightDragCopiesIt) {
     EXPECT_TRUE(Inked(doc->GetCurrPage(), 200, 300));  // the bar's copy, 100 pixels lower
     doc->OnCloseDocument();
   }
+}
+
+TEST_F(ImageWindow, TheStatusBarAndTheCursorFollowThePointer) {
+  auto* doc = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(WritePage("page.tif").c_str()));
+  CImageView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetStatusText(10), CString("33%"));
+  EXPECT_EQ(view->GetStatusText(2), CString("Page 1 of 1"));
+  EXPECT_EQ(view->GetStatusText(4), CString("600x400"));
+  view->OnRangeZoom(CImageView::kFirstZoomCommand + 9);  // 100 %
+  EXPECT_EQ(view->GetStatusText(10), CString("100%"));
+  view->OnMouseMove(0, CPoint(120, 130));
+  EXPECT_EQ(view->GetStatusText(3), CString("120,130"));
+
+  doc->SetEditMode(CImageDoc::kModeSelect);
+  view->OnLButtonDown(MK_LBUTTON, CPoint(90, 140));
+  view->OnMouseMove(MK_LBUTTON, CPoint(300, 260));
+  view->OnLButtonUp(0, CPoint(300, 260));
+  EXPECT_EQ(view->GetStatusText(3), CString("90,140"));
+  EXPECT_EQ(view->GetStatusText(4), CString("210x120"));
+
+  const struct {
+    CImageDoc::EditMode mode;
+    CPoint at;
+    UINT cursor;
+  } cursors[] = {
+      {CImageDoc::kModeZoom, CPoint(10, 10), CImageView::kZoomCursor},
+      {CImageDoc::kModeLine, CPoint(10, 10), CImageView::kPenCursor},
+      {CImageDoc::kModeFreehand, CPoint(10, 10), CImageView::kPenCursor},
+      {CImageDoc::kModeSelect, CPoint(200, 200), 32646},  // inside: move
+      {CImageDoc::kModeSelect, CPoint(90, 200), 32644},   // left edge
+      {CImageDoc::kModeSelect, CPoint(200, 260), 32645},  // bottom edge
+      {CImageDoc::kModeSelect, CPoint(300, 260), 32642},  // bottom-right corner
+      {CImageDoc::kModeSelect, CPoint(300, 140), 32643},  // top-right corner
+      {CImageDoc::kModeSelect, CPoint(500, 50), 32512},   // outside
+  };
+  for (const auto& c : cursors) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.at.x << "," << c.at.y);
+    if (doc->GetEditMode() != c.mode) doc->OnRangeEditMode(370 + c.mode);
+    if (c.mode == CImageDoc::kModeSelect && view->GetSelection().m_rect.IsRectEmpty()) {
+      view->OnLButtonDown(MK_LBUTTON, CPoint(90, 140));
+      view->OnMouseMove(MK_LBUTTON, CPoint(300, 260));
+      view->OnLButtonUp(0, CPoint(300, 260));
+    }
+    view->OnMouseMove(0, c.at);
+    EXPECT_TRUE(view->OnSetCursor(view, HTCLIENT, 0));
+    EXPECT_EQ(view->GetShownCursor(), c.cursor);
+  }
+}
+
+TEST_F(ImageWindow, AHeldButtonNearAnEdgeScrollsAndAZoomClickCentres) {
+  auto* doc = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(WritePage("page.tif").c_str()));
+  CImageView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  doc->SetEditMode(CImageDoc::kModeNone);
+  view->OnRangeZoom(CImageView::kFirstZoomCommand + 11);  // 400 %: 2400 x 1600
+  CRect client;
+  view->GetClientRect(&client);
+  ASSERT_GT(client.Width(), 40);
+  ASSERT_LT(client.Width(), 1200);
+  ASSERT_LT(client.Height(), 800);
+  view->ScrollToPosition(CPoint(100, 100));
+  const struct {
+    CPoint at;
+    CPoint scrolled;
+  } moves[] = {
+      {CPoint(client.Width() / 2, client.Height() / 2), CPoint(100, 100)},  // away from the edges
+      {CPoint(client.right - 3, client.Height() / 2), CPoint(110, 100)},
+      {CPoint(client.Width() / 2, client.bottom - 9), CPoint(110, 110)},
+      {CPoint(2, 2), CPoint(100, 100)},
+      {CPoint(10, client.Height() / 2), CPoint(100, 100)},  // 10 pixels from the edge: too far
+  };
+  for (const auto& m : moves) {
+    view->OnMouseMove(MK_LBUTTON, m.at);
+    EXPECT_EQ(view->GetDeviceScrollPosition(), m.scrolled) << m.at.x << "," << m.at.y;
+  }
+  // The arrow keys scroll by a line.
+  view->OnKeyDown(39, 1, 0);
+  EXPECT_GT(view->GetDeviceScrollPosition().x, 100);
+  view->OnKeyDown(38, 1, 0);
+  EXPECT_LT(view->GetDeviceScrollPosition().y, 100);
+
+  view->CenterAtPoint(CPoint(300, 200));
+  EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(1200 - client.Width() / 2, 800 - client.Height() / 2));
+  // A zoom click keeps the clicked image point in the middle.
+  view->OnRangeZoom(CImageView::kFirstZoomCommand + 9);  // 100 %
+  view->ScrollToPosition(CPoint(0, 0));
+  doc->SetEditMode(CImageDoc::kModeZoom);
+  view->OnLButtonDown(MK_LBUTTON, CPoint(150, 100));
+  EXPECT_EQ(view->GetZoomStep(), 10);  // 200 %
+  EXPECT_EQ(view->GetDeviceScrollPosition(),
+            CPoint(std::max(0, 300 - client.Width() / 2), std::max(0, 200 - client.Height() / 2)));
+}
+
+TEST_F(ImageWindow, ThePenDrawsLinesAndStrokesIntoThePage) {
+  auto* doc = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(WritePage("page.tif").c_str()));
+  CImageView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  view->OnRangeZoom(CImageView::kFirstZoomCommand + 9);  // 100 %
+  // Pen 5 wide, chosen from the line-width menu under the tool button.
+  doc->SetEditMode(CImageDoc::kModeZoom);
+  bool shown = false;
+  Ticker user({[&] {
+    plat::Menu* menu = plat::Menu::shownPopUp();
+    if (menu == nullptr) return false;
+    // The pop-up's items count from 1: width 1, the document's, is marked.
+    shown = menu->itemMark(1) && !menu->itemMark(5);
+    menu->chooseItem(5);  // 5 pixels
+    plat::Menu::closePopUp();
+    return true;
+  }});
+  view->SendMessage(WM_COMMAND, CImageView::kLineWidthCommand, 0);
+  EXPECT_TRUE(pumpUntil([&] { return doc->GetPenWidth() == 5; }));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(doc->GetEditMode(), CImageDoc::kModeFreehand);  // the zoom mode is switched off
+
+  // A straight line below the bar.
+  doc->SetEditMode(CImageDoc::kModeLine);
+  view->OnLButtonDown(MK_LBUTTON, CPoint(50, 300));
+  view->OnMouseMove(MK_LBUTTON, CPoint(250, 300));
+  view->OnLButtonUp(0, CPoint(250, 300));
+  IMGSTRUCT* page = doc->GetCurrPage();
+  EXPECT_TRUE(Inked(page, 150, 300));
+  EXPECT_TRUE(Inked(page, 150, 298));
+  EXPECT_TRUE(Inked(page, 150, 302));
+  EXPECT_FALSE(Inked(page, 150, 304));
+  EXPECT_FALSE(Inked(page, 260, 300));
+  EXPECT_TRUE(doc->IsModified());
+  // A freehand stroke through three points.
+  doc->SetEditMode(CImageDoc::kModeFreehand);
+  view->OnLButtonDown(MK_LBUTTON, CPoint(300, 300));
+  view->OnMouseMove(MK_LBUTTON, CPoint(350, 340));
+  view->OnMouseMove(MK_LBUTTON, CPoint(400, 300));
+  view->OnLButtonUp(0, CPoint(400, 300));
+  page = doc->GetCurrPage();
+  EXPECT_TRUE(Inked(page, 325, 320));
+  EXPECT_TRUE(Inked(page, 375, 320));
+  EXPECT_FALSE(Inked(page, 350, 300));
+  // The white pen erases across the bar; Undo brings the bar back.
+  doc->OnPenWhite();
+  doc->SetEditMode(CImageDoc::kModeLine);
+  view->OnLButtonDown(MK_LBUTTON, CPoint(150, 200));
+  view->OnMouseMove(MK_LBUTTON, CPoint(450, 200));
+  view->OnLButtonUp(0, CPoint(450, 200));
+  EXPECT_FALSE(Inked(doc->GetCurrPage(), 300, 200));
+  EXPECT_TRUE(Inked(doc->GetCurrPage(), 300, 190));
+  doc->OnEditUndo();
+  EXPECT_TRUE(Inked(doc->GetCurrPage(), 300, 200));
+}
+
+TEST_F(ImageWindow, ACopiedAreaPastesAtTheTopLeftOfTheVisiblePage) {
+  auto* doc = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(WritePage("page.tif").c_str()));
+  CImageView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  view->OnRangeZoom(CImageView::kFirstZoomCommand + 9);  // 100 %
+  doc->SetEditMode(CImageDoc::kModeSelect);
+  // The left end of the bar: 100..160 x 150..250.
+  view->OnLButtonDown(MK_LBUTTON, CPoint(90, 140));
+  view->OnMouseMove(MK_LBUTTON, CPoint(160, 260));
+  view->OnLButtonUp(0, CPoint(160, 260));
+  view->OnEditCopy();
+  ASSERT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  view->ScrollToPosition(CPoint(200, 20));
+  const CPoint scrolled = view->GetDeviceScrollPosition();
+  view->OnEditPaste();
+  IMGSTRUCT* clip = doc->GetClip();
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(GetBitCount(clip), 1);  // at the page's depth
+  EXPECT_EQ(GetWidth(clip), 70);
+  EXPECT_EQ(GetHeight(clip), 120);
+  EXPECT_TRUE(Inked(clip, 20, 20));   // the bar
+  EXPECT_FALSE(Inked(clip, 5, 5));    // paper above its left end
+  EXPECT_EQ(doc->GetEditMode(), CImageDoc::kModeSelect);
+  EXPECT_TRUE(view->HasClipBitmap());
+  CRect framed = view->GetSelection().m_rect;
+  framed.DeflateRect(1, 1);
+  EXPECT_EQ(framed, CRect(scrolled.x, scrolled.y, scrolled.x + 70, scrolled.y + 120));
+  // A click outside drops it where it shows.
+  view->OnLButtonDown(MK_LBUTTON, CPoint(100, 280));
+  view->OnLButtonUp(0, CPoint(100, 280));
+  EXPECT_EQ(doc->GetClip(), nullptr);
+  EXPECT_TRUE(Inked(doc->GetCurrPage(), scrolled.x + 20, scrolled.y + 20));
+  EXPECT_FALSE(Inked(doc->GetCurrPage(), scrolled.x + 5, scrolled.y + 5));
 }
 
 TEST_F(ImageWindow, APdfOpensAsTheTiffBesideIt) {

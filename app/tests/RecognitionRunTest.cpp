@@ -17,11 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "app/CEMFFrame.h"
+#include "app/CImageDoc.h"
+#include "app/CImageView.h"
 #include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CMultiDocTemplate.h"
 #include "imaging/CGear.h"
 #include "platform/events/EventLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
@@ -38,7 +46,9 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/CGProperties.h"
 #include "ui/CRecognitionDlg.h"
+#include "ui/CSummaryAfterRecogDlg.h"
 
 namespace fs = std::filesystem;
 
@@ -325,6 +335,105 @@ TEST_F(RecognitionRunTest, APageThatFailsIsReportedAndLeftOut) {
   ASSERT_NE(score, nullptr);
   ASSERT_EQ(score->GetNumOfParts(), 1);
   EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 100);
+  app->CloseAllDocuments(FALSE);
+}
+
+// The whole road: the bundled sample page opens in the image window, its
+// recognition command lists it in the dialog, OK recognises it, and the new
+// score opens beside its page image. The score is held at the page's ground
+// truth: its staves (the truth file), its bars and notes (the source's, as
+// the corpus figures PAGE-SCORES and NOTES give them). Both panes go to
+// road-image-pane.png and road-score-pane.png in the build folder.
+TEST_F(RecognitionRunTest, TheSamplePageIsRecognisedFromItsImageWindowIntoAScoreBesideIt) {
+  const std::string page = std::string(ORKENNA_SOURCE_DIR) + "/resources/samples/sample-page.tif";
+  int truthStaves = 0;
+  {
+    std::ifstream truth(std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/pages/melody-small-clean.truth");
+    std::string word;
+    while (truth >> word && word != "staves") {
+    }
+    truth >> truthStaves;
+  }
+  ASSERT_EQ(truthStaves, 7);
+  auto* image = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(page.c_str()));
+  ASSERT_NE(image, nullptr);
+  POSITION pos = image->GetFirstViewPosition();
+  auto* imageView = dynamic_cast<CImageView*>(image->GetNextView(pos));
+  ASSERT_NE(imageView, nullptr);
+
+  // After the run only the summary is shown: no unification, no Save As.
+  g_Properties->SetPropertyValue_bool(530, false);
+  g_Properties->SetPropertyValue_bool(8250, false);
+  // The dialog, once its controls are in place: the page it lists, then OK;
+  // then the summary of the run, closed with OK once it shows.
+  int listed = -1;
+  bool summarised = false;
+  Ticker user({[&] {
+    CRecognitionDlg* running = nullptr;
+    for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
+      if (auto* dialog = dynamic_cast<CRecognitionDlg*>(d); dialog && !dialog->m_bEnded && dialog->m_ListBox.GetSafeHwnd())
+        running = dialog;
+    if (running == nullptr) return false;
+    listed = running->m_ListBox.GetCount();
+    // Without the page listed OK is off: the dialog is cancelled.
+    running->SendMessage(WM_COMMAND, listed >= 1 ? IDOK : IDCANCEL, 0);
+    return true;
+  },
+               [&] {
+                 for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
+                   if (auto* summary = dynamic_cast<CSummaryAfterRecogDlg*>(d);
+                       summary && plat::Window::isValid(PlatHandle(summary->m_hWnd))) {
+                     summarised = true;
+                     summary->SendMessage(WM_COMMAND, IDOK, 0);
+                     return true;
+                   }
+                 return false;
+               }});
+  imageView->SendMessage(WM_COMMAND, CImageView::kRecognitionCommand, 0);
+  ASSERT_EQ(listed, 1) << "the image window's page is listed";
+  EXPECT_TRUE(g_ImageEditorRecogFile.IsEmpty());
+
+  const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  COrkenna4Doc* doc = docs[0];
+  CScore* score = doc->GetScore();
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(doc->m_recogSummary.systems, truthStaves);
+  ASSERT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 100);
+  EXPECT_EQ(CountContent(*score).notes, 259);
+  EXPECT_TRUE(score->HasAssociatedImages());
+
+  // Beside its page image: an image pane and a score pane.
+  COrkenna4View* imagePane = nullptr;
+  COrkenna4View* scorePane = nullptr;
+  for (POSITION v = doc->GetFirstViewPosition(); v != nullptr;)
+    if (auto* view = dynamic_cast<COrkenna4View*>(doc->GetNextView(v)))
+      (view->IsImagePane() ? imagePane : scorePane) = view;
+  ASSERT_NE(imagePane, nullptr);
+  ASSERT_NE(scorePane, nullptr);
+  EXPECT_TRUE(test_support::pumpUntil([&] { return user.Done(); }));
+  EXPECT_TRUE(summarised);
+  // The image pane takes half of the window once it is laid out.
+  EXPECT_TRUE(test_support::pumpUntil([&] {
+    CRect image, score;
+    imagePane->GetClientRect(&image);
+    scorePane->GetClientRect(&score);
+    return image.Height() > 100 && std::abs(image.Height() - score.Height()) < 40;
+  }));
+  for (auto [view, name] : {std::pair{imagePane, "road-image-pane.png"}, std::pair{scorePane, "road-score-pane.png"}}) {
+    const int before = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    EXPECT_TRUE(test_support::pumpUntil([&] { return view->GetPaintedCount() > before; }));
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+    EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/" + name, px.data(), w, h, size_t(w) * 4));
+    // Something is drawn: dark pixels of notation or of the page.
+    int dark = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) dark += px[i] < 80 && px[i + 1] < 80 && px[i + 2] < 80;
+    EXPECT_GT(dark, 100) << name;
+  }
   app->CloseAllDocuments(FALSE);
 }
 

@@ -9,6 +9,7 @@
 #include "image-tools/CImageDialogs.h"
 #include "image-tools/CImgSelection.h"
 #include "image-tools/CPreviewWnd.h"
+#include "imaging/CGear.h"
 #include "imaging/IMGSTRUCT.h"
 #include "platform/files/Bundle.h"
 #include "platform/windows/Application.h"
@@ -109,6 +110,18 @@ TEST(PreviewWnd, TheReductionFitsThePageAndAnEmptyAreaChangesNothing) {
   EXPECT_TRUE(preview.SetPreviewImage(page));
   EXPECT_EQ(preview.m_nFactor, 4);
   EXPECT_EQ(preview.m_nDisplayWidth, 16);
+  // The same page held by a page object, and an empty page object.
+  CGear gear;
+  ASSERT_EQ(gear.Copy(&page), 0);
+  SizedPreview fromGear;
+  fromGear.m_client = CSize(32, 32);
+  EXPECT_TRUE(fromGear.SetPreviewImage(gear, true));
+  EXPECT_EQ(fromGear.m_nFactor, 2);
+  EXPECT_EQ(fromGear.m_nDisplayWidth, 32);
+  ASSERT_NE(fromGear.m_pPage, nullptr);  // fitted: the control keeps its copy
+  CGear empty;
+  EXPECT_FALSE(fromGear.SetPreviewImage(empty, true));
+  EXPECT_FALSE(fromGear.m_bHasBitmap);
   FreeImg(page);
 }
 

@@ -130,6 +130,7 @@ TEST_F(AssociateDlgTest, PairingTheLastRowTakesTheImageAndLeavesNoRowSelected) {
   EXPECT_EQ(dialog.m_ImageList.GetCurSel(), 0);
   EXPECT_EQ(dialog.m_strPreviewPath, CString(Path("scan.tif").c_str()));
   EXPECT_EQ(dialog.m_nPreviewPage, 1);
+  EXPECT_TRUE(dialog.m_preview.m_bHasBitmap);
   // extra.tif to the third page: the last row.
   dialog.m_ImageList.SetCurSel(2);
   dialog.m_ScoreList.SetItemState(0, 0, LVIS_SELECTED);
@@ -155,6 +156,7 @@ TEST_F(AssociateDlgTest, PairingTheLastRowTakesTheImageAndLeavesNoRowSelected) {
   dialog.CheckDlgButton(CAssociateDlg::IDC_SHOW_PREVIEW, 0);
   dialog.SendMessage(WM_COMMAND, CAssociateDlg::IDC_SHOW_PREVIEW, 0);
   EXPECT_TRUE(dialog.m_strPreviewPath.IsEmpty());
+  EXPECT_FALSE(dialog.m_preview.m_bHasBitmap);
   dialog.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_FALSE(g_Properties->GetHiddenPropertyValue_bool(96));
   dialog.DestroyWindow();

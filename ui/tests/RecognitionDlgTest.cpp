@@ -19,6 +19,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/windows/CComboBox.h"
+#include "framework/windows/CTabCtrl.h"
 #include "imaging/CGear.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
@@ -382,6 +383,41 @@ TEST_F(RecognitionDlgTest, ButtonsFollowTheSelection) {
   dialog.SendMessage(WM_COMMAND, CRecognitionDlg::IDC_REMOVE, 0);
   EXPECT_EQ(Texts(dialog), (std::vector<std::string>{"score.tif p  1", "Part: Flute"}));
   EXPECT_EQ(dialog.m_ListBox.GetSel(1), 1);
+  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  dialog.DestroyWindow();
+}
+
+TEST_F(RecognitionDlgTest, ThePreviewTabShowsTheOnePageSelected) {
+  WriteTiff(Path("score.tif"), {40, 50, 60});
+  CRecogList list;
+  ScriptedRecognitionDlg dialog;
+  Open(dialog, list);
+  dialog.m_filesToAdd = {Path("score.tif").c_str()};
+  dialog.OnAdd();
+  auto* tabs = dynamic_cast<CTabCtrl*>(dialog.GetDlgItem(CRecognitionDlg::IDC_OPTIONS_TAB));
+  ASSERT_NE(tabs, nullptr);
+  // On the options tab nothing is previewed.
+  Select(dialog, {1});
+  EXPECT_FALSE(dialog.m_preview.m_bHasBitmap);
+  tabs->SetCurSel(0);
+  dialog.OnSelchangeOptionsTab(nullptr, nullptr);
+  const struct {
+    std::vector<int> selection;
+    int width;  // of the page previewed; 0: none
+  } cases[] = {{{1}, 50}, {{0}, 40}, {{2}, 60}, {{0, 1}, 0}, {{}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Select(dialog, c.selection);
+    EXPECT_EQ(dialog.m_preview.m_bHasBitmap, c.width != 0);
+    if (c.width != 0) {
+      EXPECT_EQ(dialog.m_preview.m_nImageWidth, c.width);
+    }
+  }
+  // A double-click previews the entry under the caret.
+  dialog.m_ListBox.SetCaretIndex(2);
+  dialog.OnPreview();
+  EXPECT_TRUE(dialog.m_preview.m_bHasBitmap);
+  EXPECT_EQ(dialog.m_preview.m_nImageWidth, 60);
   dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   dialog.DestroyWindow();
 }
