@@ -74,8 +74,11 @@ class DialogScript {
     auto* self = static_cast<DialogScript*>(data);
     CRecognitionDlg* running = nullptr;
     for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
-      if (auto* dialog = dynamic_cast<CRecognitionDlg*>(d);
-          dialog && !dialog->m_bEnded && plat::Window::isValid(PlatHandle(dialog->m_hWnd)))
+      // Only once the dialog has set up its controls: its window is shown
+      // before the page list is attached.
+      if (auto* dialog = dynamic_cast<CRecognitionDlg*>(d); dialog && !dialog->m_bEnded &&
+                                                             plat::Window::isValid(PlatHandle(dialog->m_hWnd)) &&
+                                                             dialog->m_ListBox.GetSafeHwnd() != nullptr)
         running = dialog;
     if (running == nullptr || self->m_next >= self->m_steps.size()) return;
     self->m_steps[self->m_next++](*running);
