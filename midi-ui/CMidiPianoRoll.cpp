@@ -827,25 +827,28 @@ void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI) {
 
 void CMidiPianoRoll::OnEditCopy() { CopyTrackToClipboard(); }
 
-void CMidiPianoRoll::CutOrDelete(bool cut) {
+bool CMidiPianoRoll::CutOrDelete(bool cut) {
   CMidi* midi = GetMidi();
   CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return false;
   op->BeginOperation(CMidiClipboard::kCutName);
   m_pTrack->SelectedToCopyAll(true);
   CMidiClipboard* clipboard = GetClipboard();
   const bool ok = cut ? clipboard->CutTrack(m_pTrack) : clipboard->DeleteFromTrack(m_pTrack);
   if (!ok) {
     op->CancelOperation();
-    return;
+    return false;
   }
   FollowTrackEdit(m_pTrack, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+  return true;
 }
 
-void CMidiPianoRoll::OnEditCut() { CutOrDelete(true); }
-void CMidiPianoRoll::OnEditDelete() { CutOrDelete(false); }
+bool CMidiPianoRoll::OnCut() { return CutOrDelete(true); }
+bool CMidiPianoRoll::OnDelete() { return CutOrDelete(false); }
+void CMidiPianoRoll::OnEditCut() { OnCut(); }
+void CMidiPianoRoll::OnEditDelete() { OnDelete(); }
 
 void CMidiPianoRoll::OnEditPaste() {
   CMidi* midi = GetMidi();

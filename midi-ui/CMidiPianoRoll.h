@@ -157,6 +157,11 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
   virtual void OnEditCopy();
   virtual void OnEditPaste();
+  // Cuts (or deletes) the track's selection, display time only, as one
+  // undo step; the score follows where the track has one. False when
+  // nothing was cut (the step is taken back).
+  bool OnCut();
+  bool OnDelete();
   virtual void OnEditCut();
   virtual void OnEditDelete();
   virtual void OnEditSelectAll();
@@ -174,7 +179,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
 
  protected:
   // Cut (true) or delete the track's selected events in one operation.
-  void CutOrDelete(bool cut);
+  bool CutOrDelete(bool cut);
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;
