@@ -90,9 +90,11 @@ CMidiConsole::CMidiConsole(CMidi* midi, CWnd* parent)
     : CDialog(IDD, parent),
       m_pMidi(nullptr),
       m_pProxy(new CMidiConsoleViewProxy),
-      m_crFace(RGB(58, 62, 70)),
-      m_crDark(RGB(36, 38, 44)),
-      m_crLightText(RGB(226, 232, 240)),
+      // The panels in the buttons' face colour on a ground 60 darker; the
+      // strips' values in the buttons' text colour lightened by 75.
+      m_crFace(COLORREF(::GetSysColor(COLOR_BTNFACE))),
+      m_crDark(ChangeColor(m_crFace, -60)),
+      m_crLightText(ChangeColor(COLORREF(::GetSysColor(COLOR_BTNTEXT)), 75)),
       m_hCursor(nullptr),
       m_dTempo(120),
       m_dVolume(100),
