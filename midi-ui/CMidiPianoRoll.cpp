@@ -19,6 +19,8 @@
 #include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "playback/state/CMidiNotePlayer.h"
+#include "playback/state/CMidiRecState.h"
+#include "playback/state/CMidiState.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/IMidiInstrumentOutput.h"
@@ -260,7 +262,13 @@ void CMidiPianoRoll::OnVoiceOrChannelSel() {
     if (m_combo.GetSafeHwnd() != nullptr) m_combo.SetCurSel(0);
   }
   m_nVoiceOrChannel = chosen;
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr || !s_IsRecordingTarget || !s_IsRecordingTarget(this)) return;
+  if (auto* state = dynamic_cast<CMidiState*>(midi->GetState()); state != nullptr && state->GetRecState() != nullptr)
+    state->GetRecState()->SetRecordingVoiceOrChannel(m_pTrack, chosen);
 }
+
+std::function<bool(const CMidiPianoRoll*)> CMidiPianoRoll::s_IsRecordingTarget;
 
 // ---- Program change at the edit mark
 

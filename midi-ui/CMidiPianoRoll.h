@@ -10,6 +10,7 @@
 // and dragged to another time. Every edit is one undo step.
 #pragma once
 
+#include <functional>
 #include <list>
 
 #include "midi-ui/CColorPickers.h"
@@ -112,7 +113,13 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   CColorCombo& GetVoiceOrChannelCombo() { return m_combo; }
   void CalculateVoiceOrChannelComboRect(RECT& r) const;
   void UpdateCombo();
+  // Takes the list's choice (the first item when none); while a take
+  // records into this view's track, the take puts what it records on that
+  // voice or channel from then on.
   virtual void OnVoiceOrChannelSel();
+  // Whether the view is one its document records into; the application
+  // answers (without it no view is).
+  static std::function<bool(const CMidiPianoRoll*)> s_IsRecordingTarget;
 
   // The program change of the track at time: the one there, or a new one
   // made inside an operation that op then names and that the caller
