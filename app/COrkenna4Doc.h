@@ -133,6 +133,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void OnStopRecord() override;
   // Recording is armed.
   bool IsRecordChecked() const override;
+  // The view is one a take records into.
+  bool IsRecordView(const CMidiPerTrackView* view) const {
+    return view != nullptr && (view == m_pRecordView || view == m_pRecordView2);
+  }
   void OnChangedViewList() override;
 
   // ---- MIDI windows (COrkenna4DocMidiViews.cpp)

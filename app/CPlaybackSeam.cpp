@@ -3,6 +3,8 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "app/COrkenna4App.h"
+#include "app/COrkenna4Doc.h"
+#include "midi-ui/CMidiPianoRoll.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiDeviceDialog.h"
 #include "midi-ui/CStepRecWnd.h"
@@ -28,6 +30,10 @@ void CPlaybackSeam::Start() {
     if (auto* app = dynamic_cast<COrkenna4App*>(AfxGetApp())) app->SetupTimePositionsInAllDocs();
   };
   CMidiInstrumentManager::s_pReopenConsole = &CMidiConsole::Reopen;
+  CMidiPianoRoll::s_IsRecordingTarget = [](const CMidiPianoRoll* roll) {
+    auto* doc = dynamic_cast<COrkenna4Doc*>(roll->GetDocument());
+    return doc != nullptr && doc->IsRecordView(roll);
+  };
   CMidiRecState::s_pMakeStepRecWnd = &CStepRecWnd::Make;
   CMidiRecState::s_pDeleteStepRecWnd = &CStepRecWnd::Delete;
   CMidiInstrumentManager::GetInstance();

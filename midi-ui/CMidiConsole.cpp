@@ -41,7 +41,11 @@ const UINT kSlot = 761, kSlotMask = 762, kThumb = 763, kThumbMask = 764;
 const int kGrowStrip = 4;
 // The space between the upper controls and the strip panel.
 const int kPanelGap = 10;
-const int kDevicePopUpWidth = 104;  // the device list's pop-up: wider than the box
+const int kDevicePopUpWidth = 104;
+// The group panels painted in the face colour over the dark background.
+const int kGroups[] = {CMidiConsole::IDC_GROUP,          CMidiConsole::IDC_TEMPO_GROUP,
+                       CMidiConsole::IDC_TRANSPOSE_GROUP, CMidiConsole::IDC_SETTINGS_GROUP,
+                       CMidiConsole::IDC_BUTTONS_GROUP,   CMidiConsole::IDC_STRIPS_GROUP};  // the device list's pop-up: wider than the box
 
 // The playback side reaches the console through this link while one exists.
 class ConsoleLink : public IPlaybackConsole {
@@ -86,9 +90,11 @@ CMidiConsole::CMidiConsole(CMidi* midi, CWnd* parent)
     : CDialog(IDD, parent),
       m_pMidi(nullptr),
       m_pProxy(new CMidiConsoleViewProxy),
-      m_crFace(RGB(58, 62, 70)),
-      m_crDark(RGB(36, 38, 44)),
-      m_crLightText(RGB(226, 232, 240)),
+      // The panels in the buttons' face colour on a ground 60 darker; the
+      // strips' values in the buttons' text colour lightened by 75.
+      m_crFace(COLORREF(::GetSysColor(COLOR_BTNFACE))),
+      m_crDark(ChangeColor(m_crFace, -60)),
+      m_crLightText(ChangeColor(COLORREF(::GetSysColor(COLOR_BTNTEXT)), 75)),
       m_hCursor(nullptr),
       m_dTempo(120),
       m_dVolume(100),
@@ -300,20 +306,21 @@ BOOL CMidiConsole::OnInitDialog() {
   TakeOverButton(m_Play, IDC_PLAY, kPlayUp, kPlayDown, kPlayGrey, kPlayOver);
   TakeOverButton(m_Stop, IDC_STOP, kStopUp, kStopDown, kStopGrey, kStopOver);
   TakeOverButton(m_Record, IDC_RECORD, kRecordUp, kRecordDown, kRecordGrey, kRecordOver);
-  if (CWnd* group = GetDlgItem(IDC_GROUP)) {
-    CRect g;
-    group->GetWindowRect(&g);
-    ScreenToClient(&g);
-    m_nInset = std::max(g.top, 4);
-  }
-  // The least window: everything above the strips.
+  AlignGroupStatics();
+  // The panels only lend their rectangles to the background (1140 shows
+  // nothing of its own).
+  for (int id : {IDC_SEPARATOR, IDC_GROUP, IDC_TEMPO_GROUP, IDC_TRANSPOSE_GROUP, IDC_SETTINGS_GROUP, IDC_STRIPS_GROUP})
+    if (CWnd* frame = GetDlgItem(id)) frame->ShowWindow(SW_HIDE);
+  // The least window: everything above the strips' panel.
   CRect window;
   GetWindowRect(&window);
   m_rcMinimal = window;
-  if (CWnd* top = GetDlgItem(IDC_STRIPS_TOP)) {
-    CRect t;
-    top->GetWindowRect(&t);
-    m_rcMinimal.bottom = t.bottom + kPanelGap;
+  if (CWnd* line = GetDlgItem(IDC_SEPARATOR)) {
+    CRect client, t;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    line->GetWindowRect(&t);
+    m_rcMinimal.bottom = t.top + (window.bottom - client.bottom);
   }
   // Position: the saved one.
   window.OffsetRect(g_Properties->GetHiddenPropertyValue_int(kLeftProperty) - window.left,
@@ -787,12 +794,63 @@ void CMidiConsole::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CMidiConsole::OnEraseBkgnd(CDC* pDC) {
+  if (pDC == nullptr) return FALSE;
   CRect client;
   GetClientRect(&client);
-  pDC->FillRect(&client, &m_FaceBrush);
-  CRect strip(client.left, client.bottom - kGrowStrip, client.right, client.bottom);
-  pDC->FillRect(&strip, &m_DarkBrush);
+  pDC->FillSolidRect(&client, m_crDark);
+  for (int id : kGroups) FillControlBackground(GetDlgItem(id), m_crFace, pDC);
   return TRUE;
+}
+
+void CMidiConsole::FillControlBackground(CWnd* control, COLORREF colour, CDC* pDC) {
+  if (control == nullptr || pDC == nullptr) return;
+  CRect r;
+  control->GetWindowRect(&r);
+  ScreenToClient(&r);
+  pDC->FillSolidRect(&r, colour);
+}
+
+void CMidiConsole::AlignGroupStatics() {
+  CWnd* frames[] = {GetDlgItem(IDC_GROUP),          GetDlgItem(IDC_TEMPO_GROUP), GetDlgItem(IDC_TRANSPOSE_GROUP),
+                    GetDlgItem(IDC_SETTINGS_GROUP), GetDlgItem(IDC_BUTTONS_GROUP), GetDlgItem(IDC_STRIPS_GROUP),
+                    GetDlgItem(IDC_SEPARATOR)};
+  for (CWnd* frame : frames)
+    if (frame == nullptr) return;
+  CRect r[7];
+  for (int i = 0; i < 7; ++i) {
+    frames[i]->GetWindowRect(&r[i]);
+    ScreenToClient(&r[i]);
+  }
+  CRect& transport = r[0];
+  CRect& tempo = r[1];
+  CRect& transpose = r[2];
+  CRect& settings = r[3];
+  CRect& buttons = r[4];
+  CRect& strips = r[5];
+  CRect& line = r[6];
+  CRect client;
+  GetClientRect(&client);
+  const int inset = transport.top;
+  m_nInset = inset;
+  transport.left = inset;
+  tempo.left = inset;
+  tempo.top = transport.bottom + inset;
+  transpose.left = tempo.right + inset;
+  transpose.top = tempo.top;
+  transpose.bottom = tempo.bottom;
+  transpose.right = transport.right;
+  settings.left = transport.right + inset;
+  settings.top = transport.top;
+  settings.bottom = tempo.bottom;
+  buttons.left = settings.right + inset;
+  buttons.top = transport.top;
+  buttons.right = client.right - inset;
+  buttons.bottom = tempo.bottom;
+  strips.left = inset;
+  strips.top = tempo.bottom + inset;
+  strips.right = client.right - inset;
+  line.top = line.bottom = strips.top;
+  for (int i = 0; i < 7; ++i) frames[i]->MoveWindow(&r[i], FALSE);
 }
 
 LRESULT CMidiConsole::OnNcHitTest(CPoint point) {
@@ -803,17 +861,32 @@ LRESULT CMidiConsole::OnNcHitTest(CPoint point) {
   return AdjustHitTest(HTCLIENT, client.y, r.Height());
 }
 
+// A press on the content, not on a control, comes here (the platform sends
+// no separate content click): the bottom edge resizes, the rest drags.
 void CMidiConsole::OnLButtonDown(UINT, CPoint point) {
-  plat::Window* window = PlatformWindow();
   CRect client;
   GetClientRect(&client);
   CPoint screen = point;
   ClientToScreen(&screen);
-  if (window == nullptr) return;
   if (AdjustHitTest(HTCLIENT, point.y, client.Height()) == HTBOTTOM)
-    window->beginBottomResizeDrag(plat::Point{double(screen.x), double(screen.y)});
+    ResizeWindow(screen);
   else
-    window->beginMoveDrag(plat::Point{double(screen.x), double(screen.y)});
+    DragWindow(screen);
+}
+
+bool CMidiConsole::DragWindow(CPoint screen) {
+  plat::Window* window = PlatformWindow();
+  if (window == nullptr) return false;
+  window->beginMoveDrag(plat::Point{double(screen.x), double(screen.y)});
+  return true;
+}
+
+bool CMidiConsole::ResizeWindow(CPoint screen) {
+  plat::Window* window = PlatformWindow();
+  if (window == nullptr) return false;
+  // The width and the least height are kept by OnSizing while it runs.
+  window->beginBottomResizeDrag(plat::Point{double(screen.x), double(screen.y)});
+  return true;
 }
 
 void CMidiConsole::OnSizing(UINT nSide, LPRECT lpRect) {

@@ -59,7 +59,17 @@ class CMidiConsole : public CDialog {
     IDC_CLOSE = 20991,
     IDC_UPDATE = 20994,
     IDC_STRIPS_TOP = 1129,
+    // The group panels, laid out by AlignGroupStatics: the transport and
+    // position; the tempo and volume; the transposition and the volume's
+    // device; the lock and sounds; Update and Close; the strips, with the
+    // separator line at its top.
     IDC_GROUP = 1116,
+    IDC_TEMPO_GROUP = 1120,
+    IDC_TRANSPOSE_GROUP = 1123,
+    IDC_SETTINGS_GROUP = 1126,
+    IDC_BUTTONS_GROUP = 1140,
+    IDC_STRIPS_GROUP = 1139,
+    IDC_SEPARATOR = 1133,
     IDC_NO_SCORE = 1131,
     IDC_HAS_SCORE = 32819,
   };
@@ -123,6 +133,20 @@ class CMidiConsole : public CDialog {
   void FocusPanel();
   void OnTimerPeriod();
   void OnMidiDevicesChange();
+  // Lines the group panels up an inset apart, the inset being the top of
+  // the first: the first row's panel, below it the tempo and transposition
+  // panels side by side, to the right the settings and buttons panels over
+  // both rows, and the strips' panel across the whole width below them.
+  void AlignGroupStatics();
+  // Fills the control's rectangle (client coordinates) with the colour;
+  // nothing for a null control.
+  void FillControlBackground(CWnd* control, COLORREF colour, CDC* pDC);
+  int GetInset() const { return m_nInset; }
+  // The window manager moves the window with the pointer from a press at
+  // that screen point, or resizes it by its bottom edge; false without a
+  // platform window.
+  bool DragWindow(CPoint screen);
+  bool ResizeWindow(CPoint screen);
 
   // Mirrors of what the controls show.
   double GetTempo() const { return m_dTempo; }

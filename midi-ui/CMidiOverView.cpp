@@ -357,23 +357,26 @@ void CMidiOverView::OnPrevPage() {
 
 void CMidiOverView::OnEditCopy() { CopyPartToClipboard(); }
 
-void CMidiOverView::CutOrDelete(bool cut) {
+bool CMidiOverView::CutOrDelete(bool cut) {
   CScoreOperator* op = GetOperator();
-  if (m_pPart == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (m_pPart == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return false;
   op->BeginOperation(CMidiClipboard::kCutName);
   m_pPart->SelectedToCopyAll(true);
   CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
   if (!(cut ? clipboard->CutPart(m_pPart) : clipboard->DeleteFromPart(m_pPart))) {
     op->CancelOperation();
-    return;
+    return false;
   }
   FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+  return true;
 }
 
-void CMidiOverView::OnEditCut() { CutOrDelete(true); }
-void CMidiOverView::OnEditDelete() { CutOrDelete(false); }
+bool CMidiOverView::OnCut() { return CutOrDelete(true); }
+bool CMidiOverView::OnDelete() { return CutOrDelete(false); }
+void CMidiOverView::OnEditCut() { OnCut(); }
+void CMidiOverView::OnEditDelete() { OnDelete(); }
 
 void CMidiOverView::OnEditPaste() {
   CMidi* midi = GetMidi();

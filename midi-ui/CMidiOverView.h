@@ -87,6 +87,11 @@ class CMidiOverView : public CMidiViewBase {
   virtual void OnNextPage();
   virtual void OnPrevPage();
   virtual void OnEditCopy();
+  // Cuts (or deletes) the part's selection, display time only, as one
+  // undo step; the score follows where the part has one. False when
+  // nothing was cut (the step is taken back).
+  bool OnCut();
+  bool OnDelete();
   virtual void OnEditCut();
   virtual void OnEditDelete();
   virtual void OnEditPaste();
@@ -109,7 +114,7 @@ class CMidiOverView : public CMidiViewBase {
   // The track line whose name is under p when the name column takes the
   // gesture (no zoom tool, no drag, a part shown); -1 otherwise.
   int NameColumnLine(CPoint p);
-  void CutOrDelete(bool cut);
+  bool CutOrDelete(bool cut);
   void EndNoteDrag();
 
   std::vector<CTrackInfo> m_Tracks;

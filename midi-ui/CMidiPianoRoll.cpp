@@ -19,6 +19,8 @@
 #include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "playback/state/CMidiNotePlayer.h"
+#include "playback/state/CMidiRecState.h"
+#include "playback/state/CMidiState.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/IMidiInstrumentOutput.h"
@@ -267,7 +269,13 @@ void CMidiPianoRoll::OnVoiceOrChannelSel() {
     if (m_combo.GetSafeHwnd() != nullptr) m_combo.SetCurSel(0);
   }
   m_nVoiceOrChannel = chosen;
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr || !s_IsRecordingTarget || !s_IsRecordingTarget(this)) return;
+  if (auto* state = dynamic_cast<CMidiState*>(midi->GetState()); state != nullptr && state->GetRecState() != nullptr)
+    state->GetRecState()->SetRecordingVoiceOrChannel(m_pTrack, chosen);
 }
+
+std::function<bool(const CMidiPianoRoll*)> CMidiPianoRoll::s_IsRecordingTarget;
 
 // ---- Program change at the edit mark
 
@@ -834,25 +842,28 @@ void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI) {
 
 void CMidiPianoRoll::OnEditCopy() { CopyTrackToClipboard(); }
 
-void CMidiPianoRoll::CutOrDelete(bool cut) {
+bool CMidiPianoRoll::CutOrDelete(bool cut) {
   CMidi* midi = GetMidi();
   CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return false;
   op->BeginOperation(CMidiClipboard::kCutName);
   m_pTrack->SelectedToCopyAll(true);
   CMidiClipboard* clipboard = GetClipboard();
   const bool ok = cut ? clipboard->CutTrack(m_pTrack) : clipboard->DeleteFromTrack(m_pTrack);
   if (!ok) {
     op->CancelOperation();
-    return;
+    return false;
   }
   FollowTrackEdit(m_pTrack, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+  return true;
 }
 
-void CMidiPianoRoll::OnEditCut() { CutOrDelete(true); }
-void CMidiPianoRoll::OnEditDelete() { CutOrDelete(false); }
+bool CMidiPianoRoll::OnCut() { return CutOrDelete(true); }
+bool CMidiPianoRoll::OnDelete() { return CutOrDelete(false); }
+void CMidiPianoRoll::OnEditCut() { OnCut(); }
+void CMidiPianoRoll::OnEditDelete() { OnDelete(); }
 
 void CMidiPianoRoll::OnEditPaste() {
   CMidi* midi = GetMidi();

@@ -10,6 +10,7 @@
 // and dragged to another time. Every edit is one undo step.
 #pragma once
 
+#include <functional>
 #include <list>
 
 #include "midi-ui/CColorPickers.h"
@@ -112,7 +113,13 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   CColorCombo& GetVoiceOrChannelCombo() { return m_combo; }
   void CalculateVoiceOrChannelComboRect(RECT& r) const;
   void UpdateCombo();
+  // Takes the list's choice (the first item when none); while a take
+  // records into this view's track, the take puts what it records on that
+  // voice or channel from then on.
   virtual void OnVoiceOrChannelSel();
+  // Whether the view is one its document records into; the application
+  // answers (without it no view is).
+  static std::function<bool(const CMidiPianoRoll*)> s_IsRecordingTarget;
 
   // The program change of the track at time: the one there, or a new one
   // made inside an operation that op then names and that the caller
@@ -159,6 +166,11 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
   virtual void OnEditCopy();
   virtual void OnEditPaste();
+  // Cuts (or deletes) the track's selection, display time only, as one
+  // undo step; the score follows where the track has one. False when
+  // nothing was cut (the step is taken back).
+  bool OnCut();
+  bool OnDelete();
   virtual void OnEditCut();
   virtual void OnEditDelete();
   virtual void OnEditSelectAll();
@@ -176,7 +188,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
 
  protected:
   // Cut (true) or delete the track's selected events in one operation.
-  void CutOrDelete(bool cut);
+  bool CutOrDelete(bool cut);
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;

@@ -49,6 +49,20 @@ CRect Centred(const CRect& column, const CRect& strip, int height) {
   return CRect(column.left, mid - height / 2, column.right, mid - height / 2 + height);
 }
 
+// Visits every staff of the score, part by part and in staff order, until
+// the visit answers true; answers that staff, or null when none did.
+template <class Visit>
+CStaff* FirstStaffWhere(CScore* score, Visit visit) {
+  for (int p = 0; p < score->GetNumOfParts(); ++p) {
+    CPart* part = score->GetPart(p);
+    CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
+    if (grid == nullptr) continue;
+    for (int i = 0; i < grid->GetNumOfStaffs(); ++i)
+      if (CStaff* staff = grid->GetStaffRef(i); staff != nullptr && visit(staff)) return staff;
+  }
+  return nullptr;
+}
+
 void SetText(CWnd& control, const CString& text) {
   if (control.GetSafeHwnd() == nullptr) return;
   CString old;
@@ -283,16 +297,11 @@ void CTrPlayCtrls::FillTrackNameCombo() {
   m_TrackNames.ResetContent();
   CScore* score = GetScore();
   if (score == nullptr) return;
-  for (int p = 0; p < score->GetNumOfParts(); ++p) {
-    CPart* part = score->GetPart(p);
-    CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
-    if (grid == nullptr) continue;
-    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) {
-      CStaff* staff = grid->GetStaffRef(i);
-      const CString name = staff != nullptr ? staff->GetOwnStaffName() : CString();
-      if (!name.IsEmpty() && m_TrackNames.FindStringExact(-1, name) < 0) m_TrackNames.AddString(name);
-    }
-  }
+  FirstStaffWhere(score, [this](CStaff* staff) {
+    const CString name = staff->GetOwnStaffName();
+    if (!name.IsEmpty() && m_TrackNames.FindStringExact(-1, name) < 0) m_TrackNames.AddString(name);
+    return false;
+  });
   const CVoices& templates = score->GetVoices();
   for (int i = 0; i < templates.GetCount(); ++i) m_TrackNames.AddString(templates.m_voices[i].name);
 }
@@ -314,18 +323,10 @@ BOOL CTrPlayCtrls::CreateTrackNameCombo(int id, const CRect& rect) {
 CStaff* CTrPlayCtrls::FindStaffForName(const CString& name) {
   CScore* score = GetScore();
   if (score == nullptr || name.IsEmpty()) return nullptr;
-  for (int p = 0; p < score->GetNumOfParts(); ++p) {
-    CPart* part = score->GetPart(p);
-    CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
-    if (grid == nullptr) continue;
-    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) {
-      CStaff* staff = grid->GetStaffRef(i);
-      if (staff == nullptr) continue;
-      const CString own = staff->GetOwnStaffName();
-      if (!own.IsEmpty() && own.CompareNoCase(name) == 0) return staff;
-    }
-  }
-  return nullptr;
+  return FirstStaffWhere(score, [&name](CStaff* staff) {
+    const CString own = staff->GetOwnStaffName();
+    return !own.IsEmpty() && own.CompareNoCase(name) == 0;
+  });
 }
 
 void CTrPlayCtrls::RenamePart(CString& name) {

@@ -203,6 +203,34 @@ TEST_F(Overview, TheNameColumnSelectsATrackThatIsCopiedAndPastedAsOneStep) {
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
 }
 
+// Cut and delete from the menu take the selected track's notes away as one
+// undo step each (the cut ones onto the clipboard); undo gives them back.
+// With nothing selected nothing is cut and no step is left.
+TEST_F(Overview, CutAndDeleteTakeTheSelectedTracksNotesAsOneStepEach) {
+  int line = -1;
+  ASSERT_NE(FirstNote(&line), nullptr);
+  const std::vector<Note> before = Notes();
+  const int steps = Undo()->GetUndoStackLength();
+  midi->UnselectAll(true);
+  EXPECT_FALSE(view->OnCut()) << "nothing selected";
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+  EXPECT_EQ(Notes(), before);
+  const CRect band = view->LogicToScreen(view->GetLineRects()[size_t(line)].front());
+  const CPoint name(view->GetLeftMargin() / 2, band.CenterPoint().y);
+  for (UINT command : {UINT(CMidiOverView::ID_EDIT_CUT), UINT(CMidiViewBase::ID_EDIT_CLEAR)}) {
+    SCOPED_TRACE(command);
+    Send(WM_LBUTTONUP, 0, name);
+    ASSERT_EQ(view->GetOneSelectedTrack(), part->GetTrack(unsigned(line)));
+    CMidiPianoRoll::GetClipboard()->Clear();
+    view->SendMessage(WM_COMMAND, command, 0);
+    for (const Note& n : Notes()) EXPECT_NE(n[0], line) << "a note of the selected track is left";
+    EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+    EXPECT_EQ(CMidiPianoRoll::GetClipboard()->IsEmpty(), command != UINT(CMidiOverView::ID_EDIT_CUT));
+    Undo()->Undo();
+    EXPECT_EQ(Notes(), before);
+  }
+}
+
 // A double click on a track's name opens that track's piano roll with the
 // track's notes unselected; with the zoom tool the name column takes no
 // gesture: a click there selects nothing and a double click opens nothing.

@@ -20,6 +20,7 @@
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiNewTrackDialog.h"
+#include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "midi-ui/CMidiViewBase.h"
 #include "midi/model/CMidi.h"
@@ -177,6 +178,45 @@ TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCo
   // Play now plays.
   Command(kCmdPlayOnOff);
   EXPECT_TRUE(midi->IsPlaying());
+  EXPECT_FALSE(midi->IsRecording());
+}
+
+// During a take the channel chosen in the list of the piano roll recorded
+// into is where the take records from then on; the list of another piano
+// roll of the same track changes nothing.
+TEST_F(RecordingCommands, TheChannelChosenInTheRecordedPianoRollIsWhereTheTakeRecords) {
+  CMidiPart* part = midi->GetPart(0);
+  const int tracks = part->GetNumTracks(false);
+  Command(kCmdRecordNew);
+  ASSERT_TRUE(doc->IsRecordChecked());
+  CMidiTrack* track = part->GetTrack(unsigned(tracks));
+  CMidiPianoRoll* recorded = nullptr;
+  POSITION pos = doc->GetFirstViewPosition();
+  while (pos != nullptr)
+    if (auto* roll = dynamic_cast<CMidiPianoRoll*>(doc->GetNextView(pos)); roll != nullptr && roll->GetDisplayedTrack() == track)
+      recorded = roll;
+  ASSERT_NE(recorded, nullptr);
+  auto* other = dynamic_cast<CMidiPianoRoll*>(doc->NewMidiView(MIDI_VIEW_PIANO_ROLL, part, track));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, recorded);
+  Command(kCmdPlayOnOff);
+  ASSERT_TRUE(midi->IsRecording());
+  auto* state = dynamic_cast<CMidiState*>(midi->GetState());
+  ASSERT_TRUE(state != nullptr && state->GetRecState() != nullptr);
+  CMidiRecState* rec = state->GetRecState();
+  const auto choose = [](CMidiPianoRoll* roll, int item) {
+    CColorCombo& list = roll->GetVoiceOrChannelCombo();
+    list.SetCurSel(item);
+    roll->SendMessage(WM_COMMAND, MAKEWPARAM(CMidiPianoRoll::ID_VOICE_OR_CHANNEL, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+  };
+  const int before = rec->GetRecordingVoiceOrChannel(track);
+  const int wanted = before == 5 ? 6 : 5;
+  choose(other, wanted);
+  EXPECT_EQ(rec->GetRecordingVoiceOrChannel(track), before) << "not the view recorded into";
+  choose(recorded, wanted);
+  EXPECT_EQ(rec->GetRecordingVoiceOrChannel(track), wanted);
+  Command(kCmdPlayOnOff);
   EXPECT_FALSE(midi->IsRecording());
 }
 

@@ -1364,17 +1364,20 @@ TEST_F(ScoreInput, TheProgramChangeToolEditsTheStaffsProgramChangeAtTheClick) {
   ASSERT_TRUE(thePal.IsSet(PAL_PROGRAM_CHANGE_MODE));
   // Half-way through bar 2, on the middle line.
   const CPoint at = ClientPoint(BarX(1, 1, 2), 0x8004);
+  // The third click, at the same place, finds the program change the second
+  // one kept; OK with nothing changed leaves it where it is.
   struct Case {
     const char* what;
     UINT answer;
     int steps, added;
-  } cases[] = {{"cancelled", IDCANCEL, 0, 0}, {"kept", IDOK, 1, 1}};
+  } cases[] = {{"cancelled", IDCANCEL, 0, 0}, {"kept", IDOK, 1, 1}, {"kept one, unchanged", IDOK, 0, 0}};
   CMidiTrackEvent* kept = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<char> before = ScoreBytes(score);
     const int steps = Steps(), count = programChanges();
     CMidiTrackEvent* edited = nullptr;
+    long shownAt = -1;
     bool programChange = false;
     {
       Ticker user({[&] {
@@ -1383,6 +1386,7 @@ TEST_F(ScoreInput, TheProgramChangeToolEditsTheStaffsProgramChangeAtTheClick) {
         // Read while it lives: Cancel deletes one made for the editor.
         edited = dlg->m_pEvent;
         programChange = dynamic_cast<CMidiProgramChange*>(edited) != nullptr;
+        if (programChange) shownAt = edited->GetAbsTime();
         dlg->SendMessage(kCommand, c.answer);
         return true;
       }});
@@ -1390,11 +1394,17 @@ TEST_F(ScoreInput, TheProgramChangeToolEditsTheStaffsProgramChangeAtTheClick) {
       ASSERT_TRUE(pumpUntil([&] { return user.Done() && RunningDialog<CMidiEventDialog>() == nullptr; }))
           << "the event editor opens";
     }
-    EXPECT_TRUE(programChange);
+    ASSERT_TRUE(programChange);
     EXPECT_EQ(Steps(), steps + c.steps);
     EXPECT_EQ(programChanges(), count + c.added);
+    if (c.answer == IDOK) {
+      EXPECT_EQ(edited->GetAbsTime(), shownAt) << "OK without a change moves nothing";
+    }
     if (c.steps == 0) {
       EXPECT_TRUE(ScoreBytes(score) == before);
+      if (kept != nullptr) {
+        EXPECT_EQ(edited, kept) << "the click finds the program change made there";
+      }
       continue;
     }
     kept = edited;

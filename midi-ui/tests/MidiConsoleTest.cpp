@@ -557,6 +557,97 @@ TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWi
   EXPECT_EQ(r.right, 100 + minimal.Width() + 50);
   EXPECT_EQ(r.Height(), minimal.Height());
   EXPECT_EQ(r.top, 100);
+
+  // Presses of the user: between two panels the window is dragged, on the
+  // bottom edge it is resized.
+  plat::Window* window = console->PlatformWindow();
+  plat::View* content = window->contentView();
+  CRect client;
+  console->GetClientRect(&client);
+  const int moves = window->moveDragsBegun(), resizes = window->resizeDragsBegun();
+  const int inset = console->GetInset();
+  ASSERT_GT(inset, 2);
+  const plat::Point gap{double(inset / 2), double(client.Height() / 2)};
+  ASSERT_TRUE(plat::synthesizeMouse(content, plat::MouseAction::kPress, gap, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(content, plat::MouseAction::kRelease, gap, 1));
+  test_support::pump();
+  EXPECT_EQ(window->moveDragsBegun(), moves + 1);
+  EXPECT_EQ(window->resizeDragsBegun(), resizes);
+  const plat::Point edge{double(client.Width() / 2), double(client.Height() - 1)};
+  ASSERT_TRUE(plat::synthesizeMouse(content, plat::MouseAction::kPress, edge, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(content, plat::MouseAction::kRelease, edge, 1));
+  test_support::pump();
+  EXPECT_EQ(window->moveDragsBegun(), moves + 1);
+  EXPECT_EQ(window->resizeDragsBegun(), resizes + 1);
+}
+
+// The group panels stand an inset apart (the top of the first): the first
+// row's panel and below it the tempo and transposition panels on the left,
+// the settings and button panels over both rows on the right, the strips'
+// panel across the width below; they are painted, not shown as controls,
+// and the least window ends at the strips' panel.
+TEST_F(MidiConsoleTest, TheGroupPanelsLineUpAnInsetApartAboveTheStrips) {
+  const auto frame = [&](int id) {
+    CWnd* w = console->GetDlgItem(id);
+    CRect r;
+    if (w == nullptr) return r;
+    w->GetWindowRect(&r);
+    console->ScreenToClient(&r);
+    return r;
+  };
+  CRect client;
+  console->GetClientRect(&client);
+  const CRect transport = frame(CMidiConsole::IDC_GROUP), tempo = frame(CMidiConsole::IDC_TEMPO_GROUP),
+              transpose = frame(CMidiConsole::IDC_TRANSPOSE_GROUP), settings = frame(CMidiConsole::IDC_SETTINGS_GROUP),
+              buttons = frame(CMidiConsole::IDC_BUTTONS_GROUP), strips = frame(CMidiConsole::IDC_STRIPS_GROUP),
+              line = frame(CMidiConsole::IDC_SEPARATOR);
+  const int inset = console->GetInset();
+  EXPECT_EQ(inset, transport.top);
+  EXPECT_EQ(transport.left, inset);
+  EXPECT_EQ(tempo.left, inset);
+  EXPECT_EQ(tempo.top, transport.bottom + inset);
+  EXPECT_EQ(transpose.left, tempo.right + inset);
+  EXPECT_EQ(transpose.top, tempo.top);
+  EXPECT_EQ(transpose.bottom, tempo.bottom);
+  EXPECT_EQ(transpose.right, transport.right);
+  EXPECT_EQ(settings.left, transport.right + inset);
+  EXPECT_EQ(settings.top, transport.top);
+  EXPECT_EQ(settings.bottom, tempo.bottom);
+  EXPECT_EQ(buttons.left, settings.right + inset);
+  EXPECT_EQ(buttons.right, client.right - inset);
+  EXPECT_EQ(buttons.bottom, tempo.bottom);
+  EXPECT_EQ(strips.left, inset);
+  EXPECT_EQ(strips.top, tempo.bottom + inset);
+  EXPECT_EQ(strips.right, client.right - inset);
+  EXPECT_EQ(line.top, strips.top);
+  EXPECT_EQ(line.bottom, strips.top);
+  // Every control of the upper area lies inside one panel.
+  const int upper[] = {CMidiConsole::IDC_POSITION,   CMidiConsole::IDC_POSITION_TEXT, CMidiConsole::IDC_TEMPO_TEXT,
+                       CMidiConsole::IDC_VOLUME_TEXT, CMidiConsole::IDC_LOCK,          CMidiConsole::IDC_UPDATE,
+                       CMidiConsole::IDC_CLOSE,       CMidiConsole::IDC_INSTRUMENTS_LINK};
+  for (int id : upper) {
+    const CRect r = frame(id);
+    bool inside = false;
+    for (const CRect& panel : {transport, tempo, transpose, settings, buttons}) {
+      CRect both;
+      inside = inside || (both.IntersectRect(&r, &panel) && both == r);
+    }
+    EXPECT_TRUE(inside) << "control " << id;
+  }
+  for (int id : {CMidiConsole::IDC_GROUP, CMidiConsole::IDC_STRIPS_GROUP, CMidiConsole::IDC_SEPARATOR})
+    EXPECT_FALSE(console->GetDlgItem(id)->IsWindowVisible()) << id;
+  // The least window ends at the separator; the strips begin below it.
+  CRect window, inner;
+  console->GetWindowRect(&window);
+  console->GetClientRect(&inner);
+  console->ClientToScreen(&inner);
+  EXPECT_EQ(console->GetMinimalRect().Height(), (inner.top - window.top) + line.top + (window.bottom - inner.bottom));
+  CRect panel;
+  Panel().GetWindowRect(&panel);
+  console->ScreenToClient(&panel);
+  EXPECT_GT(panel.top, strips.top);
+  EXPECT_EQ(panel.left, inset);
+  EXPECT_EQ(panel.right, client.right - inset);
 }
 
 TEST_F(MidiConsoleTest, ClosingOffersTheConversionUnlessAskedNotTo) {

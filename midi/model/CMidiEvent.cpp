@@ -7,6 +7,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
 #include "midi/model/atoms/COpMidiEventChanChg.h"
 #include "midi/model/atoms/COpMidiEventInstrChg.h"
@@ -15,6 +16,10 @@
 #include "score-model/elements/CDurationChunk.h"
 
 CMidiEvent::CMidiEvent(unsigned int id) : CMidiTrackEvent(id), m_pInstrument(nullptr) {}
+
+void CMidiEvent::RefreshFromScore() {
+  if (GetCorrespondingScoreObject() != nullptr && GetMeasure() != nullptr) CScore2Midi::ConvertScoreChunk(this);
+}
 
 CMidiEvent::~CMidiEvent() { AssignInstrument(nullptr); }
 

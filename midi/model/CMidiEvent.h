@@ -12,15 +12,24 @@
 #pragma once
 
 #include "midi/model/CMidiTrackEvent.h"
+#include "score-model/elements/IMidiTwinEvent.h"
 
 class CMidiFileHelper;
 class CMidiInstrument;
 
-class CMidiEvent : public CMidiTrackEvent {
+class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
  public:
   explicit CMidiEvent(unsigned int id);
   // Releases the instrument.
   ~CMidiEvent() override;
+
+  // The score chunk the event mirrors changed its record or moved: the
+  // event takes the chunk's time, values and voice again at once, so that
+  // it stands where the chunk does before the score edit ends (a chunk
+  // inserted for the event gets its record only after its twin was made).
+  void RefreshFromScore() override;
+  void MoveToScoreTime(unsigned long) override { RefreshFromScore(); }
+  void SetInstrumentFromStaff(CMidiInstrument* instrument) override { SetInstrument(instrument); }
 
   CMidiInstrument* GetInstrument() const { return m_pInstrument; }
   const CMidiEvent* GetChannelEvent() const override { return this; }

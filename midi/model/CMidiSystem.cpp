@@ -153,10 +153,17 @@ long CMidiSystem::GetMidiOffset(unsigned long scoreTime) const {
   return static_cast<long>(static_cast<int64_t>(scoreTime) * division / 43008);
 }
 
+// Rounded up, so that GetMidiOffset, which rounds down, gives the same
+// tick back: at a division that does not divide 43008 (120 ticks a quarter
+// makes 358.4 units a tick) a rounded-down position came back one tick
+// early, and an event placed in the score from a MIDI view was not found
+// again at its own time.
 long CMidiSystem::GetScoreTimePos(long ticks) const {
   int64_t division = GetDivision();
   if (division <= 0) return 0;
-  return static_cast<long>(static_cast<int64_t>(ticks) * 344064 / (division * 8));
+  const int64_t units = static_cast<int64_t>(ticks) * 344064, per = division * 8;
+  // Division truncates towards zero, which rounds a negative up already.
+  return static_cast<long>(units > 0 ? (units + per - 1) / per : units / per);
 }
 
 namespace {

@@ -75,8 +75,21 @@ TEST(MidiSystem, ScoreTimeWithinABar) {
     f.midi.SetDivision(c.division);
     EXPECT_EQ(f.Bar(0)->GetMidiOffset(c.scoreTime), c.ticks) << c.scoreTime << " at " << c.division;
     EXPECT_EQ(f.Bar(0)->GetScoreTimePos(c.ticks),
-              static_cast<long>(static_cast<int64_t>(c.ticks) * 43008 / c.division))
+              static_cast<long>((static_cast<int64_t>(c.ticks) * 43008 + c.division - 1) / c.division))
         << c.ticks << " at " << c.division;
+  }
+  // Every tick comes back from its score time, also at divisions that do
+  // not divide 43008 (at 120, tick 237 came back as 236).
+  for (long division : {96L, 120L, 384L, 480L, 1000L}) {
+    MidiFixture f(1);
+    f.midi.SetDivision(division);
+    for (long ticks = 0; ticks <= 4 * division; ++ticks) {
+      const long back = f.Bar(0)->GetMidiOffset(static_cast<unsigned long>(f.Bar(0)->GetScoreTimePos(ticks)));
+      if (back != ticks) {
+        ADD_FAILURE() << ticks << " came back as " << back << " at " << division;
+        break;
+      }
+    }
   }
 }
 
