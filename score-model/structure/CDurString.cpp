@@ -14,7 +14,7 @@ const unsigned int kRests = 25113;
 const unsigned int kDotted = 25114;
 const unsigned int kAnd = 25129;
 
-CString LoadedText(unsigned int id) {
+CString Text(unsigned int id) {
   CString text;
   text.LoadString(id);
   return text;
@@ -52,12 +52,12 @@ CString CDurString::GetShortDescription() const {
   for (const auto& [code, count] : counts) {
     ++seen;
     if (!description.empty())
-      description += seen == counts.size() ? " " + std::string(LoadedText(kAnd)) + " " : std::string(", ");
+      description += seen == counts.size() ? " " + std::string(Text(kAnd)) + " " : std::string(", ");
     bool rest = IsRest(code[0]);
     int duration = code[0] - (rest ? 'a' : 'A') + 1;
-    description += std::string(LoadedText(kValueNames + static_cast<unsigned int>(duration))) + " ";
-    if (code[1] != '0') description += std::string(LoadedText(kDotted)) + " ";
-    description += std::string(LoadedText(rest ? (count == 1 ? kRest : kRests) : (count == 1 ? kNote : kNotes)));
+    description += std::string(Text(kValueNames + static_cast<unsigned int>(duration))) + " ";
+    if (code[1] != '0') description += std::string(Text(kDotted)) + " ";
+    description += std::string(Text(rest ? (count == 1 ? kRest : kRests) : (count == 1 ? kNote : kNotes)));
   }
   return CString(description.c_str());
 }
