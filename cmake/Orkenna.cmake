@@ -1,4 +1,4 @@
-# orkenna_module(<target> [WINDOW_TESTS] [DEPS targets...]
+# orkenna_module(<target> [WINDOW_TESTS] [UNITY] [DEPS targets...]
 #                 [PRIVATE_DEPS targets...] [TEST_DEPS targets...]
 #                 [LONG_TESTS filter])
 # One static library per module folder: every .cpp/.c below the folder except
@@ -9,8 +9,11 @@
 # stay out of every module above; TEST_DEPS are added to its tests.
 # WINDOW_TESTS: some of its tests open windows; LONG_TESTS: the tests that
 # take long (see orkenna_tests).
+# UNITY: with ORKENNA_UNITY on, the library's sources compile in batches
+# (see orkenna_unity); its file-local names are unique across its sources,
+# as a batch needs.
 function(orkenna_module target)
-  cmake_parse_arguments(M "WINDOW_TESTS" "LONG_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "WINDOW_TESTS;UNITY" "LONG_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
@@ -30,6 +33,9 @@ function(orkenna_module target)
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+    if(M_UNITY)
+      orkenna_unity(${target})
+    endif()
   else()
     # A module whose first sources have not been written yet.
     add_library(${target} INTERFACE)
@@ -47,6 +53,23 @@ function(orkenna_module target)
     endif()
     orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window} ${long}
                   DEPS ${target} ${M_TEST_DEPS})
+  endif()
+endfunction()
+
+# orkenna_unity(<target>)
+# With ORKENNA_UNITY on, the target's sources compile a batch at a time, each
+# batch one translation unit that reads the shared headers once. Most
+# sources are short and spend nearly all of their compile in the model's,
+# the framework's and the standard headers (a 16-line source of the score
+# model costs some 1.6 s of CPU in the sanitizer build, all of it headers),
+# so a build from nothing costs far less: scripts/test, and so CI, builds
+# this way, where such a build must fit a two-core machine. Sources of one
+# batch share their file-local names: the modules that batch keep those
+# names unique. Developers' builds compile one source at a time, which
+# rebuilds less after an edit.
+function(orkenna_unity target)
+  if(ORKENNA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   endif()
 endfunction()
 
@@ -83,7 +106,10 @@ function(orkenna_tests name folder)
   orkenna_test_headers(${name})
   set(folders ${CMAKE_CURRENT_BINARY_DIR}/${name}-folders.cpp)
   target_sources(${name} PRIVATE ${folders})
-  set_source_files_properties(${folders} PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON)
+  # It defines the names that the folders' header makes macros of: it
+  # cannot share a translation unit with the sources that use them.
+  set_source_files_properties(${folders} PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON
+                              SKIP_UNITY_BUILD_INCLUSION ON)
   # Written once the module's CMakeLists.txt has given all its folders.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL orkenna_write_test_folders ${name} [[${folders}]])")
   orkenna_test_folders(${name}

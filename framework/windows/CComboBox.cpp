@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
+constexpr plat::FourCC kComboBoxCreator = plat::fourCC("ORKN");
 constexpr plat::FourCC kLimitTag = plat::fourCC("CBPL");
 // Menu item attributes of the popup's items.
 constexpr uint32_t kItemUpdateSingleItem = 0x4000;
@@ -268,7 +268,7 @@ int CComboBox::SetItemDataPtr(int nIndex, void* pData) {
 int CComboBox::LimitText(int nMaxChars) {
   plat::View* v = PlatformView();
   if (!v || v->kind() != plat::kComboBoxFieldKind) return CB_ERR;
-  plat::setProperty(v->handle(), kCreator, kLimitTag, intptr_t(nMaxChars));
+  plat::setProperty(v->handle(), kComboBoxCreator, kLimitTag, intptr_t(nMaxChars));
   return 1;
 }
 
@@ -340,7 +340,7 @@ void CComboBox::OnCommandProcess(UINT commandID) {
 BOOL CComboBox::OnTextFieldShouldChangeInRange(int64_t location, int64_t length, const CString& newText) {
   intptr_t limit = 0;
   plat::View* v = PlatformView();
-  if (!v || !plat::getProperty(v->handle(), kCreator, kLimitTag, &limit)) {
+  if (!v || !plat::getProperty(v->handle(), kComboBoxCreator, kLimitTag, &limit)) {
     SetHandlerResult(false);
     return TRUE;
   }
@@ -461,7 +461,7 @@ int32_t OnMacMenuDrawItemContent(plat::EventHandlerCallRef call, plat::Event* e,
   return CCmdTarget::ReleaseHandlerData();
 }
 
-const bool g_registered = [] {
+const bool g_comboBoxRegistered = [] {
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldShouldChangeInRange, OnMacTextFieldShouldChangeInRange);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacMenuMeasureItem, OnMacMenuMeasureItem);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacMenuDrawItemContent, OnMacMenuDrawItemContent);

@@ -34,15 +34,15 @@ const UINT kIdFileNotFound = 61729;
 const UINT kIdDiskFull = 61730;
 const UINT kIdAccessDeniedReading = 61731;
 const UINT kIdAccessDeniedWriting = 61732;
-const UINT kMaxPath = 260;
+const UINT kDocumentMaxPath = 260;
 const UINT kOpenForReading = 0x20;  // read, share-deny-write
 const DWORD kSavePromptFlags = 0x804;
 const DWORD kReadOnlyAttribute = 1;
 const UINT kMaxPromptLength = 255;
 
 CString FileTitleOf(LPCSTR lpszPath) {
-  char title[kMaxPath] = {};
-  if (lpszPath != nullptr) AfxGetFileTitle(lpszPath, title, kMaxPath);
+  char title[kDocumentMaxPath] = {};
+  if (lpszPath != nullptr) AfxGetFileTitle(lpszPath, title, kDocumentMaxPath);
   return CString(title);
 }
 
@@ -123,8 +123,8 @@ void CDocument::SetTitle(LPCSTR lpszTitle) {
 }
 
 void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
-  char full[kMaxPath];
-  if (lpszPathName == nullptr || std::strlen(lpszPathName) >= kMaxPath || !AfxFullPath(full, lpszPathName))
+  char full[kDocumentMaxPath];
+  if (lpszPathName == nullptr || std::strlen(lpszPathName) >= kDocumentMaxPath || !AfxFullPath(full, lpszPathName))
     AfxThrowFileException(CFileException::badPath, -1, lpszPathName);
   m_strPathName = full;
   SetTitle(FileTitleOf(full));

@@ -13,7 +13,7 @@
 
 namespace {
 
-UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+UINT_PTR FontDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 constexpr int kExtraStyle = 255;
 
 // The font panel's events and their parameters.
@@ -59,7 +59,7 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, 
   m_cf.lStructSize = 60;
   m_cf.lpszStyle = m_szStyleName;
   m_cf.Flags = dwFlags | CF_ENABLEHOOK;
-  m_cf.lpfnHook = CommonDialogHook;
+  m_cf.lpfnHook = FontDialogHook;
   if (lplfInitial) {
     m_cf.lpLogFont = lplfInitial;
     m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
@@ -83,7 +83,7 @@ CFontDialog::CFontDialog(const CHARFORMAT& charformat, DWORD dwFlags, CDC* pdcPr
   m_cf.lpszStyle = m_szStyleName;
   m_cf.lpLogFont = &m_lf;
   m_cf.Flags = dwFlags | CF_ENABLEHOOK | CF_INITTOLOGFONTSTRUCT;
-  m_cf.lpfnHook = CommonDialogHook;
+  m_cf.lpfnHook = FontDialogHook;
   if (pdcPrinter) {
     m_cf.hDC = pdcPrinter->GetSafeHdc();
     m_cf.Flags |= CF_PRINTERFONTS;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
+constexpr plat::FourCC kListBoxCreator = plat::fourCC("ORKN");
 constexpr plat::FourCC kCaretTag = plat::fourCC("LBCI");
 
 }  // namespace
@@ -86,7 +86,7 @@ void CListBox::MacDataBrowserItemNotificationCallback(plat::View* browser, uint3
   if (message != plat::DataBrowser::kItemSelected) return;
   plat::DataBrowser* b = plat::DataBrowser::of(browser);
   uint32_t row;
-  if (b && b->itemRow(itemID, &row) == 0) plat::setProperty(browser->handle(), kCreator, kCaretTag, intptr_t(row));
+  if (b && b->itemRow(itemID, &row) == 0) plat::setProperty(browser->handle(), kListBoxCreator, kCaretTag, intptr_t(row));
 }
 
 // ---- Items -------------------------------------------------------------------
@@ -263,12 +263,12 @@ int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem) {
 
 int CListBox::GetCaretIndex() const {
   intptr_t v = 0;
-  if (!m_hWnd || !plat::getProperty(PlatHandle(m_hWnd), kCreator, kCaretTag, &v)) return LB_ERR;
+  if (!m_hWnd || !plat::getProperty(PlatHandle(m_hWnd), kListBoxCreator, kCaretTag, &v)) return LB_ERR;
   return int(v);
 }
 
 int CListBox::SetCaretIndex(int nIndex, BOOL) {
-  return m_hWnd && plat::setProperty(PlatHandle(m_hWnd), kCreator, kCaretTag, intptr_t(nIndex)) ? 0 : LB_ERR;
+  return m_hWnd && plat::setProperty(PlatHandle(m_hWnd), kListBoxCreator, kCaretTag, intptr_t(nIndex)) ? 0 : LB_ERR;
 }
 
 // ---- Geometry ----------------------------------------------------------------

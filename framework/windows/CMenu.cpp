@@ -220,7 +220,7 @@ int32_t OnOpenMenuProcess(plat::EventHandlerCallRef call, plat::Event* event, vo
   return frame.finish();
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_menuRegistered = [] {
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnOpenMenuProcess, OnOpenMenuProcess);
   return true;
 }();

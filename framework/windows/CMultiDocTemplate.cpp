@@ -8,8 +8,8 @@
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 
 namespace {
-const UINT kIdUntitled = 61443;
-const UINT kIdFailedToCreate = 61700;
+const UINT kIdMultiUntitled = 61443;
+const UINT kIdMultiFailedToCreate = 61700;
 }  // namespace
 
 CMultiDocTemplate::CMultiDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
@@ -42,7 +42,7 @@ void CMultiDocTemplate::RemoveDocument(CDocument* pDoc) {
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible) {
   CDocument* pDocument = CreateNewDocument();
   if (pDocument == nullptr) {
-    AfxMessageBox(kIdFailedToCreate);
+    AfxMessageBox(kIdMultiFailedToCreate);
     return nullptr;
   }
   const BOOL bAutoDelete = pDocument->m_bAutoDelete;
@@ -50,7 +50,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVi
   CFrameWnd* pFrame = CreateNewFrame(pDocument, nullptr);
   pDocument->m_bAutoDelete = bAutoDelete;
   if (pFrame == nullptr) {
-    AfxMessageBox(kIdFailedToCreate);
+    AfxMessageBox(kIdMultiFailedToCreate);
     delete pDocument;
     return nullptr;
   }
@@ -79,6 +79,6 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument) {
   if (GetDocString(strDocName, docName) && !strDocName.IsEmpty())
     title.Format("%s%u", static_cast<LPCSTR>(strDocName), m_nUntitledCount + 1);
   else
-    title.LoadString(kIdUntitled);
+    title.LoadString(kIdMultiUntitled);
   pDocument->SetTitle(title);
 }

@@ -9,7 +9,7 @@
 #include "framework/windows/CWinApp.h"
 
 namespace {
-const size_t kMaxPath = 260;
+const size_t kRecentMaxPath = 260;
 
 CString EntryName(const CString& format, int nNumber) {
   CString entry;
@@ -30,8 +30,8 @@ CRecentFileList::CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEnt
 CRecentFileList::~CRecentFileList() { delete[] m_arrNames; }
 
 void CRecentFileList::Add(LPCSTR lpszPathName) {
-  char full[kMaxPath];
-  if (lpszPathName == nullptr || std::strlen(lpszPathName) >= kMaxPath || !AfxFullPath(full, lpszPathName))
+  char full[kRecentMaxPath];
+  if (lpszPathName == nullptr || std::strlen(lpszPathName) >= kRecentMaxPath || !AfxFullPath(full, lpszPathName))
     AfxThrowFileException(CFileException::badPath, -1, lpszPathName);
   if (m_nSize == 0) return;
   int nIndex = 0;

@@ -27,7 +27,7 @@ namespace {
 
 // The job name of a print job that does not go to a PDF file.
 const char kPrintJobName[] = "Orkenna";
-constexpr UINT kUnknownPageCount = 0xFFFF;
+constexpr UINT kPrintingUnknownPageCount = 0xFFFF;
 
 // The message of a print job that failed for another cause than its file.
 const UINT kIdPrintFailed = 61740;
@@ -70,7 +70,7 @@ void ReleasePrintObjects(CPrintInfo& info) {
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo) {
   if (!pInfo) return;
   // With an unknown number of pages only the first is known to exist.
-  pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != kUnknownPageCount || pInfo->m_nCurPage == 1;
+  pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != kPrintingUnknownPageCount || pInfo->m_nCurPage == 1;
 }
 
 BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
@@ -132,7 +132,7 @@ void CView::OnFilePrint() {
   const UINT first = std::min(std::max(info.GetFromPage(), minPage), maxPage);
   const UINT last = std::min(std::max(info.GetToPage(), minPage), maxPage);
   const int step = last < first ? -1 : 1;
-  const UINT end = last == kUnknownPageCount ? kUnknownPageCount : UINT(int(last) + step);
+  const UINT end = last == kPrintingUnknownPageCount ? kPrintingUnknownPageCount : UINT(int(last) + step);
   if (!error) {
     settings->firstPage = first;
     settings->lastPage = last;

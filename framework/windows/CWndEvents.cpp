@@ -560,7 +560,7 @@ int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, vo
   return frame.finish();
 }
 
-[[maybe_unused]] const bool g_registered = [] {
+[[maybe_unused]] const bool g_windowEventsRegistered = [] {
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyDownProcess, OnKeyDownProcess);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyUpProcess, OnKeyUpProcess);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseButtonDownProcess, OnMouseButtonDownProcess);
@@ -593,4 +593,4 @@ int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, vo
 
 }  // namespace
 
-bool AfxWindowEventHandlersRegistered() { return g_registered; }
+bool AfxWindowEventHandlersRegistered() { return g_windowEventsRegistered; }

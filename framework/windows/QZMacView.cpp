@@ -20,12 +20,12 @@ constexpr plat::FourCC kStatusBarKind = plat::fourCC("TStB");
 
 // The opacity lives with the view's handle ('ORKN'/'MVTr', the float's
 // bits), where the device contexts of the view's window object read it.
-constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
+constexpr plat::FourCC kHostCreator = plat::fourCC("ORKN");
 
 void StoreOpacity(plat::View* view, float alpha) {
   uint32_t bits = 0;
   std::memcpy(&bits, &alpha, sizeof bits);
-  plat::setProperty(view->handle(), kCreator, kHostOpacityTag, intptr_t(bits));
+  plat::setProperty(view->handle(), kHostCreator, kHostOpacityTag, intptr_t(bits));
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ float QZMacView::OpacityOf(plat::View* view) {
 int32_t QZMacView::getData(plat::FourCC tag, size_t size, void* data, size_t* outSize) {
   if (tag != kHostOpacityTag) return QZMacHostView::getData(tag, size, data, outSize);
   intptr_t bits = 0;
-  if (view() && plat::getProperty(view()->handle(), kCreator, kHostOpacityTag, &bits)) {
+  if (view() && plat::getProperty(view()->handle(), kHostCreator, kHostOpacityTag, &bits)) {
     const uint32_t word = uint32_t(bits);
     std::memcpy(&m_opacity, &word, sizeof m_opacity);
   }

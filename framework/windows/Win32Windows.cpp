@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
+constexpr plat::FourCC kWindowCreator = plat::fourCC("ORKN");
 plat::Window* windowOf(HWND h) { return plat::Window::fromHandle(PlatHandle(h)); }
 plat::View* viewOf(HWND h) { return plat::View::fromHandle(PlatHandle(h)); }
 HWND handleOf(plat::Window* w) { return w ? HandleOf(w->handle()) : nullptr; }
@@ -30,7 +30,7 @@ HWND handleOf(plat::View* v) { return v ? HandleOf(v->handle()) : nullptr; }
 const char* const kSignatures[] = {"Edit", "Comb", "ComE", "CBox", "STTC", "GBox", "Bton",
                                    "LBox", "LCtr", "Spin", "Scrl", "Slid", "Tabs", "RBut", "GBut", "View"};
 
-plat::FourCC sig(const char* s) {
+plat::FourCC viewKind(const char* s) {
   return (plat::FourCC(uint8_t(s[0])) << 24) | (plat::FourCC(uint8_t(s[1])) << 16) |
          (plat::FourCC(uint8_t(s[2])) << 8) | plat::FourCC(uint8_t(s[3]));
 }
@@ -193,14 +193,14 @@ HWND GetDlgItem(HWND h, int nID) {
     root = viewOf(h);
   if (!root) return nullptr;
   for (const char* s : kSignatures)
-    if (plat::View* found = root->findByID(plat::ViewID{sig(s), nID})) return handleOf(found);
+    if (plat::View* found = root->findByID(plat::ViewID{viewKind(s), nID})) return handleOf(found);
   return nullptr;
 }
 
 int GetDlgCtrlID(HWND h) {
   if (plat::View* v = viewOf(h)) return v->id().id;
   intptr_t id = 0;
-  if (h && plat::getProperty(PlatHandle(h), kCreator, plat::fourCC("WPID"), &id)) return int(id);
+  if (h && plat::getProperty(PlatHandle(h), kWindowCreator, plat::fourCC("WPID"), &id)) return int(id);
   return 0;
 }
 
@@ -217,12 +217,12 @@ LONG GetWindowLong(HWND h, int nIndex) {
       // The bits a window's object stored (frame styles, a document frame's
       // WS_CHILD) join those its attributes give.
       intptr_t stored = 0;
-      if (plat::getProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), &stored)) style |= LONG(stored);
+      if (plat::getProperty(PlatHandle(h), kWindowCreator, plat::fourCC("CPWS"), &stored)) style |= LONG(stored);
       return style;
     }
     if (viewOf(h)) {
       intptr_t v = 0;
-      if (plat::getProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), &v)) return LONG(v);
+      if (plat::getProperty(PlatHandle(h), kWindowCreator, plat::fourCC("CPWS"), &v)) return LONG(v);
       return LONG(WS_CHILD);
     }
     return 0;
@@ -239,16 +239,16 @@ LONG SetWindowLongA(HWND h, int nIndex, LONG value) {
     if (nIndex == GWL_EXSTYLE) return GetWindowLong(h, nIndex);
     if (nIndex != GWL_STYLE) return 0;
     LONG previous = GetWindowLong(h, nIndex);
-    return plat::setProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), value) ? previous : 0;
+    return plat::setProperty(PlatHandle(h), kWindowCreator, plat::fourCC("CPWS"), value) ? previous : 0;
   }
   plat::View* v = viewOf(h);
   if (!v) return 0;
   LONG previous = GetWindowLong(h, nIndex);
   switch (nIndex) {
     case GWL_STYLE:
-      return plat::setProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), value) ? previous : 0;
+      return plat::setProperty(PlatHandle(h), kWindowCreator, plat::fourCC("CPWS"), value) ? previous : 0;
     case GWL_EXSTYLE:
-      return plat::setProperty(PlatHandle(h), kCreator, plat::fourCC("CPES"), value) ? previous : 0;
+      return plat::setProperty(PlatHandle(h), kWindowCreator, plat::fourCC("CPES"), value) ? previous : 0;
     case GWL_ID: {
       plat::ViewID id = v->id();
       id.id = value;

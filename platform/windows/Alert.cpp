@@ -23,7 +23,7 @@ class HeadlessPresenter : public AlertPresenter {
   std::vector<AlertRequest> m_shown;
 };
 
-HeadlessPresenter& Headless() {
+HeadlessPresenter& AlertHeadless() {
   static HeadlessPresenter presenter;
   return presenter;
 }
@@ -36,27 +36,27 @@ void SetAlertPresenter(AlertPresenter* presenter) { g_presenter.store(presenter)
 
 AlertPresenter* GetAlertPresenter() {
   AlertPresenter* presenter = g_presenter.load();
-  return presenter ? presenter : &Headless();
+  return presenter ? presenter : &AlertHeadless();
 }
 
 int RunStandardAlert(const AlertRequest& request) { return GetAlertPresenter()->Run(request); }
 
 void HeadlessAlerts::QueueAnswer(int button) {
-  std::lock_guard<std::mutex> lock(Headless().m_mutex);
-  Headless().m_script.push_back(button);
+  std::lock_guard<std::mutex> lock(AlertHeadless().m_mutex);
+  AlertHeadless().m_script.push_back(button);
 }
 
 std::vector<AlertRequest> HeadlessAlerts::TakeShown() {
-  std::lock_guard<std::mutex> lock(Headless().m_mutex);
+  std::lock_guard<std::mutex> lock(AlertHeadless().m_mutex);
   std::vector<AlertRequest> shown;
-  shown.swap(Headless().m_shown);
+  shown.swap(AlertHeadless().m_shown);
   return shown;
 }
 
 void HeadlessAlerts::Reset() {
-  std::lock_guard<std::mutex> lock(Headless().m_mutex);
-  Headless().m_script.clear();
-  Headless().m_shown.clear();
+  std::lock_guard<std::mutex> lock(AlertHeadless().m_mutex);
+  AlertHeadless().m_script.clear();
+  AlertHeadless().m_shown.clear();
 }
 
 }  // namespace plat

@@ -14,39 +14,39 @@
 namespace plat {
 namespace {
 
-class Headless : public ColorChooser {
+class ColorChooserHeadless : public ColorChooser {
  public:
   bool Choose(const RGB16& initial, RGB16& chosen) override { return m_answers.Choose(initial, chosen); }
   ScriptedAnswers<RGB16> m_answers;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+ColorChooserHeadless& TheColorChooserHeadless() {
+  static ColorChooserHeadless chooser;
   return chooser;
 }
 
-std::atomic<ColorChooser*> g_chooser{nullptr};
+std::atomic<ColorChooser*> g_colorChooser{nullptr};
 
 uint16_t Component(double v) { return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
 }  // namespace
 
-void SetColorChooser(ColorChooser* chooser) { g_chooser.store(chooser); }
+void SetColorChooser(ColorChooser* chooser) { g_colorChooser.store(chooser); }
 
 bool ChooseColor(const RGB16& initial, RGB16& chosen) {
-  ColorChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
+  ColorChooser* chooser = g_colorChooser.load();
+  return (chooser ? chooser : &TheColorChooserHeadless())->Choose(initial, chosen);
 }
 
-void HeadlessColorChooser::QueueAnswer(const RGB16& colour) { TheHeadless().m_answers.QueueAnswer(colour); }
+void HeadlessColorChooser::QueueAnswer(const RGB16& colour) { TheColorChooserHeadless().m_answers.QueueAnswer(colour); }
 
-void HeadlessColorChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
+void HeadlessColorChooser::QueueCancel() { TheColorChooserHeadless().m_answers.QueueCancel(); }
 
-void HeadlessColorChooser::Reset() { TheHeadless().m_answers.Reset(); }
+void HeadlessColorChooser::Reset() { TheColorChooserHeadless().m_answers.Reset(); }
 
-RGB16 HeadlessColorChooser::LastInitial() { return TheHeadless().m_answers.LastInitial(); }
+RGB16 HeadlessColorChooser::LastInitial() { return TheColorChooserHeadless().m_answers.LastInitial(); }
 
-int HeadlessColorChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
+int HeadlessColorChooser::RequestCount() { return TheColorChooserHeadless().m_answers.RequestCount(); }
 
 bool ColorDialogChooser::Choose(const RGB16& initial, RGB16& chosen) {
   GtkWindow* parent = nullptr;

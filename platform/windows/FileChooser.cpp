@@ -30,7 +30,7 @@ class HeadlessSession : public FileDialogSession {
   int m_filter;
 };
 
-class Headless : public FileChooser {
+class FileChooserHeadless : public FileChooser {
  public:
   bool Choose(const FileChoiceRequest& request, std::string& path) override {
     std::vector<std::string> paths;
@@ -74,16 +74,16 @@ class Headless : public FileChooser {
   int m_count = 0;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+FileChooserHeadless& TheFileChooserHeadless() {
+  static FileChooserHeadless chooser;
   return chooser;
 }
 
-std::atomic<FileChooser*> g_chooser{nullptr};
+std::atomic<FileChooser*> g_fileChooser{nullptr};
 
 }  // namespace
 
-void SetFileChooser(FileChooser* chooser) { g_chooser.store(chooser); }
+void SetFileChooser(FileChooser* chooser) { g_fileChooser.store(chooser); }
 
 bool FileChooser::ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) {
   std::string path;
@@ -94,40 +94,40 @@ bool FileChooser::ChooseFiles(const FileChoiceRequest& request, std::vector<std:
 }
 
 bool ChooseFile(const FileChoiceRequest& request, std::string& path) {
-  FileChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(request, path);
+  FileChooser* chooser = g_fileChooser.load();
+  return (chooser ? chooser : &TheFileChooserHeadless())->Choose(request, path);
 }
 
 bool ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) {
-  FileChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->ChooseFiles(request, paths, filterIndex);
+  FileChooser* chooser = g_fileChooser.load();
+  return (chooser ? chooser : &TheFileChooserHeadless())->ChooseFiles(request, paths, filterIndex);
 }
 
 void HeadlessFileChooser::QueueAnswer(const std::string& path) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{{path}, -1});
+  std::lock_guard<std::mutex> lock(TheFileChooserHeadless().m_mutex);
+  TheFileChooserHeadless().m_script.push_back(Answer{{path}, -1});
 }
 
 void HeadlessFileChooser::QueueAnswers(const std::vector<std::string>& paths, int filterIndex) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{paths, filterIndex});
+  std::lock_guard<std::mutex> lock(TheFileChooserHeadless().m_mutex);
+  TheFileChooserHeadless().m_script.push_back(Answer{paths, filterIndex});
 }
 
 void HeadlessFileChooser::Reset() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.clear();
-  TheHeadless().m_last = FileChoiceRequest{};
-  TheHeadless().m_count = 0;
+  std::lock_guard<std::mutex> lock(TheFileChooserHeadless().m_mutex);
+  TheFileChooserHeadless().m_script.clear();
+  TheFileChooserHeadless().m_last = FileChoiceRequest{};
+  TheFileChooserHeadless().m_count = 0;
 }
 
 FileChoiceRequest HeadlessFileChooser::LastRequest() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_last;
+  std::lock_guard<std::mutex> lock(TheFileChooserHeadless().m_mutex);
+  return TheFileChooserHeadless().m_last;
 }
 
 int HeadlessFileChooser::RequestCount() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_count;
+  std::lock_guard<std::mutex> lock(TheFileChooserHeadless().m_mutex);
+  return TheFileChooserHeadless().m_count;
 }
 
 }  // namespace plat

@@ -7,7 +7,7 @@
 namespace plat {
 namespace {
 
-class Headless : public FolderChooser {
+class FolderChooserHeadless : public FolderChooser {
  public:
   bool Choose(const FolderChoiceRequest&, std::string& folder) override {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -20,30 +20,30 @@ class Headless : public FolderChooser {
   std::deque<std::string> m_script;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+FolderChooserHeadless& TheFolderChooserHeadless() {
+  static FolderChooserHeadless chooser;
   return chooser;
 }
 
-std::atomic<FolderChooser*> g_chooser{nullptr};
+std::atomic<FolderChooser*> g_folderChooser{nullptr};
 
 }  // namespace
 
-void SetFolderChooser(FolderChooser* chooser) { g_chooser.store(chooser); }
+void SetFolderChooser(FolderChooser* chooser) { g_folderChooser.store(chooser); }
 
 bool ChooseFolder(const FolderChoiceRequest& request, std::string& folder) {
-  FolderChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(request, folder);
+  FolderChooser* chooser = g_folderChooser.load();
+  return (chooser ? chooser : &TheFolderChooserHeadless())->Choose(request, folder);
 }
 
 void HeadlessFolderChooser::QueueAnswer(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(folder);
+  std::lock_guard<std::mutex> lock(TheFolderChooserHeadless().m_mutex);
+  TheFolderChooserHeadless().m_script.push_back(folder);
 }
 
 void HeadlessFolderChooser::Reset() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.clear();
+  std::lock_guard<std::mutex> lock(TheFolderChooserHeadless().m_mutex);
+  TheFolderChooserHeadless().m_script.clear();
 }
 
 }  // namespace plat

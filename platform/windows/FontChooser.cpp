@@ -12,37 +12,37 @@
 namespace plat {
 namespace {
 
-class Headless : public FontChooser {
+class FontChooserHeadless : public FontChooser {
  public:
   bool Choose(const FontChoice& initial, FontChoice& chosen) override { return m_answers.Choose(initial, chosen); }
   ScriptedAnswers<FontChoice> m_answers;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+FontChooserHeadless& TheFontChooserHeadless() {
+  static FontChooserHeadless chooser;
   return chooser;
 }
 
-std::atomic<FontChooser*> g_chooser{nullptr};
+std::atomic<FontChooser*> g_fontChooser{nullptr};
 
 }  // namespace
 
-void SetFontChooser(FontChooser* chooser) { g_chooser.store(chooser); }
+void SetFontChooser(FontChooser* chooser) { g_fontChooser.store(chooser); }
 
 bool ChooseFont(const FontChoice& initial, FontChoice& chosen) {
-  FontChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
+  FontChooser* chooser = g_fontChooser.load();
+  return (chooser ? chooser : &TheFontChooserHeadless())->Choose(initial, chosen);
 }
 
-void HeadlessFontChooser::QueueAnswer(const FontChoice& font) { TheHeadless().m_answers.QueueAnswer(font); }
+void HeadlessFontChooser::QueueAnswer(const FontChoice& font) { TheFontChooserHeadless().m_answers.QueueAnswer(font); }
 
-void HeadlessFontChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
+void HeadlessFontChooser::QueueCancel() { TheFontChooserHeadless().m_answers.QueueCancel(); }
 
-void HeadlessFontChooser::Reset() { TheHeadless().m_answers.Reset(); }
+void HeadlessFontChooser::Reset() { TheFontChooserHeadless().m_answers.Reset(); }
 
-FontChoice HeadlessFontChooser::LastInitial() { return TheHeadless().m_answers.LastInitial(); }
+FontChoice HeadlessFontChooser::LastInitial() { return TheFontChooserHeadless().m_answers.LastInitial(); }
 
-int HeadlessFontChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
+int HeadlessFontChooser::RequestCount() { return TheFontChooserHeadless().m_answers.RequestCount(); }
 
 bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
   GtkWindow* parent = nullptr;

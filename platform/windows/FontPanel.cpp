@@ -34,7 +34,7 @@ void SendClosed(EventTarget* target) {
 }
 
 // Holds a target for the time of a report (the report may end the holder).
-void Report(EventTarget* target, bool select, const FontChoice& font, bool close) {
+void ReportFont(EventTarget* target, bool select, const FontChoice& font, bool close) {
   if (!target) return;
   target->retain();
   EventLoop::guarded([&] {
@@ -44,14 +44,14 @@ void Report(EventTarget* target, bool select, const FontChoice& font, bool close
   target->release();
 }
 
-class Headless : public FontPanel {
+class FontPanelHeadless : public FontPanel {
  public:
   struct Step {
     bool select = false;
     FontChoice font;
     bool close = true;
   };
-  ~Headless() override { setTarget(nullptr); }
+  ~FontPanelHeadless() override { setTarget(nullptr); }
   bool isVisible() const override { return m_visible; }
   bool showHide() override {
     m_visible = !m_visible;
@@ -76,7 +76,7 @@ class Headless : public FontPanel {
     m_target = target;
   }
   static void Fire(EventLoopTimerRef timer, void* data) {
-    auto* self = static_cast<Headless*>(data);
+    auto* self = static_cast<FontPanelHeadless*>(data);
     EventLoop::removeTimer(timer);
     if (self->m_pending.empty()) return;
     const Step step = self->m_pending.front();
@@ -85,7 +85,7 @@ class Headless : public FontPanel {
     if (step.close) self->m_visible = false;
     FontChoice font = step.font;
     font.otherStyles = self->m_font.otherStyles;  // the panel has no say in them
-    Report(self->m_target, step.select, font, step.close);
+    ReportFont(self->m_target, step.select, font, step.close);
   }
 
   std::deque<Step> m_script, m_pending;
@@ -95,14 +95,14 @@ class Headless : public FontPanel {
   EventTarget* m_target = nullptr;
 };
 
-Headless& TheHeadless() {
-  static Headless panel;
+FontPanelHeadless& TheFontPanelHeadless() {
+  static FontPanelHeadless panel;
   return panel;
 }
 
 FontPanel* g_panel = nullptr;
 
-FontPanel& Panel() { return g_panel ? *g_panel : TheHeadless(); }
+FontPanel& Panel() { return g_panel ? *g_panel : TheFontPanelHeadless(); }
 
 }  // namespace
 
@@ -112,13 +112,13 @@ bool ShowHideFontPanel() { return Panel().showHide(); }
 void SetFontPanelSelection(const FontChoice& font, EventTarget* target) { Panel().setSelection(font, target); }
 
 void HeadlessFontPanel::QueueSelection(const FontChoice& font, bool keepOpen) {
-  TheHeadless().m_script.push_back(Headless::Step{true, font, !keepOpen});
+  TheFontPanelHeadless().m_script.push_back(FontPanelHeadless::Step{true, font, !keepOpen});
 }
 
-void HeadlessFontPanel::QueueClose() { TheHeadless().m_script.push_back(Headless::Step{false, {}, true}); }
+void HeadlessFontPanel::QueueClose() { TheFontPanelHeadless().m_script.push_back(FontPanelHeadless::Step{false, {}, true}); }
 
 void HeadlessFontPanel::Reset() {
-  Headless& h = TheHeadless();
+  FontPanelHeadless& h = TheFontPanelHeadless();
   h.m_script.clear();
   h.m_pending.clear();
   h.m_visible = false;
@@ -127,9 +127,9 @@ void HeadlessFontPanel::Reset() {
   h.setTarget(nullptr);
 }
 
-int HeadlessFontPanel::ShowCount() { return TheHeadless().m_shown; }
+int HeadlessFontPanel::ShowCount() { return TheFontPanelHeadless().m_shown; }
 
-FontChoice HeadlessFontPanel::LastSelection() { return TheHeadless().m_shownFont; }
+FontChoice HeadlessFontPanel::LastSelection() { return TheFontPanelHeadless().m_shownFont; }
 
 // ---- The window system's panel ----------------------------------------------
 
@@ -158,7 +158,7 @@ struct FontPanelGlue {
     const bool select = response == GTK_RESPONSE_OK;
     if (select) panel->m_font = Chosen(GTK_FONT_CHOOSER(dialog), panel->m_font);
     gtk_widget_hide(GTK_WIDGET(dialog));
-    Report(panel->m_target, select, panel->m_font, true);
+    ReportFont(panel->m_target, select, panel->m_font, true);
   }
 };
 

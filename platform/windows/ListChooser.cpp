@@ -13,7 +13,7 @@
 namespace plat {
 namespace {
 
-class Headless : public ListChooser {
+class ListChooserHeadless : public ListChooser {
  public:
   int Choose(const ListChoiceRequest& request) override {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -30,12 +30,12 @@ class Headless : public ListChooser {
   int m_count = 0;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+ListChooserHeadless& TheListChooserHeadless() {
+  static ListChooserHeadless chooser;
   return chooser;
 }
 
-std::atomic<ListChooser*> g_chooser{nullptr};
+std::atomic<ListChooser*> g_listChooser{nullptr};
 
 void OnRowActivated(GtkListBox*, GtkListBoxRow*, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -43,33 +43,33 @@ void OnRowActivated(GtkListBox*, GtkListBoxRow*, gpointer dialog) {
 
 }  // namespace
 
-void SetListChooser(ListChooser* chooser) { g_chooser.store(chooser); }
+void SetListChooser(ListChooser* chooser) { g_listChooser.store(chooser); }
 
 int ChooseFromList(const ListChoiceRequest& request) {
-  ListChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(request);
+  ListChooser* chooser = g_listChooser.load();
+  return (chooser ? chooser : &TheListChooserHeadless())->Choose(request);
 }
 
 void HeadlessListChooser::QueueAnswer(int index) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(index);
+  std::lock_guard<std::mutex> lock(TheListChooserHeadless().m_mutex);
+  TheListChooserHeadless().m_script.push_back(index);
 }
 
 void HeadlessListChooser::Reset() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.clear();
-  TheHeadless().m_last = ListChoiceRequest{};
-  TheHeadless().m_count = 0;
+  std::lock_guard<std::mutex> lock(TheListChooserHeadless().m_mutex);
+  TheListChooserHeadless().m_script.clear();
+  TheListChooserHeadless().m_last = ListChoiceRequest{};
+  TheListChooserHeadless().m_count = 0;
 }
 
 int HeadlessListChooser::RequestCount() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_count;
+  std::lock_guard<std::mutex> lock(TheListChooserHeadless().m_mutex);
+  return TheListChooserHeadless().m_count;
 }
 
 ListChoiceRequest HeadlessListChooser::LastRequest() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_last;
+  std::lock_guard<std::mutex> lock(TheListChooserHeadless().m_mutex);
+  return TheListChooserHeadless().m_last;
 }
 
 int ListDialogChooser::Choose(const ListChoiceRequest& request) {

@@ -11,7 +11,7 @@ namespace plat {
 
 namespace {
 
-class Headless : public PageSetupChooser {
+class PageSetupHeadless : public PageSetupChooser {
  public:
   bool Choose(PageSetupChoice& choice) override {
     PageSetupChoice answer;
@@ -22,18 +22,18 @@ class Headless : public PageSetupChooser {
   ScriptedAnswers<PageSetupChoice> m_answers;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+PageSetupHeadless& ThePageSetupHeadless() {
+  static PageSetupHeadless chooser;
   return chooser;
 }
 
-PageSetupChooser* g_chooser = nullptr;
+PageSetupChooser* g_pageSetupChooser = nullptr;
 bool g_chosen = false;
 PageSetupChoice g_current;
 
 }  // namespace
 
-void SetPageSetupChooser(PageSetupChooser* chooser) { g_chooser = chooser; }
+void SetPageSetupChooser(PageSetupChooser* chooser) { g_pageSetupChooser = chooser; }
 
 bool CurrentPageSetup(PageSetupChoice* choice) {
   if (!g_chosen) return false;
@@ -57,7 +57,7 @@ bool RunPageSetupDialog() {
     choice.orientation = format.orientation();
   }
   const PageSetupChoice before = choice;
-  if (!(g_chooser != nullptr ? g_chooser : &TheHeadless())->Choose(choice)) return false;
+  if (!(g_pageSetupChooser != nullptr ? g_pageSetupChooser : &ThePageSetupHeadless())->Choose(choice)) return false;
   if (choice.paperWidth <= 0 || choice.paperHeight <= 0) {
     choice.paperWidth = before.paperWidth;
     choice.paperHeight = before.paperHeight;
@@ -69,10 +69,10 @@ bool RunPageSetupDialog() {
   return true;
 }
 
-void HeadlessPageSetupChooser::QueueAnswer(const PageSetupChoice& answer) { TheHeadless().m_answers.QueueAnswer(answer); }
-void HeadlessPageSetupChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
-void HeadlessPageSetupChooser::Reset() { TheHeadless().m_answers.Reset(); }
-PageSetupChoice HeadlessPageSetupChooser::LastRequest() { return TheHeadless().m_answers.LastInitial(); }
+void HeadlessPageSetupChooser::QueueAnswer(const PageSetupChoice& answer) { ThePageSetupHeadless().m_answers.QueueAnswer(answer); }
+void HeadlessPageSetupChooser::QueueCancel() { ThePageSetupHeadless().m_answers.QueueCancel(); }
+void HeadlessPageSetupChooser::Reset() { ThePageSetupHeadless().m_answers.Reset(); }
+PageSetupChoice HeadlessPageSetupChooser::LastRequest() { return ThePageSetupHeadless().m_answers.LastInitial(); }
 
 bool PageSetupDialogChooser::Choose(PageSetupChoice& choice) {
   GtkWindow* parent = nullptr;

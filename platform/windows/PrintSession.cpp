@@ -41,7 +41,7 @@ PrintRect PrintPageFormat::adjustedPageRect() const {
 
 namespace {
 
-class Headless : public PrintChooser {
+class PrintSessionHeadless : public PrintChooser {
  public:
   bool Choose(PrintChoice& choice) override {
     PrintChoice answer;
@@ -58,27 +58,27 @@ class Headless : public PrintChooser {
   ScriptedAnswers<PrintChoice> m_answers;
 };
 
-Headless& TheHeadless() {
-  static Headless chooser;
+PrintSessionHeadless& ThePrintSessionHeadless() {
+  static PrintSessionHeadless chooser;
   return chooser;
 }
 
-std::atomic<PrintChooser*> g_chooser{nullptr};
+std::atomic<PrintChooser*> g_printSessionChooser{nullptr};
 
 }  // namespace
 
-void SetPrintChooser(PrintChooser* chooser) { g_chooser.store(chooser); }
+void SetPrintChooser(PrintChooser* chooser) { g_printSessionChooser.store(chooser); }
 
 bool ChoosePrint(PrintChoice& choice) {
-  PrintChooser* chooser = g_chooser.load();
-  return (chooser ? chooser : &TheHeadless())->Choose(choice);
+  PrintChooser* chooser = g_printSessionChooser.load();
+  return (chooser ? chooser : &ThePrintSessionHeadless())->Choose(choice);
 }
 
-void HeadlessPrintChooser::QueueAnswer(const PrintChoice& answer) { TheHeadless().m_answers.QueueAnswer(answer); }
-void HeadlessPrintChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
-void HeadlessPrintChooser::Reset() { TheHeadless().m_answers.Reset(); }
-PrintChoice HeadlessPrintChooser::LastRequest() { return TheHeadless().m_answers.LastInitial(); }
-int HeadlessPrintChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
+void HeadlessPrintChooser::QueueAnswer(const PrintChoice& answer) { ThePrintSessionHeadless().m_answers.QueueAnswer(answer); }
+void HeadlessPrintChooser::QueueCancel() { ThePrintSessionHeadless().m_answers.QueueCancel(); }
+void HeadlessPrintChooser::Reset() { ThePrintSessionHeadless().m_answers.Reset(); }
+PrintChoice HeadlessPrintChooser::LastRequest() { return ThePrintSessionHeadless().m_answers.LastInitial(); }
+int HeadlessPrintChooser::RequestCount() { return ThePrintSessionHeadless().m_answers.RequestCount(); }
 
 // The page ranges the print settings hand out are one block of memory.
 template <>

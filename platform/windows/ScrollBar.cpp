@@ -11,7 +11,7 @@ namespace plat {
 
 namespace {
 
-bool isEventOf(Event* e, const View* v) {
+bool isScrollBarEvent(Event* e, const View* v) {
   Handle h = 0;
   return e->get(kEventParamDirectObject, typeViewRef, h) && h == v->handle();
 }
@@ -35,7 +35,7 @@ void ScrollBar::install() {
   v->target()->setStandardHandler([v](Event* e) -> int32_t {
     ScrollBar* self = ScrollBar::of(v);
     if (!self) return kEventNotHandledErr;
-    if (e->eventClass() == kEventClassControl && e->kind() == kEventControlDraw && isEventOf(e, v)) {
+    if (e->eventClass() == kEventClassControl && e->kind() == kEventControlDraw && isScrollBarEvent(e, v)) {
       GraphicsContext* gc = nullptr;
       if (!e->get(kEventParamDrawingContext, typeDrawingContext, gc) || !gc) return kEventNotHandledErr;
       self->draw(gc);

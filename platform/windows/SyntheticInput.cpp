@@ -32,7 +32,7 @@ GdkDevice* device(GdkWindow* w, bool keyboard) {
 // the display, then frees it. The device is the seat's keyboard or pointer;
 // a close request carries none.
 enum class Device { None, Pointer, Keyboard };
-void deliver(GdkEvent* ev, GdkWindow* gdk, Device from) {
+void deliverSynthetic(GdkEvent* ev, GdkWindow* gdk, Device from) {
   ev->any.window = GDK_WINDOW(g_object_ref(gdk));
   ev->any.send_event = TRUE;
   if (from != Device::None) gdk_event_set_device(ev, device(gdk, from == Device::Keyboard));
@@ -84,7 +84,7 @@ bool synthesizeMouse(View* view, MouseAction action, Point where, int button, ui
     else
       g_buttonsDown &= ~int(buttonMask(button));
   }
-  deliver(ev, gdk, Device::Pointer);
+  deliverSynthetic(ev, gdk, Device::Pointer);
   return true;
 }
 
@@ -102,7 +102,7 @@ bool synthesizeWheel(View* view, Point where, int delta, bool horizontal) {
   ev->scroll.time = (g_time += 10);
   ev->scroll.direction = horizontal ? (delta > 0 ? GDK_SCROLL_LEFT : GDK_SCROLL_RIGHT)
                                     : (delta > 0 ? GDK_SCROLL_UP : GDK_SCROLL_DOWN);
-  deliver(ev, gdk, Device::Pointer);
+  deliverSynthetic(ev, gdk, Device::Pointer);
   return true;
 }
 
@@ -125,7 +125,7 @@ bool synthesizeKey(Window* window, int keyCode, bool down, uint32_t modifiers) {
     ev->key.hardware_keycode = guint16(keys.get()[0].keycode);
     ev->key.group = guint8(keys.get()[0].group);
   }
-  deliver(ev, gdk, Device::Keyboard);
+  deliverSynthetic(ev, gdk, Device::Keyboard);
   return true;
 }
 
@@ -134,7 +134,7 @@ bool synthesizeCloseRequest(Window* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->nativeWidget()));
   if (!gdk) return false;
   GdkEvent* ev = gdk_event_new(GDK_DELETE);
-  deliver(ev, gdk, Device::None);
+  deliverSynthetic(ev, gdk, Device::None);
   return true;
 }
 

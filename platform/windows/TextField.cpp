@@ -17,7 +17,7 @@ namespace plat {
 
 namespace {
 
-bool isEventOf(Event* e, const View* v) {
+bool isTextFieldEvent(Event* e, const View* v) {
   Handle h = 0;
   return e->get(kEventParamDirectObject, typeViewRef, h) && h == v->handle();
 }
@@ -76,7 +76,7 @@ void TextField::install() {
   View* v = view();
   v->target()->setStandardHandler([v](Event* e) -> int32_t {
     TextField* self = TextField::of(v);
-    if (!self || e->eventClass() != kEventClassControl || !isEventOf(e, v)) return kEventNotHandledErr;
+    if (!self || e->eventClass() != kEventClassControl || !isTextFieldEvent(e, v)) return kEventNotHandledErr;
     if (e->kind() == kEventControlDraw) {
       GraphicsContext* gc = nullptr;
       if (!e->get(kEventParamDrawingContext, typeDrawingContext, gc) || !gc) return kEventNotHandledErr;

@@ -8,7 +8,7 @@ namespace plat {
 
 namespace {
 
-bool isEventOf(Event* e, const View* v) {
+bool isSubclassEvent(Event* e, const View* v) {
   Handle h = 0;
   return e->get(kEventParamDirectObject, typeViewRef, h) && h == v->handle();
 }
@@ -17,7 +17,7 @@ bool isEventOf(Event* e, const View* v) {
 // that the installed handlers left alone.
 int32_t subclassStandardHandler(View* v, Event* e) {
   ViewSubclass* sub = ViewSubclass::of(v);
-  if (!sub || e->eventClass() != kEventClassControl || !isEventOf(e, v)) return kEventNotHandledErr;
+  if (!sub || e->eventClass() != kEventClassControl || !isSubclassEvent(e, v)) return kEventNotHandledErr;
   if (e->kind() == kEventControlDraw) {
     GraphicsContext* gc = nullptr;
     if (!e->get(kEventParamDrawingContext, typeDrawingContext, gc) || !gc) return kEventNotHandledErr;

@@ -13,7 +13,7 @@
 
 namespace {
 
-long Area(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
+long ArchArea(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
 
 bool Contains(const CRect& r, int x, int y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
 
@@ -393,16 +393,16 @@ int CLocArches::CorrectStaffNum(int stave, int direction, int x, int y) const {
 bool CLocArches::CorrectExistingArc(const CArcheInfo& a) const {
   CRect mine = a.m_bigRect;
   if (m_page) m_page->FitToBoundaries(mine);
-  const long am = Area(mine);
+  const long am = ArchArea(mine);
   if (am == 0) return false;
   for (const auto& b : m_arcs) {
     CRect other = b->m_bigRect;
     if (m_page) m_page->FitToBoundaries(other);
-    const long ao = Area(other);
+    const long ao = ArchArea(other);
     if (ao == 0) continue;
     CRect inter;
     if (!inter.IntersectRect(&mine, &other)) continue;
-    if (Area(inter) * 1000 / std::min(am, ao) > 499) return true;
+    if (ArchArea(inter) * 1000 / std::min(am, ao) > 499) return true;
   }
   return false;
 }
@@ -420,14 +420,14 @@ void CLocArches::FindAdjacentArches(const CArcheInfo& a, std::vector<const CArch
 bool CLocArches::IsDuplicateArche(int i) const {
   const CArcheInfo& a = GetArc(i);
   if (!a.IsHairpin()) return false;
-  const long ai = Area(a.m_rect);
+  const long ai = ArchArea(a.m_rect);
   for (int j = 0; j < GetArcCount(); ++j) {
     if (j == i) continue;
     const CArcheInfo& b = GetArc(j);
     if (b.m_kind != a.m_kind) continue;
     CRect inter;
     if (!inter.IntersectRect(&a.m_rect, &b.m_rect)) continue;
-    const long x = Area(inter), aj = Area(b.m_rect);
+    const long x = ArchArea(inter), aj = ArchArea(b.m_rect);
     if (ai <= 2 * x && aj <= 2 * x && ai <= aj) return true;
   }
   return false;

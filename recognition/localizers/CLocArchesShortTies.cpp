@@ -27,7 +27,7 @@ varnok::Rect NoteRect(const CLocNote& n) { return ToVarnokRect(n.m_notehead); }
 
 CPoint Middle(const varnok::Rect& r) { return CPoint((2 * r.x + r.width - 1) / 2, (2 * r.y + r.height - 1) / 2); }
 
-long Dist2(const CPoint& a, const CPoint& b) {
+long TieDist2(const CPoint& a, const CPoint& b) {
   const long dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
@@ -330,7 +330,7 @@ bool CLocArches::FindArcBodyClosestNotes(const varnok::Rect& seed, CPoint start,
         const varnok::Rect strip(rn.x, rn.y, rm.right() - rn.x + 1, 1);
         if (!(W.x <= strip.x && strip.right() <= W.right() && W.y <= strip.y && strip.y <= W.bottom())) return;
         if (!strip.containsHorizontally(seed)) return;
-        const long score = Dist2(Middle(rn), start) + Dist2(Middle(rm), end);
+        const long score = TieDist2(Middle(rn), start) + TieDist2(Middle(rm), end);
         if (best < 0 || score < best) {
           best = score;
           left = &n;

@@ -19,10 +19,10 @@ CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.x + r.width, r.y
 varnok::Rect ToLib(const CRect& r) {
   return varnok::Rect(r.left, r.top, std::max(0, int(r.right - r.left)), std::max(0, int(r.bottom - r.top)));
 }
-long Area(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
+long BracketArea(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
 long Overlap(const CRect& a, const CRect& b) {
   CRect i(0, 0, 0, 0);
-  return i.IntersectRect(&a, &b) ? Area(i) : 0;
+  return i.IntersectRect(&a, &b) ? BracketArea(i) : 0;
 }
 int NumberOrThree(int n) { return n > 1 ? n : 3; }
 
@@ -431,7 +431,7 @@ void CLocArches::RemoveArcsOnTuplets() {
     for (size_t i = 0; i < m_arcs.size();) {
       CRect b = m_arcs[i]->m_rect;
       m_page->FitToBoundaries(b);
-      const long area = Area(b);
+      const long area = BracketArea(b);
       if (area > 0 && (Overlap(b, L) * 1000 / area > 499 || Overlap(b, R) * 1000 / area > 499))
         m_arcs.erase(m_arcs.begin() + long(i));
       else

@@ -36,7 +36,7 @@ QZRECT Union(const QZRECT& a, const QZRECT& b) {
 QZRECT ToQZ(const CRect& r) {
   return {int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
 }
-CRect ToCRect(const QZRECT& q) { return CRect(q.left, q.top, q.right, q.bottom); }
+CRect RectOfQZ(const QZRECT& q) { return CRect(q.left, q.top, q.right, q.bottom); }
 bool Empty(const QZRECT& q) { return q.right <= q.left || q.bottom <= q.top; }
 int Lines(const StaveVCut& c) { return std::clamp<int>(c.lineCount, 1, kMaxCutLines); }
 int CutCount(const StaveDescr& d) { return std::clamp<int>(d.w[StaveDescr::kCutCount], 1, kMaxCuts); }
@@ -324,7 +324,7 @@ void CLocLostLocalizer::FillWithFoundRects(std::vector<varnok::Rect>& out) const
 void CLocLostLocalizer::StoreFoundRects(std::vector<varnok::Rect>& out) const {
   out.clear();
   for (const Entry& e : m_rects) {
-    CRect r = ToCRect(e.r);
+    CRect r = RectOfQZ(e.r);
     if (e.consumed) continue;
     CRect clipped;
     if (!clipped.IntersectRect(&r, &m_pageRect)) continue;
@@ -431,7 +431,7 @@ bool CLocLostLocalizer::Recognize_noJoin() {
   for (size_t i = 0; i < m_rects.size(); ++i) {
     Entry& e = m_rects[i];
     if (e.consumed || Empty(e.r)) continue;
-    CRect r = ToCRect(e.r);
+    CRect r = RectOfQZ(e.r);
     if (RecognizeInRect(r)) {
       m_rects[i].consumed = true;
       any = true;
@@ -448,7 +448,7 @@ void CLocLostLocalizer::Recognize_withJoin(int dAvg, CProgressInterface* progres
     for (int j = i + 1; j < count && !m_rects[size_t(i)].consumed; ++j) {
       if (m_rects[size_t(j)].consumed || !ShouldConnectRects(m_rects[size_t(i)].r, m_rects[size_t(j)].r, limit))
         continue;
-      CRect joined = ConnectRectangles(ToCRect(m_rects[size_t(i)].r), m_rects[size_t(j)].r);
+      CRect joined = ConnectRectangles(RectOfQZ(m_rects[size_t(i)].r), m_rects[size_t(j)].r);
       const CRect saved = joined;
       if (joined.Width() <= 0 || joined.Height() <= 0 || !RecognizeInRect(joined)) continue;
       m_rects[size_t(i)].consumed = m_rects[size_t(j)].consumed = true;
@@ -648,7 +648,7 @@ void CLocLostLocalizer::DeleteWholeNotesRectangles(const std::vector<varnok::Rec
 void CLocLostLocalizer::RecognizeRestsWithVarnok() {
   if (!m_rest) return;
   for (size_t i = 0; i < m_rects.size();) {
-    const CRect r = ToCRect(m_rects[i].r);
+    const CRect r = RectOfQZ(m_rects[i].r);
     const int stave = FindStave(r);
     CLocStave* s = Params(stave) ? m_page->GetLocStave(stave) : nullptr;
     int kind = 0;
@@ -668,7 +668,7 @@ void CLocLostLocalizer::RecognizeRestsWithVarnok() {
 void CLocLostLocalizer::RecognizeTrillsWithVarnok() {
   if (!m_run) return;
   for (size_t i = 0; i < m_rects.size();) {
-    CRect r = ToCRect(m_rects[i].r), clipped;
+    CRect r = RectOfQZ(m_rects[i].r), clipped;
     if (!clipped.IntersectRect(&r, &m_pageRect)) {
       ++i;
       continue;
@@ -687,7 +687,7 @@ void CLocLostLocalizer::RecognizeTrillsWithVarnok() {
 void CLocLostLocalizer::RecognizeSingleDigitsWithVarnok() {
   if (!m_run) return;
   for (size_t i = 0; i < m_rects.size();) {
-    const CRect r = ToCRect(m_rects[i].r);
+    const CRect r = RectOfQZ(m_rects[i].r);
     const int stave = FindStave(r);
     CLocStaveParams* params = StaveCount() > 0 ? Params(stave) : nullptr;
     const int digit = params ? m_run->RecognizeSingleDigit(ToVarnokRect(r), stave, *params) : 0;

@@ -18,9 +18,9 @@ using Dir = CLocStem::TVertDirection;
 
 Dir Opposite(Dir d) { return d == CLocStem::kUp ? CLocStem::kDown : CLocStem::kUp; }
 
-CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.x + r.width, r.y + r.height); }
+CRect BeamRectOf(const varnok::Rect& r) { return CRect(r.x, r.y, r.x + r.width, r.y + r.height); }
 
-int Area(const CRect& r) { return std::max(0, int(r.Width())) * std::max(0, int(r.Height())); }
+int BeamArea(const CRect& r) { return std::max(0, int(r.Width())) * std::max(0, int(r.Height())); }
 
 }  // namespace
 
@@ -599,7 +599,7 @@ int CLocMgrBeam::FindColumnStems(const CRect& r, int s, int* ids) const {
 
 bool CLocMgrBeam::CorrectStemAndRemoveOther(int s, int n, varnok::Rect& r, Dir d) {
   int ids[15];
-  const int count = FindColumnStems(ToCRect(r), s, ids);
+  const int count = FindColumnStems(BeamRectOf(r), s, ids);
   std::vector<int> marked;
   for (int k = 0; k < count; ++k) {
     if (ids[k] == n) continue;
@@ -618,7 +618,7 @@ bool CLocMgrBeam::CorrectStemAndRemoveOther(int s, int n, varnok::Rect& r, Dir d
     }
   }
   CLocStem& stem = GetLocStem(s, n);
-  stem.m_rcStem = stem.m_rcFull = ToCRect(r);
+  stem.m_rcStem = stem.m_rcFull = BeamRectOf(r);
   std::sort(marked.begin(), marked.end(), [](int a, int b) { return a > b; });
   for (int id : marked) m_locPage.RemoveStem(s, id);
   return !marked.empty();
@@ -724,8 +724,8 @@ bool CLocMgrBeam::RemoveIntersectedStem(int stave1, int stem1, int stave2, int s
   const CRect a = GetLocStem(stave1, stem1).m_rcStem, b = GetLocStem(stave2, stem2).m_rcStem;
   CRect overlap;
   if (!overlap.IntersectRect(&a, &b)) return false;
-  const int smaller = std::min(Area(a), Area(b));
-  if (stave1 != stave2 && smaller > 0 && Area(overlap) * 1000 / smaller > 500) {
+  const int smaller = std::min(BeamArea(a), BeamArea(b));
+  if (stave1 != stave2 && smaller > 0 && BeamArea(overlap) * 1000 / smaller > 500) {
     if (stave1 == beamStave) {
       m_locPage.RemoveStem(stave2, stem2);
       return true;

@@ -8,7 +8,7 @@
 #include "recognition/localizers/CLocRemover.h"
 
 namespace {
-CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
+CRect KeySignRectOf(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
 }  // namespace
 
 const CRect& CLocMgrKeySign::TLocMgrKeySignData::GetAccRc(int i) const {
@@ -103,7 +103,7 @@ void CLocMgrKeySign::AddConditionally(const KeySignature& candidate) {
 void CLocMgrKeySign::AddConditionally(int stave, int flats, int count, const varnok::Rect* rects) {
   auto* added = new TLocMgrKeySignData(stave, flats);
   added->conditional = 1;
-  for (int i = 0; i < std::clamp(count, 0, KeySignature::kMaxRects); ++i) added->AddAcc(ToCRect(rects[i]));
+  for (int i = 0; i < std::clamp(count, 0, KeySignature::kMaxRects); ++i) added->AddAcc(KeySignRectOf(rects[i]));
   const varnok::Rect area = ToVarnokRect(added->rect);
   const int n = added->accCount;
   for (int i = 0; i < GetSize();) {
@@ -154,13 +154,13 @@ void CLocMgrKeySign::AddNaturals(const KeySignature& candidate) {
     const varnok::Rect r = ToVarnokRect(record->rect);
     if (u.horizontalIntersection(r) * 1000 > 250 * std::min(u.width, r.width)) return;
     if (r.x >= u.x && r.x <= u.right() + span) {
-      for (int k = 0; k < count; ++k) record->AddNatural(ToCRect(candidate.rects[k]));
+      for (int k = 0; k < count; ++k) record->AddNatural(KeySignRectOf(candidate.rects[k]));
       return;
     }
   }
   auto* record = new TLocMgrKeySignData(candidate.stave, 1);
   record->conditional = 1;
-  for (int k = 0; k < count; ++k) record->AddNatural(ToCRect(candidate.rects[k]));
+  for (int k = 0; k < count; ++k) record->AddNatural(KeySignRectOf(candidate.rects[k]));
   Append(record);
 }
 

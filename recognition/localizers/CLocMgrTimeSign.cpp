@@ -16,11 +16,11 @@
 #include "varnok/Varnok.h"
 
 namespace {
-CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
+CRect TimeSignRectOf(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
 bool ColumnsOverlap(const CRect& a, const CRect& b) {
   return ToVarnokRect(a).horizontalIntersection(ToVarnokRect(b)) > 0;
 }
-bool Meets(const CRect& a, const CRect& b) { return ToVarnokRect(a).intersects(ToVarnokRect(b)); }
+bool TimeSignMeets(const CRect& a, const CRect& b) { return ToVarnokRect(a).intersects(ToVarnokRect(b)); }
 // The library facade's page image (ink 0), when the page has one.
 const varnok::Image* PageImage(const CLocPage& page) {
   const varnok::Varnok* facade = page.GetVarnok();
@@ -53,7 +53,7 @@ CLocMgrTimeSign::TLocMgrTimeSignData& CLocMgrTimeSign::TLocMgrTimeSignData::oper
 
 bool CLocMgrTimeSign::TLocMgrTimeSignData::AnySymbolIntersects(const CRect& r) const {
   for (const Occurrence& o : occurrences)
-    if (Meets(o.first, r)) return true;
+    if (TimeSignMeets(o.first, r)) return true;
   return false;
 }
 
@@ -73,7 +73,7 @@ void CLocMgrTimeSign::Add(int startNew, int stave, const CRect& rect, int numera
 }
 
 void CLocMgrTimeSign::Add(const varnok::Rect& rect, int numerator, int denominator) {
-  const CRect box = ToCRect(rect);
+  const CRect box = TimeSignRectOf(rect);
   const int stave = StaveOf(box);
   if (stave < 0) return;
   const int system = SystemOf(stave);
@@ -168,7 +168,7 @@ bool CLocMgrTimeSign::AntiStemTest(int stave, const CRect& box) const {
   for (int i = 0; i < st->GetStemCount(); ++i) {
     const CRect& stem = st->GetLocStem(i).m_rcStem;
     StaveVCut cut;
-    if (!Meets(stem, box) || !CutAt(stave, (stem.left + stem.right) / 2, cut)) continue;
+    if (!TimeSignMeets(stem, box) || !CutAt(stave, (stem.left + stem.right) / 2, cut)) continue;
     if (stem.top < cut.GetTop(0) - reach || stem.bottom > cut.GetBottom(0) + reach) return false;
   }
   return true;
@@ -235,7 +235,7 @@ void CLocMgrTimeSign::Recognize() {
         finds.clear();
         search->RecognizeInStave(page, s, finds);
         for (const ITimeSignRecognizer::Found& f : finds)
-          InsertVarnokTimeSign(found, s, ToCRect(f.rect), f.numerator, f.denominator);
+          InsertVarnokTimeSign(found, s, TimeSignRectOf(f.rect), f.numerator, f.denominator);
       }
     } catch (...) {
       for (TLocMgrTimeSignData* record : found) delete record;
@@ -319,7 +319,7 @@ bool CLocMgrTimeSign::IsTimeSignatureAtEndOfSystem(int i) const {
   if (cut.lineCount <= 0) return false;
   const int top = cut.GetTop(0), H = cut.GetBottom(0) - top;
   if (H <= 0) return false;
-  return Meets(record->rect, CRect(right - H, top, right, top + H));
+  return TimeSignMeets(record->rect, CRect(right - H, top, right, top + H));
 }
 
 void CLocMgrTimeSign::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {

@@ -27,7 +27,7 @@ namespace {
 // The hidden setting that gives the fretboard diagrams' string count plus one.
 constexpr int kFretboardSetting = 513;
 
-bool Meets(const CRect& a, const CRect& b) {
+bool OtherMeets(const CRect& a, const CRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 }  // namespace
@@ -153,7 +153,7 @@ void CLocPage::ImproveJumps(QZRECT candidate, const StaveDescr* stave, int& sear
   CRect r(candidate.left, candidate.top, candidate.right, candidate.bottom);
   for (int i = 0; i < m_mgrJumps.GetSize();) {
     const CRect& held = m_mgrJumps.GetSymbol(i)->rect;
-    if (!Meets(held, r)) {
+    if (!OtherMeets(held, r)) {
       ++i;
       continue;
     }

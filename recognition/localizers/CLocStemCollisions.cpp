@@ -7,7 +7,7 @@
 #include "recognition/localizers/CLocStem.h"
 
 namespace {
-bool Meets(const CRect& a, const CRect& b) {
+bool CollisionMeets(const CRect& a, const CRect& b) {
   CRect c;
   return c.IntersectRect(&a, &b) != 0;
 }
@@ -138,7 +138,7 @@ int CLocStem::StemQualityInCollision(const CLocStaveParams& params, const CLocSt
   for (int i = 0; i < m_nNotes; ++i) left += m_aNotes[i].m_left != 0;
   const int right = m_nNotes - left;
   if ((upShape && left >= right) || (downShape && right >= left)) return base + 1;
-  if (m_eDir == kUp && other.m_eDir == kDown && other.m_nFlags >= 1 && Meets(other.m_rcFlag, m_rcStem) && b > q)
+  if (m_eDir == kUp && other.m_eDir == kDown && other.m_nFlags >= 1 && CollisionMeets(other.m_rcFlag, m_rcStem) && b > q)
     return base + 1;
   return base;
 }
@@ -153,7 +153,7 @@ int CLocStem::IsNotesCollision(CLocStem& other, const CRect& area, TCollisions* 
   bool gotMine = false, gotTheirs = false;
   for (int i = 0; i < m_nNotes; ++i) {
     CLocNote& a = m_aNotes[i];
-    if (!Meets(a.m_notehead, area)) continue;
+    if (!CollisionMeets(a.m_notehead, area)) continue;
     for (int j = 0; j < other.m_nNotes; ++j) {
       CLocNote& b = other.m_aNotes[j];
       const CRect c = Common(a.m_notehead, b.m_notehead);
@@ -298,7 +298,7 @@ int CLocStem::CorrectNoteAccCollision(CLocStem& other, int& which, const CLocSta
     const CLocNote& n = A.m_aNotes[i];
     if (!n.HasAccidental()) continue;
     const CRect& acc = n.m_accidental;
-    if (Meets(acc, B.m_rcStem)) {
+    if (CollisionMeets(acc, B.m_rcStem)) {
       if (acc.top <= B.m_rcStem.top) B.m_rcStem.top = acc.bottom;
       else B.m_rcStem.bottom = acc.top;
       if (B.m_rcStem.Height() < (3 * H + 2) / 4) return 1;
@@ -323,12 +323,12 @@ int CLocStem::CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocSt
     CLocStem& F = pass == 0 ? *this : other;
     CLocStem& N = pass == 0 ? other : *this;
     which = pass == 0 ? 0 : 1;
-    if (F.m_nFlags < 1 || !Meets(F.m_rcStem, N.m_rcNotes)) continue;
+    if (F.m_nFlags < 1 || !CollisionMeets(F.m_rcStem, N.m_rcNotes)) continue;
     const bool sameWay = (F.m_eDir == kUp) == (N.m_eDir == kUp);
     if (sameWay && N.m_rcStem.left > F.m_rcStem.left && N.m_rcStem.left - F.m_rcStem.left < t && N.GetNumNotes(kRight) == 0)
       return 1;
     for (int k = N.m_nNotes - 1; k >= 0; --k)
-      if (!N.m_aNotes[k].m_solid && Meets(N.m_aNotes[k].m_notehead, F.m_rcFlag)) N.RemoveNote(k, false);
+      if (!N.m_aNotes[k].m_solid && CollisionMeets(N.m_aNotes[k].m_notehead, F.m_rcFlag)) N.RemoveNote(k, false);
     N.SortNotesByPitch();
     if (N.m_nNotes == 0) return 1;
   }
@@ -363,7 +363,7 @@ int CLocStem::CorrectAccKeySignCollision(const CLocMgrKeySign::TLocMgrKeySignDat
   bool changed = false;
   for (int i = 0; i < m_nNotes; ++i) {
     CLocNote& n = m_aNotes[i];
-    if (!n.HasAccidental() || !Meets(n.m_accidental, keySign.rect)) continue;
+    if (!n.HasAccidental() || !CollisionMeets(n.m_accidental, keySign.rect)) continue;
     if (n.m_notehead.left - n.m_accidental.right < n.m_notehead.Width() && !strongKey) {
       keySignWrong = 1;
       return 1;
@@ -380,7 +380,7 @@ int CLocStem::CorrectDotCollisionWith(const CRect& r) {
   bool changed = false;
   for (int i = 0; i < m_nNotes; ++i) {
     CLocNote& n = m_aNotes[i];
-    if (n.m_dots <= 0 || !Meets(n.m_dotsRect, r)) continue;
+    if (n.m_dots <= 0 || !CollisionMeets(n.m_dotsRect, r)) continue;
     const CRect d = n.m_dotsRect;
     if (n.m_dots == 1) {
       n.SetDots(0, CRect(0, 0, 0, 0));
@@ -410,7 +410,7 @@ int CLocStem::CorrectPortatoLedgerCollision(const CRect& ledger, const CLocStave
   l.InflateRect(0, (params.GetStaveHeight() + 5) / 10);
   bool cleared = false;
   for (int bit : {8, 9}) {
-    if ((m_nArticulation & (1 << bit)) && Meets(m_arcArticulation[bit], l)) {
+    if ((m_nArticulation & (1 << bit)) && CollisionMeets(m_arcArticulation[bit], l)) {
       m_nArticulation &= ~(1 << bit);
       cleared = true;
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-QZRECT ToQZ(const CRect& r) { return QZRECT{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}; }
+QZRECT MarksToQZ(const CRect& r) { return QZRECT{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)}; }
 CRect FromQZ(const QZRECT& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 varnok::Rect ToVarnok(const CRect& r) { return varnok::Rect(r.left, r.top, r.Width(), r.Height()); }
 CRect FromVarnok(const varnok::Rect& r) { return CRect(r.x, r.y, r.xEnd(), r.yEnd()); }
@@ -51,7 +51,7 @@ int CLocStem::RecognizeNotesAccidentals(CLocStaveParams& params, int mark) {
     CRect r = notes[i]->m_notehead;
     // A head right of the stick has the stick between it and its accidental.
     if (!notes[i]->m_left) r.left = m_rcStem.left;
-    rects[i] = ToQZ(r);
+    rects[i] = MarksToQZ(r);
     codes[i] = (unsigned long)(notes[i]->m_step & 0xFFFF);
   }
   if (!rr.CheckForAccidentals(rects, codes, count, params.GetTrBuf(5), params.GetStaveDescr())) return 0;
@@ -232,26 +232,26 @@ int CLocStem::RecognizeArticulation(CLocStaveParams& params) {
     m_nArticulation |= bits & (aboveBit | belowBit);
   };
   QZRECT first{}, second{};
-  QZRECT R = ToQZ(area);
+  QZRECT R = MarksToQZ(area);
   m_nArticulation = 0;
   int bits = rr.LookForFermata(&R, T, w, staffTop, staffBottom, &buffers, params.GetStaveHeight(), &first, &second);
   store(bits, 0x4, 0x8, 2, 3, first, second);
   if (HiddenSetting(m_pLocPage, kBowingSetting)) {
-    R = ToQZ(area);
+    R = MarksToQZ(area);
     bits = rr.LookForBowing(&R, T, w, staffTop, staffBottom, &buffers, &first, &second);
     store(bits, 0x2, 0x1, 1, 0, first, second);
   }
-  R = ToQZ(area);
+  R = MarksToQZ(area);
   bits = rr.LookForAccent(&R, T, w, staffTop, staffBottom, &buffers, &first, &second);
   store(bits, 0x10, 0x20, 4, 5, first, second);
-  R = ToQZ(area);
+  R = MarksToQZ(area);
   bits = rr.LookForInvAccent(&R, T, w, staffTop, staffBottom, &buffers, &first, &second, m_eDir == kUp);
   store(bits, 0x40, 0x80, 6, 7, first, second);
-  R = ToQZ(area);
+  R = MarksToQZ(area);
   bits = rr.LookForPortato(&R, T, w, &buffers, &first, &second);
   store(bits, 0x100, 0x200, 8, 9, first, second);
   if (!(m_nArticulation & (0x4 | 0x8))) {
-    R = ToQZ(area);
+    R = MarksToQZ(area);
     bits = rr.LookForStaccato(&R, T, &buffers, &first, &second);
     store(bits, 0x400, 0x800, 10, 11, first, second);
   }
@@ -312,7 +312,7 @@ int CLocStem::ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const {
   int16_t* proj = params.GetTrBuf(4);
   int16_t mn, mx, mean;
   int32_t total;
-  const QZRECT q = ToQZ(*r);
+  const QZRECT q = MarksToQZ(*r);
   rle.GetVerticalProjection(&q, &mn, &mx, &mean, proj, rle.ColBuffer(), &total);
   if (mx < 1.6 * d) return 0;
   int sx = r->left;
@@ -336,7 +336,7 @@ int CLocStem::ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const {
   }
   CRect g(sx - hw / 2, runTop, sx + hw / 2, runTop + runLength);
   if (g.Height() > 3.1 * d || g.Height() < 1.5 * d) return 0;
-  QZRECT grown = ToQZ(g);
+  QZRECT grown = MarksToQZ(g);
   rle.ImproveRectVerticalDown(grown, int(g.Width() * 0.2));
   g = FromQZ(grown);
   if (g.Height() > 3.5 * d) return 0;

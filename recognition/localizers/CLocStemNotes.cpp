@@ -26,13 +26,13 @@ namespace {
 constexpr unsigned kBeamLikeFlagsPreference = 520;
 
 // A hidden setting as the recognition's host answers it; off without one.
-bool HiddenSetting(const CLocPage* page, unsigned id) {
+bool NotesHiddenSetting(const CLocPage* page, unsigned id) {
   const CRecogRoutines* owner = page ? page->GetOwner() : nullptr;
   const CLocScoreCreator* creator = owner ? owner->m_pCreator : nullptr;
   return creator && creator->m_pHost && creator->m_pHost->GetHiddenPropertyValue_bool(int(id));
 }
 
-varnok::Rect ToVarnok(const CRect& r) { return varnok::Rect(r.left, r.top, r.Width(), r.Height()); }
+varnok::Rect NotesToVarnok(const CRect& r) { return varnok::Rect(r.left, r.top, r.Width(), r.Height()); }
 
 int OverlapArea(const CRect& a, const CRect& b) {
   const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -85,7 +85,7 @@ int CLocStem::Recognize_internal(CLocStaveParams& params) {
     CRect stick = m_rcStem;
     const bool up = m_eDir == kUp;
     const CRecogRoutines& routines = *m_pLocPage->GetOwner();
-    m_nFlags = HiddenSetting(m_pLocPage, kBeamLikeFlagsPreference)
+    m_nFlags = NotesHiddenSetting(m_pLocPage, kBeamLikeFlagsPreference)
                   ? routines.CheckForFlagBeamLike(stick, up, m_rcFlag, params)
                   : routines.CheckForFlag(stick, up, m_rcFlag, params);
     if (m_nFlags >= 1) {
@@ -334,7 +334,7 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
       m_pLocPage && m_pLocPage->NetworkUseOn(CLocPage::kHeadsBesideStems) ? m_pLocPage->GetVarnok() : nullptr;
   if (!net) return 0;
   const int side = 3 * params.GetLineDistance() + 1;
-  const varnok::Point m = ToVarnok(c.m_rc).middlePoint();
+  const varnok::Point m = NotesToVarnok(c.m_rc).middlePoint();
   const varnok::SymbolData answer = net->recognizeSolidNotehead(varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side));
   if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
   note.m_foundByNet = 1;
@@ -375,7 +375,7 @@ void CLocStem::FindNetNotesTries(CLocStaveParams& params) {
   FindNotesTries(params);
   m_aNetNoteTries.clear();
   if (!m_pLocPage) return;
-  NoteheadsLocalizer localizer(ToVarnok(m_rcStem), *m_pLocPage, params);
+  NoteheadsLocalizer localizer(NotesToVarnok(m_rcStem), *m_pLocPage, params);
   FillWithQvfHeights(localizer);
   localizer.run();
   TransferLocalizedNotes(localizer);

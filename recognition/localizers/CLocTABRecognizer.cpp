@@ -16,12 +16,12 @@
 
 namespace {
 
-QZRECT ToQZ(const CRect& r) {
+QZRECT TabToQZ(const CRect& r) {
   return QZRECT{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
 }
 
 // The line distance of a cut: its outer lines' distance shared out.
-int LineDistance(const StaveVCut& cut) {
+int TabLineDistance(const StaveVCut& cut) {
   const int n = std::clamp<int>(cut.lineCount, 0, kMaxCutLines);
   return n >= 2 ? (cut.y[n - 1] - cut.y[0]) / (n - 1) : 0;
 }
@@ -69,7 +69,7 @@ void CLocTABRecognizer::SearchForRects(const BarlineRow* barlines, CProgressInte
         cb.x = b;
         m_page->GetStaffCuts()->GetStaveCutForDescr(ca, stave);
         m_page->GetStaffCuts()->GetStaveCutForDescr(cb, stave);
-        const int g = (LineDistance(ca) + LineDistance(cb)) / 2 + 1;
+        const int g = (TabLineDistance(ca) + TabLineDistance(cb)) / 2 + 1;
         if (b - a < 2 * g) continue;
         const int m = g / 2;
         for (int i = 0; i < lines && i < ca.lineCount && i < cb.lineCount; ++i) {
@@ -99,7 +99,7 @@ void CLocTABRecognizer::SearchForNumbersInRect(const CRect& rect, int lineY, int
   int threshold = 0;
   for (int k = 0; k < 2; ++k) {
     if (bands[k].Width() <= 0 || bands[k].Height() <= 0) continue;  // an empty band counts as zero
-    const QZRECT q = ToQZ(bands[k]);
+    const QZRECT q = TabToQZ(bands[k]);
     int16_t lo = 0, hi = 0, mean = 0;
     int32_t total = 0;
     m_rle->GetVerticalProjection(&q, &lo, &hi, &mean, counts[k].data(), m_rle->ColBuffer(), &total);
@@ -118,7 +118,7 @@ void CLocTABRecognizer::SearchForNumbersInRect(const CRect& rect, int lineY, int
   std::vector<CRect> kept;
   std::vector<int16_t> rows(rect.Height(), 0);
   for (const CRect& g : groups) {
-    const QZRECT q = ToQZ(g);
+    const QZRECT q = TabToQZ(g);
     int16_t lo = 0, hi = 0, mean = 0;
     std::fill(rows.begin(), rows.end(), 0);
     m_rle->GetHorizontalProjection(&q, &lo, &hi, &mean, rows.data(), m_rle->RowBuffer());
@@ -157,7 +157,7 @@ void CLocTABRecognizer::UpDownImproveRect(CRect& r, int) const {
   const int H = r.bottom + h / 2 - T;
   if (H <= 0 || m_rle == nullptr) return;
   std::vector<int16_t> P(H, 0);
-  const QZRECT box = ToQZ(CRect(r.left, T, r.right, T + H));
+  const QZRECT box = TabToQZ(CRect(r.left, T, r.right, T + H));
   int16_t lo = 0, hi = 0, mean = 0;
   m_rle->GetHorizontalProjection(&box, &lo, &hi, &mean, P.data(), m_rle->RowBuffer());
   const int half = H / 2;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kStaveRecordBytes = 2048;
+constexpr int kSignatureStaveRecordBytes = 2048;
 
 // An empty box at column x over the stave's first cut.
 QZRECT EmptyBoxAt(const StaveDescr& stave, int x) {
@@ -117,7 +117,7 @@ void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, in
         // The measure's stroke list is not gathered here, so the naturals
         // before a change are not looked for.
         (*buffers)[0][0] = (*buffers)[0][1] = 4;
-        (*buffers)[10] = (*buffers)[8] + s * kStaveRecordBytes / 2;
+        (*buffers)[10] = (*buffers)[8] + s * kSignatureStaveRecordBytes / 2;
         found = routines.GetSgnClfChange(int16_t(s), int16_t(x), &c.clefs, &c.keys, &c.times, &c.rects, &triple,
                                          buffers);
         previous = current = next = nullptr;

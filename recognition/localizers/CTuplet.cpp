@@ -25,7 +25,7 @@ struct Run {
 };
 
 // The run of row y through column x; outside the page an empty paper run.
-Run RowRunOf(const CRLE& rle, int x, int y) {
+Run TupletRowRunOf(const CRLE& rle, int x, int y) {
   const int w = rle.PageWidth(), h = rle.PageHeight();
   if (x < 0 || x >= w || y < 0 || y >= h) return Run{x, x, false};
   int16_t s = int16_t(x), e = 0;
@@ -35,7 +35,7 @@ Run RowRunOf(const CRLE& rle, int x, int y) {
 }
 
 // The run of column x through row y.
-Run ColRunOf(const CRLE& rle, int x, int y) {
+Run TupletColRunOf(const CRLE& rle, int x, int y) {
   const int w = rle.PageWidth(), h = rle.PageHeight();
   if (x < 0 || x >= w || y < 0 || y >= h) return Run{y, y, false};
   int16_t s = int16_t(y), e = 0;
@@ -44,11 +44,11 @@ Run ColRunOf(const CRLE& rle, int x, int y) {
   return Run{s, e, colour == 0};
 }
 
-long Area(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
+long TupletArea(const CRect& r) { return r.IsRectEmpty() ? 0 : long(r.Width()) * long(r.Height()); }
 
 long Overlap(const CRect& a, const CRect& b) {
   CRect i(0, 0, 0, 0);
-  return i.IntersectRect(&a, &b) ? Area(i) : 0;
+  return i.IntersectRect(&a, &b) ? TupletArea(i) : 0;
 }
 
 CRect ToCRect(const varnok::Rect& r) { return CRect(r.x, r.y, r.x + r.width, r.y + r.height); }
@@ -60,7 +60,7 @@ bool HasEdges(const CRect& r) { return r.left != kUnset && r.right != kUnset && 
 
 // Row y holds one black run over the whole of [left, right).
 bool RowCovered(const CRLE& rle, int left, int right, int y) {
-  const Run run = RowRunOf(rle, left, y);
+  const Run run = TupletRowRunOf(rle, left, y);
   return run.black && run.start <= left && run.end >= right;
 }
 
@@ -123,8 +123,8 @@ bool CTuplet::IsPartOfTuplet(const CRect& r) const {
 }
 
 bool CTuplet::IsTupletNumber(const CRect& r) const {
-  const long a = Area(r);
-  if (a <= 0 || Area(m_numberRect) <= 0) return false;
+  const long a = TupletArea(r);
+  if (a <= 0 || TupletArea(m_numberRect) <= 0) return false;
   return Overlap(r, m_numberRect) * 1000 / a > 649;
 }
 
@@ -150,14 +150,14 @@ int CTuplet::FindBrace(const CRLE& rle, int x0, int x1, int y, int& length, bool
   int result = x0;
   for (int x = x0; x < x1; ++x) {
     int top = y, bottom = y;
-    const Run v = ColRunOf(rle, x, y);
+    const Run v = TupletColRunOf(rle, x, y);
     if (v.black) {
       top = v.start;
       bottom = v.end - 1;
       // A hook drawn with a slant continues in a neighbouring column.
       for (int nx : {x - 1, x + 1}) {
         if (nx < x0 || nx >= x1) continue;
-        const Run n = ColRunOf(rle, nx, down ? bottom + 1 : top - 1);
+        const Run n = TupletColRunOf(rle, nx, down ? bottom + 1 : top - 1);
         if (n.black) {
           top = std::min(top, n.start);
           bottom = std::max(bottom, n.end - 1);
@@ -291,7 +291,7 @@ int CTuplet::FindNumberInTextRecogResults(const ITupletNumberReader* reader, CRe
 int CTuplet::FindNumberInSingleDigits(const std::vector<ITupletNumberReader::TDigit>& digits, CRect& r) {
   for (const auto& d : digits) {
     const CRect dr = ToCRect(d.rect);
-    const long smaller = std::min(Area(dr), Area(r));
+    const long smaller = std::min(TupletArea(dr), TupletArea(r));
     if (smaller <= 0) continue;
     if (Overlap(dr, r) * 1000 / smaller > 599) {
       r = dr;
@@ -302,7 +302,7 @@ int CTuplet::FindNumberInSingleDigits(const std::vector<ITupletNumberReader::TDi
 }
 
 bool CTuplet::FindNearestBlackLine(const CRLE& rle, int x, int y, int& l, int& r) {
-  const Run run = RowRunOf(rle, x, y);
+  const Run run = TupletRowRunOf(rle, x, y);
   if (run.empty()) return false;
   if (run.black) {
     l = run.start;
@@ -311,14 +311,14 @@ bool CTuplet::FindNearestBlackLine(const CRLE& rle, int x, int y, int& l, int& r
   }
   const int gl = run.start, gr = run.end;
   if (x - gl + 1 < gr - x && gl - 1 >= 0) {
-    const Run before = RowRunOf(rle, gl - 1, y);
+    const Run before = TupletRowRunOf(rle, gl - 1, y);
     if (!before.black) return false;
     l = before.start;
     r = before.end;
     return true;
   }
   if (gr >= rle.PageWidth()) return false;
-  const Run after = RowRunOf(rle, gr, y);
+  const Run after = TupletRowRunOf(rle, gr, y);
   if (!after.black) return false;
   l = after.start;
   r = after.end;
@@ -399,11 +399,11 @@ void CTuplet::CorrectNumberRectHorizontal(CRect& r, const CRLE& rle, int d) {
   if (r.IsRectEmpty()) return;
   const int L = r.left, R = r.right;
   for (int y = r.top; y < r.bottom; ++y) {
-    Run a = RowRunOf(rle, L, y);
-    if (!a.black && !a.empty() && a.start == L && L - 1 >= 0) a = RowRunOf(rle, L - 1, y);
+    Run a = TupletRowRunOf(rle, L, y);
+    if (!a.black && !a.empty() && a.start == L && L - 1 >= 0) a = TupletRowRunOf(rle, L - 1, y);
     if (a.black && a.start < r.left && r.right - a.start <= d) r.left = a.start;
-    Run b = RowRunOf(rle, R - 1, y);
-    if (!b.black && !b.empty() && b.end <= R && b.end < rle.PageWidth()) b = RowRunOf(rle, b.end, y);
+    Run b = TupletRowRunOf(rle, R - 1, y);
+    if (!b.black && !b.empty() && b.end <= R && b.end < rle.PageWidth()) b = TupletRowRunOf(rle, b.end, y);
     if (b.black && b.end > r.right && b.end - r.left <= d) r.right = b.end;
   }
 }
@@ -570,7 +570,7 @@ bool CTuplet::IsStaffLine(const StaveVCut& cut, int x0, int x1, int y, int toler
 void CTuplet::GetBiggestPart(const CRLE& rle, CRect& r) {
   int bestTop = 0, bestLength = 0, top = 0, length = 0;
   for (int y = r.top; y < r.bottom; ++y) {
-    const Run run = RowRunOf(rle, r.left, y);
+    const Run run = TupletRowRunOf(rle, r.left, y);
     const bool inside = run.black ? run.end - 1 < r.right : (!run.empty() && run.end < r.right && run.end < rle.PageWidth());
     if (inside) {
       if (length == 0) top = y;

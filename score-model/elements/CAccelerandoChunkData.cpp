@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -23,7 +24,7 @@ const unsigned int kFirstValueSetting = 1047;
 // The drawing modes that show the dashes: nudging and hidden symbols.
 const unsigned long kDashModes = 0x1000 | 0x2000;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

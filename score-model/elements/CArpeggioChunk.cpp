@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CArpeggioChunk.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const unsigned char kRemovalDuration = 32;
 // Chain walks stop on a member met twice (a damaged file).
 const int kMaxChain = 64;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CBeamChunkData.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@
 
 namespace {
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-void Execute(CScoreOperator* op, CAtomOperation* atom) { CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 // The reference bits of a pitchEx replaced by those of another.
 int WithReference(int pitchEx, int reference) { return (pitchEx & ~PITCHEX_REFERENCE_MASK) | (reference & PITCHEX_REFERENCE_MASK); }

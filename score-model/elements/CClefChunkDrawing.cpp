@@ -15,8 +15,8 @@ const int kAnchors[12] = {32770, 32770, 32774, 32770, 32772, 32774, 32770, 32770
 
 // The rectangle spans one step below the bottom line to one step above the
 // top line of a five-line staff.
-const int kRectBottom = 0x87FFF00;
-const int kRectTop = 0x8800900;
+const int kClefRectBottom = 0x87FFF00;
+const int kClefRectTop = 0x8800900;
 // The edit point's height and kind: moved horizontally (move kind 2),
 // point index 1.
 const int kPointPitchEx = 0x800400;
@@ -47,7 +47,7 @@ void CClefChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x,
   }
   const int index = pool->GetNew();
   CStaffRect* rect = pool->GetAt(index);
-  rect->Set(this, left, kRectBottom, left + width, kRectTop, left);
+  rect->Set(this, left, kClefRectBottom, left + width, kClefRectTop, left);
   rect->SetFlags(flags);
   rects.push_back(index);
 }

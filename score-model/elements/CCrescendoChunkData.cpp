@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CCrescendoChunkData.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -17,7 +18,7 @@ const unsigned int kCrescendoCommand = 16506;
 const unsigned int kDecrescendoCommand = 16507;
 const unsigned long kDashModes = 0x1000 | 0x2000;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

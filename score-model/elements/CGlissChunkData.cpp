@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CGlissChunkData.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -25,7 +26,7 @@ const double kFarGap = 1.3;
 const int kBandBottom = 0x801000;
 const int kBandTop = 0x801100;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 CMeasure* MeasureOf(const CNoteChunk* note) {
   return note != nullptr && note->GetStem() != nullptr ? note->GetStem()->GetParentMeasure() : nullptr;

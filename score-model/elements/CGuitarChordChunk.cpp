@@ -35,11 +35,11 @@ const unsigned int PROPERTY_CHORD_SIZE = 8201;
 const unsigned int PROPERTY_CHORD_SCALE = 8203;
 
 const unsigned int kChordCommand = 16531;
-const unsigned int IDS_UNDO_DELETE_CHORD = 44067;
+const unsigned int IDS_UNDO_DELETE_CHORD_SYMBOL = 44067;
 // The first file version that stores the display mode.
 const unsigned short kDisplayModeVersion = 515;
 const double kPointsPerCentimetre = 28.346456692913385;
-const int kStep = 256;
+const int kChordPitchStep = 256;
 // Cell bits.
 const unsigned short kFretBits = 0x000F;
 const unsigned short kMarkBits = 0x0030;
@@ -412,7 +412,7 @@ void CGuitarChordChunk::ChangeChord(CScoreOperator* op, const CGuitarChunkData& 
 
 bool CGuitarChordChunk::Remove(CScoreOperator* op, CStaffRect*) {
   if (op == nullptr) return false;
-  op->BeginOperation(IDS_UNDO_DELETE_CHORD);
+  op->BeginOperation(IDS_UNDO_DELETE_CHORD_SYMBOL);
   CGuitarChunkData empty;
   empty.m_gridSize = DEFAULT_GRID_SIZE;
   CScoreAtomOperation::ExecuteThrough(op, new COpGuitarChordChunkChange(this, empty, 0));
@@ -505,8 +505,8 @@ void CGuitarChordChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool,
   }
   const int sx = GetMeasure()->LogicalToScreen(GetLogicalPos()) + x;
   const int index = pool->GetNew();
-  pool->GetAt(index)->Set(this, sx + shift - left, GetPitchEx() - DownPitchSize() * kStep, sx + shift + right,
-                          GetPitchEx() + (UpPitchSize() + steps) * kStep, sx);
+  pool->GetAt(index)->Set(this, sx + shift - left, GetPitchEx() - DownPitchSize() * kChordPitchStep, sx + shift + right,
+                          GetPitchEx() + (UpPitchSize() + steps) * kChordPitchStep, sx);
   rects.push_back(index);
 }
 

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CHairpinChunkData.h"
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ const int kSmallestHeight = 128;
 const ESMoveType kMoveStaffRelative = static_cast<ESMoveType>(3);
 const unsigned long kStaffRelativePoint = 1;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CLongChunkData.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ const int kStaffList = 0;
 const int kEndsList = 1;
 const int kAssociatedList = 2;
 
-void Execute(CScoreOperator* op, CAtomOperation* atom) { CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

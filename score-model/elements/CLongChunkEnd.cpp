@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CLongChunkEnd.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -14,7 +15,7 @@ namespace {
 const int kDataList = 1;
 const int kMeasureEnd = 32768;
 
-void Execute(CScoreOperator* op, CAtomOperation* atom) { CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

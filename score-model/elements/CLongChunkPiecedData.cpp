@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CLongChunkPiecedData.h"
 
 #include <algorithm>
@@ -20,9 +21,9 @@
 
 namespace {
 
-const int kMeasureEnd = 32768;
+const int kPiecedMeasureEnd = 32768;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 // Where a marker of the copy lands: its measure through the map at its
 // position, then on into the following measures while the shifted
@@ -32,8 +33,8 @@ CMeasure* PastedMeasure(const CLongChunkEnd* marker, CPasteAssociationsMap* map,
   const CMeasure* source = marker->GetMeasure();
   if (map == nullptr || source == nullptr) return nullptr;
   CMeasure* measure = map->findMeasure(static_cast<int>(source->GetID()), marker->GetLogicalPos());
-  while (measure != nullptr && pos > kMeasureEnd) {
-    pos -= kMeasureEnd;
+  while (measure != nullptr && pos > kPiecedMeasureEnd) {
+    pos -= kPiecedMeasureEnd;
     measure = measure->GetNextMeasure();
   }
   return measure;
@@ -202,7 +203,7 @@ CLongChunkData* CLongChunkPiecedData::PasteWithMarkers(CStaff* target, CScoreOpe
   CMeasure* startMeasure = PastedMeasure(GetStartEnd(), map, offset, startPos);
   CMeasure* endMeasure = PastedMeasure(GetEndEnd(), map, offset, endPos);
   if (startMeasure == nullptr || endMeasure == nullptr) return nullptr;
-  if (startMeasure == endMeasure && startPos > endPos) endPos = kMeasureEnd;
+  if (startMeasure == endMeasure && startPos > endPos) endPos = kPiecedMeasureEnd;
   const unsigned int id = op->GetNewID();
   if (!Execute(op, new COpLongChunkCreate(target, GetType(), id, subtype))) return nullptr;
   CLongChunkData* copy = target->FindLongChunkByID(id);

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 
 #include <algorithm>
@@ -21,11 +22,11 @@
 namespace {
 
 const int kStepList = 2;
-const int kMeasureEnd = 32768;
+const int kPedalMeasureEnd = 32768;
 const unsigned int kNotchedCommand = 16534;
 const unsigned int kLineCommand = 16535;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 
@@ -214,8 +215,8 @@ void CLongPedalChunkData::PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CP
     if (source == nullptr) continue;
     int pos = offset + step->GetLogicalPos();
     CMeasure* measure = map->findMeasure(static_cast<int>(source->GetID()), step->GetLogicalPos());
-    while (measure != nullptr && pos > kMeasureEnd) {
-      pos -= kMeasureEnd;
+    while (measure != nullptr && pos > kPedalMeasureEnd) {
+      pos -= kPedalMeasureEnd;
       measure = measure->GetNextMeasure();
     }
     if (measure != nullptr) CLongPedalStepChunk::Create(op, measure, pos, copy);

@@ -17,8 +17,8 @@ const int kMovesStep = 1;
 const int kMovesBase = 2;
 const int kMovesHeight = 4;
 const ESMoveType kMoveHorizontal = static_cast<ESMoveType>(2);
-const ESMoveType kMoveStaffRelative = static_cast<ESMoveType>(3);
-const unsigned long kStaffRelativePoint = 1;
+const ESMoveType kStepMoveStaffRelative = static_cast<ESMoveType>(3);
+const unsigned long kStepStaffRelativePoint = 1;
 const int kPressed = 127;
 
 }  // namespace
@@ -76,13 +76,13 @@ void CLongPedalStepChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* p
     CEditShapePoint* point = pool->GetAt(index);
     point->Set(x, y, move, this, number);
     point->SetOffset(0);
-    point->SetFlags(kStaffRelativePoint);
+    point->SetFlags(kStepStaffRelativePoint);
     point->SetStaff(rect->GetStaff());
     points.push_back(index);
   };
   if (IsFirst() || IsLast()) {
-    add(base, kMoveStaffRelative, kMovesStep | kMovesBase);
-    add(base + height, kMoveStaffRelative, kMovesStep | kMovesHeight);
+    add(base, kStepMoveStaffRelative, kMovesStep | kMovesBase);
+    add(base + height, kStepMoveStaffRelative, kMovesStep | kMovesHeight);
   } else {
     add(base + height / 2, kMoveHorizontal, kMovesStep);
   }

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -23,8 +24,8 @@ const int kStemList = 2;
 const int kBandBottom = 0x800F00;
 const int kBandTop = 0x801000;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Execute;
+using score_atom_steps::Records;
 
 CMeasure* MeasureOf(const CStemChunk* stem) { return stem != nullptr ? stem->GetParentMeasure() : nullptr; }
 

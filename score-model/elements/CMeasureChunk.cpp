@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CMeasureChunk.h"
 
 #include <algorithm>
@@ -24,12 +25,9 @@
 
 namespace {
 
-bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+using score_atom_steps::Records;
 
-// Executes the atom through the operator; an atom that fails is disposed of.
-void Execute(CScoreOperator* op, CAtomOperation* atom) {
-  if (!op->ExecuteAtom(atom)) delete atom;
-}
+using score_atom_steps::Execute;
 
 // The hide and show of one symbol is an action of its own.
 const unsigned int kHideName = 44115;

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CMeasureSimplePosChunk.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -15,7 +16,7 @@ namespace {
 // The first file version whose free symbols carry the hidden flag.
 const unsigned short kHiddenFlagVersion = 582;
 
-bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+using score_atom_steps::Records;
 
 }  // namespace
 

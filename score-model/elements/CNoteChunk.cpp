@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CNoteChunk.h"
 
 #include <set>
@@ -24,7 +25,7 @@ const int kLinkCount = 4;
 const int kPitchBits = NOTE_CLASS_MASK | 0xFFFF;
 enum { kTieIn = 0, kTieOut = 1, kGlissIn = 2, kGlissOut = 3 };
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
 }  // namespace
 

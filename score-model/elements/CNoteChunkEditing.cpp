@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "score-drawing/CScoreDC.h"
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/atoms/CEditAction.h"
 #include "score-model/atoms/COpHideLongChunk.h"
 #include "score-model/atoms/COpLongChunkAssociate.h"
@@ -47,9 +48,9 @@ const int kModeDelete = 0x40;
 // A tie partner lies at most two bars later.
 const long long kTieReach = 2LL << 32;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 // The bar's index in the high word, the logical position in the low word.
 long long FullPosition(const CVerticalEventChunk* event) {

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/COssiaChunkData.h"
 
 #include "operations/CScoreOperator.h"
@@ -11,7 +12,7 @@ namespace {
 
 const int kLastPos = 32767;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

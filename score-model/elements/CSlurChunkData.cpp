@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CSlurChunkData.h"
 
 #include <algorithm>
@@ -31,9 +32,9 @@ const int kNewControlY = 375;
 const ESMoveType kMoveStaffRelative = static_cast<ESMoveType>(3);
 const unsigned long kStaffRelativePoint = 1;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CStemChunk.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ const int kStepOfPitch = 0xFFFF;
 // The longest a stem can be: the whole reach of the vertical positions.
 const int kLongestHeight = PITCHEX_REFERENCE_MASK | PITCHEX_STEP_MASK | PITCHEX_FRACTION_MASK;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/atoms/CEditAction.h"
 #include "score-model/atoms/COpLongChunkAssociate.h"
 #include "score-model/atoms/COpLongChunkDeassociate.h"
@@ -38,13 +39,13 @@ const unsigned long kBelow = 0x400;
 const int kModeInsert = 0x10;
 const int kModeDelete = 0x40;
 // The fermata value a removed stem returns to.
-const int kDefaultFermataValue = 50;
+const int kStemDefaultFermataValue = 50;
 // The side a new stem's half beam points to.
 const int kDefaultHookSide = 1;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 unsigned long AreaOf(const CStaffRect* rect) {
   return rect == nullptr ? 0 : rect->GetFlags() & (kAbove | kBelow);
@@ -192,7 +193,7 @@ bool CStemChunk::Remove(CScoreOperator* op, CStaffRect* rect) {
     ChangeDots(op, 0, false);
     SetDrawPriority(op, 0);
     SetFermata(op, 0);
-    SetProperty(op, STEM_PARAM_FERMATA_VALUE, kDefaultFermataValue);
+    SetProperty(op, STEM_PARAM_FERMATA_VALUE, kStemDefaultFermataValue);
     SetProperty(op, STEM_PARAM_HALF_BEAM, kDefaultHookSide);
     SetHidden(op, false);
   }

@@ -23,7 +23,7 @@ const unsigned long kRectArticulationAbove = 0x200;
 const unsigned long kRectArticulationBelow = 0x400;
 // Edit point of the stem's end.
 const int kStemEndPoint = 5;
-const ESMoveType kMoveVertical = ESMoveType(1);
+const ESMoveType kStemMoveVertical = ESMoveType(1);
 // Document property: the style of the lines that follow a voice across staves.
 const unsigned int kCrossStaffLineStyle = 8248;
 
@@ -204,7 +204,7 @@ void CStemChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std:
   if (pool == nullptr || rect == nullptr || GetBeam() != nullptr || GetDuration() < QVF_HALF) return;
   const int index = pool->GetNew();
   CEditShapePoint* point = pool->GetAt(index);
-  point->Set(rect->GetAnchorX(), GetEndPitchExNormal(), kMoveVertical, this, kStemEndPoint);
+  point->Set(rect->GetAnchorX(), GetEndPitchExNormal(), kStemMoveVertical, this, kStemEndPoint);
   point->SetFlags(1);
   point->SetStaff(rect->GetStaff());
   points.push_back(index);

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTabulatureNoteChunk.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ const int kModeAny = 0x400;
 // The frame around a number being typed reaches this far over the rectangle.
 const int kFrameMargin = 170;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
 }  // namespace
 

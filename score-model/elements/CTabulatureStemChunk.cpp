@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTabulatureStemChunk.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 namespace {
 
 const unsigned short kLastVersionWithoutBeamLink = 578;
-const int kOwnStaff = 0x80000;
+const int kTabStemOwnStaff = 0x80000;
 const int kNoFret = 0x7fffffff;
 // Application preference: symbols of a tablature staff are shown in full.
 const unsigned int kPrefDrawOnTablature = 72;
@@ -37,11 +38,11 @@ const unsigned int kCmdBeamMiddle = 16411;
 const unsigned int kCmdBeamLast = 16412;
 const unsigned int kCmdDot = 16432;
 const unsigned int kCmdDoubleDot = 16433;
-const int kModeInsert = 0x10;
-const int kModeDelete = 0x40;
-const int kModeAny = 0x100;
+const int kTabStemModeInsert = 0x10;
+const int kTabStemModeDelete = 0x40;
+const int kTabStemModeAny = 0x100;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
 // The palette commands of insertion mode that need room for another dot.
 bool IsDottableCommand(unsigned int c) {
@@ -300,12 +301,12 @@ int CTabulatureStemChunk::GetHiPitch() {
   if (measure == nullptr) return 0;
   const int first = measure->GetFavouriteMeasureParam(MEASURE_FIRST_LINE_FIELD);
   const int lines = measure->GetFavouriteMeasureParam(MEASURE_NUM_LINES);
-  return (first | kOwnStaff) + 2 * lines - 2;
+  return (first | kTabStemOwnStaff) + 2 * lines - 2;
 }
 
 int CTabulatureStemChunk::GetLoPitch() {
   const CMeasure* measure = GetParentMeasure();
-  return measure != nullptr ? measure->GetFavouriteMeasureParam(MEASURE_FIRST_LINE_FIELD) | kOwnStaff : 0;
+  return measure != nullptr ? measure->GetFavouriteMeasureParam(MEASURE_FIRST_LINE_FIELD) | kTabStemOwnStaff : 0;
 }
 
 int CTabulatureStemChunk::GetUpEnd(bool) { return GetHiPitch() * 256; }
@@ -415,15 +416,15 @@ unsigned int CTabulatureStemChunk::GetSubCommand2(CStaffRect*) {
 bool CTabulatureStemChunk::IsOperationRealizable(CStaffRect*, int mode, unsigned int command, unsigned long extra) {
   if (extra & 1) return true;
   const bool valueCommand = command >= kCmdValueFirst && command <= kCmdValueLast;
-  if (mode & kModeInsert) {
+  if (mode & kTabStemModeInsert) {
     if (valueCommand) return true;
     if (IsDottableCommand(command)) return GetNumDots() < DURATION_MAX_DOTS;
   }
-  if (mode & kModeDelete) {
+  if (mode & kTabStemModeDelete) {
     if (valueCommand || command == 0) return true;
     if (command == kCmdDot || command == kCmdDoubleDot) return GetNumDots() > 0;
   }
-  return (mode & kModeAny) != 0;
+  return (mode & kTabStemModeAny) != 0;
 }
 
 // Drawing.

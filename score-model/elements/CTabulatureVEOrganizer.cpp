@@ -10,7 +10,7 @@
 
 namespace {
 
-const int kNoFret = 0x7fffffff;
+const int kOrganizerNoFret = 0x7fffffff;
 // A base fret from the previous event at or above this counts as none.
 const int kBaseFretLimit = 25;
 const int kBelowOpenString = 10000;
@@ -31,7 +31,7 @@ void CTabulatureVEOrganizer::Possibility::Init(int lines) {
 
 int CTabulatureVEOrganizer::SortByMIDIPitch::Key(CTabulatureNoteChunk* note) const {
   const int pitch = note->GetMidiPitch(false);
-  return pitch > m_nHighest || pitch < m_nLowest ? kNoFret : pitch;
+  return pitch > m_nHighest || pitch < m_nLowest ? kOrganizerNoFret : pitch;
 }
 
 bool CTabulatureVEOrganizer::SortByMIDIPitch::operator()(CTabulatureNoteChunk* a, CTabulatureNoteChunk* b) const {
@@ -106,7 +106,7 @@ void CTabulatureVEOrganizer::SubGeneratePossibilities(const Possibility& partial
 void CTabulatureVEOrganizer::CalculatePossibilitiesValues(int baseFret) {
   for (Possibility& p : m_Possibilities) {
     p.value = 0;
-    int lowest = kNoFret, highest = 0;
+    int lowest = kOrganizerNoFret, highest = 0;
     for (size_t line = 0; line < p.notes.size(); ++line) {
       if (p.notes[line] == nullptr) continue;
       const int fret = p.frets[line];
@@ -118,7 +118,7 @@ void CTabulatureVEOrganizer::CalculatePossibilitiesValues(int baseFret) {
         highest = std::max(highest, fret);
       }
     }
-    if (lowest == kNoFret) continue;
+    if (lowest == kOrganizerNoFret) continue;
     if (highest - lowest > kSpreadAllowed) p.value += (highest - lowest) * kSpreadCost;
     p.value += lowest;
   }

@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTextChunk.h"
 
 #include "file-formats/native/CQVFLoader.h"
@@ -22,7 +23,7 @@ const int kToolInsert = 0x10;
 const int kToolDelete = 0x40;
 const int kToolAny = 0x100;
 
-bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+using score_atom_steps::Records;
 
 // The score's text styles, through the measure; null without a score.
 CETextStyleMgr* Styles(const CMeasure* measure) {

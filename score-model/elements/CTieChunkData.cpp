@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTieChunkData.h"
 
 #include <algorithm>
@@ -29,9 +30,9 @@ namespace {
 const double kInsetNear = 0.2;
 const double kInsetFar = 1.2;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 CMeasure* MeasureOf(const CNoteChunk* note) {
   return note != nullptr && note->GetStem() != nullptr ? note->GetStem()->GetParentMeasure() : nullptr;

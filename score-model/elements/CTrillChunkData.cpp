@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTrillChunkData.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const unsigned int kNaturalCommand = 16420;
 
 bool IsAccidentalCommand(unsigned int c) { return c == kSharpCommand || c == kFlatCommand || c == kNaturalCommand; }
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 }  // namespace
 

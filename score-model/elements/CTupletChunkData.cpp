@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/elements/CTupletChunkData.h"
 
 #include <algorithm>
@@ -46,9 +47,9 @@ const int kAboveTop = 0x8800e00;
 const ESMoveType kMoveStaffRelative = static_cast<ESMoveType>(3);
 const unsigned long kStaffRelativePoint = 1;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 IPropertiesOwner* PropertiesOf(const CStaff* staff) {
   return staff != nullptr && staff->GetPart() != nullptr ? staff->GetPart()->GetDocProperties() : nullptr;

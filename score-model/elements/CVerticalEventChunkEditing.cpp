@@ -8,6 +8,7 @@
 
 #include "score-drawing/CScoreDC.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/atoms/CEditAction.h"
 #include "score-model/atoms/COpDurationChunkVoice.h"
 #include "score-model/atoms/COpLongChunkVoice.h"
@@ -50,9 +51,9 @@ const unsigned long kVoiceHighlighted = 4;
 const int kMeasureEnd = 32768;
 const int kPriorityStep = 4;
 
-bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+using score_atom_steps::Records;
 
-bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperation::ExecuteThrough(op, atom); }
+using score_atom_steps::Execute;
 
 bool ShareBeam(const CDurationChunk* chunk, const CVerticalEventChunk* other) {
   if (chunk == nullptr || chunk->GetBeam() == nullptr) return false;

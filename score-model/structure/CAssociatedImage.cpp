@@ -38,11 +38,11 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Text(const CString& text) { return text.GetString() != nullptr ? text.GetString() : ""; }
+std::string ToStdString(const CString& text) { return text.GetString() != nullptr ? text.GetString() : ""; }
 
 // The extensions of the image files a score's folder is searched for.
 bool IsImageExtension(const CString& path) {
-  std::string extension = Lower(Text(Extension(path)));
+  std::string extension = Lower(ToStdString(Extension(path)));
   return extension == ".tif" || extension == ".tiff" || extension == ".pdf" || extension == ".bmp";
 }
 
@@ -92,16 +92,16 @@ std::string CAssociatedImagePage::FindFile(const CString& folder, const CString&
   if (CanOpen(m_strPath)) return m_strPath;
   if (folder.IsEmpty()) return std::string();
   // Moved together with the score: the same name in the score's folder.
-  std::string beside = Text(folder) + Text(FileName(CString(m_strPath.c_str())));
+  std::string beside = ToStdString(folder) + ToStdString(FileName(CString(m_strPath.c_str())));
   if (CanOpen(beside)) return beside;
   // Renamed with the score: an image file carrying the score's stem.
-  std::string scoreStem = Text(Stem(scorePath));
+  std::string scoreStem = ToStdString(Stem(scorePath));
   CStringArray files;
   ListFiles(folder.GetString(), files, false);
   for (int i = 0; i < files.GetSize(); ++i) {
     const CString& file = files[i];
-    if (Text(Stem(file)) != scoreStem || !IsImageExtension(file)) continue;
-    return CanOpen(Text(file)) ? Text(file) : std::string();
+    if (ToStdString(Stem(file)) != scoreStem || !IsImageExtension(file)) continue;
+    return CanOpen(ToStdString(file)) ? ToStdString(file) : std::string();
   }
   return std::string();
 }

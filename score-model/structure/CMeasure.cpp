@@ -1,3 +1,4 @@
+#include "score-model/atoms/AtomSteps.h"
 #include "score-model/structure/CMeasure.h"
 
 #include <cstdlib>
@@ -1002,12 +1003,9 @@ int CMeasure::GetNumChunkIDs() const {
 
 namespace {
 
-// Executes the atom through the operator; an atom that fails is disposed of.
-void Execute(CScoreOperator* op, CAtomOperation* atom) {
-  if (!op->ExecuteAtom(atom)) delete atom;
-}
+using score_atom_steps::Execute;
 
-bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+using score_atom_steps::Records;
 
 }  // namespace
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-const unsigned long kVert = CVerticalEventChunk::kType;
+const unsigned long kVerticalEventType = CVerticalEventChunk::kType;
 const int kDefaultVelocity = 85;
 
 std::vector<CMeasureChunk*> CopyOf(const CMeasureChunksStorageType& chunks) {
@@ -38,7 +38,7 @@ std::vector<CMeasureChunk*> CopyOf(const CMeasureChunksStorageType& chunks) {
 }
 
 CVerticalEventChunk* AsVE(CMeasureChunk* chunk) {
-  return chunk->GetType() == kVert ? static_cast<CVerticalEventChunk*>(chunk) : nullptr;
+  return chunk->GetType() == kVerticalEventType ? static_cast<CVerticalEventChunk*>(chunk) : nullptr;
 }
 
 // The vertical events of the list, copied so that a walk may remove some.
@@ -379,11 +379,11 @@ void CMeasure::RemoveVoicelessEvents(CScoreOperator* op) {
 }
 
 CVerticalEventChunk* CMeasure::FirstEvent() const {
-  return static_cast<CVerticalEventChunk*>(GetFirstChunk(kVert));
+  return static_cast<CVerticalEventChunk*>(GetFirstChunk(kVerticalEventType));
 }
 
 CVerticalEventChunk* CMeasure::NextEvent(const CVerticalEventChunk* after) const {
-  return static_cast<CVerticalEventChunk*>(GetNextChunk(after, kVert));
+  return static_cast<CVerticalEventChunk*>(GetNextChunk(after, kVerticalEventType));
 }
 
 void CMeasure::AutoStemDirs(CScoreOperator* op) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const int kScale = 32768;
+const int kSignatureScale = 32768;
 const unsigned long kClef = MakeTypeCode("clef");
 const unsigned long kDynamics = MakeTypeCode("dyns");
 
@@ -35,7 +35,7 @@ unsigned int NewScoreID(CScoreOperator* op, const CMeasure* measure) {
   return NewID(op, measure);
 }
 
-std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
+std::vector<CMeasureChunk*> CopyOfChunks(const CMeasureChunksStorageType& chunks) {
   return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
 }
 
@@ -91,8 +91,8 @@ CClefChunk* CMeasure::GetZeroClef() const {
 
 CClefChunk* CMeasure::SetClefForRange(CScoreOperator* op, ClefType t, int from, int to) {
   if (from == -1) from = 0;
-  const bool toEnd = to == -1 || to == kScale;
-  if (to == -1) to = kScale;
+  const bool toEnd = to == -1 || to == kSignatureScale;
+  if (to == -1) to = kSignatureScale;
   CMeasure* next = GetNextMeasure();
   CClefChunk* nextStart = toEnd && next != nullptr ? next->GetClefForPos(0) : nullptr;
   ClefType after = CLEF_TREBLE;
@@ -101,7 +101,7 @@ CClefChunk* CMeasure::SetClefForRange(CScoreOperator* op, ClefType t, int from, 
   } else if (CClefChunk* atTo = GetClefForPos(to)) {
     after = atTo->GetClefType();
   }
-  for (CMeasureChunk* chunk : Copy(m_Chunks))
+  for (CMeasureChunk* chunk : CopyOfChunks(m_Chunks))
     if (chunk->GetType() == kClef && ContainsChunk(chunk) && chunk->GetLogicalPos() >= from &&
         chunk->GetLogicalPos() < to)
       chunk->Remove(op, nullptr);
@@ -113,7 +113,7 @@ CClefChunk* CMeasure::SetClefForRange(CScoreOperator* op, ClefType t, int from, 
   }
   // The music after the range keeps its clef: at the end of the measure it
   // is read at the start of the next one.
-  if (to >= kScale) {
+  if (to >= kSignatureScale) {
     if (next == nullptr) return result;
     CClefChunk* now = next->GetClefForPos(0);
     if (now != nullptr && now->GetClefType() == after) return result;

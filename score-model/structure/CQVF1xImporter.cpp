@@ -72,7 +72,7 @@ const long long kHighestPitchEx = 16781312;
 const int kLastDuration = 9;
 const int kMostDots = 6;
 
-bool Is(const CQVF1xChunk& record, const char (&code)[5]) { return record.GetTypeCode() == QVF1xCode(code); }
+bool IsRecord(const CQVF1xChunk& record, const char (&code)[5]) { return record.GetTypeCode() == QVF1xCode(code); }
 
 unsigned int Remaining(const CQVFLoader& loader) { return loader.GetSize() - loader.GetPosition(); }
 
@@ -478,7 +478,7 @@ bool CQVF1xImporter::ReadStaffBlock(Records& records, RECT& rect) {
       if (sum > slots) break;
       continue;  // read and dropped
     }
-    ended = Is(*record, "send");
+    ended = IsRecord(*record, "send");
     records.push_back(std::move(record));
     if (ended && sum > slots) break;
   }
@@ -492,17 +492,17 @@ int CQVF1xImporter::SetupMeasuresInChunkList(Records& records) {
   int index = -1;
   bool afterBarline = false;
   for (auto& record : records) {
-    if (Is(*record, "barl")) {
+    if (IsRecord(*record, "barl")) {
       ++index;
       afterBarline = true;
-    } else if (Is(*record, "send")) {
+    } else if (IsRecord(*record, "send")) {
       if (afterBarline) {
         record->m_nBarIndex = -1;
         break;
       }
       ++index;
       afterBarline = true;
-    } else if (Is(*record, "sbeg")) {
+    } else if (IsRecord(*record, "sbeg")) {
       index = -1;
       afterBarline = false;
     } else {
@@ -539,7 +539,7 @@ bool CQVF1xImporter::MakeBars(Records& records, const RECT& rect, int count, boo
   int previousX = 0;
   for (auto& record : records) {
     const int k = record->m_nBarIndex;
-    if (k < 0 || !(Is(*record, "sbeg") || Is(*record, "barl") || Is(*record, "send"))) continue;
+    if (k < 0 || !(IsRecord(*record, "sbeg") || IsRecord(*record, "barl") || IsRecord(*record, "send"))) continue;
     // The barline between bar k - 1 and bar k (the opening one for k = 0);
     // an opening barline of a later line is the previous line's closing one.
     CBarlineChunk* barline = nullptr;
@@ -554,7 +554,7 @@ bool CQVF1xImporter::MakeBars(Records& records, const RECT& rect, int count, boo
       barline->SetAltRepeatNumDirect(record->GetBarlineAltEndSheme());
     }
     if (k > 0 && k <= count) {
-      const int x = Is(*record, "send") ? rect.right - rect.left : record->GetRect().left + record->GetAnchorX();
+      const int x = IsRecord(*record, "send") ? rect.right - rect.left : record->GetRect().left + record->GetAnchorX();
       const int width = x - previousX;
       // A bar without width is no bar: the barlines are out of order.
       if (width <= 0) return false;
@@ -607,7 +607,7 @@ bool CQVF1xImporter::ConvertStaff(const StaffEntry& entry, Records& records, int
 
 void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) {
   const RECT& r = record.GetRect();
-  const int x = Is(record, "text") ? r.left : r.left + record.GetAnchorX();
+  const int x = IsRecord(record, "text") ? r.left : r.left + record.GetAnchorX();
   int bar = 0, offset = 0, pos = 0;
   CMeasure* measure = nullptr;
   auto place = [&](int at) {
@@ -620,14 +620,14 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     if (rightOffset > measure->GetRecogOpeningWidth()) measure->SetRecogOpeningWidth(rightOffset);
   };
 
-  if (Is(record, "vrte") || Is(record, "grcn")) {
+  if (IsRecord(record, "vrte") || IsRecord(record, "grcn")) {
     if (!place(x) || !LogicalPos(measure, bar, offset, pos)) return;
     m_pEvent = CVerticalEventChunk::Create(m_pOp, measure, pos);
     if (m_pEvent == nullptr) return;
     m_nEventStaff = staff;
     m_nEventBar = bar;
     m_nEventX = x;
-    if (Is(record, "grcn")) m_pEvent->SetGraceDirect(true);
+    if (IsRecord(record, "grcn")) m_pEvent->SetGraceDirect(true);
     if (record.GetLyricReference() != 0) {
       std::vector<CString> syllables;
       std::vector<char> separators;
@@ -637,7 +637,7 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
                                     CLyricSyllabe(syllables[i], separators[i], static_cast<int>(i))))
           break;
     }
-  } else if (Is(record, "stem")) {
+  } else if (IsRecord(record, "stem")) {
     if (m_pEvent == nullptr) return;
     const int voice = record.GetVoice();
     const int duration = record.GetDuration();
@@ -680,7 +680,7 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
       m_pStem->ManageNoteSides();
     }
     if (record.IsHidden()) m_pStem->SetHiddenDirect(true);
-  } else if (Is(record, "not~")) {
+  } else if (IsRecord(record, "not~")) {
     if (m_pStem == nullptr) return;
     m_pNote = CNoteChunk::Create(m_pOp, m_pStem, record.GetPitch() | m_nStemNoteClass);
     // Only the accidentals the model draws: none, natural, flat, double
@@ -690,18 +690,18 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     if (m_pNote != nullptr && accidental != 0 &&
         (plain == 8 || plain == 32 || plain == 48 || plain == 128 || plain == 192))
       m_pNote->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
-  } else if (Is(record, "tieb")) {
+  } else if (IsRecord(record, "tieb")) {
     // The curve bends below when its first control point lies under its
     // first end.
     if (m_pNote != nullptr)
       m_Ties[record.GetSymbolID()] = {m_pNote, record.GetPoint(0).y < record.GetPoint(1).y, record.IsHidden()};
-  } else if (Is(record, "tie-")) {
+  } else if (IsRecord(record, "tie-")) {
     auto found = m_Ties.find(record.GetSymbolID());
     if (m_pNote != nullptr && found != m_Ties.end() && found->second.note != m_pNote) {
       found->second.note->TieWith(m_pOp, m_pNote, found->second.hidden, found->second.below);
       m_Ties.erase(found);
     }
-  } else if (Is(record, "clef")) {
+  } else if (IsRecord(record, "clef")) {
     const ClefType type = record.GetClefType();
     if (!place(x) || type < CLEF_TREBLE || type > CLEF_TABLATURE) return;
     if (!record.IsClefChange()) {
@@ -714,12 +714,12 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
         if (record.IsHidden()) clef->SetHiddenDirect(true);
       }
     }
-  } else if (Is(record, "kysg")) {
+  } else if (IsRecord(record, "kysg")) {
     if (!place(x)) return;
     const int count = record.GetNumAccidentals();
     if (count <= 7) measure->SetKeySignature(m_pOp, count, static_cast<unsigned char>(count == 0 ? 0 : record.GetAccidental()), 0);
     raiseOpening(r.right);
-  } else if (Is(record, "tmsg")) {
+  } else if (IsRecord(record, "tmsg")) {
     if (!place(x)) return;
     raiseOpening(r.right);
     int n = 0, d = 0;
@@ -731,7 +731,7 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
       m_BarTimed[static_cast<size_t>(bar)] = true;
       m_LineBars[static_cast<size_t>(bar)]->SetTimeSignature(m_pOp, n, d);
     }
-  } else if (Is(record, "text")) {
+  } else if (IsRecord(record, "text")) {
     if (!place(x) || !LogicalPos(measure, bar, offset, pos)) return;
     CString text;
     int style = 0;
@@ -854,9 +854,9 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     return nullptr;
   };
 
-  if (Is(record, "beam") || Is(record, "bea~")) {
+  if (IsRecord(record, "beam") || IsRecord(record, "bea~")) {
     CBeamChunkData* beam = nullptr;
-    if (Is(record, "beam")) {
+    if (IsRecord(record, "beam")) {
       beam = CBeamChunkData::CreateBeam(m_pOp, m_Staves[static_cast<size_t>(staff)]);
       if (beam == nullptr) return;
       m_Beams[record.GetSymbolID()] = beam;
@@ -887,7 +887,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
       beam->SetLeftPitchExDirect(end);
     else
       beam->SetRightPitchExDirect(end);
-  } else if (Is(record, "tupl")) {
+  } else if (IsRecord(record, "tupl")) {
     CMeasure* home = m_pEvent != nullptr ? m_pEvent->GetMeasure() : nullptr;
     if (home == nullptr) return;
     const int at = m_pEvent->GetLogicalPos();
@@ -904,7 +904,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     if (m_pStem != nullptr) tuplet->SetVoice(m_pStem->GetVoice());
     if (hidden) tuplet->SetHiddenDirect(true);
     if (tuplet->GetEndEnd() != nullptr) m_TupletEnds[record.GetSymbolID()] = tuplet->GetEndEnd();
-  } else if (Is(record, "tup~")) {
+  } else if (IsRecord(record, "tup~")) {
     CMeasure* home = m_pEvent != nullptr ? m_pEvent->GetMeasure() : nullptr;
     auto found = m_TupletEnds.find(record.GetSymbolID());
     if (home == nullptr || found == m_TupletEnds.end()) return;
@@ -919,7 +919,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     if (fromBar == nullptr || toBar == nullptr || home->GetStaff() != start->GetMeasure()->GetStaff()) return;
     if (fromBar == toBar ? to <= start->GetLogicalPos() : fromBar->GetIndex() > toBar->GetIndex()) return;
     end->MoveTo(m_pOp, home, to);
-  } else if (Is(record, "slur")) {
+  } else if (IsRecord(record, "slur")) {
     CSlurChunkData* slur =
         CreateLongChunkEnds(staff, r.left - spacing, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
           return CSlurChunkData::Create(m_pOp, m1, p1, m2, p2);
@@ -939,7 +939,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     slur->SetPointDirect(2, control(static_cast<long long>(p4.x) - p3.x, static_cast<long long>(y3) - y4));
     slur->SetPointDirect(3, CPoint(slur->GetPoint(3).x, y4));
     if (hidden) slur->SetHiddenDirect(true);
-  } else if (Is(record, "tril")) {
+  } else if (IsRecord(record, "tril")) {
     CTrillChunkData* trill =
         CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
           return CTrillChunkData::Create(m_pOp, m1, p1, m2, p2);
@@ -948,8 +948,8 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     trill->SetAccidentalDirect(static_cast<unsigned char>(record.GetAccidental()));
     trill->SetVoice(record.GetVoice());
     finish(trill, r.bottom);
-  } else if (Is(record, "acct") || Is(record, "ritt")) {
-    const LongChunkSubType subtype = Is(record, "ritt")       ? LONG_SUBTYPE_RITARDANDO
+  } else if (IsRecord(record, "acct") || IsRecord(record, "ritt")) {
+    const LongChunkSubType subtype = IsRecord(record, "ritt")       ? LONG_SUBTYPE_RITARDANDO
                                      : record.IsAccelerando() ? LONG_SUBTYPE_ACCELERANDO
                                                               : LONG_SUBTYPE_DECELERANDO;
     finish(CreateLongChunkEnds(staff, r.left, r.right,
@@ -957,24 +957,24 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
                                  return CAccelerandoChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
                                }),
            r.bottom);
-  } else if (Is(record, "all8")) {
+  } else if (IsRecord(record, "all8")) {
     const LongChunkSubType subtype = record.GetCode() == 4096 ? LONG_SUBTYPE_OCTAVE_UP : LONG_SUBTYPE_OCTAVE_DOWN;
     CAll8ChunkData* line = CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
       return CAll8ChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
     });
     if (line != nullptr) line->SetVoice(record.GetVoice());
     finish(line, r.bottom);
-  } else if (Is(record, "cres") || Is(record, "dyna")) {
+  } else if (IsRecord(record, "cres") || IsRecord(record, "dyna")) {
     const LongChunkSubType subtype = record.IsCrescendo() ? LONG_SUBTYPE_CRESCENDO : LONG_SUBTYPE_DECRESCENDO;
-    const bool words = Is(record, "cres");
+    const bool words = IsRecord(record, "cres");
     CLongChunkData* data =
         CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) -> CLongChunkData* {
           if (words) return CCrescendoChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
           return CHairpinChunkData::Create(m_pOp, m1, p1, m2, p2, subtype);
         });
     if (data != nullptr) data->SetVoice(record.GetVoice());
-    finish(data, Is(record, "cres") ? r.bottom : (static_cast<long long>(r.top) + r.bottom) / 2);
-  } else if (Is(record, "pedd")) {
+    finish(data, IsRecord(record, "cres") ? r.bottom : (static_cast<long long>(r.top) + r.bottom) / 2);
+  } else if (IsRecord(record, "pedd")) {
     const LongChunkSubType subtype = record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1;
     CLongPedalChunkData* pedal =
         CreateLongChunkEnds(staff, r.left, r.right, [&](CMeasure* m1, int p1, CMeasure* m2, int p2) {
@@ -984,7 +984,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     m_Pedals[record.GetSymbolID()] = LongPedData{pedal, record.GetStepCount(), r.left};
     finish(pedal, r.bottom);
     pedal->SetHeightDirect(YtoPitchEx(r.top, spacing) - YtoPitchEx(r.bottom, spacing));
-  } else if (Is(record, "ped^")) {
+  } else if (IsRecord(record, "ped^")) {
     auto found = m_Pedals.find(record.GetSymbolID());
     if (found == m_Pedals.end() || record.GetCode() != 16 || record.GetStepCount() >= found->second.steps - 1) return;
     CLongPedalChunkData* pedal = found->second.pedal;
@@ -992,7 +992,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     if (pedal->GetStaff() != m_Staves[static_cast<size_t>(staff)]) return;
     if (!Locate(staff, found->second.left + record.GetPoint(0).x, measure, pos)) return;
     CLongPedalStepChunk::Create(m_pOp, measure, pos, pedal);
-  } else if (Is(record, "temk")) {
+  } else if (IsRecord(record, "temk")) {
     if (!Locate(staff, r.left, measure, pos)) return;
     CTempoMarkChunk* mark = CTempoMarkChunk::Create(m_pOp, measure, pos, m_pOp->GetNewID());
     if (mark == nullptr) return;
@@ -1004,28 +1004,28 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     else
       mark->SetData(QVF_QUARTER, 0, record.GetTempo(), true);
     place(mark, r.bottom);
-  } else if (Is(record, "guch")) {
+  } else if (IsRecord(record, "guch")) {
     if (!Locate(staff, static_cast<int>((static_cast<long long>(r.left) + r.right) / 2), measure, pos)) return;
     auto* chord = static_cast<CGuitarChordChunk*>(insert(new CGuitarChordChunk(m_pOp->GetNewID())));
     if (chord == nullptr) return;
     chord->SetChordDirect(record.GetGuitarChord(), chord->GetDisplayMode());
     place(chord, r.bottom);
-  } else if (Is(record, "pedl")) {
+  } else if (IsRecord(record, "pedl")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(CPedalChunk::Create(m_pOp, measure, pos, record.GetPedalSymbolType()), r.bottom);
-  } else if (Is(record, "dyns")) {
+  } else if (IsRecord(record, "dyns")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(CDynaSymbolChunk::Create(m_pOp, measure, record.GetDynsType(), pos), r.bottom);
-  } else if (Is(record, "fing")) {
+  } else if (IsRecord(record, "fing")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(insert(new CRehearsalChunk(m_pOp->GetNewID(), record.GetRehearsalType())), r.bottom);
-  } else if (Is(record, "brth")) {
+  } else if (IsRecord(record, "brth")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(insert(new CBreathChunk(m_pOp->GetNewID())), r.bottom);
-  } else if (Is(record, "temp")) {
+  } else if (IsRecord(record, "temp")) {
     if (!Locate(staff, x, measure, pos)) return;
     place(insert(new CTempoSymbolChunk(m_pOp->GetNewID(), record.GetTempoSymbolType())), r.bottom);
-  } else if (Is(record, "repe")) {
+  } else if (IsRecord(record, "repe")) {
     if (!Locate(staff, static_cast<int>((static_cast<long long>(r.left) + r.right) / 2), measure, pos)) return;
     if (record.GetCode() == 10) {
       measure->SetRepeatLastMeasureDirect(true);
@@ -1037,7 +1037,7 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     auto* jump = new CJumpChunk(m_pOp->GetNewID(), static_cast<RepeatType>(CJumpChunk::ValidKind(record.GetCode())));
     jump->InsertSelfToBarline(barline);
     if (hidden) jump->SetHiddenDirect(true);
-  } else if (Is(record, "arpg")) {
+  } else if (IsRecord(record, "arpg")) {
     // An arpeggio spans the notes of its event: an event without stems or
     // rests (whose duration records were dropped) goes once the score is
     // read and takes no arpeggio.

@@ -39,13 +39,13 @@ namespace {
 // line; with the bounds on each measure and bar these stay inside an int.
 // Bar numbers, the MIDI bars of the rests and the conversion of rests into
 // bars count the bars a rest stands for one by one.
-const int kMaxStaves = 1000;
-const int kMaxBars = 100000;
+const int kMaxLoadedStaves = 1000;
+const int kMaxLoadedBars = 100000;
 
 bool PartIsWhole(CPart* part) {
   CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
   if (grid == nullptr || grid->GetNumOfStaffs() <= 0 || grid->GetNumOfSystems() <= 0 ||
-      grid->GetNumOfStaffs() > kMaxStaves || grid->GetNumOfSystems() > kMaxBars)
+      grid->GetNumOfStaffs() > kMaxLoadedStaves || grid->GetNumOfSystems() > kMaxLoadedBars)
     return false;
   long long counted = 0;
   for (int i = 0; i < grid->GetNumOfSystems(); ++i) {
@@ -54,7 +54,7 @@ bool PartIsWhole(CPart* part) {
     if (rest < 0) return false;
     counted += rest > 1 ? rest : 1;
   }
-  return counted <= kMaxBars && grid->IsConsistent();
+  return counted <= kMaxLoadedBars && grid->IsConsistent();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "score-model/atoms/COpScoreVoicesChange.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
@@ -25,7 +26,6 @@ const unsigned int IDS_UNDO_VELOCITIES = 44130;
 const unsigned int IDS_UNDO_TEMPO_CHANGES = 63503;
 const unsigned int IDS_UNDO_DYNAMICS_VELOCITIES = 44104;
 const unsigned int IDS_UNDO_SLUR_PLAYBACK = 44105;
-const unsigned int IDS_UNDO_TRILL_SPEED = 44107;
 const unsigned int IDS_UNDO_TEMPO_CHANGE_VALUES = 44108;
 const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
 const unsigned int IDS_UNDO_TEMPO_VALUES = 44111;
