@@ -172,6 +172,40 @@ TEST_F(ControlWidgetTest, AScriptedUserDrivesTheFrontWindow) {
   EXPECT_EQ((std::vector<std::string>{"cmd 10", "cmd 1"}), log.entries);
 }
 
+// A push button whose label is wider than its frame stays inside the frame
+// (it would otherwise cover the control beside it); a label that fits is
+// shown whole.
+TEST(PushButtonTest, ALabelWiderThanTheFrameKeepsTheButtonInsideIt) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  auto nib = DialogNib::fromText(R"(<layout><window name="1" title="Buttons" width="300" height="80">
+    <control kind="Bton" id="1" frame="10 10 50 24" text="Default settings of the tempo"/>
+    <control kind="STTC" id="2" frame="62 10 30 18" text="120"/>
+    <control kind="Bton" id="3" frame="100 10 80 24" text="OK"/>
+  </window></layout>)");
+  ASSERT_TRUE(nib);
+  Window* window = nib->createWindow("1");
+  ASSERT_NE(window, nullptr);
+  auto widget = [&](int id) {
+    GList* children = gtk_container_get_children(
+        GTK_CONTAINER(window->contentView()->findByID(ViewID{sig("Bton"), id})->nativeWidget()));
+    GtkWidget* w = children ? GTK_WIDGET(children->data) : nullptr;
+    g_list_free(children);
+    return w;
+  };
+  auto ellipsized = [&](int id) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget(id)));
+    return bool(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
+  };
+  window->show();
+  ASSERT_TRUE(test_support::pumpUntil([&] { return gtk_widget_get_mapped(widget(1)) && gtk_widget_get_mapped(widget(3)); }));
+  test_support::pump();
+  EXPECT_EQ(gtk_widget_get_allocated_width(widget(1)), 50);
+  EXPECT_TRUE(ellipsized(1));
+  EXPECT_EQ(gtk_widget_get_allocated_width(widget(3)), 80);
+  EXPECT_FALSE(ellipsized(3));
+  window->dispose();
+}
+
 // The picture of every control kind, for review (controls.png in the build
 // folder); the window must show something beyond its background.
 TEST_F(ControlWidgetTest, ScreenshotOfEveryKind) {

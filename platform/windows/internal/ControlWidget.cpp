@@ -59,7 +59,26 @@ class PushButton : public ControlWidget {
   }
 
  protected:
-  void show() override { gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str()); }
+  void show() override {
+    gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str());
+    // A label wider than the frame would widen the button past it, over the
+    // controls beside it: such a button gives up most of its side padding,
+    // and its label ends in an ellipsis if that is still not enough.
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget()));
+    if (label == nullptr || !GTK_IS_LABEL(label)) return;
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    GtkStyleContext* style = gtk_widget_get_style_context(widget());
+    static GtkCssProvider* narrow = [] {
+      GtkCssProvider* p = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(p, "button.narrow-label { padding-left: 2px; padding-right: 2px; }", -1, nullptr);
+      return p;
+    }();
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(narrow), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_remove_class(style, "narrow-label");
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(widget(), &minimum, &natural);
+    if (natural > int(view()->frame().size.width)) gtk_style_context_add_class(style, "narrow-label");
+  }
 
  private:
   void onClicked() {
