@@ -98,9 +98,12 @@ endfunction()
 # time limit, and a cost that makes CTest start them first, so that on a
 # clean checkout (no costs measured yet) they do not end the run alone.
 # UNITY: with ORKENNA_UNITY on, the test sources compile in batches (see
-# orkenna_unity), so their file-local names are unique across the folder.
-# A test source is mostly the code generated for the gtest macros and for
-# the inline members of the headers it reads, which a batch generates once.
+# orkenna_unity). Most of a test source's compile is spent generating the
+# code of the inline members and templates of the headers it reads (some
+# three quarters of a dialog test's), which a batch generates once. Each
+# source's body sits in namespace ORKENNA_TEST_FILE (cmake/TestFolders.h),
+# which the batch names anew for each source, so that sources of one batch
+# keep their helpers and fixtures to themselves.
 function(orkenna_tests name folder)
   cmake_parse_arguments(T "WINDOW_TESTS;UNITY" "LONG_TESTS" "DEPS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${folder}/*.cpp)
