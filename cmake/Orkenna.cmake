@@ -1,4 +1,4 @@
-# orkenna_module(<target> [WINDOW_TESTS] [UNITY] [DEPS targets...]
+# orkenna_module(<target> [WINDOW_TESTS] [UNITY] [UNITY_TESTS] [DEPS targets...]
 #                 [PRIVATE_DEPS targets...] [TEST_DEPS targets...]
 #                 [LONG_TESTS filter])
 # One static library per module folder: every .cpp/.c below the folder except
@@ -11,9 +11,9 @@
 # take long (see orkenna_tests).
 # UNITY: with ORKENNA_UNITY on, the library's sources compile in batches
 # (see orkenna_unity); its file-local names are unique across its sources,
-# as a batch needs.
+# as a batch needs. UNITY_TESTS: the same for the sources of its tests.
 function(orkenna_module target)
-  cmake_parse_arguments(M "WINDOW_TESTS;UNITY" "LONG_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "WINDOW_TESTS;UNITY;UNITY_TESTS" "LONG_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
@@ -51,7 +51,11 @@ function(orkenna_module target)
     if(M_LONG_TESTS)
       set(long LONG_TESTS ${M_LONG_TESTS})
     endif()
-    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window} ${long}
+    set(unity)
+    if(M_UNITY_TESTS)
+      set(unity UNITY)
+    endif()
+    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window} ${long} ${unity}
                   DEPS ${target} ${M_TEST_DEPS})
   endif()
 endfunction()
@@ -83,7 +87,7 @@ function(orkenna_program target)
   endif()
 endfunction()
 
-# orkenna_tests(<name> <folder> [WINDOW_TESTS] [LONG_TESTS filter] DEPS targets...)
+# orkenna_tests(<name> <folder> [WINDOW_TESTS] [UNITY] [LONG_TESTS filter] DEPS targets...)
 # Every .cpp in the folder builds into one GoogleTest executable, registered
 # with CTest. Fixtures live in <folder>/data. CTest runs each test through
 # scripts/test-launcher: with WINDOW_TESTS on an X server of its own, so that
@@ -93,8 +97,15 @@ endfunction()
 # tests that take long, such as the shards of a corpus: they get a longer
 # time limit, and a cost that makes CTest start them first, so that on a
 # clean checkout (no costs measured yet) they do not end the run alone.
+# UNITY: with ORKENNA_UNITY on, the test sources compile in batches (see
+# orkenna_unity). Most of a test source's compile is spent generating the
+# code of the inline members and templates of the headers it reads (some
+# three quarters of a dialog test's), which a batch generates once. Each
+# source's body sits in namespace ORKENNA_TEST_FILE (cmake/TestFolders.h),
+# which the batch names anew for each source, so that sources of one batch
+# keep their helpers and fixtures to themselves.
 function(orkenna_tests name folder)
-  cmake_parse_arguments(T "WINDOW_TESTS" "LONG_TESTS" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_TESTS;UNITY" "LONG_TESTS" "DEPS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT tsrcs)
     return()
@@ -102,6 +113,10 @@ function(orkenna_tests name folder)
   add_executable(${name} ${tsrcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   orkenna_program(${name})
+  if(T_UNITY)
+    orkenna_unity(${name})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_UNIQUE_ID ORKENNA_TEST_FILE)
+  endif()
   add_dependencies(${name} orkenna_resources)
   orkenna_test_headers(${name})
   set(folders ${CMAKE_CURRENT_BINARY_DIR}/${name}-folders.cpp)

@@ -36,3 +36,13 @@ extern const char SCORE_PDF_TOOL[];           // the score printer program
 #define CONVERT_TOOL (::orkenna::test_folders::CONVERT_TOOL)
 #define RECOGNISE_TOOL (::orkenna::test_folders::RECOGNISE_TOOL)
 #define SCORE_PDF_TOOL (::orkenna::test_folders::SCORE_PDF_TOOL)
+
+// The namespace that holds a test source's body after its includes, inside
+// an anonymous one: "namespace { namespace ORKENNA_TEST_FILE {". In a batched
+// compile (ORKENNA_UNITY, see orkenna_tests) it has a name of its own for
+// each source of the batch, so that the helpers, fixtures and tests of one
+// source never meet those of another; compiled alone it is one more
+// anonymous namespace.
+#ifndef ORKENNA_TEST_FILE
+#define ORKENNA_TEST_FILE
+#endif

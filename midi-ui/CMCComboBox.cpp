@@ -11,7 +11,7 @@
 
 namespace {
 
-const UINT kCursor = 219;
+const UINT kComboCursor = 219;
 // The skins of the unroll button and of the pop-up's bar and buttons.
 const UINT kUnrollUp = 148, kUnrollDown = 150;
 const UINT kBarTrack = 20817, kBarThumb = 20819;
@@ -514,7 +514,7 @@ BOOL CMCComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   else
     ok = m_pStatic->Create("", WS_CHILD | WS_VISIBLE | kStaticCentre | kStaticNotify | kStaticCentreImage, client, this,
                            UINT(2 * id + 2)) != FALSE;
-  m_hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kCursor)));
+  m_hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kComboCursor)));
   if (ok && m_bUseBtnUnroll) {
     ok = m_pBtnUnroll->Create("MCComboBox-BtnUnroll", WS_CHILD | WS_VISIBLE, CRect(0, 0, m_nBtnWidth, m_nBtnHeight),
                               this, UINT(2 * id + 3)) != FALSE;

@@ -27,8 +27,8 @@ namespace {
 // clicks only, so the two volume boxes' double-click handlers run when a
 // caller sends it.
 const UINT kButtonDoubleClicked = 5;
-const UINT kKeyDown = 0x0100;
-const WPARAM kEscape = 0x1B;
+const UINT kConsoleKeyDown = 0x0100;
+const WPARAM kConsoleEscape = 0x1B;
 // The document's record command.
 const UINT kCmdDocumentRecord = 22442;
 // Skin bitmaps of the transport buttons and bars.
@@ -922,12 +922,12 @@ void CMidiConsole::OnMove(int, int) {
 }
 
 BOOL CMidiConsole::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == kKeyDown && pMsg->wParam == kEscape && m_pMidi != nullptr) {
+  if (pMsg->message == kConsoleKeyDown && pMsg->wParam == kConsoleEscape && m_pMidi != nullptr) {
     Toggle(m_pMidi);
     return TRUE;
   }
   // The panel's keys (Space plays) hold in the whole console.
-  if (pMsg->message == kKeyDown && m_Panel.GetSafeHwnd() != nullptr && m_Panel.PreTranslateMessage(pMsg)) return TRUE;
+  if (pMsg->message == kConsoleKeyDown && m_Panel.GetSafeHwnd() != nullptr && m_Panel.PreTranslateMessage(pMsg)) return TRUE;
   return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -21,6 +21,7 @@
 #include "operations/IScoreDocument.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CStaff.h"
+#include "midi-ui/MidiViewHints.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ const int kFirstValue = 85;
 const COLORREF kVelocityColour = RGB(0, 170, 0);
 const COLORREF kGraphColour = RGB(255, 128, 0);
 
-const long kHintRebuild = 0;
-const long kHintTrackRemoved = 4;
 
 int Clamp127(int v) { return std::clamp(v, 0, 127); }
 

@@ -25,6 +25,7 @@
 #include "services/CGProperties.h"
 #include "services/CHint.h"
 #include "services/ClipboardText.h"
+#include "midi-ui/MidiViewHints.h"
 
 namespace {
 
@@ -35,14 +36,10 @@ const int kCopyHeaders = 6;
 
 // View hints.
 const long kHintRefresh = 0;
-const long kHintPlayTime = 2;
-const long kHintTrackRemoved = 4;
 const long kHintTrackRemovedAfter = 5;
 const long kHintTrackInserted = 6;
-const long kHintSelection = 10;
-const long kHintSynchronize = 11;
 
-CUndoManager* UndoManagerOf(CDocument* document) {
+CUndoManager* ListUndoManagerOf(CDocument* document) {
   auto* score = dynamic_cast<IScoreDocument*>(document);
   CScoreOperator* op = score != nullptr ? score->GetOperator() : nullptr;
   return op != nullptr ? op->GetUndoManager() : nullptr;
@@ -457,7 +454,7 @@ void CMidiEventList::OnEditUndoNarrow() { ShowHistoryDropDown(57643, this); }
 void CMidiEventList::OnEditRedoNarrow() { ShowHistoryDropDown(57644, this); }
 
 void CMidiEventList::OnEditUndo() {
-  CUndoManager* undo = UndoManagerOf(GetDocument());
+  CUndoManager* undo = ListUndoManagerOf(GetDocument());
   if (undo == nullptr) return;
   m_List.EndEditInLine(0);
   undo->Undo();
@@ -467,12 +464,12 @@ void CMidiEventList::OnEditUndo() {
 }
 
 void CMidiEventList::OnUpdateEditUndo(CCmdUI* pCmdUI) {
-  CUndoManager* undo = UndoManagerOf(GetDocument());
+  CUndoManager* undo = ListUndoManagerOf(GetDocument());
   pCmdUI->Enable(undo != nullptr && undo->CanUndo());
 }
 
 void CMidiEventList::OnEditRedo() {
-  CUndoManager* undo = UndoManagerOf(GetDocument());
+  CUndoManager* undo = ListUndoManagerOf(GetDocument());
   if (undo == nullptr) return;
   m_List.EndEditInLine(0);
   undo->Redo();
@@ -482,7 +479,7 @@ void CMidiEventList::OnEditRedo() {
 }
 
 void CMidiEventList::OnUpdateEditRedo(CCmdUI* pCmdUI) {
-  CUndoManager* undo = UndoManagerOf(GetDocument());
+  CUndoManager* undo = ListUndoManagerOf(GetDocument());
   pCmdUI->Enable(undo != nullptr && undo->CanRedo());
 }
 

@@ -20,6 +20,7 @@
 #include "score-model/structure/CPlaybackOrder.h"
 #include "services/CGProperties.h"
 #include "services/CQZColorDlg.h"
+#include "midi-ui/MidiViewHints.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ const int kBallFrequencies[] = {1, 2, 4};
 // The width of a bar without lyrics.
 const int kEmptyBarWidth = 100;
 
-const long kHintRebuild = 0;
-const long kHintPlayTime = 2;
 
 const UINT kPlayOnOff = 32869;
 const UINT kRewind = 32871;

@@ -19,6 +19,7 @@
 #include "midi/model/CNoteSnapping.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "midi-ui/MidiViewHints.h"
 
 IMPLEMENT_DYNCREATE(CMidiOverView, CMidiViewBase)
 
@@ -52,7 +53,6 @@ BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
 END_MESSAGE_MAP()
 
 namespace {
-const long kHintRebuild = 0, kHintSelection = 10;
 }  // namespace
 
 CMidiOverView::CMidiOverView() {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const UINT kKeyReturn = 13, kKeyEscape = 27, kKeyUp = 38, kKeyDown = 40;
+const UINT kEditKeyReturn = 13, kEditKeyEscape = 27, kKeyArrowUp = 38, kKeyArrowDown = 40;
 
 bool IsKeyMessage(const MSG* pMsg) {
   return pMsg != nullptr && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR);
@@ -52,21 +52,21 @@ int CMidiParamEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CMidiParamEdit::PreTranslateMessage(MSG* pMsg) {
   if (!IsKeyMessage(pMsg) || m_pParam == nullptr) return CEdit::PreTranslateMessage(pMsg);
   const UINT key = static_cast<UINT>(pMsg->wParam);
-  if (key == kKeyReturn) {
+  if (key == kEditKeyReturn) {
     if (pMsg->message == WM_KEYDOWN) {
       m_pParam->UpdateFromControl(this);
       PostUpdate(this, m_pParam);
     }
     return TRUE;
   }
-  if (key == kKeyEscape) {
+  if (key == kEditKeyEscape) {
     if (pMsg->message == WM_KEYDOWN) {
       m_pParam->UpdateFromEvent();
       SetWindowText(m_pParam->GetString());
     }
     return TRUE;
   }
-  if (pMsg->message == WM_KEYDOWN && (key == kKeyUp || key == kKeyDown)) {
+  if (pMsg->message == WM_KEYDOWN && (key == kKeyArrowUp || key == kKeyArrowDown)) {
     // The caret of the list moves: the key goes to the owner.
     if (CWnd* owner = GetOwner(); owner != nullptr && owner != GetParent()) {
       owner->SetFocus();
@@ -102,11 +102,11 @@ void CMidiParamComboLogic::Created(CComboBox* combo) {
 BOOL CMidiParamComboLogic::TranslateKey(CComboBox* combo, MSG* pMsg) {
   if (!IsKeyMessage(pMsg) || m_pParam == nullptr) return FALSE;
   const UINT key = static_cast<UINT>(pMsg->wParam);
-  if (key == kKeyReturn) {
+  if (key == kEditKeyReturn) {
     if (pMsg->message == WM_KEYDOWN && m_pParam->UpdateFromControl(combo)) PostUpdate(combo, m_pParam);
     return TRUE;
   }
-  if (key == kKeyEscape) {
+  if (key == kEditKeyEscape) {
     if (pMsg->message == WM_KEYDOWN) m_pParam->UpdateFromEvent();
     return TRUE;
   }

@@ -31,6 +31,7 @@
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi-ui/MidiViewHints.h"
 
 IMPLEMENT_DYNCREATE(CMidiPianoRoll, CMidiViewBase)
 
@@ -70,7 +71,6 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
 END_MESSAGE_MAP()
 
 namespace {
-const long kHintRebuild = 0, kHintTrackRemoved = 4, kHintSelection = 10;
 }  // namespace
 
 namespace {

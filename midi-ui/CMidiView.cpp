@@ -31,7 +31,7 @@ namespace {
 const UINT kDeleteEventOperation = 44182;
 
 // The framework document behind a model, when it has one.
-CDocument* DocumentOf(CMidi* midi) {
+CDocument* MidiDocumentOf(CMidi* midi) {
   return midi != nullptr ? dynamic_cast<CDocument*>(midi->GetDocument()) : nullptr;
 }
 
@@ -101,7 +101,7 @@ void CMidiView::ApplyFileSettings(CMidiPart* part, CMidiTrack* track, const CMid
   if (CScore* score = document != nullptr ? document->GetScore() : nullptr)
     if (dialog.m_nInstrumentSet >= INSTR_GM && dialog.m_nInstrumentSet <= INSTR_CUSTOM)
       score->GetVoices().m_instrSet = static_cast<unsigned short>(dialog.m_nInstrumentSet);
-  if (CDocument* frameworkDocument = DocumentOf(midi)) frameworkDocument->UpdateAllViews(nullptr, 0, nullptr);
+  if (CDocument* frameworkDocument = MidiDocumentOf(midi)) frameworkDocument->UpdateAllViews(nullptr, 0, nullptr);
 }
 
 int CMidiView::RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special) {
@@ -117,7 +117,7 @@ void CMidiView::EditEvent(CMidi* midi, CMidiTrackEvent* event, CView* parent, CS
 }
 
 void CMidiView::ApplyEventDialogResult(CMidi* midi, CMidiTrackEvent* event, CScoreOperator* op, int result) {
-  CDocument* document = DocumentOf(midi);
+  CDocument* document = MidiDocumentOf(midi);
   if (result == IDCANCEL) {
     // Double clicks open the dialog without an operation of their own.
     if (op != nullptr) op->CancelOperation();

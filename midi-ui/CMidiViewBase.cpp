@@ -29,25 +29,9 @@
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "services/CHint.h"
+#include "midi-ui/MidiViewHints.h"
 
 namespace {
-
-// Hints the MIDI views send one another.
-enum : long {
-  kHintRebuild = 0,
-  kHintHighlight = 1,
-  kHintPlayTime = 2,
-  kHintTrackRemoved = 4,
-  kHintTrackRemovedFlag = 5,
-  kHintPartRemoved = 7,
-  kHintTitle = 8,
-  kHintTitle2 = 9,
-  kHintSelection = 10,
-  kHintSynchronize = 11,
-  kHintEditMark = 12,
-  kHintPlayReset = 13,
-  kHintCount = 14
-};
 
 int Trunc(double v) { return static_cast<int>(v); }
 

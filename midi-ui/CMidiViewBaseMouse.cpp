@@ -17,14 +17,14 @@
 #include "midi/model/CMidiTrack.h"
 #include "playback/state/CMidiState.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "midi-ui/MidiViewHints.h"
 
 namespace {
 
-const long kHintSelection = 10;
 const UINT kCursorArrow = 32512, kCursorSizeNWSE = 32642, kCursorSizeNESW = 32643, kCursorSizeWE = 32644,
            kCursorSizeNS = 32645, kCursorSizeAll = 32646;
 
-int Trunc(double v) { return static_cast<int>(v); }
+int TruncMouse(double v) { return static_cast<int>(v); }
 
 void SetCursorById(UINT id) { ::SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(id)))); }
 
@@ -66,7 +66,7 @@ CMidiSystem* CMidiViewBase::GetSystemForXPos(int x) {
   const int f = GetFirstLine();
   if (f < 0 || size_t(f) >= m_lineRects.size()) return nullptr;
   for (const CMidiMeasureRect& bar : m_lineRects[size_t(f)])
-    if (Trunc(bar.left * m_dXZoom) <= x && x < Trunc(bar.right * m_dXZoom))
+    if (TruncMouse(bar.left * m_dXZoom) <= x && x < TruncMouse(bar.right * m_dXZoom))
       return bar.m_pMeasure != nullptr ? bar.m_pMeasure->GetSystem() : nullptr;
   return nullptr;
 }
@@ -164,7 +164,7 @@ UINT CMidiViewBase::UpdateHover(CPoint p) {
     if (p.x < L && p.y > T) {
       double y = GetLineHeight(f) * m_dYZoom;
       for (int i = f; i < GetLineCount(); ++i) {
-        if (d.y - 2 < Trunc(y) && Trunc(y) < d.y + 3) {
+        if (d.y - 2 < TruncMouse(y) && TruncMouse(y) < d.y + 3) {
           m_nSizingLine = i - f + 1;
           cursor = kCursorSizeNS;
           break;
@@ -180,7 +180,7 @@ UINT CMidiViewBase::UpdateHover(CPoint p) {
       int k = 0;
       for (const CMidiMeasureRect& bar : m_lineRects[size_t(f)]) {
         ++k;
-        const int right = Trunc(bar.right * m_dXZoom);
+        const int right = TruncMouse(bar.right * m_dXZoom);
         if (d.x - 2 < right && right < d.x + 3) {
           m_nSizingColumn = k;
           cursor = kCursorSizeWE;
@@ -409,7 +409,7 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
       m_bSizing = false;
     } else if (m_nSizingLine > 0) {
       const int line = f + m_nSizingLine - 1;
-      SetLineHeight(line, GetLineHeight(line) + Trunc(delta.y / m_dYZoom));
+      SetLineHeight(line, GetLineHeight(line) + TruncMouse(delta.y / m_dYZoom));
     } else if (m_nSizingColumn == 0) {
       SetLeftMargin(m_leftStrip + delta.x);
       Invalidate(TRUE);
@@ -422,7 +422,7 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
         // The bar end moves to the drop point: the zoom is the dropped
         // width over the end of the bar in ticks.
         const long end = it->right;
-        if (end > 0) m_dXZoom = (Trunc(it->right * m_dXZoom) + delta.x) / double(end);
+        if (end > 0) m_dXZoom = (TruncMouse(it->right * m_dXZoom) + delta.x) / double(end);
       }
     }
     if (m_bSizing) {

@@ -24,15 +24,15 @@ namespace {
 // Skin bitmaps of the strips' check boxes and bars.
 const UINT kCheckOff = 20815;
 const UINT kCheckOn = 20814;
-const UINT kSlot = 761;
-const UINT kSlotMask = 762;
-const UINT kThumb = 763;
-const UINT kThumbMask = 764;
+const UINT kStripSlot = 761;
+const UINT kStripSlotMask = 762;
+const UINT kStripThumb = 763;
+const UINT kStripThumbMask = 764;
 const DWORD kStaticRight = 2;
 const DWORD kTabStop = 0x00010000;
 // The lists' pop-ups: wider than their columns by these, the devices' fixed.
 const int kChannelPopUpExtra = 15, kProgramPopUpExtra = 30, kTranspositionPopUpExtra = 20;
-const int kDevicePopUpWidth = 40;
+const int kStripDevicePopUpWidth = 40;
 
 CRect Square(const CRect& column, const CRect& strip) {
   const int side = std::min(column.Width(), column.Height());
@@ -227,7 +227,7 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
         result = m_Device.SubclassDlgItem(id, parent);
         if (!result) break;
         m_Device.ShowWindow(SW_SHOW);
-        m_Device.SetPopUnrollWndWidth(kDevicePopUpWidth);
+        m_Device.SetPopUnrollWndWidth(kStripDevicePopUpWidth);
         break;
       }
       case TRC_LOCK:
@@ -253,7 +253,7 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
         if (!result) break;
         CRect track(0, 0, r.Width(), r.Height());
         track.DeflateRect(3, 0);
-        skinned.SetBitmaps(kSlot, kThumb, track, kSlotMask, kThumbMask, 0, 0);
+        skinned.SetBitmaps(kStripSlot, kStripThumb, track, kStripSlotMask, kStripThumbMask, 0, 0);
         skinned.SetScrollRange(0, 127, FALSE);
         if (instrument != nullptr)
           skinned.SetScrollPos(def.kind == TRC_VOLUME ? instrument->GetVolume() : instrument->GetPan(), FALSE);

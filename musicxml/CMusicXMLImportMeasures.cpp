@@ -30,7 +30,7 @@
 
 namespace {
 
-int Number(const CQZXmlElement* element) { return element != nullptr ? std::atoi(element->m_strText) : 0; }
+int ElementNumber(const CQZXmlElement* element) { return element != nullptr ? std::atoi(element->m_strText) : 0; }
 
 // The document's number of its first bar.
 const unsigned int kFirstBarNumber = 8242;
@@ -229,7 +229,7 @@ bool CMusicXMLImport::Import_measure_attributes(CQZXmlElement* element, int part
   if (element->m_nChildren == 0) return false;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is("divisions")) {
-      const int d = Number(child);
+      const int d = ElementNumber(child);
       if (d < 1 || d > kMaxDivisions) return false;
       m_nDivisions = d;
       CalcDivisionLength();
@@ -261,7 +261,7 @@ bool CMusicXMLImport::KeyFromSteps(CQZXmlElement* element, int& fifths) {
       if (child->m_strText.GetLength() != 1) return false;
       steps += child->m_strText.GetString()[0];
     } else if (child->Is("key-alter")) {
-      const int alter = Number(child);
+      const int alter = ElementNumber(child);
       if ((alter != 1 && alter != -1) || (sign != 0 && alter != sign)) return false;
       sign = alter;
     }
@@ -276,7 +276,7 @@ bool CMusicXMLImport::Import_measure_attributes_key(CQZXmlElement* element, int 
   if (element->m_nChildren == 0) return false;
   int fifths = 0;
   if (CQZXmlElement* f = element->Child("fifths")) {
-    fifths = std::clamp(Number(f), -7, 7);
+    fifths = std::clamp(ElementNumber(f), -7, 7);
   } else if (!KeyFromSteps(element, fifths)) {
     // A key of other accidentals than the circle of fifths has no key
     // signature in the score: the key in force stays.
@@ -299,8 +299,8 @@ bool CMusicXMLImport::Import_measure_attributes_time(CQZXmlElement* element, int
   if (element->m_nChildren == 0) return false;
   int beats = 4, beatType = 4;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
-    if (child->Is("beats")) beats = Number(child);
-    if (child->Is("beat-type")) beatType = Number(child);
+    if (child->Is("beats")) beats = ElementNumber(child);
+    if (child->Is("beat-type")) beatType = ElementNumber(child);
   }
   beats = std::clamp(beats, 0, 99);
   beatType = std::clamp(beatType, 0, 128);
@@ -319,7 +319,7 @@ bool CMusicXMLImport::Import_measure_attributes_time(CQZXmlElement* element, int
 }
 
 bool CMusicXMLImport::Import_measure_attributes_staves(CQZXmlElement* element, int partIndex, int measureIndex) {
-  const int n = std::clamp(Number(element), 1, kMaxStaves);
+  const int n = std::clamp(ElementNumber(element), 1, kMaxStaves);
   SXmlPart& part = *m_Parts[static_cast<size_t>(partIndex)];
   for (int s = 0; s < n; ++s)
     if (CMeasure* measure = MeasureOf(partIndex, s, measureIndex)) measure->SetShown(true);
@@ -347,7 +347,7 @@ bool CMusicXMLImport::Import_measure_attributes_clef(CQZXmlElement* element, int
   CString sign("G");
   int line = 2;
   if (CQZXmlElement* s = element->Child("sign")) sign = s->m_strText;
-  if (CQZXmlElement* l = element->Child("line")) line = Number(l);
+  if (CQZXmlElement* l = element->Child("line")) line = ElementNumber(l);
   int code = 0;
   if (sign.Compare("G") == 0 && line == 2)
     code = 1;
@@ -385,7 +385,7 @@ bool CMusicXMLImport::Import_measure_attributes_staffdetails(CQZXmlElement* elem
     if (shown.Compare("no") == 0) m_bMeasuresShown = false;
     if (shown.Compare("yes") == 0) m_bMeasuresShown = true;
   }
-  if (CQZXmlElement* lines = element->Child("staff-lines")) m_nStaffLines = std::clamp(Number(lines), 0, 32);
+  if (CQZXmlElement* lines = element->Child("staff-lines")) m_nStaffLines = std::clamp(ElementNumber(lines), 0, 32);
   return true;
 }
 
@@ -393,7 +393,7 @@ bool CMusicXMLImport::Import_measure_attributes_staffdetails(CQZXmlElement* elem
 // either way; an empty text gives none.
 bool CMusicXMLImport::Import_measure_attributes_transpose_chromatic(CQZXmlElement* element, int& semitones) {
   if (element->m_strText.IsEmpty()) return false;
-  semitones = std::clamp(Number(element), -48, 48);
+  semitones = std::clamp(ElementNumber(element), -48, 48);
   return true;
 }
 
@@ -412,7 +412,7 @@ bool CMusicXMLImport::Import_measure_backup(CQZXmlElement* element, int& t) {
   if (element->m_nChildren == 0) return false;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext)
     if (child->Is("duration"))
-      t = std::clamp(t - std::clamp(Number(child), 0, kMaxDivisions * 64), -kMaxDivisions * 64, kMaxDivisions * 64);
+      t = std::clamp(t - std::clamp(ElementNumber(child), 0, kMaxDivisions * 64), -kMaxDivisions * 64, kMaxDivisions * 64);
   return true;
 }
 
@@ -420,9 +420,9 @@ bool CMusicXMLImport::Import_measure_forward(CQZXmlElement* element, int partInd
   if (element->m_nChildren == 0) return false;
   int n = 0, voice = -1, staff = 0;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
-    if (child->Is("duration")) n = std::clamp(Number(child), 0, kMaxDivisions * 64);
-    if (child->Is("voice")) voice = Number(child) - 1;
-    if (child->Is("staff")) staff = std::max(0, Number(child) - 1);
+    if (child->Is("duration")) n = std::clamp(ElementNumber(child), 0, kMaxDivisions * 64);
+    if (child->Is("voice")) voice = ElementNumber(child) - 1;
+    if (child->Is("staff")) staff = std::max(0, ElementNumber(child) - 1);
   }
   if (voice != -1) {
     voice = ((voice % 4) + 4) % 4;

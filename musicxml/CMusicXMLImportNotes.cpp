@@ -25,7 +25,7 @@
 
 namespace {
 
-int Number(const CQZXmlElement* element) { return element != nullptr ? std::atoi(element->m_strText) : 0; }
+int NoteElementNumber(const CQZXmlElement* element) { return element != nullptr ? std::atoi(element->m_strText) : 0; }
 
 int StepOf(const CString& text) {
   static const char* kLetters[] = {"C", "D", "E", "F", "G", "A", "B"};
@@ -85,7 +85,7 @@ bool CMusicXMLImport::Import_measure_note_pitch(CQZXmlElement* element, const ch
   if (element->m_nChildren == 0) return false;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is(stepName)) step = StepOf(child->m_strText);
-    if (child->Is(octaveName)) octave = std::clamp(Number(child), 0, 9);
+    if (child->Is(octaveName)) octave = std::clamp(NoteElementNumber(child), 0, 9);
   }
   return true;
 }
@@ -154,11 +154,11 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
     } else if (child->Is("rest")) {
       rest = true;
     } else if (child->Is("duration")) {
-      n = std::clamp(Number(child), 0, kMaxDivisions * 64);
+      n = std::clamp(NoteElementNumber(child), 0, kMaxDivisions * 64);
     } else if (child->Is("voice")) {
-      voiceNumber = Number(child);
+      voiceNumber = NoteElementNumber(child);
     } else if (child->Is("staff")) {
-      staffNumber = std::max(Number(child), 1);
+      staffNumber = std::max(NoteElementNumber(child), 1);
       record = GetStaff(part, staffNumber - 1);
     } else if (child->Is("type")) {
       if (const int code = TypeCode(child->m_strText)) typeCode = code;

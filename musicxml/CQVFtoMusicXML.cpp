@@ -55,7 +55,7 @@ CString Format(const char* format, int value) {
   return CString(text);
 }
 
-CMeasure* MeasureOf(CStaff* staff, int bar) { return staff != nullptr ? staff->GetMeasure(bar) : nullptr; }
+CMeasure* StaffMeasureOf(CStaff* staff, int bar) { return staff != nullptr ? staff->GetMeasure(bar) : nullptr; }
 
 bool SameTime(CTimeSignatureChunk* a, CTimeSignatureChunk* b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -413,7 +413,7 @@ void CQVFtoMusicXML::MoveBy(CXMLCreator& x, int d) {
 }
 
 void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
-  CMeasure* first = MeasureOf(part.staves.front(), b);
+  CMeasure* first = StaffMeasureOf(part.staves.front(), b);
   if (first == nullptr) return;
   CSystem* bar = first->GetSystem();
   if (b > 0) x.AddSeparator();
@@ -440,7 +440,7 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
       AddBarlineInfo(x, opening, true);
     }
     for (int s = 0; s < staffCount; ++s) {
-      CMeasure* measure = MeasureOf(part.staves[static_cast<size_t>(s)], b);
+      CMeasure* measure = StaffMeasureOf(part.staves[static_cast<size_t>(s)], b);
       MoveBy(x, -m_nPosition);
       m_nPosition = 0;
       for (int& clock : m_Clocks) clock = 0;
@@ -603,25 +603,25 @@ void CQVFtoMusicXML::SaveInitialMeasureAttributes(CXMLCreator& x, CMusicXMLPart&
   SaveTimeSignatures(x, part, 0);
   if (count > 1) x.AddSimpleElement("staves", count);
   for (int s = 0; s < count; ++s) {
-    CMeasure* measure = MeasureOf(part.staves[static_cast<size_t>(s)], 0);
+    CMeasure* measure = StaffMeasureOf(part.staves[static_cast<size_t>(s)], 0);
     AddClef(x, measure != nullptr ? measure->GetBeginingClef() : nullptr, count > 1 ? s : -1);
   }
   for (int s = 0; s < count; ++s)
-    if (CMeasure* measure = MeasureOf(part.staves[static_cast<size_t>(s)], 0)) AddStaffDetails(x, measure, s);
+    if (CMeasure* measure = StaffMeasureOf(part.staves[static_cast<size_t>(s)], 0)) AddStaffDetails(x, measure, s);
   for (int s = 0; s < count; ++s) AddTranspose(x, part.staves[static_cast<size_t>(s)]);
   for (int s = 0; s < count; ++s)
-    if (CMeasure* measure = MeasureOf(part.staves[static_cast<size_t>(s)], 0)) AddMeasureStyle(x, measure, s, true);
+    if (CMeasure* measure = StaffMeasureOf(part.staves[static_cast<size_t>(s)], 0)) AddMeasureStyle(x, measure, s, true);
   x.FinishElement();
 }
 
 void CQVFtoMusicXML::SaveMeasureAttributeChanges(CXMLCreator& x, CMusicXMLPart& part, int b) {
-  CMeasure* first = MeasureOf(part.staves.front(), b);
+  CMeasure* first = StaffMeasureOf(part.staves.front(), b);
   CSystem* bar = first->GetSystem();
   const bool timeDue = b != 0 && bar->GetTimeSignature() != nullptr && bar->GetTimeSignature()->IsFirst(bar);
   bool detailsDue = false;
   for (CStaff* staff : part.staves) {
-    CMeasure* measure = MeasureOf(staff, b);
-    CMeasure* previous = b > 0 ? MeasureOf(staff, b - 1) : nullptr;
+    CMeasure* measure = StaffMeasureOf(staff, b);
+    CMeasure* previous = b > 0 ? StaffMeasureOf(staff, b - 1) : nullptr;
     if (measure != nullptr && previous != nullptr &&
         (measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) !=
              previous->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) ||
@@ -630,7 +630,7 @@ void CQVFtoMusicXML::SaveMeasureAttributeChanges(CXMLCreator& x, CMusicXMLPart& 
   }
   x.StartElement("attributes", false, false);
   for (size_t s = 0; s < part.staves.size(); ++s) {
-    CMeasure* measure = MeasureOf(part.staves[s], b);
+    CMeasure* measure = StaffMeasureOf(part.staves[s], b);
     if (measure == nullptr) continue;
     if (s == 0) {
       if (b != 0 && measure->GetKeySignature() != nullptr && measure->GetKeySignature()->IsFirst(measure))
@@ -638,8 +638,8 @@ void CQVFtoMusicXML::SaveMeasureAttributeChanges(CXMLCreator& x, CMusicXMLPart& 
       if (timeDue) SaveTimeSignatures(x, part, b);
       if (detailsDue)
         for (size_t t = 0; t < part.staves.size(); ++t) {
-          CMeasure* m = MeasureOf(part.staves[t], b);
-          CMeasure* p = MeasureOf(part.staves[t], b - 1);
+          CMeasure* m = StaffMeasureOf(part.staves[t], b);
+          CMeasure* p = StaffMeasureOf(part.staves[t], b - 1);
           if (m != nullptr && p != nullptr &&
               m->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) != p->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE))
             AddStaffDetails(x, m, static_cast<int>(t));
@@ -653,21 +653,21 @@ void CQVFtoMusicXML::SaveMeasureAttributeChanges(CXMLCreator& x, CMusicXMLPart& 
 void CQVFtoMusicXML::SaveMeasureAttributeEnd(CXMLCreator& x, CMusicXMLPart& part, int b) {
   bool repeat = false;
   for (CStaff* staff : part.staves)
-    if (CMeasure* measure = MeasureOf(staff, b)) repeat = repeat || measure->IsRepeatLastMeasure();
+    if (CMeasure* measure = StaffMeasureOf(staff, b)) repeat = repeat || measure->IsRepeatLastMeasure();
   if (!repeat) return;
   x.StartElement("attributes", false, false);
   for (size_t s = 0; s < part.staves.size(); ++s)
-    if (CMeasure* measure = MeasureOf(part.staves[s], b)) AddMeasureStyle(x, measure, static_cast<int>(s), false);
+    if (CMeasure* measure = StaffMeasureOf(part.staves[s], b)) AddMeasureStyle(x, measure, static_cast<int>(s), false);
   x.FinishElement();
 }
 
 void CQVFtoMusicXML::SaveKeySignatures(CXMLCreator& x, CMusicXMLPart& part, int b) {
-  CMeasure* first = MeasureOf(part.staves.front(), b);
+  CMeasure* first = StaffMeasureOf(part.staves.front(), b);
   CKeySignatureChunk* key = first != nullptr ? first->GetKeySignature() : nullptr;
   bool differs = false;
   if (key != nullptr)
     for (CStaff* staff : part.staves) {
-      CMeasure* measure = MeasureOf(staff, b);
+      CMeasure* measure = StaffMeasureOf(staff, b);
       CKeySignatureChunk* other = measure != nullptr ? measure->GetKeySignature() : nullptr;
       if (other != nullptr && (other->GetKind() != key->GetKind() || other->GetCount() != key->GetCount()))
         differs = true;
@@ -677,7 +677,7 @@ void CQVFtoMusicXML::SaveKeySignatures(CXMLCreator& x, CMusicXMLPart& part, int 
     return;
   }
   for (size_t s = 0; s < part.staves.size(); ++s) {
-    CMeasure* measure = MeasureOf(part.staves[s], b);
+    CMeasure* measure = StaffMeasureOf(part.staves[s], b);
     AddKeySignature(x, measure != nullptr ? measure->GetKeySignature() : nullptr, static_cast<int>(s));
   }
 }
@@ -704,11 +704,11 @@ void CQVFtoMusicXML::AddKeySignature(CXMLCreator& x, CKeySignatureChunk* key, in
 }
 
 void CQVFtoMusicXML::SaveTimeSignatures(CXMLCreator& x, CMusicXMLPart& part, int b) {
-  CMeasure* first = MeasureOf(part.staves.front(), b);
+  CMeasure* first = StaffMeasureOf(part.staves.front(), b);
   CTimeSignatureChunk* time = first != nullptr ? first->GetTimeSignature() : nullptr;
   bool same = true;
   for (CStaff* staff : part.staves) {
-    CMeasure* measure = MeasureOf(staff, b);
+    CMeasure* measure = StaffMeasureOf(staff, b);
     if (measure != nullptr && !SameTime(measure->GetTimeSignature(), time)) same = false;
   }
   if (same) {
@@ -716,7 +716,7 @@ void CQVFtoMusicXML::SaveTimeSignatures(CXMLCreator& x, CMusicXMLPart& part, int
     return;
   }
   for (size_t s = 0; s < part.staves.size(); ++s) {
-    CMeasure* measure = MeasureOf(part.staves[s], b);
+    CMeasure* measure = StaffMeasureOf(part.staves[s], b);
     AddTimeSignature(x, measure != nullptr ? measure->GetTimeSignature() : nullptr, static_cast<int>(s));
   }
 }

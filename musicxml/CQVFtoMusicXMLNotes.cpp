@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kLetters[] = "CDEFGAB";
+const char kStepLetters[] = "CDEFGAB";
 
 // Division and remainder rounded toward minus infinity, so that positions
 // below the staff's range still name a letter and an octave.
@@ -50,7 +50,7 @@ void EmptyElement(CXMLCreator& x, const char* name, const char* attribute = null
   }
 }
 
-const char* Placement(int value) { return value < 0 ? "above" : "below"; }
+const char* PlacementWord(int value) { return value < 0 ? "above" : "below"; }
 
 // The start tag of a note or rest: a hidden stem or rest is written as not
 // printed.
@@ -86,7 +86,7 @@ void CQVFtoMusicXML::PercussionDisplayPitch(int position, int lines, char& step,
   if (lines == 5) v += 4;
   else if (lines == 4) v += 3;
   else if (lines == 2) v -= 2;
-  step = kLetters[FloorMod(v + 26, 7)];
+  step = kStepLetters[FloorMod(v + 26, 7)];
   octave = FloorDiv(v + 26, 7);
 }
 
@@ -185,7 +185,7 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
       static const int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
       int alter = note->GetMidiPitch(false) - (kSemitones[FloorMod(pitch, 7)] + octave * 12);
       if (alter < -2 || alter > 2) alter = note->GetMusicAccidental();
-      PutPitch(x, kLetters[FloorMod(pitch, 7)], alter, octave - 1);
+      PutPitch(x, kStepLetters[FloorMod(pitch, 7)], alter, octave - 1);
     } else {
       char step = 'C';
       int octave = 0;
@@ -230,7 +230,7 @@ void CQVFtoMusicXML::AddTabulatureStem(CXMLCreator& x, CTabulatureStemChunk* ste
     const int key = std::clamp(note->GetMidiPitch(false), 0, 127);
     int c = key % 12;
     if (c > 4) ++c;
-    PutPitch(x, kLetters[c / 2], c % 2, key / 12 - 1);
+    PutPitch(x, kStepLetters[c / 2], c % 2, key / 12 - 1);
     const int staffNumber = std::max(s, 0) + 1;
     PutDurationProperties(x, stem, note->GetTie(0) != nullptr, note->GetTie(1) != nullptr, 0, staffNumber, grace,
                           CString());
@@ -416,7 +416,7 @@ void CQVFtoMusicXML::PutTurn(CXMLCreator& x, CStemChunk* stem) {
   const CStemArticulation& marks = stem->GetArticulation();
   const int turn = marks.Get(CStemArticulation::kTurn);
   if (turn == 0) return;
-  EmptyElement(x, "turn", "placement", Placement(turn));
+  EmptyElement(x, "turn", "placement", PlacementWord(turn));
   PutAccidental_Mark(x, marks.Get(CStemArticulation::kUpperAccidental) & 0xFF, -1);
   PutAccidental_Mark(x, marks.Get(CStemArticulation::kLowerAccidental) & 0xFF, 1);
 }
@@ -425,7 +425,7 @@ void CQVFtoMusicXML::PutMordent(CXMLCreator& x, CStemChunk* stem) {
   const CStemArticulation& marks = stem->GetArticulation();
   const int mordent = marks.Get(CStemArticulation::kMordent);
   if (mordent == 0) return;
-  EmptyElement(x, "inverted-mordent", "placement", Placement(mordent));
+  EmptyElement(x, "inverted-mordent", "placement", PlacementWord(mordent));
   PutAccidental_Mark(x, marks.Get(CStemArticulation::kUpperAccidental) & 0xFF, 0);
 }
 
@@ -433,7 +433,7 @@ void CQVFtoMusicXML::PutInvMordent(CXMLCreator& x, CStemChunk* stem) {
   const CStemArticulation& marks = stem->GetArticulation();
   const int inverted = marks.Get(CStemArticulation::kInvertedMordent);
   if (inverted == 0) return;
-  EmptyElement(x, "mordent", "placement", Placement(inverted));
+  EmptyElement(x, "mordent", "placement", PlacementWord(inverted));
   PutAccidental_Mark(x, marks.Get(CStemArticulation::kLowerAccidental) & 0xFF, 0);
 }
 
@@ -477,7 +477,7 @@ void CQVFtoMusicXML::PutAccidental_Mark(CXMLCreator& x, int code, int placement)
   if (code == 0) return;
   x.StartElement("accidental-mark", false, placement != 0);
   if (placement != 0) {
-    x.AddAttribute("placement", Placement(placement));
+    x.AddAttribute("placement", PlacementWord(placement));
     x.FinishAttributeSection();
   }
   x.AddText(AccidentalText(code));
@@ -502,9 +502,9 @@ void CQVFtoMusicXML::PutTechnical(CXMLCreator& x, CStemChunk* stem, CTabulatureN
 void CQVFtoMusicXML::PutArticulations(CXMLCreator& x, CStemChunk* stem) {
   const CStemArticulation& marks = stem->GetArticulation();
   x.StartElement("articulations", false, false);
-  if (const int accent = marks.Get(CStemArticulation::kAccent)) EmptyElement(x, "accent", "placement", Placement(accent));
+  if (const int accent = marks.Get(CStemArticulation::kAccent)) EmptyElement(x, "accent", "placement", PlacementWord(accent));
   if (const int strong = marks.Get(CStemArticulation::kStrongAccent))
-    EmptyElement(x, "strong-accent", "placement", Placement(strong));
+    EmptyElement(x, "strong-accent", "placement", PlacementWord(strong));
   if (const int staccato = marks.Get(CStemArticulation::kStaccato))
     EmptyElement(x, "staccato", "placement", staccato == -1 ? "above" : "below");
   if (const int tenuto = marks.Get(CStemArticulation::kTenuto))

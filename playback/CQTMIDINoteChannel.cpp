@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kDrumKitBase = 0x4000;
+constexpr int kChannelDrumKitBase = 0x4000;
 
-plat::Synthesizer* synth() {
+plat::Synthesizer* ChannelSynth() {
   CQTMIDINoteAllocator* a = CQTMIDINoteAllocator::sm_allocator;
   return a ? a->GetSynthesizer() : nullptr;
 }
@@ -38,13 +38,13 @@ bool CQTMIDINoteChannel::Create() {
 }
 
 bool CQTMIDINoteChannel::PlayNote(int note, int velocity) {
-  plat::Synthesizer* s = synth();
+  plat::Synthesizer* s = ChannelSynth();
   if (!s || m_channel < 0) return false;
   return velocity == 0 ? s->NoteOff(m_channel, note) : s->NoteOn(m_channel, note, velocity);
 }
 
 bool CQTMIDINoteChannel::SetController(int controller, int value) {
-  plat::Synthesizer* s = synth();
+  plat::Synthesizer* s = ChannelSynth();
   if (!s || m_channel < 0 || value < 0 || value > 32766) return false;
   return s->Controller(m_channel, controller, (value * 127 + 16383) / 32766);
 }
@@ -52,10 +52,10 @@ bool CQTMIDINoteChannel::SetController(int controller, int value) {
 bool CQTMIDINoteChannel::SetInstrumentNumber(int n) { return SelectInstrument(n); }
 
 bool CQTMIDINoteChannel::SelectInstrument(int instrument) {
-  plat::Synthesizer* s = synth();
+  plat::Synthesizer* s = ChannelSynth();
   if (!s || m_channel < 0) return false;
-  const bool kit = instrument > kDrumKitBase;
-  const int program = (kit ? instrument - kDrumKitBase : instrument) - 1;
+  const bool kit = instrument > kChannelDrumKitBase;
+  const int program = (kit ? instrument - kChannelDrumKitBase : instrument) - 1;
   if (program < 0 || program > 127) return false;
   if (!s->SetDrumChannel(m_channel, kit) || !s->Program(m_channel, program)) return false;
   m_instrument = instrument;
@@ -63,7 +63,7 @@ bool CQTMIDINoteChannel::SelectInstrument(int instrument) {
 }
 
 bool CQTMIDINoteChannel::Reset() {
-  plat::Synthesizer* s = synth();
+  plat::Synthesizer* s = ChannelSynth();
   return s && m_channel >= 0 && s->ResetChannel(m_channel);
 }
 

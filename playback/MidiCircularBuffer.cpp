@@ -5,12 +5,12 @@
 
 namespace {
 
-TIMEREVENT* next(LPCIRCULARBUFFER b, TIMEREVENT* p) { return p + 1 == b->lpEnd ? b->lpFirst : p + 1; }
+TIMEREVENT* NextSlot(LPCIRCULARBUFFER b, TIMEREVENT* p) { return p + 1 == b->lpEnd ? b->lpFirst : p + 1; }
 TIMEREVENT* prev(LPCIRCULARBUFFER b, TIMEREVENT* p) { return p == b->lpFirst ? b->lpEnd - 1 : p - 1; }
 
 // The slot the next read in the buffer's direction takes.
 TIMEREVENT* nextRead(LPCIRCULARBUFFER b) {
-  if (b->lDir >= 0) return next(b, b->lpGet ? b->lpGet : b->lpPutBack);
+  if (b->lDir >= 0) return NextSlot(b, b->lpGet ? b->lpGet : b->lpPutBack);
   return prev(b, b->lpGet ? b->lpGet : b->lpPutFwd);
 }
 
@@ -73,7 +73,7 @@ void PutEvent16(LPCIRCULARBUFFER b, const TIMEREVENT* ev) {
     *b->lpPutFwd = *ev;
     ++b->dwUsed;
     ++b->dwCountFwd;
-    b->lpPutFwd = next(b, b->lpPutFwd);
+    b->lpPutFwd = NextSlot(b, b->lpPutFwd);
     if (!emptyPositioned) return;
   }
   if (b->dwCountBack >= b->dwFullLimit) {
@@ -91,14 +91,14 @@ int GetEvent16(LPCIRCULARBUFFER b, TIMEREVENT* out) {
   if (!b || b->dwUsed == 0) return 0;
   if (forward(b)) {
     if (b->dwCountFwd == 0) return 0;
-    b->lpGet = next(b, b->lpGet ? b->lpGet : b->lpPutBack);
+    b->lpGet = NextSlot(b, b->lpGet ? b->lpGet : b->lpPutBack);
     if (out) *out = *b->lpGet;
     --b->dwCountFwd;
     ++b->dwCountBack;
     while (b->dwCountBack > b->dwKeepLimit) {  // drop the oldest read event
       --b->dwCountBack;
       --b->dwUsed;
-      b->lpPutBack = next(b, b->lpPutBack);
+      b->lpPutBack = NextSlot(b, b->lpPutBack);
     }
   } else {
     if (b->dwCountBack == 0) return 0;
@@ -138,7 +138,7 @@ BOOL IsBufEmpty16(LPCIRCULARBUFFER b) {
 namespace {
 const TIMEREVENT* lastPut(LPCIRCULARBUFFER b) {
   if (!b || b->lpPutFwd == b->lpPutBack || b->dwUsed == 0) return nullptr;
-  return forward(b) ? prev(b, b->lpPutFwd) : next(b, b->lpPutBack);
+  return forward(b) ? prev(b, b->lpPutFwd) : NextSlot(b, b->lpPutBack);
 }
 }  // namespace
 

@@ -22,10 +22,10 @@ DWORD g_flagMask;  // command 145 remembers it for 146
 
 UINT customCount() { return g_numDevsHook ? g_numDevsHook() : 0; }
 
-MIDIOUTHANDLE16* record(HMIDIOUT h) { return reinterpret_cast<MIDIOUTHANDLE16*>(h); }
+MIDIOUTHANDLE16* HandleRecord(HMIDIOUT h) { return reinterpret_cast<MIDIOUTHANDLE16*>(h); }
 HMIDIOUT slotHandle(DWORD slot) { return reinterpret_cast<HMIDIOUT>(timerstatus16.hMidiOut[slot]); }
 
-bool validRecord(HMIDIOUT h) { return h && record(h)->bCustom <= 1; }
+bool validRecord(HMIDIOUT h) { return h && HandleRecord(h)->bCustom <= 1; }
 
 // Velocity percentage from a refused device volume.
 LONG percentFromVolume(WORD left, WORD right) {
@@ -401,7 +401,7 @@ void EnableSound16(DWORD mask) {
       if (!ts.hMidiOut[s]) {
         HMIDIOUT h = nullptr;
         if (MidiOutOpen16(&h, UINT(LONG(s) - 1), 0, 0, 0) != MMSYSERR_NOERROR || !h) continue;
-        ts.hMidiOut[s] = record(h);
+        ts.hMidiOut[s] = HandleRecord(h);
         DEVVOL& v = DevVol[s];
         if (v.lVelPercent < 0) {
           DWORD saved = 0;
@@ -491,7 +491,7 @@ MMRESULT MidiOutOpen16(LPHMIDIOUT handle, UINT id, DWORD_PTR callback, DWORD_PTR
 
 MMRESULT MidiOutClose16(HMIDIOUT h) {
   if (!validRecord(h)) return MMSYSERR_INVALHANDLE;
-  MIDIOUTHANDLE16* r = record(h);
+  MIDIOUTHANDLE16* r = HandleRecord(h);
   MMRESULT result;
   if (r->bCustom)
     result = g_closeHook ? g_closeHook(r->hInner) : MMSYSERR_INVALHANDLE;
@@ -503,26 +503,26 @@ MMRESULT MidiOutClose16(HMIDIOUT h) {
 
 MMRESULT MidiOutReset16(HMIDIOUT h) {
   if (!validRecord(h)) return MMSYSERR_INVALHANDLE;
-  if (record(h)->bCustom) return g_resetHook ? g_resetHook(record(h)->hInner) : MMSYSERR_INVALHANDLE;
-  return midiOutReset(record(h)->hInner);
+  if (HandleRecord(h)->bCustom) return g_resetHook ? g_resetHook(HandleRecord(h)->hInner) : MMSYSERR_INVALHANDLE;
+  return midiOutReset(HandleRecord(h)->hInner);
 }
 
 MMRESULT MidiOutShortMsg16(HMIDIOUT h, DWORD word) {
   if (!validRecord(h)) return MMSYSERR_INVALHANDLE;
-  if (record(h)->bCustom) return g_shortMsgHook ? g_shortMsgHook(record(h)->hInner, word) : MMSYSERR_INVALHANDLE;
-  return midiOutShortMsg(record(h)->hInner, word);
+  if (HandleRecord(h)->bCustom) return g_shortMsgHook ? g_shortMsgHook(HandleRecord(h)->hInner, word) : MMSYSERR_INVALHANDLE;
+  return midiOutShortMsg(HandleRecord(h)->hInner, word);
 }
 
 MMRESULT MidiOutGetVolume16(HMIDIOUT h, LPDWORD volume) {
   if (!validRecord(h)) return MMSYSERR_INVALHANDLE;
-  if (record(h)->bCustom) return g_getVolumeHook ? g_getVolumeHook(record(h)->hInner, volume) : MMSYSERR_INVALHANDLE;
-  return midiOutGetVolume(record(h)->hInner, volume);
+  if (HandleRecord(h)->bCustom) return g_getVolumeHook ? g_getVolumeHook(HandleRecord(h)->hInner, volume) : MMSYSERR_INVALHANDLE;
+  return midiOutGetVolume(HandleRecord(h)->hInner, volume);
 }
 
 MMRESULT MidiOutSetVolume16(HMIDIOUT h, DWORD volume) {
   if (!validRecord(h)) return MMSYSERR_INVALHANDLE;
-  if (record(h)->bCustom) return g_setVolumeHook ? g_setVolumeHook(record(h)->hInner, volume) : MMSYSERR_INVALHANDLE;
-  return midiOutSetVolume(record(h)->hInner, volume);
+  if (HandleRecord(h)->bCustom) return g_setVolumeHook ? g_setVolumeHook(HandleRecord(h)->hInner, volume) : MMSYSERR_INVALHANDLE;
+  return midiOutSetVolume(HandleRecord(h)->hInner, volume);
 }
 
 MMRESULT MidiOutGetDevCapsA16(UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) {

@@ -13,7 +13,7 @@ const unsigned IDS_PENDING_CHANGES = 112;
 const unsigned IDS_DO_NOT_ASK = 30;
 const unsigned IDS_APPLY = 24634;
 const unsigned IDS_DROP = 52022;
-const unsigned IDS_CANCEL = 24603;
+const unsigned IDS_DIALOG_CANCEL = 24603;
 
 }  // namespace
 
@@ -92,7 +92,7 @@ BOOL CEMFPrevNextDialog::PreChangePrevNextWithAsk() {
   if (answer != kAsk) return TRUE;
   int checked = 0;
   const INT_PTR result = ChxMessageBoxExt(CCheckedMessageBox::kAppTitleId, IDS_PENDING_CHANGES, IDS_DO_NOT_ASK,
-                                          IDS_APPLY, IDS_DROP, IDS_CANCEL, 0, &checked, 0);
+                                          IDS_APPLY, IDS_DROP, IDS_DIALOG_CANCEL, 0, &checked, 0);
   switch (result) {
     case IDYES:
       OnApply();

@@ -142,7 +142,7 @@ void CPMGenerator::PutItemToRegistry() {
 }
 
 namespace {
-CString Loaded(UINT id) {
+CString LoadedText(UINT id) {
   CString text;
   if (id != 0) text.LoadString(id);
   return text;
@@ -164,7 +164,7 @@ void CPMGenerator::ItemStatic(const CString& text, const CRect& rect, UINT link,
   m_item->AddDescription(d, link);
 }
 void CPMGenerator::ItemStatic(UINT textId, const CRect& rect, UINT link, UINT colourMode, DWORD colour) {
-  ItemStatic(Loaded(textId), rect, link, colourMode, colour);
+  ItemStatic(LoadedText(textId), rect, link, colourMode, colour);
 }
 
 void CPMGenerator::ItemButton(const CString& text, const CRect& rect, UINT link) {
@@ -173,7 +173,7 @@ void CPMGenerator::ItemButton(const CString& text, const CRect& rect, UINT link)
   d->texts.push_back(text);
   m_item->AddDescription(d, link);
 }
-void CPMGenerator::ItemButton(UINT textId, const CRect& rect, UINT link) { ItemButton(Loaded(textId), rect, link); }
+void CPMGenerator::ItemButton(UINT textId, const CRect& rect, UINT link) { ItemButton(LoadedText(textId), rect, link); }
 
 void CPMGenerator::ItemCheck(const CString& text, const CRect& rect, UINT link) {
   if (!m_item) return;
@@ -181,7 +181,7 @@ void CPMGenerator::ItemCheck(const CString& text, const CRect& rect, UINT link) 
   d->texts.push_back(text);
   m_item->AddDescription(d, link);
 }
-void CPMGenerator::ItemCheck(UINT textId, const CRect& rect, UINT link) { ItemCheck(Loaded(textId), rect, link); }
+void CPMGenerator::ItemCheck(UINT textId, const CRect& rect, UINT link) { ItemCheck(LoadedText(textId), rect, link); }
 
 void CPMGenerator::ItemRadio(const CString& text, const CRect& rect, UINT link, int index) {
   if (!m_item) return;
@@ -191,7 +191,7 @@ void CPMGenerator::ItemRadio(const CString& text, const CRect& rect, UINT link, 
   m_item->AddDescription(d, link);
 }
 void CPMGenerator::ItemRadio(UINT textId, const CRect& rect, UINT link, int index) {
-  ItemRadio(Loaded(textId), rect, link, index);
+  ItemRadio(LoadedText(textId), rect, link, index);
 }
 
 void CPMGenerator::ItemCombo(const std::list<CString>* entries, const CRect& rect, UINT link, bool sorted) {
@@ -204,7 +204,7 @@ void CPMGenerator::ItemCombo(const std::list<CString>* entries, const CRect& rec
 void CPMGenerator::ItemCombo(const std::list<UINT>* entryIds, const CRect& rect, UINT link, bool) {
   std::list<CString> entries;
   if (entryIds)
-    for (UINT id : *entryIds) entries.push_back(Loaded(id));
+    for (UINT id : *entryIds) entries.push_back(LoadedText(id));
   ItemCombo(&entries, rect, link, false);
 }
 
@@ -223,7 +223,7 @@ void CPMGenerator::ItemEdit(const CRect& rect, UINT link, UINT companion, int mi
 }
 void CPMGenerator::ItemEdit(const CRect& rect, UINT link, UINT companion, int minimum, int maximum,
                             const RECT* companionRect, UINT companionTextId) {
-  ItemEdit(rect, link, companion, minimum, maximum, companionRect, Loaded(companionTextId));
+  ItemEdit(rect, link, companion, minimum, maximum, companionRect, LoadedText(companionTextId));
 }
 
 void CPMGenerator::ItemSlider(const CRect& rect, int minimum, int maximum, UINT link, UINT companion,

@@ -25,7 +25,7 @@ int ProfileInt(UINT id, int fallback) {
   return static_cast<int>(app->GetProfileInt(PROPERTY_PROFILE_SECTION, CPropertyItem::ProfileEntryName(id), fallback));
 }
 
-void WriteProfileInt(UINT id, int value) {
+void WriteItemInt(UINT id, int value) {
   if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(PROPERTY_PROFILE_SECTION, CPropertyItem::ProfileEntryName(id), value);
 }
 
@@ -35,7 +35,7 @@ CString ProfileString(UINT id, const CString& fallback) {
   return app->GetProfileString(PROPERTY_PROFILE_SECTION, CPropertyItem::ProfileEntryName(id), fallback);
 }
 
-void WriteProfileString(UINT id, const CString& value) {
+void WriteItemString(UINT id, const CString& value) {
   if (CWinApp* app = AfxGetApp())
     app->WriteProfileString(PROPERTY_PROFILE_SECTION, CPropertyItem::ProfileEntryName(id), value);
 }
@@ -102,7 +102,7 @@ CPropertyItem_bool::CPropertyItem_bool(CPropertiesGroup* group, UINT id)
   m_type = kBool;
 }
 
-void CPropertyItem_bool::PutValueToRegistry() { WriteProfileInt(m_id, m_value ? 1 : 0); }
+void CPropertyItem_bool::PutValueToRegistry() { WriteItemInt(m_id, m_value ? 1 : 0); }
 
 void CPropertyItem_bool::UpdateValue(bool toValue) {
   if (toValue)
@@ -141,7 +141,7 @@ CPropertyItem_int::CPropertyItem_int(CPropertiesGroup* group, UINT id)
   m_type = kInt;
 }
 
-void CPropertyItem_int::PutValueToRegistry() { WriteProfileInt(m_id, m_value); }
+void CPropertyItem_int::PutValueToRegistry() { WriteItemInt(m_id, m_value); }
 
 void CPropertyItem_int::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);
@@ -186,7 +186,7 @@ int CPropertyItem_double::ToHundredths(double value) {
   return static_cast<int>(scaled);
 }
 
-void CPropertyItem_double::PutValueToRegistry() { WriteProfileInt(m_id, ToHundredths(m_value)); }
+void CPropertyItem_double::PutValueToRegistry() { WriteItemInt(m_id, ToHundredths(m_value)); }
 
 void CPropertyItem_double::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);
@@ -221,7 +221,7 @@ CPropertyItem_string::CPropertyItem_string(CPropertiesGroup* group, UINT id)
   m_type = kString;
 }
 
-void CPropertyItem_string::PutValueToRegistry() { WriteProfileString(m_id, m_value); }
+void CPropertyItem_string::PutValueToRegistry() { WriteItemString(m_id, m_value); }
 
 void CPropertyItem_string::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking, false);
@@ -346,7 +346,7 @@ CPropertyItem_dword::CPropertyItem_dword(CPropertiesGroup* group, UINT id)
 }
 
 void CPropertyItem_dword::PutValueToRegistry() {
-  WriteProfileInt(m_id, static_cast<int>(m_value));
+  WriteItemInt(m_id, static_cast<int>(m_value));
 }
 
 void CPropertyItem_dword::RestoreFromRegistry(bool toWorking) {

@@ -7,7 +7,7 @@
 namespace {
 const UINT kPrefSpread = 1062;
 const int kFactorySpread = 32;
-const int kStep = 32, kPositions = 5;
+const int kStep = 32, kArpeggioPositions = 5;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CArpeggioPropDlg, CDialog)
@@ -19,7 +19,7 @@ CArpeggioPropDlg::CArpeggioPropDlg(CWnd* pParent) : CDialog(UINT(IDD), pParent) 
 
 void CArpeggioPropDlg::SetValue(int spread) {
   m_nPos = 2;
-  for (int i = 0; i < kPositions; ++i)
+  for (int i = 0; i < kArpeggioPositions; ++i)
     if (spread == i * kStep) m_nPos = i;
 }
 
@@ -35,7 +35,7 @@ void CArpeggioPropDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CArpeggioPropDlg::OnInitDialog() {
   if (auto* slider = dynamic_cast<CSliderCtrl*>(GetDlgItem(IDC_SLIDER))) {
     slider->SetRangeMin(0);
-    slider->SetRangeMax(kPositions - 1);
+    slider->SetRangeMax(kArpeggioPositions - 1);
   }
   return CDialog::OnInitDialog();
 }

@@ -16,20 +16,20 @@
 namespace {
 
 const UINT IDS_BRACKETS_INCONSISTENT = 118;
-const int kMaxStaves = 100;
+const int kMaxBracketStaves = 100;
 
-unsigned long& Word(CBracketingInfo* info, int row) { return info->GetEntry(row).m_nFlags; }
+unsigned long& BracketWord(CBracketingInfo* info, int row) { return info->GetEntry(row).m_nFlags; }
 
 // One kind's walk of the verification: `open` is whether a group of that
 // kind runs into this row.
 void VerifyKind(CBracketingInfo* info, int i, unsigned long member, bool& open, int fix, int& result) {
   const unsigned long first = member << 1, last = member << 2;
-  unsigned long& word = Word(info, i);
+  unsigned long& word = BracketWord(info, i);
   const unsigned long bits = word & (member | first | last);
   if (bits == (member | first)) {
     if (open) {
       result = i;
-      if (fix && i > 0) Word(info, i - 1) |= last;
+      if (fix && i > 0) BracketWord(info, i - 1) |= last;
     }
     open = true;
   } else if (bits == (member | last)) {
@@ -53,7 +53,7 @@ void VerifyKind(CBracketingInfo* info, int i, unsigned long member, bool& open, 
   } else if (open) {
     result = i;
     if (fix && i > 0) {
-      Word(info, i - 1) |= last;
+      BracketWord(info, i - 1) |= last;
       open = false;
     }
   }
@@ -123,7 +123,7 @@ int Bracket_VerifyBrackets(CBracketingInfo* info, int fix) {
     const int before = result;
     VerifyKind(info, i, BRACKET_BRACE_MEMBER, brace, fix, result);
     // A brace boundary inside a grand staff splits the grand staff there.
-    unsigned long& word = Word(info, i);
+    unsigned long& word = BracketWord(info, i);
     if ((word & 0x20) && (word & 0x100) && !(word & 0x200)) {
       result = i;
       if (fix) word |= 0x200;
@@ -188,8 +188,8 @@ void CBracketDlg::ModifyBrackets(unsigned long kind, bool selectedOnly, bool set
   if (m_pInfo == nullptr) return;
   std::vector<int> rows;
   if (selectedOnly) {
-    int chosen[kMaxStaves];
-    const int n = m_list.GetSafeHwnd() != nullptr ? m_list.GetSelItems(kMaxStaves, chosen) : 0;
+    int chosen[kMaxBracketStaves];
+    const int n = m_list.GetSafeHwnd() != nullptr ? m_list.GetSelItems(kMaxBracketStaves, chosen) : 0;
     rows.assign(chosen, chosen + std::max(0, n));
     std::sort(rows.begin(), rows.end());
   } else {
@@ -198,11 +198,11 @@ void CBracketDlg::ModifyBrackets(unsigned long kind, bool selectedOnly, bool set
   rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int r) { return r < 0 || r >= m_pInfo->GetCount(); }), rows.end());
   if (rows.empty()) return;
   if (kind == 0) {
-    for (int r : rows) Word(m_pInfo, r) &= ~0x770ul;
+    for (int r : rows) BracketWord(m_pInfo, r) &= ~0x770ul;
   } else {
     const unsigned long member = kind, first = kind << 1, last = kind << 2;
     for (size_t k = 0; k < rows.size(); ++k) {
-      unsigned long& word = Word(m_pInfo, rows[k]);
+      unsigned long& word = BracketWord(m_pInfo, rows[k]);
       if (!set) {
         word &= ~(member | first | last);
       } else if (rows.size() == 1) {
@@ -231,17 +231,17 @@ void CBracketDlg::VerifyBarlines() {
   if (m_pInfo == nullptr) return;
   const int n = m_pInfo->GetCount();
   for (int i = 0; i < n; ++i) {
-    unsigned long& word = Word(m_pInfo, i);
+    unsigned long& word = BracketWord(m_pInfo, i);
     const unsigned long b = word & 7;
-    const unsigned long before = i > 0 ? Word(m_pInfo, i - 1) : 0;
+    const unsigned long before = i > 0 ? BracketWord(m_pInfo, i - 1) : 0;
     if (b == 0 || b == 1 || b == 5) {
       word |= 1;
       if (i == 0 || !(before & 1) || (before & 4)) word |= 2;
     } else if ((b == 3 || b == 7) && i > 0 && (before & 1)) {
-      Word(m_pInfo, i - 1) |= 4;
+      BracketWord(m_pInfo, i - 1) |= 4;
     }
   }
-  if (n > 0 && (Word(m_pInfo, n - 1) & 1)) Word(m_pInfo, n - 1) |= 4;
+  if (n > 0 && (BracketWord(m_pInfo, n - 1) & 1)) BracketWord(m_pInfo, n - 1) |= 4;
 }
 
 void CBracketDlg::BreakBarlines() {
@@ -249,23 +249,23 @@ void CBracketDlg::BreakBarlines() {
   const int n = m_pInfo->GetCount();
   const bool byBracket = Ticked(IDC_BREAK_BY_BRACKET), byStaff = Ticked(IDC_BREAK_BY_STAFF);
   if (byStaff && !byBracket) {
-    for (int i = 0; i < n; ++i) Word(m_pInfo, i) |= 7;
+    for (int i = 0; i < n; ++i) BracketWord(m_pInfo, i) |= 7;
     return;
   }
   if (!byBracket) return;
   long running = -1;
   for (int i = 0; i < n; ++i) {
-    unsigned long& word = Word(m_pInfo, i);
+    unsigned long& word = BracketWord(m_pInfo, i);
     const long key = long(word & 0x110);
     if (key != running || (word & 0x220) != 0) {
       word = (word & ~7ul) | 3;
       running = key;
-      if (i > 0) Word(m_pInfo, i - 1) |= 4;
+      if (i > 0) BracketWord(m_pInfo, i - 1) |= 4;
     } else {
       word = (word & ~7ul) | 1;
     }
   }
-  if (n > 0) Word(m_pInfo, n - 1) |= 4;
+  if (n > 0) BracketWord(m_pInfo, n - 1) |= 4;
 }
 
 void CBracketDlg::OnGrandStaff() { ModifyBrackets(kGrandStaff, true, true); }
@@ -277,7 +277,7 @@ void CBracketDlg::OnClearGrndStaff() { ModifyBrackets(kGrandStaff, true, false);
 
 void CBracketDlg::OnClearBarline() {
   if (m_pInfo == nullptr) return;
-  for (int i = 0; i < m_pInfo->GetCount(); ++i) Word(m_pInfo, i) &= ~7ul;
+  for (int i = 0; i < m_pInfo->GetCount(); ++i) BracketWord(m_pInfo, i) &= ~7ul;
   m_list.Invalidate(TRUE);
 }
 
@@ -353,7 +353,7 @@ void CBracketDlg::OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* item) {
   CFont font;
   font.CreateFont(r.Height() / 2, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Geneva");
   CFont* old = dc->SelectObject(&font);
-  const unsigned long word = Word(m_pInfo, row);
+  const unsigned long word = BracketWord(m_pInfo, row);
   CRect brace(r);
   brace.DeflateRect(8, 2);
   brace.right -= 6;

@@ -11,7 +11,7 @@
 #include "services/PathUtils.h"
 
 namespace {
-const char kFileName[] = "tab_templates.dat";
+const char kTabTemplatesFile[] = "tab_templates.dat";
 const int kTopPitch = 127;
 
 std::string Displayed(std::string name) {
@@ -20,9 +20,9 @@ std::string Displayed(std::string name) {
 }
 }  // namespace
 
-std::string CCustTabTemplates::UserFile() { return GetDefaultUserDir(kFileName).GetString(); }
+std::string CCustTabTemplates::UserFile() { return GetDefaultUserDir(kTabTemplatesFile).GetString(); }
 
-std::string CCustTabTemplates::BuiltInFile() { return std::string(GetResourceDir().GetString()) + kFileName; }
+std::string CCustTabTemplates::BuiltInFile() { return std::string(GetResourceDir().GetString()) + kTabTemplatesFile; }
 
 void CCustTabTemplates::Load() {
   clear();

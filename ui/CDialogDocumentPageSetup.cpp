@@ -10,6 +10,7 @@
 #include "services/CGProperties.h"
 #include "services/PathUtils.h"
 #include "ui/CPageTemplateSettings.h"
+#include "ui/StringText.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ const UINT ID_FORMAT_SCORE = 32947;
 const char kMarker[] = "VER 008";
 const char kOldMarker[] = "VER 007";
 const unsigned short kLibraryVersion = 585, kOldLibraryVersion = 576;
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 int FormOfPaperEntry(UINT id) {
   switch (id) {

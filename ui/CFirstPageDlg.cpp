@@ -7,7 +7,7 @@
 
 namespace {
 // The font dialog's flags: screen fonts, effects, scalable outline fonts only.
-const DWORD kFontFlags = 0x40101;
+const DWORD kFirstPageFontFlags = 0x40101;
 // A field's box is 112 identifiers below it.
 const int kCheckOffset = 112;
 }  // namespace
@@ -41,7 +41,7 @@ void CFirstPageDlg::OnRangeChangeText(UINT id) {
 }
 
 void CFirstPageDlg::ChooseFont(LOGFONTA& font, COLORREF& color) {
-  CFontDialog dialog(&font, kFontFlags, nullptr, this);
+  CFontDialog dialog(&font, kFirstPageFontFlags, nullptr, this);
   dialog.m_cf.rgbColors = color;
   if (dialog.DoModal() == IDOK) color = dialog.m_cf.rgbColors;
 }

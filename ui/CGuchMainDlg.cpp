@@ -35,7 +35,7 @@ const int kMaxViewScale = 100;
 const int kSliderPage = 10;
 const int kReorderNotice = 500;
 // The view-mode bit of the short kind spelling.
-const int kShortSpellingViewMode = 16;
+const int kShortNamesViewMode = 16;
 // The fretboard: bytes 22 to 55 of the record.
 const size_t kFretboardOffset = 22;
 const char kNotChosen[] = "undefined";
@@ -172,7 +172,7 @@ void FillGuchNamePanel(CWnd* dialog, const CGuitarChordChunk& guch) {
                                                      GuchLongNames(guch)));
   dialog->SetDlgItemText(CGuchMainDlg::IDC_EXTENSION, Field(chord.m_extension, sizeof chord.m_extension));
   dialog->SetDlgItemText(CGuchMainDlg::IDC_ALTERATION, Field(chord.m_alteration, sizeof chord.m_alteration));
-  dialog->CheckDlgButton(CGuchMainDlg::IDC_SHORT_NAMES, (guch.GetViewMode() & kShortSpellingViewMode) == 0 ? 1 : 0);
+  dialog->CheckDlgButton(CGuchMainDlg::IDC_SHORT_NAMES, (guch.GetViewMode() & kShortNamesViewMode) == 0 ? 1 : 0);
 }
 
 bool ReadGuchNamePanel(CWnd* dialog, CGuitarChordChunk& guch) {

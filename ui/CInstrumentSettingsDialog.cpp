@@ -21,7 +21,7 @@ const UINT IDS_NAMES_NOT_SAVED = 24720;
 const UINT IDS_NAMES_NOT_LOADED = 24721;
 const UINT IDS_NAME_FILES = 24724;
 const UINT IDS_ALL_FILES = 24725;
-const int kSets = 6;
+const int kInstrumentSets = 6;
 const int kChannels = 16;
 }  // namespace
 
@@ -99,7 +99,7 @@ BOOL CInstrumentSettingsDialog::OnInitDialog() {
       if (int(m_DeviceCombo.GetItemData(i)) == m_nDevice) m_DeviceCombo.SetCurSel(i);
   }
   UpdateBankDisplay();
-  for (int set = 0; set < kSets; ++set) {
+  for (int set = 0; set < kInstrumentSets; ++set) {
     CString name;
     name.LoadString(IDS_FIRST_INSTRUMENT_SET + UINT(set));
     m_InstrumentSetCombo.AddString(name);

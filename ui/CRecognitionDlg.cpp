@@ -69,7 +69,7 @@ bool HasExtension(const CString& path, const char* ext) {
   return path.Mid(dot + 1).CompareNoCase(ext) == 0;
 }
 
-CString FileNameOf(const CString& path) {
+CString PageFileNameOf(const CString& path) {
   const int slash = path.ReverseFind('/');
   return slash < 0 ? path : path.Mid(slash + 1);
 }
@@ -178,7 +178,7 @@ CRecogItem* CRecognitionDlg::ItemAt(int index) const {
 }
 
 CString CRecognitionDlg::PageText(const char* path, int page, int pageCount) {
-  CString text = FileNameOf(CString(path));
+  CString text = PageFileNameOf(CString(path));
   if (pageCount > 1) {
     CString suffix;
     suffix.Format(" p %2d", page);
@@ -440,7 +440,7 @@ bool CRecognitionDlg::WritePagesTo(const CString& target, int format, CString& f
       continue;
     }
     CString line;
-    line.Format("%s p %d", FileNameOf(page->m_path).GetString(), page->m_page);
+    line.Format("%s p %d", PageFileNameOf(page->m_path).GetString(), page->m_page);
     if (!failed.IsEmpty()) failed += "\n";
     failed += line;
   }
@@ -622,7 +622,7 @@ void CRecognitionDlg::OnOK() {
     // The part is named after the first page's file name, without its page
     // suffix and extension.
     const CRecogItem* firstItem = ItemAt(0);
-    const CString name = CutBeforeLastDot(FileNameOf(firstItem->m_path));
+    const CString name = CutBeforeLastDot(PageFileNameOf(firstItem->m_path));
     m_pRecogList->AddTail(new CRecogItem(name, 0, new CRecogList));
     for (int i = 0; i < count; ++i) m_pRecogList->AddTail(ItemAt(i));
   } else {

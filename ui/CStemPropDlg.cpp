@@ -10,6 +10,7 @@
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
 #include "services/CGProperties.h"
+#include "ui/StringText.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ const UINT IDS_ORNAMENT_ACCIDENTAL = 52039;
 const int kAccidentals[] = {0, 128, 32, 8};
 const int kValueBits = 127, kDontUseBit = 128;
 const int kFirstBeamedValue = QVF_EIGHTH;
-
-CString Text(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 }  // namespace
 

@@ -20,7 +20,7 @@ int GetRadio(CWnd* dialog, int first, int current) {
   const int checked = dialog->GetCheckedRadioButton(first, first + 1);
   return checked == first ? 0 : checked == first + 1 ? 1 : current;
 }
-void EnableItem(CWnd* dialog, int id, bool enable) {
+void EnableSummaryItem(CWnd* dialog, int id, bool enable) {
   if (CWnd* item = dialog->GetDlgItem(id)) item->EnableWindow(enable);
 }
 }  // namespace
@@ -115,11 +115,11 @@ BOOL CUnifyScoreDlg::OnInitDialog() {
 }
 
 void CUnifyScoreDlg::EnableItems() {
-  EnableItem(this, IDC_KEY_BASIS, m_bKeySignatures != 0);
-  EnableItem(this, IDC_KEY_BASIS + 1, m_bKeySignatures != 0);
-  EnableItem(this, IDC_CLEF_OPTION, m_bClefs != 0);
-  EnableItem(this, IDC_SPACING_BASIS, m_bSpacing != 0);
-  EnableItem(this, IDC_SPACING_BASIS + 1, m_bSpacing != 0);
+  EnableSummaryItem(this, IDC_KEY_BASIS, m_bKeySignatures != 0);
+  EnableSummaryItem(this, IDC_KEY_BASIS + 1, m_bKeySignatures != 0);
+  EnableSummaryItem(this, IDC_CLEF_OPTION, m_bClefs != 0);
+  EnableSummaryItem(this, IDC_SPACING_BASIS, m_bSpacing != 0);
+  EnableSummaryItem(this, IDC_SPACING_BASIS + 1, m_bSpacing != 0);
 }
 
 void CUnifyScoreDlg::OnBnClickedUnifyKeySignatures() {

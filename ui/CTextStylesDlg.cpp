@@ -19,7 +19,7 @@ const UINT IDS_STYLE_DELETED = 34001;
 const UINT IDS_LIBRARY_CAPTION = 63061;
 const UINT IDS_LIBRARY_REPLACE = 63062;
 const UINT IDS_LIBRARY_STORED = 63063;
-const COLORREF kWhite = 0xFFFFFF;
+const COLORREF kSampleWhite = 0xFFFFFF;
 
 // The text of a string-table message with the style's name for %1.
 CString Message(UINT id, const char* name) {
@@ -62,7 +62,7 @@ void CTextCtrl::OnDraw(CDC* pDC) {
   CFont* old = pDC->SelectObject(&font);
   pDC->SetTextColor(style.crColor);
   pDC->SetBkMode(TRANSPARENT);
-  pDC->FillSolidRect(&r, kWhite);
+  pDC->FillSolidRect(&r, kSampleWhite);
   pDC->TextOut(0, 0, m_strText.IsEmpty() ? CString(style.szName) : m_strText);
   pDC->SelectObject(old);
 }

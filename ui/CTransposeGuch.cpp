@@ -4,11 +4,11 @@
 
 namespace {
 
-const int kLetterMask = 0x3F, kSharp = 0x40, kFlat = 0x80;
-const int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
+const int kLetterMask = 0x3F, kGuchSharp = 0x40, kGuchFlat = 0x80;
+const int kNaturalTone[7] = {0, 2, 4, 5, 7, 9, 11};
 // The root of each semitone above C: letter (1 C .. 7 B) and accidental.
-const unsigned char kFlatSpelling[12] = {1, 2 | kFlat, 2, 3 | kFlat, 3, 4, 5 | kFlat, 5, 6 | kFlat, 6, 7 | kFlat, 7};
-const unsigned char kSharpSpelling[12] = {1, 1 | kSharp, 2, 2 | kSharp, 3, 4, 4 | kSharp, 5, 5 | kSharp, 6, 6 | kSharp, 7};
+const unsigned char kFlatSpelling[12] = {1, 2 | kGuchFlat, 2, 3 | kGuchFlat, 3, 4, 5 | kGuchFlat, 5, 6 | kGuchFlat, 6, 7 | kGuchFlat, 7};
+const unsigned char kSharpSpelling[12] = {1, 1 | kGuchSharp, 2, 2 | kGuchSharp, 3, 4, 4 | kGuchSharp, 5, 5 | kGuchSharp, 6, 6 | kGuchSharp, 7};
 
 }  // namespace
 
@@ -17,8 +17,8 @@ CTransposeGuch::CTransposeGuch(int semitones, int keyAware, GCLAttachMode mode)
 
 int CTransposeGuch::RootToKeyb(unsigned char root) {
   const int letter = root & kLetterMask;
-  int tone = letter >= 1 && letter <= 7 ? kNatural[letter - 1] : 0;
-  const bool sharp = (root & kSharp) != 0, flat = (root & kFlat) != 0;
+  int tone = letter >= 1 && letter <= 7 ? kNaturalTone[letter - 1] : 0;
+  const bool sharp = (root & kGuchSharp) != 0, flat = (root & kGuchFlat) != 0;
   if (sharp && !flat) ++tone;
   if (flat && !sharp) --tone;
   return tone;

@@ -46,7 +46,7 @@ const int acTrans[15][7] = {
 // The semitone of a letter in a key (-7..7).
 int ScaleTone(int key, int letter) { return acTrans[key + 7][letter]; }
 
-int ClefIndex(int clef) { return clef >= 0 && clef <= 9 ? clef : 1; }
+int NoteClefIndex(int clef) { return clef >= 0 && clef <= 9 ? clef : 1; }
 
 int PitchSteps(int key) {
   const int n = std::abs(key) > 7 ? 7 : std::abs(key);
@@ -122,12 +122,12 @@ void CTransposeNote::SetMeasureAcc_WH(int key) {
 }
 
 int CTransposeNote::PitchToAbsPitch_WH(int position) const {
-  return (position & 0xFF) + acClefPitch_WH[ClefIndex(m_nClef)] - 91;
+  return (position & 0xFF) + acClefPitch_WH[NoteClefIndex(m_nClef)] - 91;
 }
 
 int CTransposeNote::NaturalPitch(int position) const {
   const int a = PitchToAbsPitch_WH(position);
-  return acClefTone_WH[ClefIndex(m_nClef)] + 12 * OctaveOf(a) + kNatural[LetterOf(a)];
+  return acClefTone_WH[NoteClefIndex(m_nClef)] + 12 * OctaveOf(a) + kNatural[LetterOf(a)];
 }
 
 int CTransposeNote::PitchToMidi_WH(int position) const {
@@ -174,7 +174,7 @@ void CTransposeNote::SetSteps(CTransposeNote* source, int direction, int amount)
       break;
     }
     case kTypeClef: {
-      const int from = ClefIndex(source != nullptr ? source->m_nClef : 1), to = ClefIndex(m_nClef);
+      const int from = NoteClefIndex(source != nullptr ? source->m_nClef : 1), to = NoteClefIndex(m_nClef);
       m_nSemitones = acClefTone_WH[to] - acClefTone_WH[from] + 12 * amount;
       m_nSteps = acClef[to] - acClef[from] + 7 * amount;
       break;

@@ -31,13 +31,13 @@ const int kPitchBase = 0x7F80;
 const int kMiddleLine = 0x8004;
 const int kNoteFlags = 0x2F0000;
 const int kPitchExFlags = 0x2F000000;
-const unsigned char kFlatKind = 32, kSharpKind = 128;
+const unsigned char kFlatKeyKind = 32, kSharpKeyKind = 128;
 
 // A measure's key signature in fifths; 0 without one.
-int KeyOf(const CMeasure* measure) {
+int ScoreKeyOf(const CMeasure* measure) {
   const CKeySignatureChunk* key = measure->GetKeySignature();
   if (key == nullptr) return 0;
-  return key->GetKind() == kFlatKind ? -key->GetCount() : key->GetCount();
+  return key->GetKind() == kFlatKeyKind ? -key->GetCount() : key->GetCount();
 }
 
 int StartClefOf(const CMeasure* measure) {
@@ -156,7 +156,7 @@ int CTransposeScore::TransposePitchEx(int pitchEx) {
 }
 
 void CTransposeScore::TransposeMeasure(CMeasure* measure) {
-  const int key = KeyOf(measure);
+  const int key = ScoreKeyOf(measure);
   const int clef = StartClefOf(measure);
   m_Source.m_nClef = clef;
   if (m_nType != TRANSPOSE_CLEF) m_Destination.m_nClef = clef;
@@ -261,7 +261,7 @@ int CTransposeScore::ChangeKeys(CScoreOperator* op, int amount, CProgressInterfa
   // the run of measures it governs.
   const std::set<CMeasure*> listed(m_Measures.begin(), m_Measures.end());
   std::vector<int> keys;
-  for (CMeasure* measure : m_Measures) keys.push_back(measure != nullptr ? KeyOf(measure) : 0);
+  for (CMeasure* measure : m_Measures) keys.push_back(measure != nullptr ? ScoreKeyOf(measure) : 0);
   // A measure just after the list that shares the key signature of the
   // list's last measure keeps its key: it gets a signature of its own.
   for (CMeasure* measure : m_Measures) {
@@ -286,7 +286,7 @@ int CTransposeScore::ChangeKeys(CScoreOperator* op, int amount, CProgressInterfa
       int k = keys[i] + amount;
       while (k > 7) k -= 12;
       while (k < -7) k += 12;
-      measure->SetKeySignature(op, std::abs(k), k < 0 ? kFlatKind : kSharpKind, 0);
+      measure->SetKeySignature(op, std::abs(k), k < 0 ? kFlatKeyKind : kSharpKeyKind, 0);
     }
     progress->Step(1);
   }

@@ -8,7 +8,7 @@
 namespace {
 const UINT kPrefSpeed = 1030;
 const int kFactorySpeed = 8, kSpeedBits = 63;
-const int kSlowest = 1, kFastest = 32;
+const int kSlowestTrill = 1, kFastestTrill = 32;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTrillPropDlg, CDialog)
@@ -37,8 +37,8 @@ void CTrillPropDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTrillPropDlg::OnInitDialog() {
   if (auto* slider = dynamic_cast<CSliderCtrl*>(GetDlgItem(IDC_SLIDER))) {
-    slider->SetRangeMin(kSlowest);
-    slider->SetRangeMax(kFastest);
+    slider->SetRangeMin(kSlowestTrill);
+    slider->SetRangeMax(kFastestTrill);
   }
   m_nSpeedShown = m_nSpeed;
   CDialog::OnInitDialog();

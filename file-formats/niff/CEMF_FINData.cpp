@@ -21,10 +21,9 @@
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
-
-const int kDpi = 300;
 
 // Staff bracketing flags of a laid-out staff.
 const unsigned int kGroupFlags = 0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x400;

@@ -19,10 +19,9 @@
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
-
-const int kDpi = 300;
 
 CFraction Nominal(int code) {
   const int shift = code < 2 ? 0 : (code - 2 > 30 ? 30 : code - 2);

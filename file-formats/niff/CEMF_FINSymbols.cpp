@@ -20,12 +20,11 @@
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
 
-const int kDpi = 300;
-
-CLongChunkData* DataOf(CChunk* chunk) {
+CLongChunkData* SymbolDataOf(CChunk* chunk) {
   auto* marker = dynamic_cast<CLongChunkEnd*>(chunk);
   return marker != nullptr ? marker->GetLongChunkData() : nullptr;
 }
@@ -60,7 +59,7 @@ bool CEMF_FIN::FINConvertDynaSymb(int offset) {
 }
 
 bool CEMF_FIN::FINConvertCres(int offset) {
-  CLongChunkData* data = DataOf(m_Iterator.GetChunk(offset));
+  CLongChunkData* data = SymbolDataOf(m_Iterator.GetChunk(offset));
   if (data == nullptr) return false;
   const int subtype = data->GetSubType();
   if (subtype != 1 && subtype != 2) return Fail("a written crescendo of an unknown kind");
@@ -69,7 +68,7 @@ bool CEMF_FIN::FINConvertCres(int offset) {
 }
 
 bool CEMF_FIN::FINConvertHairpin(int offset) {
-  CLongChunkData* data = DataOf(m_Iterator.GetChunk(offset));
+  CLongChunkData* data = SymbolDataOf(m_Iterator.GetChunk(offset));
   if (data == nullptr) return false;
   chk_Hairpin* c = m_pTree->add_chk_Hairpin(nullptr);
   if (c == nullptr) return false;
@@ -94,7 +93,7 @@ bool CEMF_FIN::FINConvertHairpin(int offset) {
 }
 
 bool CEMF_FIN::FINConvertOctava(int offset) {
-  CLongChunkData* data = DataOf(m_Iterator.GetChunk(offset));
+  CLongChunkData* data = SymbolDataOf(m_Iterator.GetChunk(offset));
   if (data == nullptr) return false;
   const bool start = IsStart(m_Iterator.GetChunkType(offset));
   const int aboveBelow = data->GetSubType() == 5 ? 1 : 2;
@@ -252,7 +251,7 @@ bool CEMF_FIN::FINConvertAcct(int offset) {
 }
 
 bool CEMF_FIN::FINConvertWaitingAcct(int offset) {
-  CLongChunkData* data = DataOf(m_Iterator.GetChunk(offset));
+  CLongChunkData* data = SymbolDataOf(m_Iterator.GetChunk(offset));
   if (data == nullptr) return false;
   const int subtype = data->GetSubType();
   const char* text = subtype == 3 ? "accel." : subtype == 4 ? "decel." : subtype == 9 ? "rit." : "";

@@ -16,15 +16,12 @@
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
 
-const int kTagAnchor = 0x03;
 const int kTagGrace = 0x0E;
-const int kTagId = 0x12;
-const int kTagLogPlace = 0x16;
 const int kTagFlags = 0x1B;
-const int kTagNodes = 0x1C;
 const int kTagRestNumeral = 0x23;
 const int kTagDirection = 0x2C;
 const int kTagTuplet = 0x2D;

@@ -19,16 +19,11 @@
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/structure/CScore.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
 
-const int kTagAnchor = 0x03;
-const int kTagHeight = 0x11;
-const int kTagId = 0x12;
-const int kTagLogPlace = 0x16;
-const int kTagNodes = 0x1C;
 const int kTagStaffName = 0x29;
-const int kTagWidth = 0x30;
 const int kTagFont = 0x0D;
 
 // The anchor a chunk names (tag 0x03), as a four-character code; 0 without.

@@ -7,14 +7,12 @@
 
 #include "file-formats/niff/CNiffRead.h"
 #include "file-formats/niff/FinChunk.h"
+#include "file-formats/niff/NiffShared.h"
 
 namespace {
 
 const int kTagAbsPlace = 0x01;
 const int kTagEnding = 0x02;
-const int kTagHeight = 0x11;
-const int kTagLogPlace = 0x16;
-const int kTagWidth = 0x30;
 
 // The ending numbers a measure start can name.
 const int kEndings = 256;

@@ -17,7 +17,7 @@ bool ToStoreText(const char* text, std::string& out) {
   return plat::ToUtf8WithFallback(text, std::strlen(text), out);
 }
 
-char* CopyText(const char* text) {
+char* CopySectionText(const char* text) {
   if (!text) return nullptr;
   size_t n = std::strlen(text);
   char* copy = new char[n + 1];
@@ -61,7 +61,7 @@ CMacPreferences::CMacPreferences(const char* company, const char* application,
     : m_hasAppId(false),
       m_user(user),
       m_host(host),
-      m_section(CopyText(section)),
+      m_section(CopySectionText(section)),
       m_dictionary(nullptr),
       m_mutableDictionary(nullptr) {
   if (company && application) {

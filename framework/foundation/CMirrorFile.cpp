@@ -82,7 +82,7 @@ int CopyContents(const std::string& path, std::FILE* to) {
   return err;
 }
 
-void FillError(CFileException* pError, int err, LPCSTR lpszFileName) {
+void FillMirrorError(CFileException* pError, int err, LPCSTR lpszFileName) {
   if (!pError) return;
   pError->m_nCause = CFileException::ErrnoToException(err);
   pError->m_nOsError = err;
@@ -153,12 +153,12 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     std::remove(mirror.c_str());
     m_strTempPath.Empty();
     m_bNewFile = false;
-    FillError(pError, err, lpszFileName);
+    FillMirrorError(pError, err, lpszFileName);
     return FALSE;
   }
   if (m_bNewFile || !FolderRefusesNewFiles(err)) {
     m_bNewFile = false;
-    FillError(pError, err, lpszFileName);
+    FillMirrorError(pError, err, lpszFileName);
     return FALSE;
   }
 

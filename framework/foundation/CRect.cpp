@@ -18,7 +18,7 @@ LONG TruncToLong(double v) {
   return static_cast<LONG>(v);
 }
 
-BOOL IsEmpty(const RECT& r) { return r.right - r.left <= 0 || r.bottom - r.top <= 0; }
+BOOL IsEmptyRect(const RECT& r) { return r.right - r.left <= 0 || r.bottom - r.top <= 0; }
 
 }  // namespace
 
@@ -103,8 +103,8 @@ BOOL CRect::IntersectRect(LPCRECT lpRect1, LPCRECT lpRect2) {
 BOOL CRect::UnionRect(LPCRECT lpRect1, LPCRECT lpRect2) {
   const RECT a = *lpRect1;
   const RECT b = *lpRect2;
-  const BOOL emptyA = IsEmpty(a);
-  const BOOL emptyB = IsEmpty(b);
+  const BOOL emptyA = IsEmptyRect(a);
+  const BOOL emptyB = IsEmptyRect(b);
   if (emptyA && emptyB) {
     SetRectEmpty();
     return FALSE;
@@ -123,7 +123,7 @@ BOOL CRect::UnionRect(LPCRECT lpRect1, LPCRECT lpRect2) {
 BOOL CRect::SubtractRect(LPCRECT lpRectSrc1, LPCRECT lpRectSrc2) {
   const RECT a = *lpRectSrc1;
   const RECT b = *lpRectSrc2;
-  if (IsEmpty(a)) {
+  if (IsEmptyRect(a)) {
     // Nothing to subtract from.
     SetRectEmpty();
     return TRUE;
@@ -133,7 +133,7 @@ BOOL CRect::SubtractRect(LPCRECT lpRectSrc1, LPCRECT lpRectSrc2) {
   const LONG it = std::max(a.top, b.top);
   const LONG ir = std::min(a.right, b.right);
   const LONG ib = std::min(a.bottom, b.bottom);
-  if (IsEmpty(b) || il >= ir || it >= ib) {
+  if (IsEmptyRect(b) || il >= ir || it >= ib) {
     CopyRect(&a);
     return TRUE;
   }
@@ -149,7 +149,7 @@ BOOL CRect::SubtractRect(LPCRECT lpRectSrc1, LPCRECT lpRectSrc2) {
   SetRectEmpty();
   bool any = false;
   for (const RECT& band : bands) {
-    if (IsEmpty(band)) continue;
+    if (IsEmptyRect(band)) continue;
     if (!any) {
       CopyRect(&band);
       any = true;

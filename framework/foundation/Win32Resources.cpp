@@ -13,7 +13,7 @@ namespace {
 
 // Copies `text` and its terminator into the buffer when it fits in `room`
 // bytes.
-bool CopyIfFits(const std::string& text, LPSTR lpBuffer, size_t room) {
+bool CopyResourceIfFits(const std::string& text, LPSTR lpBuffer, size_t room) {
   if (text.size() + 1 > room) return false;
   std::memcpy(lpBuffer, text.c_str(), text.size() + 1);
   return true;
@@ -43,10 +43,10 @@ int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
   std::string text = plat::CopyLocalizedString(key, "Strings");
   size_t room = static_cast<size_t>(cchBufferMax);
   std::string converted;
-  if (!CopyIfFits(text, lpBuffer, room) &&
+  if (!CopyResourceIfFits(text, lpBuffer, room) &&
       !(plat::ConvertText(text.data(), text.size(), plat::TextEncoding::UTF8,
                           plat::ApplicationTextEncoding(), converted) &&
-        CopyIfFits(converted, lpBuffer, room))) {
+        CopyResourceIfFits(converted, lpBuffer, room))) {
     lpBuffer[0] = '\0';
   }
   return static_cast<int>(std::strlen(lpBuffer));

@@ -24,7 +24,7 @@ constexpr UINT kMaxName = 259;
 constexpr plat::FourCC kPane = plat::fourCC("usrp");
 constexpr plat::FourCC kCombo = plat::fourCC("Comb");
 
-UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+UINT_PTR FileDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
@@ -58,7 +58,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   m_ofn.Flags = dwFlags | OFN_ENABLEHOOK | OFN_EXPLORER;
   if (dwFlags & OFN_ENABLETEMPLATE) m_ofn.Flags &= ~DWORD(OFN_ENABLESIZING);
   m_ofn.hInstance = nullptr;
-  m_ofn.lpfnHook = CommonDialogHook;
+  m_ofn.lpfnHook = FileDialogHook;
   m_ofn.nFilterIndex = 0;
   m_bOpenFileDialog = bOpenFileDialog;
   m_nIDHelp = bOpenFileDialog ? kHelpOpen : kHelpSave;

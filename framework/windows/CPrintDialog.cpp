@@ -7,7 +7,7 @@
 #include "platform/windows/Handles.h"
 
 namespace {
-UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+UINT_PTR PrintDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 constexpr UINT kHelpPrint = 28680;
 constexpr UINT kHelpPrintSetup = 28681;
 }  // namespace
@@ -24,8 +24,8 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
   m_pd->lStructSize = 68;
   m_pd->Flags = dwFlags | PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK;
   if (AfxHelpEnabled()) m_pd->Flags |= PD_SHOWHELP;
-  m_pd->lpfnPrintHook = CommonDialogHook;
-  m_pd->lpfnSetupHook = CommonDialogHook;
+  m_pd->lpfnPrintHook = PrintDialogHook;
+  m_pd->lpfnSetupHook = PrintDialogHook;
   if (bPrintSetupOnly) {
     m_nIDHelp = kHelpPrintSetup;
     m_pd->Flags |= PD_PRINTSETUP;

@@ -27,30 +27,30 @@
 
 namespace {
 
-plat::FourCC sig(const char* s) {
+plat::FourCC itemSig(const char* s) {
   return plat::FourCC(uint8_t(s[0])) << 24 | plat::FourCC(uint8_t(s[1])) << 16 | plat::FourCC(uint8_t(s[2])) << 8 |
          plat::FourCC(uint8_t(s[3]));
 }
 
 // The object GetDlgItem makes for a control kind; null for a kind without one.
 CWnd* NewWrapperFor(plat::FourCC kind) {
-  if (kind == sig("Bton") || kind == sig("CBox") || kind == sig("RBut") || kind == sig("GBut")) return new CButton;
-  if (kind == sig("GBox") || kind == sig("STTC")) return new CStatic;
-  if (kind == sig("ComE") || kind == sig("Comb")) return new CComboBox;
-  if (kind == sig("LBox")) return new CListBox;
-  if (kind == sig("LCtr")) return new CListCtrl;
-  if (kind == sig("Edit")) return new CEdit;
-  if (kind == sig("Scrl")) return new CScrollBar;
-  if (kind == sig("Slid")) return new CSliderCtrl;
-  if (kind == sig("Spin")) return new CSpinButtonCtrl;
-  if (kind == sig("Tabs")) return new CTabCtrl;
+  if (kind == itemSig("Bton") || kind == itemSig("CBox") || kind == itemSig("RBut") || kind == itemSig("GBut")) return new CButton;
+  if (kind == itemSig("GBox") || kind == itemSig("STTC")) return new CStatic;
+  if (kind == itemSig("ComE") || kind == itemSig("Comb")) return new CComboBox;
+  if (kind == itemSig("LBox")) return new CListBox;
+  if (kind == itemSig("LCtr")) return new CListCtrl;
+  if (kind == itemSig("Edit")) return new CEdit;
+  if (kind == itemSig("Scrl")) return new CScrollBar;
+  if (kind == itemSig("Slid")) return new CSliderCtrl;
+  if (kind == itemSig("Spin")) return new CSpinButtonCtrl;
+  if (kind == itemSig("Tabs")) return new CTabCtrl;
   return nullptr;
 }
 
 // The object CreateCopy makes for a subcontrol; a group box becomes a button.
 CWnd* NewCopyFor(plat::FourCC kind) {
-  if (kind == sig("GBox")) return new CButton;
-  if (kind == sig("PrBr")) return new CProgressCtrl;
+  if (kind == itemSig("GBox")) return new CButton;
+  if (kind == itemSig("PrBr")) return new CProgressCtrl;
   return NewWrapperFor(kind);
 }
 
@@ -62,7 +62,7 @@ plat::View* RootOf(HWND h) {
 // The control with this kind and ID inside the window (or view) h.
 plat::View* FindControl(HWND h, const char* kind, int nID) {
   plat::View* root = RootOf(h);
-  return root ? root->findByID(plat::ViewID{sig(kind), int32_t(nID)}) : nullptr;
+  return root ? root->findByID(plat::ViewID{itemSig(kind), int32_t(nID)}) : nullptr;
 }
 
 std::string WithoutCRLF(const char* text) {
@@ -140,7 +140,7 @@ BOOL CWnd::CreateCopy(HWND hControl, CWnd* pParent) {
     mine->setMaximum(control->maximum());
     mine->setValue(control->value());
   }
-  if (control->kind() == sig("datb")) return TRUE;
+  if (control->kind() == itemSig("datb")) return TRUE;
   for (plat::View* sub : std::vector<plat::View*>(control->subviews())) {
     CWnd* copy = NewCopyFor(sub->id().signature);
     if (!copy) return FALSE;
@@ -173,9 +173,9 @@ void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) {
   plat::View* v = item ? item->PlatformView() : nullptr;
   if (!v || !lpszString) return;
   const plat::FourCC k = item->m_kind;
-  if (k == sig("Edit") || k == sig("ComE") || k == sig("STTC"))
+  if (k == itemSig("Edit") || k == itemSig("ComE") || k == itemSig("STTC"))
     v->setText(WithoutCRLF(lpszString));
-  else if (k == sig("Bton") || k == sig("CBox"))
+  else if (k == itemSig("Bton") || k == itemSig("CBox"))
     v->setText(lpszString);
   else
     return;
@@ -188,9 +188,9 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const {
   plat::View* v = item ? item->PlatformView() : nullptr;
   if (!v) return 0;
   const plat::FourCC k = item->m_kind;
-  if (k == sig("Edit") || k == sig("ComE") || k == sig("STTC")) {
+  if (k == itemSig("Edit") || k == itemSig("ComE") || k == itemSig("STTC")) {
     rString = v->text().c_str();
-  } else if (k == sig("Comb")) {
+  } else if (k == itemSig("Comb")) {
     if (auto* combo = dynamic_cast<CComboBox*>(item)) combo->GetLBText(combo->GetCurSel(), rString);
   }
   return rString.GetLength();

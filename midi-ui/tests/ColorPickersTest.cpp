@@ -15,6 +15,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class ColorPickersTest : public ::testing::Test {
  protected:
@@ -136,4 +139,7 @@ TEST_F(ColorPickersTest, EntriesDrawASquareSwatchInTheirColour) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -23,6 +23,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -300,3 +303,6 @@ TEST_F(ConsoleComboBoxTest, UpAndDownButtonsStepTheListAndDisableAtItsEnds) {
   EXPECT_EQ(list->GetTopIndex(), 2);
   EXPECT_TRUE(pop->m_pBtnDown->IsWindowEnabled());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

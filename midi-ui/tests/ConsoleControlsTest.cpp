@@ -23,6 +23,9 @@
 #include "platform/windows/View.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -324,4 +327,7 @@ TEST(ConsoleRepeatingButtonTest, HeldDownItRepeatsItsCommandAndTheReleaseClicks)
   dlg.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -22,6 +22,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -200,4 +203,7 @@ TEST_F(DrumTrackCreateDialogTest, OKWritesThePercussionNotesOfTheChosenBars) {
   dialog.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

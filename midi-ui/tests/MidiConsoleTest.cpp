@@ -45,6 +45,9 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -688,4 +691,7 @@ TEST_F(MidiConsoleTest, ClosingOffersTheConversionUnlessAskedNotTo) {
   EXPECT_EQ(converted.size(), 1u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

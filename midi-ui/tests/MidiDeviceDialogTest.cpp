@@ -19,6 +19,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -166,4 +169,7 @@ TEST_F(MidiDeviceDialogTest, OKStoresTheChosenNamesInTheProfile) {
   second.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

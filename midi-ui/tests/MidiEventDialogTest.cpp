@@ -29,6 +29,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -285,3 +288,6 @@ TEST_F(MidiEventDialogTest, TheNewEventDialogOffersTheAllowedKindsAndTheirSubKin
     EXPECT_EQ(dialog.m_nSubKind, c.okSubKind);
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -14,6 +14,9 @@
 #include "platform/windows/Application.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -83,3 +86,6 @@ TEST_F(MidiNewViewTest, ListsTempoTracksOnlyWhereTheyCanBeShown) {
   EXPECT_EQ(chooser.m_pTrack, tempo2);
   chooser.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -4,6 +4,9 @@
 
 #include "midi-ui/CMidiPChRect.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(MidiPChRect, TheTriangleNarrowsTowardsItsApex) {
   CMidiMeasureRect chunk(nullptr, nullptr);
   chunk = CRect(480, 0, 960, 256);
@@ -25,3 +28,6 @@ TEST(MidiPChRect, TheTriangleNarrowsTowardsItsApex) {
   EXPECT_TRUE(marker->PtInTriangle(290, 5, 0.5, 1.0));
   EXPECT_FALSE(marker->PtInTriangle(580, 5, 0.5, 1.0));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

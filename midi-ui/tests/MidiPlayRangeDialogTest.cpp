@@ -19,6 +19,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -192,4 +195,7 @@ TEST_F(MidiPlayRangeDialogTest, FollowsTheActiveModelAndClosesWithoutOne) {
   EXPECT_EQ(CMidiPlayRangeDialog::Open(nullptr), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -7,6 +7,9 @@
 #include "midi/model/CMidiNote.h"
 #include "midi/model/tests/MidiTestSupport.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(MidiRect, PointsOnTheEdgesAreInside) {
   const CRect r(10, 20, 30, 40);
   struct Case {
@@ -133,3 +136,6 @@ TEST(MidiMeasureRect, SortsItsRectanglesByTheirLeftEdge) {
     previous = r->left;
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -36,6 +36,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -343,3 +346,6 @@ TEST_F(MidiSelectionDialogTest, OkSelectsTheMatchingEventsOfTheChosenTracks) {
     EXPECT_EQ(SelectedNotes(strings), c.strings);
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

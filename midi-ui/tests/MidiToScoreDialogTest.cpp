@@ -17,6 +17,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -143,4 +146,7 @@ TEST_F(MidiToScoreDialogTest, AModelSplitAlreadyCannotBeSplitAgain) {
   dialog.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

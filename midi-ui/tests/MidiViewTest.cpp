@@ -10,6 +10,9 @@
 #include "operations/CUndoManager.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class PlainMidiView : public CMidiView {
  public:
@@ -143,3 +146,6 @@ TEST(MidiView, DragsEndInTheNotesNewStartEndOrPlace) {
   PlainMidiView none(nullptr);
   EXPECT_FALSE(none.HandleUserOperation(nullptr, CMidiView::kDragMove, 0));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -24,6 +24,9 @@
 #include "platform/windows/Window.h"
 #include "services/PathUtils.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -298,4 +301,7 @@ TEST_F(SelectAutoDrumPtrnTest, EditAndNewPatternCloseWithTheirAnswers) {
   AfxSetDoMessageBoxHandler(nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

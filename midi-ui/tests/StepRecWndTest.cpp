@@ -24,6 +24,9 @@
 #include "playback/state/CMidiState.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -220,3 +223,6 @@ TEST_F(StepRecWndTest, WithoutAStepTakeKeysAndCommandsPassOnUntouched) {
   playback.SetState(nullptr);
   EXPECT_FALSE(Key(WM_KEYDOWN, 98));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -27,6 +27,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -197,3 +200,6 @@ TEST_F(VelocityDurationDialogTest, TheEditingDialogsOpenWithTheirPresets) {
   Picture(dialog, "midi-track-dialog.png");
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

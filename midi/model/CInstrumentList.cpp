@@ -21,18 +21,16 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-base/user-libraries/CVoices.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
-const int STATUS_CONTROL = 0xB0;
-const int STATUS_PROGRAM = 0xC0;
 // The name of the shared percussion instrument (string table).
 const unsigned int IDS_PERCUSSION_INSTRUMENT = 63037;
 // Undo names: inserting and removing an instrument, changing its program.
 const unsigned int IDS_UNDO_INSERT_INSTRUMENT = 44179;
 const unsigned int IDS_UNDO_REMOVE_INSTRUMENT = 44180;
 const unsigned int IDS_UNDO_CHANGE_INSTRUMENT = 44144;
-const unsigned int IDS_UNDO_CHANGE_CONTROLLER = 44147;
 const unsigned int kUnnamedOperation = 0;  // a step with no name of its own in the undo menu
 
 }  // namespace

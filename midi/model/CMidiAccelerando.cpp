@@ -8,12 +8,7 @@
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/MidiTwinLookup.h"
 #include "score-model/elements/CTempoChunkData.h"
-
-namespace {
-
-const int kMetaStatus = 0xFF;
-
-}  // namespace
+#include "midi/model/MidiModelShared.h"
 
 CMidiAccelerando::CMidiAccelerando(unsigned int id) : CMidiNormalEventAddingGroup(MIDI_GROUP_ACCELERANDO, id) {}
 
@@ -49,9 +44,9 @@ void CMidiAccelerando::RecalculateGroup(CMidiMeasure* measure) {
   if (GetTempoLineMidiTimes(line, b, e) && b < e) {
     // The tempo in force at the line's start, not counting the ramp's own
     // events (they all lie after b).
-    CMidiTrackEvent* in = track->GetLastEventForTime(b + 1, kMetaStatus, CMidiTempo::kMetaType);
+    CMidiTrackEvent* in = track->GetLastEventForTime(b + 1, STATUS_META, CMidiTempo::kMetaType);
     while (in != nullptr && in->GetAutomaticGroup() == this)
-      in = track->GetPrevEvent(in, kMetaStatus, CMidiTempo::kMetaType);
+      in = track->GetPrevEvent(in, STATUS_META, CMidiTempo::kMetaType);
     CMidiTempo* inForce = in != nullptr ? dynamic_cast<CMidiTempo*>(in) : GetMidiDefaultTempo(tempoMeasure);
     if (inForce != nullptr) {
       const long bpm = inForce->GetBPM();

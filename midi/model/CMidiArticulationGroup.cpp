@@ -10,7 +10,7 @@
 
 namespace {
 
-CMidiMeasure* MidiMeasureOf(const CDurationChunk* stem) {
+CMidiMeasure* StemMidiMeasure(const CDurationChunk* stem) {
   CMeasure* measure = stem == nullptr ? nullptr : stem->GetParentMeasure();
   return measure == nullptr ? nullptr : dynamic_cast<CMidiMeasure*>(measure->GetCorrespondingMidiObject());
 }
@@ -30,12 +30,12 @@ void CMidiArticulationGroup::SetCorrespondingScoreStem(CDurationChunk* stem) {
     m_pStem = nullptr;
     if (old != nullptr) {
       old->RemoveArticulationGroup(this);
-      if (CMidiMeasure* measure = MidiMeasureOf(old)) measure->RemoveGroup(this);
+      if (CMidiMeasure* measure = StemMidiMeasure(old)) measure->RemoveGroup(this);
     }
     m_pStem = stem;
     if (stem != nullptr) {
       stem->AddArticulationGroup(this);
-      if (CMidiMeasure* measure = MidiMeasureOf(stem)) measure->AddGroup(this);
+      if (CMidiMeasure* measure = StemMidiMeasure(stem)) measure->AddGroup(this);
     }
   }
   RemoveAllNotes();
@@ -73,7 +73,7 @@ void CMidiArticulationGroup::Reassociate() {
 void CMidiArticulationGroup::GetUsedMeasures(std::vector<CMidiMeasure*>& measures) const {
   measures.clear();
   if (m_pStem == nullptr || GetNotes().empty()) return;
-  if (CMidiMeasure* measure = MidiMeasureOf(m_pStem)) measures.push_back(measure);
+  if (CMidiMeasure* measure = StemMidiMeasure(m_pStem)) measures.push_back(measure);
 }
 
 long CMidiArticulationGroup::GetAbsStartTime() const {

@@ -6,11 +6,10 @@
 #include "midi/model/atoms/COpMidiChannelPressureChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CChanPressureChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 const unsigned int IDS_PARAM_PRESSURE = 25006;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 const unsigned int IDS_UNDO_CHANGE_PRESSURE = 44145;
 }  // namespace
 

@@ -31,11 +31,11 @@ bool IsMeta(CMidiTrackEvent* event, int type) {
   return meta != nullptr && meta->GetMetaType() == type;
 }
 bool IsEndOfTrack(CMidiTrackEvent* event) { return IsMeta(event, CMidiMetaEOT::kMetaType); }
-CMidiNote* AsNote(CMidiTrackEvent* event) {
+CMidiNote* NoteOfEvent(CMidiTrackEvent* event) {
   return event->GetStatus() == kNoteStatus ? dynamic_cast<CMidiNote*>(event) : nullptr;
 }
 bool IsTiedContinuation(CMidiTrackEvent* event) {
-  CMidiNote* note = AsNote(event);
+  CMidiNote* note = NoteOfEvent(event);
   return note != nullptr && note->GetPrevTiedNote() != nullptr;
 }
 // The instrument an event plays with (a channel event's or an instrument
@@ -59,7 +59,7 @@ std::vector<CMidiTrackEvent*> EventsOf(CMidiMeasure* measure, F skipNote) {
   std::vector<CMidiTrackEvent*> events;
   for (CMidiTrackEvent* event : measure->GetEvents()) {
     if (event->GetStatus() == kNoteEndStatus) continue;
-    if (CMidiNote* note = AsNote(event); note != nullptr && skipNote(note)) continue;
+    if (CMidiNote* note = NoteOfEvent(event); note != nullptr && skipNote(note)) continue;
     events.push_back(event);
   }
   return events;
@@ -71,7 +71,7 @@ bool StillIn(CMidiMeasure* measure, CMidiTrackEvent* event) {
 // The span an event covers in display time: a note chain from its first
 // note over its whole length; other events have none.
 void SpanOf(CMidiTrackEvent* event, long& start, long& end) {
-  if (CMidiNote* note = AsNote(event)) {
+  if (CMidiNote* note = NoteOfEvent(event)) {
     CMidiNote* first = note->GetFirstTiedNote();
     start = first->GetAbsTime(MIDI_TIME_DISPLAY);
     end = start + first->GetTotalDuration(MIDI_TIME_DISPLAY);
@@ -193,9 +193,9 @@ bool CMidiClipboard::CopyEvent(CMidiTrackEvent* event, CMidiMeasure* target) {
     auto found = m_InstrumentMap.find(instrument);
     SetInstrumentOf(copy, found != m_InstrumentMap.end() ? found->second : nullptr);
   }
-  if (CMidiNote* note = AsNote(copy)) {
+  if (CMidiNote* note = NoteOfEvent(copy)) {
     const long start = target->GetSystem()->GetStartTime() + note->GetTime(MIDI_TIME_DISPLAY);
-    if (!target->GetTrack()->MoveNote(note, start, AsNote(event)->GetTotalDuration(MIDI_TIME_DISPLAY))) {
+    if (!target->GetTrack()->MoveNote(note, start, NoteOfEvent(event)->GetTotalDuration(MIDI_TIME_DISPLAY))) {
       SetInstrumentOf(copy, nullptr);
       delete copy;
       return false;
@@ -374,7 +374,7 @@ bool CMidiClipboard::CutEvent(CMidiTrackEvent* event) {
     event->RemoveSelf();
     return true;
   }
-  if (AsNote(event) != nullptr)
+  if (NoteOfEvent(event) != nullptr)
     event->OpRemove(m_pNoteOperator);
   else
     event->OpRemove(m_pOperator);
@@ -511,7 +511,7 @@ void CMidiClipboard::PasteEvent(long time, CMidiTrackEvent* event, CMidiMeasure*
     auto found = m_InstrumentMap.find(own);
     SetInstrumentOf(event, found != m_InstrumentMap.end() ? found->second : nullptr);
   }
-  if (CMidiNote* note = AsNote(event))
+  if (CMidiNote* note = NoteOfEvent(event))
     note->OpInsertCopy(m_pNoteOperator, measure, time, note->GetTotalDuration(MIDI_TIME_PLAYED));
   else
     event->OpInsertCopy(m_pOperator, measure, time);
@@ -554,7 +554,7 @@ void CMidiClipboard::CutRange(long time, long length, CMidiTrack* track) {
         event->RemoveSelf();
         continue;
       }
-      CMidiNote* note = AsNote(event);
+      CMidiNote* note = NoteOfEvent(event);
       if (note == nullptr) {
         if (s >= time && s < end) event->OpRemove(m_pOperator);
         continue;
@@ -593,7 +593,7 @@ void CMidiClipboard::MoveTrack(long time, long shift, CMidiTrack* track) {
         event->RemoveSelf();
         continue;
       }
-      CMidiNote* note = AsNote(event);
+      CMidiNote* note = NoteOfEvent(event);
       if (note == nullptr) {
         if (s >= time) event->OpChangeTime(m_pOperator, s + shift);
         continue;

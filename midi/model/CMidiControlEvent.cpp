@@ -8,15 +8,13 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 const unsigned int IDS_CONTROLLER_FIRST = 20580;  // names of controllers 0 .. 127
 const unsigned int IDS_PARAM_MSB = 25007;
 const unsigned int IDS_PARAM_LSB = 25008;
 const unsigned int IDS_PARAM_VALUE = 25009;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
-const unsigned int IDS_UNDO_CHANGE_CONTROLLER = 44147;
 const int kMainVolume = 7;
 }  // namespace
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Deletes a generated event without its farewell to the group.
-void DeleteAutomatic(CMidiTrackEvent* event) {
+void DeleteAutomaticEvent(CMidiTrackEvent* event) {
   event->SetAutomaticGroup(nullptr);
   if (event->GetMeasure() == nullptr || !event->RemoveSelf()) delete event;
 }
@@ -31,7 +31,7 @@ CMidiEventAddingGroup::Position CMidiEventAddingGroup::RemoveRange(Position firs
   std::vector<CMidiTrackEvent*> doomed(first, last);
   Position next = m_AddedEvents.erase(first, last);
   m_bRemoving = true;
-  for (CMidiTrackEvent* event : doomed) DeleteAutomatic(event);
+  for (CMidiTrackEvent* event : doomed) DeleteAutomaticEvent(event);
   m_bRemoving = false;
   return next;
 }
@@ -58,7 +58,7 @@ void CMidiEventAddingGroup::RemoveAddedEvents(const CMidiMeasure* measure) {
     }
   }
   m_bRemoving = true;
-  for (CMidiTrackEvent* event : doomed) DeleteAutomatic(event);
+  for (CMidiTrackEvent* event : doomed) DeleteAutomaticEvent(event);
   m_bRemoving = false;
 }
 

@@ -12,10 +12,9 @@
 #include "midi/model/MidiTwinLookup.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteBaseChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
-
-const int kMetaStatus = 0xFF;
 
 CMidiTempo* AsTempo(CMidiTrackEvent* event) { return dynamic_cast<CMidiTempo*>(event); }
 
@@ -177,11 +176,11 @@ bool CMidiFermata::IsFromFermata(const CMidiTempo* tempo) {
 CMidiTempo* CMidiFermata::GetLastTempo(CMidiTrack* track, CMidiTempo* own, long time) {
   CMidiTrackEvent* event;
   if (own != nullptr && own->GetMeasure() != nullptr && own->GetAbsTime() == time)
-    event = track->GetPrevEvent(own, kMetaStatus, CMidiTempo::kMetaType);
+    event = track->GetPrevEvent(own, STATUS_META, CMidiTempo::kMetaType);
   else
-    event = track->GetLastEventForTime(time + 1, kMetaStatus, CMidiTempo::kMetaType);
+    event = track->GetLastEventForTime(time + 1, STATUS_META, CMidiTempo::kMetaType);
   while (event != nullptr && IsFromFermata(AsTempo(event)))
-    event = track->GetPrevEvent(event, kMetaStatus, CMidiTempo::kMetaType);
+    event = track->GetPrevEvent(event, STATUS_META, CMidiTempo::kMetaType);
   return AsTempo(event);
 }
 
@@ -205,12 +204,12 @@ CMidiTempo* CMidiFermata::PutTempo(CMidiTrack* track, long time, CMidiTempo*& sl
   CMidiMeasure* measure = track->GetMeasureForTime(time, allowAtBarEnd);
   CMidiTrackEvent* event = nullptr;
   if (measure != nullptr && measure->GetSystem() != nullptr)
-    event = measure->GetLastEventForTime(time - measure->GetSystem()->GetStartTime() + 1, kMetaStatus,
+    event = measure->GetLastEventForTime(time - measure->GetSystem()->GetStartTime() + 1, STATUS_META,
                                          CMidiTempo::kMetaType);
   CMidiTrackEvent* earliestAtTime = nullptr;
   while (event != nullptr && event != slot && event->GetAbsTime() == time) {
     earliestAtTime = event;
-    event = measure->GetPrevEvent(event, kMetaStatus, CMidiTempo::kMetaType);
+    event = measure->GetPrevEvent(event, STATUS_META, CMidiTempo::kMetaType);
   }
   if (event != nullptr && event == slot) {
     if (slot->GetAbsTime() != time) track->MoveEvent(slot, time, allowAtBarEnd);

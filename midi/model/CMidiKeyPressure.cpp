@@ -7,10 +7,9 @@
 #include "midi/model/atoms/COpMidiKeyPressureChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CKeyPressureChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 const unsigned int IDS_UNDO_CHANGE_KEY = 44146;
 }  // namespace
 

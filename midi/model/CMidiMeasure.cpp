@@ -30,20 +30,14 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
-
-const int STATUS_NOTE_END = 0x80;
-const int STATUS_NOTE = 0x90;
-const int STATUS_META = 0xFF;
-const int META_LYRIC = 0x05;
 
 // Undo name of inserting a MIDI measure.
 const unsigned int IDS_UNDO_INSERT_MEASURE = 44176;
 const unsigned int IDS_UNDO_REMOVE_MEASURE = 44177;
 
-const int STATUS_CONTROL = 0xB0;
-const int META_END_OF_TRACK = 0x2F;
 const int CONTROLLER_VOLUME = 7;
 const int CONTROLLER_PAN = 10;
 
@@ -678,7 +672,7 @@ bool HasGroups(const CMidiNote* note) { return note->GetMeasure() != nullptr && 
 
 // Deletes an automatic note, joining its neighbours in the chain of added
 // notes.
-void DeleteAutomatic(CMidiNote* note) {
+void DeleteAutomaticNote(CMidiNote* note) {
   CMidiNote* prev = note->GetPrevAddedNote();
   CMidiNote* next = note->GetNextAddedNote();
   note->SetPrevAddedNote(nullptr);
@@ -714,7 +708,7 @@ void CMidiMeasure::RepairOverlappedNotes() {
         if (IsAutomatic(note)) {
           // An added note gives way: it starts where the earlier one ends.
           if (note->GetPrevTiedNote() != nullptr || end <= prevEnd) {
-            DeleteAutomatic(note);
+            DeleteAutomaticNote(note);
             deleted = true;
           } else {
             note->SetTime(prevEnd);
@@ -730,7 +724,7 @@ void CMidiMeasure::RepairOverlappedNotes() {
           long remaining = start - prev->GetTime(MIDI_TIME_PLAYED);
           bool drop = (IsAutomatic(prev) && prev->GetNextTiedNote() != nullptr) || remaining <= 0;
           if (drop) {
-            if (IsAutomatic(prev)) DeleteAutomatic(prev);
+            if (IsAutomatic(prev)) DeleteAutomaticNote(prev);
           } else {
             prev->SetDuration(remaining);
           }
@@ -810,8 +804,6 @@ void CMidiMeasure::OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat) {
 
 namespace {
 
-const int META_TEMPO = 0x51;
-const int META_TIME_SIGNATURE = 0x58;
 const int META_KEY_SIGNATURE = 0x59;
 
 CMidiTrack* ChannelTrack(const std::vector<CMidiTrack*>& tracksByChannel, const CMidiInstrument* instrument,

@@ -6,9 +6,9 @@
 #include "midi/model/atoms/COpMidiMetaDataChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CMetaEvChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
-const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
 }  // namespace
 
 CString MidiHexString(const std::vector<unsigned char>& bytes) {

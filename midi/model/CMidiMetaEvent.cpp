@@ -16,17 +16,12 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
 const unsigned int IDS_PARAM_META_VALUE = 25026;
 const unsigned int IDS_META_OTHER = 20521;
-
-CString LoadText(unsigned int id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 }  // namespace
 

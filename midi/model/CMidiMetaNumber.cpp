@@ -5,9 +5,9 @@
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiMetaNumberChg.h"
 #include "operations/CScoreOperator.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
-const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
 }  // namespace
 
 CMidiMetaNumber::CMidiMetaNumber(unsigned int id, MidiMetaEventType type, int width)

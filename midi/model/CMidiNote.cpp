@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include "score-base/midi-link/CMidiSyncObject.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
@@ -27,11 +26,10 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 const unsigned int IDS_PARAM_VELOCITY = 25010;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 const unsigned int IDS_UNDO_CHANGE_PITCH = 137;
 const unsigned int IDS_UNDO_CHANGE_VELOCITY = 44143;
 const unsigned int IDS_UNDO_CHANGE_DURATION = 44153;

@@ -3,12 +3,7 @@
 #include <algorithm>
 
 #include "midi/model/CMidiNote.h"
-
-namespace {
-
-const int STATUS_NOTE = 0x90;
-
-}  // namespace
+#include "midi/model/MidiModelShared.h"
 
 CMidiNoteAddingGroup::~CMidiNoteAddingGroup() { RemoveAddedNotes(true); }
 

@@ -22,11 +22,11 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CGProperties.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
 // Display names of a part: long and short form, without and with a name.
-const unsigned int IDS_UNDO_CORRECT_INSTRUMENTS = 44140;
 const unsigned int IDS_PART_LONG = 24758;
 const unsigned int IDS_PART_LONG_NAMED = 24759;
 const unsigned int IDS_PART_SHORT = 24760;
@@ -37,7 +37,6 @@ const unsigned int IDS_AUTO_DRUM_TRACK = 24762;
 const size_t kMidiChannels = 16;
 
 // Hidden setting: how MIDI times are shown and typed (0 bar:beat:tick, 1 ticks).
-const unsigned int HIDDEN_TIME_FORMAT = 1282;
 
 // Up to three decimal integers separated by colons, as "%d:%d:%d" reads
 // them: reading stops at the first one missing; values beyond the int range

@@ -6,11 +6,10 @@
 #include "midi/model/atoms/COpMidiPitchBendChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CPitchBendChunk.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 const unsigned int IDS_PARAM_BEND = 25012;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 const unsigned int IDS_UNDO_CHANGE_BEND = 44148;
 }  // namespace
 

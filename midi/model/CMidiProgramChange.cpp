@@ -13,11 +13,10 @@
 #include "score-model/elements/CProgramChangeChunk.h"
 #include "score-model/structure/CStaff.h"
 #include "score-base/user-libraries/CMidiInstruments.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 const unsigned int IDS_PARAM_PROGRAM = 25011;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 const unsigned int IDS_UNDO_CHANGE_PROGRAM = 44144;
 
 // The instrument's program (its template's where it has none of its own).

@@ -10,15 +10,12 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CSysExEvChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
-const int STATUS_SYSEX = 0xF0;
 const int STATUS_ESCAPE = 0xF7;
 const unsigned int IDS_PARAM_DATA = 25021;
-const unsigned int IDS_OP_INSERT_EVENT = 44181;
-const unsigned int IDS_OP_REMOVE_EVENT = 44182;
-const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
 
 }  // namespace
 

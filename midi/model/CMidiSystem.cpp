@@ -19,11 +19,10 @@
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
-const int META_TIME_SIGNATURE = 0x58;
-const int kMetaStatus = 0xFF;
 // Undo name of inserting a MIDI bar.
 const unsigned int IDS_UNDO_INSERT_BAR = 44174;
 const unsigned int IDS_UNDO_REMOVE_BAR = 44175;
@@ -326,12 +325,12 @@ CMidiMetaKeySignature* CMidiSystem::GetKeySignature(int track) const {
   if (m_pPart == nullptr || track < 0 || track >= m_pPart->GetNumTracks(false)) return nullptr;
   CMidiTrack* midiTrack = m_pPart->GetTrack(static_cast<unsigned int>(track));
   if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(
-          midiTrack->GetLastEventForTime(GetEndTime(), kMetaStatus, CMidiMetaKeySignature::kMetaType)))
+          midiTrack->GetLastEventForTime(GetEndTime(), STATUS_META, CMidiMetaKeySignature::kMetaType)))
     return key;
   CMidiMeasure* measure = GetMeasureByTrack(midiTrack);
   if (measure == nullptr) return nullptr;
   return dynamic_cast<CMidiMetaKeySignature*>(
-      measure->GetNextEventForTime(0, kMetaStatus, CMidiMetaKeySignature::kMetaType));
+      measure->GetNextEventForTime(0, STATUS_META, CMidiMetaKeySignature::kMetaType));
 }
 
 CMidiMetaKeySignature* CMidiSystem::GetKeySignature() const {

@@ -7,10 +7,10 @@
 #include "midi/model/CMidi.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 // Hidden setting: how MIDI times are shown and typed (1 ticks, else bar:beat:tick).
-const UINT HIDDEN_TIME_FORMAT = 1282;
 
 long AbsTimeOf(const CMidiTrackEvent* event, MidiTimeType type) {
   return event == nullptr ? 0 : event->GetAbsTime(type);

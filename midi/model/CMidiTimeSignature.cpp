@@ -18,7 +18,7 @@ const unsigned long GENERAL_MESSAGE_METER = 147;
 const unsigned int IDS_PARAM_NUMERATOR = 25022;  // to 25025 thirty-seconds
 const unsigned int IDS_UNDO_CHANGE_METER = 44068;
 
-CMidiMeasure* TempoMeasureOf(CMidiMeasure* measure) {
+CMidiMeasure* SignatureMeasureOf(CMidiMeasure* measure) {
   if (measure == nullptr || measure->GetSystem() == nullptr || measure->GetSystem()->GetTempoMeasure() == nullptr)
     return measure;
   return measure->GetSystem()->GetTempoMeasure();
@@ -56,11 +56,11 @@ bool CMidiTimeSignature::SetTime(long) { return CMidiMetaEvent::SetTime(0); }
 bool CMidiTimeSignature::SetDisplayTime(long) { return CMidiMetaEvent::SetDisplayTime(0); }
 
 bool CMidiTimeSignature::InsertSelfToMeasure(CMidiMeasure* measure) {
-  return CMidiMetaEvent::InsertSelfToMeasure(TempoMeasureOf(measure));
+  return CMidiMetaEvent::InsertSelfToMeasure(SignatureMeasureOf(measure));
 }
 
 bool CMidiTimeSignature::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
-  return CMidiMetaEvent::RemoveSelfFromMeasure(TempoMeasureOf(measure), deleteSelf);
+  return CMidiMetaEvent::RemoveSelfFromMeasure(SignatureMeasureOf(measure), deleteSelf);
 }
 
 unsigned long CMidiTimeSignature::GetShortMessage(int index) {

@@ -22,15 +22,11 @@
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
-const int STATUS_META = 0xFF;
-const int STATUS_NOTE_END = 0x80;
-const int STATUS_NOTE = 0x90;
-const int STATUS_PROGRAM = 0xC0;
 const int META_TRACK_NAME = 0x03;
-const unsigned int IDS_UNDO_CORRECT_INSTRUMENTS = 44140;
 
 // Undo names: an automatic program change inserted, removed.
 const unsigned int IDS_UNDO_INSERT_PROGRAM = 44172;
@@ -271,7 +267,7 @@ long CMidiTrack::GetTimeForMeasureBeat(int measure, int beat, int tick) const {
 
 namespace {
 
-bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
+bool TrackEventMatches(const CMidiTrackEvent* event, int type, int subtype) {
   return event->GetStatus() == type && event->GetEventSubType() == subtype;
 }
 
@@ -292,7 +288,7 @@ CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after) const {
 
 CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after, MidiEventType type, int subtype) const {
   CMidiTrackEvent* event = GetNextEvent(after);
-  while (event != nullptr && !Matches(event, type, subtype)) event = GetNextEvent(event);
+  while (event != nullptr && !TrackEventMatches(event, type, subtype)) event = GetNextEvent(event);
   return event;
 }
 
@@ -311,7 +307,7 @@ CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before) const {
 
 CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before, MidiEventType type, int subtype) const {
   CMidiTrackEvent* event = GetPrevEvent(before);
-  while (event != nullptr && !Matches(event, type, subtype)) event = GetPrevEvent(event);
+  while (event != nullptr && !TrackEventMatches(event, type, subtype)) event = GetPrevEvent(event);
   return event;
 }
 

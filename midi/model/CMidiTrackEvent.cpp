@@ -11,6 +11,7 @@
 #include "midi/model/atoms/COpMidiEventTimeChg.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
 #include "operations/CScoreOperator.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ const unsigned int IDS_PARAM_VALUE1 = 20712;
 const unsigned int IDS_PARAM_PITCH = 20718;
 const unsigned int IDS_PARAM_VOICE = 25005;
 const unsigned int IDS_UNDO_CHANGE_TIME = 44152;
-
-CString LoadText(unsigned int id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 }  // namespace
 

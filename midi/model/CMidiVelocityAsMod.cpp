@@ -14,7 +14,7 @@ namespace {
 
 const int kModulationWheel = 1;
 
-CMidiMeasure* TempoMeasureOf(CMidiMeasure* measure) {
+CMidiMeasure* VelocityMeasureOf(CMidiMeasure* measure) {
   return measure != nullptr && measure->GetSystem() != nullptr ? measure->GetSystem()->GetTempoMeasure() : nullptr;
 }
 
@@ -32,13 +32,13 @@ void CMidiVelocityAsMod::SetCorrespondingScoreDurationChunk(CDurationChunk* chun
   if (chunk != m_pChunk) {
     RemoveModWheel();
     CMidiMeasure* own = MidiTwinOfChunkMeasure(m_pChunk);
-    CMidiMeasure* tempo = TempoMeasureOf(own);
+    CMidiMeasure* tempo = VelocityMeasureOf(own);
     m_pChunk = nullptr;
     if (own != nullptr) own->RemoveGroup(this);
     if (tempo != nullptr && tempo != own) tempo->RemoveGroup(this);
     m_pChunk = chunk;
     own = MidiTwinOfChunkMeasure(chunk);
-    tempo = TempoMeasureOf(own);
+    tempo = VelocityMeasureOf(own);
     if (own != nullptr) own->AddGroup(this);
     if (tempo != nullptr && tempo != own) tempo->AddGroup(this);
   }

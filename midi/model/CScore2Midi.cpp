@@ -44,22 +44,16 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "midi/model/MidiModelShared.h"
 
 bool CScore2Midi::m_bOn = false;
 
 namespace {
 
 const int STATUS_KEY_PRESSURE = 0xA0;
-const int STATUS_NOTE = 0x90;
-const int STATUS_CONTROL = 0xB0;
-const int STATUS_PROGRAM = 0xC0;
 const int STATUS_CHANNEL_PRESSURE = 0xD0;
 const int STATUS_PITCH_BEND = 0xE0;
-const int STATUS_SYSEX = 0xF0;
 const int STATUS_SYSCOMMON = 0xF7;
-const int STATUS_META = 0xFF;
-const int META_LYRIC = 0x05;
-const int META_TEMPO = 0x51;
 
 // Identifiers of new MIDI objects come from the document's counter.
 unsigned int GenID(const CMidiMeasure* measure) {

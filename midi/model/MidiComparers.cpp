@@ -9,14 +9,10 @@
 #include "midi/model/MidiEventAccess.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CStaff.h"
+#include "midi/model/MidiModelShared.h"
 
 namespace {
 
-const int STATUS_NOTE_END = 0x80;
-const int STATUS_CONTROL = 0xB0;
-const int STATUS_PROGRAM = 0xC0;
-const int STATUS_META = 0xFF;
-const int META_END_OF_TRACK = 0x2F;
 const int CONTROLLER_SUSTAIN = 64;
 const long kRankShift = 16;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-CMidi* MidiOf(const CMidiMeasure* measure) {
+CMidi* MidiOfMeasure(const CMidiMeasure* measure) {
   if (measure == nullptr || measure->GetTrack() == nullptr || measure->GetTrack()->GetPart() == nullptr)
     return nullptr;
   return measure->GetTrack()->GetPart()->GetMidi();
@@ -37,17 +37,17 @@ CMidiMeasure* MidiTwinOfChunkMeasure(const CDurationChunk* chunk) {
 }
 
 long GetMidiDivision(const CMidiMeasure* measure) {
-  CMidi* midi = MidiOf(measure);
+  CMidi* midi = MidiOfMeasure(measure);
   return midi == nullptr ? 0 : midi->GetDivision();
 }
 
 unsigned int NewMidiID(const CMidiMeasure* measure) {
-  CMidi* midi = MidiOf(measure);
+  CMidi* midi = MidiOfMeasure(measure);
   return midi == nullptr ? 0 : midi->GenID();
 }
 
 CMidiTempo* GetMidiDefaultTempo(const CMidiMeasure* measure) {
-  CMidi* midi = MidiOf(measure);
+  CMidi* midi = MidiOfMeasure(measure);
   return midi == nullptr ? nullptr : midi->GetDefaultTempoEvent();
 }
 

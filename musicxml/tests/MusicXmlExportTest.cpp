@@ -72,6 +72,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kQuarter = 128;  // note lengths in 1/512 of a whole note
 const int kHalf = 256;
@@ -1195,4 +1198,7 @@ TEST(ExportHelpers, NumberManagerGivesSixNumbersAndFreesThem) {
   EXPECT_EQ(numbers.Assign(90), 1);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

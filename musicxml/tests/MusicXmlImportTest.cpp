@@ -60,6 +60,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const std::string kSuite = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/";
 
@@ -1519,3 +1522,6 @@ TEST(ImportSuite, ChordSymbolsAndFramesComeBackFromTheExport) {
                                "1/0 root 6 bass 0 dim|7 grid 6x5 from 1: 16 16 17 18 17 18",
                                "1/0 root 1 bass 0 | grid 10x4 from 1: 17 19 32 17 32 19 18 17 16 16"}));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

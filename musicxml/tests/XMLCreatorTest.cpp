@@ -12,6 +12,9 @@
 #include "musicxml/CXMLCreator.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::string Text(const CXMLCreator& x) { return std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength())); }
 
@@ -168,4 +171,7 @@ TEST(XMLCreator, SavingIntoAMissingFolderFails) {
   EXPECT_FALSE(std::ifstream(path).good());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

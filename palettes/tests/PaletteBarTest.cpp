@@ -16,6 +16,9 @@
 #include "score-drawing/CMarcantoFont.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 int DarkIn(DrawingCanvas& canvas, const CRect& r) {
   plat::SyncPixelBuffer(canvas.bitmap().m_pPixels);
@@ -103,3 +106,6 @@ TEST(PaletteBars, FacesFollowTheCommandAndRehearsalMarksSwitch) {
   EXPECT_EQ(mark->GetImage(0), 41593u);
   EXPECT_EQ(mark->GetImage(CQZToolBoxBtn::kPressed), 41594u) << "pressed is the first image plus one";
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

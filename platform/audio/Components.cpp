@@ -24,10 +24,10 @@ namespace {
 void* openSynthesizer() { return Synthesizer::Create(); }
 void closeSynthesizer(void* object) { delete static_cast<Synthesizer*>(object); }
 
-struct Registry {
+struct ComponentRegistry {
   std::mutex mutex;
   std::deque<ComponentRecord> records;  // stable addresses
-  Registry() {
+  ComponentRegistry() {
     ComponentDescription d;
     d.type = kNoteAllocatorComponentType;
     d.subType = fourCC("gmsy");
@@ -37,8 +37,8 @@ struct Registry {
 };
 
 // Never destroyed: instances may be closed during static destruction.
-Registry& registry() {
-  static Registry* r = new Registry;
+ComponentRegistry& componentRegistry() {
+  static ComponentRegistry* r = new ComponentRegistry;
   return *r;
 }
 
@@ -53,14 +53,14 @@ bool matches(const ComponentDescription& have, const ComponentDescription& want)
 Component RegisterComponent(const ComponentDescription& description, const std::string& name,
                             ComponentOpenProc open, ComponentCloseProc close) {
   if (!open) return nullptr;
-  Registry& r = registry();
+  ComponentRegistry& r = componentRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.records.push_back(ComponentRecord{description, name, open, close});
   return &r.records.back();
 }
 
 Component FindNextComponent(Component after, const ComponentDescription& looking) {
-  Registry& r = registry();
+  ComponentRegistry& r = componentRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   bool passed = after == nullptr;
   for (ComponentRecord& c : r.records) {
@@ -74,7 +74,7 @@ Component FindNextComponent(Component after, const ComponentDescription& looking
 }
 
 long CountComponents(const ComponentDescription& looking) {
-  Registry& r = registry();
+  ComponentRegistry& r = componentRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   long n = 0;
   for (const ComponentRecord& c : r.records) n += matches(c.description, looking);

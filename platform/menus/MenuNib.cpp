@@ -10,7 +10,7 @@ namespace plat {
 
 namespace {
 
-uint32_t number(const std::string& text) { return uint32_t(std::strtoul(text.c_str(), nullptr, 10)); }
+uint32_t menuNumber(const std::string& text) { return uint32_t(std::strtoul(text.c_str(), nullptr, 10)); }
 
 // Fills `menu` with the items of a <menu> element.
 void fillMenu(Menu* menu, const MenuNib::Node& element) {
@@ -18,7 +18,7 @@ void fillMenu(Menu* menu, const MenuNib::Node& element) {
     if (child->name == "separator") {
       menu->appendItem("", 0, Menu::kItemSeparator);
     } else if (child->name == "item") {
-      uint16_t i = menu->appendItem(child->attribute("title"), number(child->attribute("command")));
+      uint16_t i = menu->appendItem(child->attribute("title"), menuNumber(child->attribute("command")));
       std::string key = child->attribute("key");
       if (!key.empty()) {
         uint32_t mods = kControlKey;
@@ -28,8 +28,8 @@ void fillMenu(Menu* menu, const MenuNib::Node& element) {
       }
       if (child->attribute("enabled") == "0") menu->setItemEnabled(i, false);
     } else if (child->name == "menu") {
-      uint16_t i = menu->appendItem(child->attribute("title"), number(child->attribute("command")));
-      Menu* sub = Menu::create(int16_t(number(child->attribute("id"))), child->attribute("title"));
+      uint16_t i = menu->appendItem(child->attribute("title"), menuNumber(child->attribute("command")));
+      Menu* sub = Menu::create(int16_t(menuNumber(child->attribute("id"))), child->attribute("title"));
       fillMenu(sub, *child);
       menu->setSubmenu(i, sub);
     }
@@ -62,7 +62,7 @@ std::unique_ptr<MenuNib> MenuNib::open(const std::string& fileName) {
 Menu* MenuNib::createMenuBar(const std::string& name) const {
   const Node* bar = findNamed(*m_root, "menubar", name);
   if (!bar) return nullptr;
-  Menu* root = Menu::create(int16_t(number(name)), "");
+  Menu* root = Menu::create(int16_t(menuNumber(name)), "");
   fillMenu(root, *bar);
   return root;
 }
@@ -70,7 +70,7 @@ Menu* MenuNib::createMenuBar(const std::string& name) const {
 Menu* MenuNib::createMenu(const std::string& name) const {
   const Node* element = findNamed(*m_root, "menu", name);
   if (!element) return nullptr;
-  Menu* menu = Menu::create(int16_t(number(name)), element->attribute("title"));
+  Menu* menu = Menu::create(int16_t(menuNumber(name)), element->attribute("title"));
   fillMenu(menu, *element);
   return menu;
 }

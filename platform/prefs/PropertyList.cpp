@@ -340,11 +340,11 @@ struct Reader {
   }
 };
 
-void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char**) {
+void XMLCALL onPlistStart(void* user, const XML_Char* name, const XML_Char**) {
   static_cast<Reader*>(user)->start(name);
 }
 
-void XMLCALL onEnd(void* user, const XML_Char*) { static_cast<Reader*>(user)->end(); }
+void XMLCALL onPlistEnd(void* user, const XML_Char*) { static_cast<Reader*>(user)->end(); }
 
 void XMLCALL onCharacters(void* user, const XML_Char* s, int len) {
   static_cast<Reader*>(user)->characters(s, len);
@@ -485,7 +485,7 @@ bool ParsePropertyList(const std::string& xml, PListValue& root) {
   reader.parser = XML_ParserCreate("UTF-8");
   if (!reader.parser) return false;
   XML_SetUserData(reader.parser, &reader);
-  XML_SetElementHandler(reader.parser, onStart, onEnd);
+  XML_SetElementHandler(reader.parser, onPlistStart, onPlistEnd);
   XML_SetCharacterDataHandler(reader.parser, onCharacters);
   XML_SetEntityDeclHandler(reader.parser, onEntityDecl);
   bool ok = true;

@@ -17,6 +17,9 @@
 #include "platform/events/EventLoop.h"
 #include "platform/windows/FolderDialog.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -217,3 +220,6 @@ TEST(FolderDialogOnScreen, TheChosenFolderComesBackAndCancelGivesNone) {
   EventLoop::removeTimer(timer);
   rmdir(pattern);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -3,5 +3,11 @@
 #include "platform/files/Bundle.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include "platform/windows/FontChooser.h"
 #include "platform/windows/ListChooser.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -237,3 +240,6 @@ TEST(FontDialogOnScreen, ShowsTheInitialFontAndAnswersTheChosenOne) {
   EXPECT_TRUE(chosen.bold);
   EXPECT_FALSE(chosen.italic);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

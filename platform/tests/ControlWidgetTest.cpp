@@ -20,6 +20,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -237,4 +240,7 @@ TEST(HelpTagTest, ShowsOneTagBesideItsHotRectangle) {
   EXPECT_EQ(HelpTag::text(), "");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -9,6 +9,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -58,4 +61,7 @@ TEST(DialogNib, BrokenOrMissingLayoutsGiveNull) {
   EXPECT_EQ(DialogNib::open("../d180"), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

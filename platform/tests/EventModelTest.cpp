@@ -14,6 +14,9 @@
 #include "platform/tests/EventPump.h"
 #include "platform/tests/ThreadWaits.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -482,3 +485,6 @@ TEST(WorkerLoopTest, ATimerOnAnotherThreadIsRemovedSafelyFromHere) {
   loop.load()->stop();
   worker.join();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class FileSystem : public ::testing::Test {
  protected:
@@ -147,4 +150,7 @@ TEST_F(FileSystem, RemovesFilesAndEmptyFoldersOnly) {
   EXPECT_EQ(plat::FreeSpaceOfVolume("/no/such/folder"), 0u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -19,6 +19,9 @@
 #include "platform/graphics/PdfDocument.h"
 #include "platform/tests/SaveFaults.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -347,3 +350,6 @@ TEST(SaveFaults, PdfDocuments) {
   };
   save_faults::RunTable(writer);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

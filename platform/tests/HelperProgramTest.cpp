@@ -19,6 +19,9 @@
 #include "platform/system/HelperProgram.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -143,4 +146,7 @@ TEST_F(HelperProgramTest, AWebAddressReachesTheOpenerAsOneArgumentAndOtherTextsN
   EXPECT_FALSE(fs::exists(m_dir + "/pwned"));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

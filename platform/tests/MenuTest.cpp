@@ -16,6 +16,9 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 using test_support::pumpUntil;
 
@@ -212,3 +215,6 @@ TEST(MenuOnScreen, APopUpIsModalAndItsChosenItemSendsTheCommand) {
   context->dispose();
   w->dispose();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

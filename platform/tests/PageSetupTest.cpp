@@ -7,6 +7,9 @@
 #include "platform/windows/PageSetup.h"
 #include "platform/windows/PrintSession.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 TEST(PageSetup, TheChosenPaperAndOrientationAreWhatPrintRunsStartFrom) {
@@ -46,3 +49,6 @@ TEST(PageSetup, TheChosenPaperAndOrientationAreWhatPrintRunsStartFrom) {
   EXPECT_EQ(now.orientation, PrintPageFormat::kPortrait);
   ResetPageSetup();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

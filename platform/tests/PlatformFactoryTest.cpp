@@ -5,6 +5,9 @@
 #include "platform/system/PlatformFactory.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using plat::PlatformFactory;
 
@@ -88,4 +91,7 @@ TEST_F(PlatformFactoryTest, TheScannerGivesTheFedPagesInOrder) {
   EXPECT_FALSE(scanner->scanPage(0, &page));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -22,6 +22,9 @@
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/tests/Unprivileged.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using plat::PListValue;
 using plat::Preferences;
 using plat::PrefHost;
@@ -397,4 +400,7 @@ TEST_F(PreferencesStore, AgreesWithAnIndependentPropertyListReader) {
   EXPECT_EQ(back.find("b")->data(), (std::vector<uint8_t>{0, 1, 255}));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -6,6 +6,9 @@
 #include "platform/files/Bundle.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(StringTable, ParsesEntriesEscapesAndComments) {
   plat::StringTable table;
@@ -64,4 +67,7 @@ TEST(Bundle, FoldersFollowTheApplicationFolder) {
   EXPECT_EQ(plat::ApplicationParentFolder(), app.substr(0, app.rfind('/')));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

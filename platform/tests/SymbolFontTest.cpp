@@ -18,6 +18,9 @@
 #include "platform/text/Fonts.h"
 #include "platform/text/TextDrawing.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -233,3 +236,6 @@ TEST(SymbolFont, BytesDrawTheGlyphsTheFontKeepsInThePrivateUseBlock) {
   EXPECT_NEAR(24, minY, 1);
   EXPECT_NEAR(39, maxY, 1);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

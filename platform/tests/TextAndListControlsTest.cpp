@@ -28,6 +28,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -571,4 +574,7 @@ TEST_F(TextAndListControlsTest, PictureOfTheFieldsAndTheList) {
   EXPECT_TRUE(WritePng(std::string(ORKENNA_BINARY_DIR) + "/fields.png", px.data(), w, h, size_t(w) * 4));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

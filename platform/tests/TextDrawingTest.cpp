@@ -10,6 +10,9 @@
 
 #include "platform/text/Fonts.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -213,3 +216,6 @@ TEST(TextDrawing, GlyphRunsDrawEachCodeFromTheFaceAlone) {
   EXPECT_LT(ink.minY, 40 - 0.729 * 20);  // the accent rises above the capital
   EXPECT_NEAR(ink.maxY, 39, 1);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

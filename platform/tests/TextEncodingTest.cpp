@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using plat::TextEncoding;
 
@@ -183,4 +186,7 @@ TEST(TextEncoding, Utf16UnitsAndTheApplicationFallback) {
   EXPECT_EQ(utf8, "\xE2\x80\xA2");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/tests/Unprivileged.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -256,3 +259,6 @@ TEST(PeriodicTimer, ARefusedRealTimePriorityIsLoggedAndTheTimerStillFires) {
     }
   }));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -10,6 +10,9 @@
 #include "platform/tests/TiffBytes.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(TiffDecode, PicturesDecodeAndPagesOfNoPictureAreRefused) {
   using tiffbytes::Page;
@@ -50,4 +53,7 @@ TEST(TiffDecode, PicturesDecodeAndPagesOfNoPictureAreRefused) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

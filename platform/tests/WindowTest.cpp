@@ -18,6 +18,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using namespace plat;
 
 namespace {
@@ -230,3 +233,6 @@ TEST(KeyTable, CodesKeyValuesAndCharactersOfTheStandardLayout) {
                {65, 0},     {117, 0},    {123, 0},   {56, 0},   {127, 0},   {-1, 0}};
   for (const auto& c : cases) EXPECT_EQ(plat::characterForKeyCode(c.code), c.ch) << c.code;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -34,14 +34,14 @@ thread_local char t_foreignIdentity = 0;
 // (another thread's own identity, a task already released) is refused
 // instead of being followed.
 std::mutex g_registryMutex;
-std::unordered_set<TaskRecord*>& Registry() {
+std::unordered_set<TaskRecord*>& TaskRegistry() {
   static std::unordered_set<TaskRecord*> registry;
   return registry;
 }
 
 bool Unregister(TaskRecord* task) {
   std::lock_guard<std::mutex> lock(g_registryMutex);
-  return Registry().erase(task) == 1;
+  return TaskRegistry().erase(task) == 1;
 }
 
 void* Trampoline(void* arg) {
@@ -92,7 +92,7 @@ TaskID CreateTask(TaskEntry entry, void* parameter, size_t stackSize) {
     // Registered before the thread runs, so that the new task can already be
     // terminated or joined by another thread.
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    Registry().insert(task);
+    TaskRegistry().insert(task);
   }
   int rc = pthread_create(&task->thread, &attr, Trampoline, task);
   pthread_attr_destroy(&attr);

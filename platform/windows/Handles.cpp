@@ -14,7 +14,7 @@ struct Entry {
   std::map<std::pair<FourCC, FourCC>, intptr_t> properties;
 };
 
-struct Registry {
+struct HandleRegistry {
   std::mutex mutex;
   std::unordered_map<Handle, Entry> entries;
   // Handles start well above the small values that stand for resource
@@ -22,22 +22,22 @@ struct Registry {
   Handle next = 0x100000;
 };
 
-Registry& registry() {
-  static Registry* r = new Registry;
+HandleRegistry& handleRegistry() {
+  static HandleRegistry* r = new HandleRegistry;
   return *r;
 }
 
 }  // namespace
 
 HandleKind handleKind(Handle h) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   return it == r.entries.end() ? HandleKind::kNone : it->second.kind;
 }
 
 bool setProperty(Handle h, FourCC creator, FourCC tag, intptr_t value) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   if (it == r.entries.end()) return false;
@@ -46,7 +46,7 @@ bool setProperty(Handle h, FourCC creator, FourCC tag, intptr_t value) {
 }
 
 bool getProperty(Handle h, FourCC creator, FourCC tag, intptr_t* value) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   if (it == r.entries.end()) return false;
@@ -57,7 +57,7 @@ bool getProperty(Handle h, FourCC creator, FourCC tag, intptr_t* value) {
 }
 
 bool removeProperty(Handle h, FourCC creator, FourCC tag) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   if (it == r.entries.end()) return false;
@@ -65,7 +65,7 @@ bool removeProperty(Handle h, FourCC creator, FourCC tag) {
 }
 
 bool useProperty(Handle h, FourCC creator, FourCC tag, const std::function<bool(intptr_t)>& use) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   if (it == r.entries.end()) return false;
@@ -77,7 +77,7 @@ bool useProperty(Handle h, FourCC creator, FourCC tag, const std::function<bool(
 namespace detail {
 
 Handle registerHandle(HandleKind kind, void* object) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   Handle h = r.next;
   r.next += 0x10;
@@ -86,13 +86,13 @@ Handle registerHandle(HandleKind kind, void* object) {
 }
 
 void unregisterHandle(Handle h) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.entries.erase(h);
 }
 
 void* lookupHandle(Handle h, HandleKind kind) {
-  Registry& r = registry();
+  HandleRegistry& r = handleRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.entries.find(h);
   if (it == r.entries.end() || it->second.kind != kind) return nullptr;

@@ -15,7 +15,7 @@ int NullRule(const CMidiLocation& a, const CMidiLocation& b) {
   return a.GetEvent() != nullptr ? 1 : 0;
 }
 
-int TrackNumber(const CMidiTrackEvent* event) {
+int LocationTrackNumber(const CMidiTrackEvent* event) {
   CMidiTrack* track = event->GetTrack();
   return track == nullptr ? -1 : track->GetAbsTrackNo();
 }
@@ -35,7 +35,7 @@ bool MidiTrackPlayLocationComparerForWriting(const CMidiLocation& a, const CMidi
   if (rule >= 0) return rule == 1;
   long timeA = a.GetEventTime(), timeB = b.GetEventTime();
   if (timeA != timeB) return timeA < timeB;
-  int trackA = TrackNumber(a.GetEvent()), trackB = TrackNumber(b.GetEvent());
+  int trackA = LocationTrackNumber(a.GetEvent()), trackB = LocationTrackNumber(b.GetEvent());
   if (trackA != trackB) return trackA < trackB;
   return MidiEventRankKey(a.GetEvent()) < MidiEventRankKey(b.GetEvent());
 }

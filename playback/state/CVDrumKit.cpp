@@ -15,7 +15,7 @@ const UINT kSpaceBar = 32;
 const UINT kShiftKey = 0x10, kControlKey = 0x11;
 const UINT kAutoRepeatFlag = 0x4000;
 const DWORD kEngineInputWord = 158;  // a word the engine takes as MIDI input
-const int kDrumChannel = 9;          // channel 10
+const int kKitDrumChannel = 9;          // channel 10
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void CVDrumKit::SendNote(UINT key, bool on) {
   const DWORD message = DWORD(note.GetShortMessage(on ? 1 : -1));
   DWORD word = 0;
   if (m_nMode == kRecording) {
-    word = (CMidiTimerDll::FormatMidiGeneralMessage(kEngineInputWord, int(message)) & ~0xFu) | kDrumChannel;
+    word = (CMidiTimerDll::FormatMidiGeneralMessage(kEngineInputWord, int(message)) & ~0xFu) | kKitDrumChannel;
   } else {
     CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
     int device = 0, channel = 0;

@@ -4,6 +4,9 @@
 #include "playback/MidiTimerEngineState.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct Ring : ::testing::Test {
   LPCIRCULARBUFFER b = AllocCircularBuffer16(4096);
@@ -111,3 +114,6 @@ TEST_F(Ring, FreeingTheAttachedPlayBufferDetachesIt) {
   EXPECT_EQ(nullptr, timerstatus16.lpPlayBuf);
   b = nullptr;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

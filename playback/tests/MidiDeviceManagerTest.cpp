@@ -10,6 +10,9 @@
 #include "playback/CQTMIDINoteChannel.h"
 #include "playback/tests/DeviceFixture.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST_F(DeviceTest, EnumerationListsTheSynthesiserThenTheDestinations) {
   std::vector<CMidiOutDev> outs = CMidiOutDev::EnumerateDevices();
   ASSERT_EQ(4u, outs.size());
@@ -328,3 +331,6 @@ TEST(MacComponent, FindsTheNthMatch) {
   EXPECT_EQ(nullptr, second.GetInstance());
   EXPECT_EQ(1, CMacComponent::Count(plat::kNoteAllocatorComponentType, 0, 0, 0, 0));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -3,6 +3,9 @@
 #include "playback/tests/EngineFixture.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 DWORD Cmd(DWORD code, DWORD args) { return code << 24 | args; }
 
@@ -139,3 +142,6 @@ TEST_F(RecordTest, UnloadStopsTimerRecordingAndEchoBeforeTheLockGoes) {
   EXPECT_TRUE(devices.open.empty());
   ASSERT_TRUE(CMidiTimerDll::LoadDLL(nullptr, window));  // for the fixture's own unloading
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

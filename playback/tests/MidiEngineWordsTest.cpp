@@ -5,6 +5,9 @@
 #include "playback/tests/EngineFixture.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 DWORD Cmd(DWORD code, DWORD args) { return code << 24 | args; }
 
@@ -275,3 +278,6 @@ TEST_F(EngineTest, CustomOutputsComeBeforeTheSystemDevices) {
   RegisterCustomMidiOutOpenProc16(nullptr);
   RegisterCustomMidiOutShortMsgProc16(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

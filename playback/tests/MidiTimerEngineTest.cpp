@@ -3,6 +3,9 @@
 #include "playback/tests/EngineFixture.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 constexpr DWORD kNoteOn60 = 0x00403C90;   // slot 0, channel 1, note 60, velocity 64
 constexpr DWORD kNoteOff60 = 0x00003C80;
@@ -166,3 +169,6 @@ TEST_F(EngineTest, WithoutLeadInTheGridMovesToTheFirstEvent) {
   EXPECT_EQ(1200, liTimeOfNextStave);
   EXPECT_EQ(1100, liTimeOfNextBeat);  // a grid point on the event itself moves one length on
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -13,6 +13,9 @@
 #include "playback/MidiTimerEngineState.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // An output that notes each word it receives and when (the clock's seconds),
 // from whichever thread sends it.
@@ -115,3 +118,6 @@ TEST(MidiTimerThread, PlaysEveryWordOnceInOrderAndNeverBeforeItsTime) {
     EXPECT_GE(arrivals[i].at, due - 1e-6) << "word " << i << " sounded before its time";
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

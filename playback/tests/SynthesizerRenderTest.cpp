@@ -9,6 +9,9 @@
 #include "playback/tests/DeviceFixture.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class RenderTest : public DeviceTest {
  protected:
@@ -178,3 +181,6 @@ TEST(AlsaSequencer, ClientPortsAndSending) {
   }
   alsa.DisposeClient(client);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

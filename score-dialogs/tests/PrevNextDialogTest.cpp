@@ -14,6 +14,9 @@
 #include "ui/CCheckedMessageBox.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const UINT kLayout = 312;  // a dialog with the six buttons and an in-place list
 const int kButtons[6] = {1029, 1030, 1031, 1032, 1033, 1034};
@@ -204,3 +207,6 @@ TEST_F(PrevNextDialogTest, TheListCellOfAColumnAndTheStripRightOfTheLastColumn) 
   EXPECT_EQ(dialog.list.GetCount(), 3);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -20,6 +20,9 @@
 #include "score-model/structure/CSystemManager.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Dlg = CRelinkDlg;
 
@@ -239,3 +242,6 @@ TEST_F(RelinkDlgTest, AMergeThatCannotFinishLeavesTheScoreAsItWas) {
     dialog.DestroyWindow();
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

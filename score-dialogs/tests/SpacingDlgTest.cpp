@@ -20,6 +20,9 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using test_support::pumpUntil;
 
 namespace {
@@ -256,3 +259,6 @@ TEST_F(SpacingDlgTest, TheDialogFollowsItsLineOntoTheNextPage) {
   dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(Line()->GetFirstSystem(), first);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

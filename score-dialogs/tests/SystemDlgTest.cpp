@@ -37,6 +37,9 @@
 #include "ui/CCheckedMessageBox.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -504,3 +507,6 @@ TEST_F(SystemDlgTest, OkAsksBeforeHidingAndCanMakeANewScoreInstead) {
     if (dialog->GetSafeHwnd() != nullptr) dialog->DestroyWindow();
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -40,7 +40,7 @@ int StemEnd(CDurationChunk* stem, bool normal) {
   return stem->GetNormHeight() < 0 ? stem->GetDownEnd(normal) : stem->GetUpEnd(normal);
 }
 
-bool IsStem(const CDurationChunk* chunk) { return chunk->GetType() == CDurationChunk::kStemType; }
+bool IsBeamStem(const CDurationChunk* chunk) { return chunk->GetType() == CDurationChunk::kStemType; }
 
 }  // namespace
 
@@ -391,7 +391,7 @@ void CBeamChunkData::Flip(CScoreOperator* op) {
 void CBeamChunkData::SetWholeBeamInversion(CScoreOperator* op, bool invert) {
   if (!invert) return;
   for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems))
-    if (IsStem(stem) && stem->GetNormHeight() >= 1)
+    if (IsBeamStem(stem) && stem->GetNormHeight() >= 1)
       static_cast<CStemChunk*>(stem)->SetHeight(op, -stem->GetNormHeight());
 }
 

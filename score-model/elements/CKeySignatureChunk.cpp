@@ -24,7 +24,7 @@ const unsigned int kHideName = 44115;
 const int kSharpLetters[7] = {3, 0, 4, 1, 5, 2, 6};
 const int kFlatLetters[7] = {6, 2, 5, 1, 4, 0, 3};
 
-int BarIndex(const CMeasure* measure) {
+int KeyBarIndex(const CMeasure* measure) {
   return measure != nullptr && measure->GetSystem() != nullptr ? measure->GetSystem()->GetIndex() : -1;
 }
 
@@ -102,7 +102,7 @@ void CKeySignatureChunk::AddMeasure(CMeasure* measure) {
 }
 
 void CKeySignatureChunk::SortMeasures() {
-  m_Measures.sort([](CMeasure* a, CMeasure* b) { return BarIndex(a) < BarIndex(b); });
+  m_Measures.sort([](CMeasure* a, CMeasure* b) { return KeyBarIndex(a) < KeyBarIndex(b); });
 }
 
 void CKeySignatureChunk::ReleaseForDisposal() {

@@ -27,7 +27,7 @@ const int kBandTop = 0x801000;
 using score_atom_steps::Execute;
 using score_atom_steps::Records;
 
-CMeasure* MeasureOf(const CStemChunk* stem) { return stem != nullptr ? stem->GetParentMeasure() : nullptr; }
+CMeasure* StemMeasureOf(const CStemChunk* stem) { return stem != nullptr ? stem->GetParentMeasure() : nullptr; }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ CLongChunkPiece* CLongTremoloChunkData::MakePiece(unsigned int id) { return new 
 
 CLongTremoloChunkData* CLongTremoloChunkData::CreateTremolo(CScoreOperator* op, CStemChunk* first,
                                                             CStemChunk* second) {
-  CMeasure* measure = MeasureOf(first);
+  CMeasure* measure = StemMeasureOf(first);
   CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
   if (staff == nullptr || second == nullptr) return nullptr;
   unsigned int id = 0;
@@ -204,12 +204,12 @@ void CLongTremoloChunkData::DeassociateStem(CScoreOperator* op, CStemChunk* stem
 // Pieces and layout.
 
 void CLongTremoloChunkData::CheckMeasures() {
-  const bool both = IsUsefull() && MeasureOf(m_pFirst) != nullptr && MeasureOf(m_pSecond) != nullptr;
+  const bool both = IsUsefull() && StemMeasureOf(m_pFirst) != nullptr && StemMeasureOf(m_pSecond) != nullptr;
   if (!both) {
     DestroyPieces();
     return;
   }
-  RebuildPiecesBetween(MeasureOf(m_pFirst), MeasureOf(m_pSecond));
+  RebuildPiecesBetween(StemMeasureOf(m_pFirst), StemMeasureOf(m_pSecond));
 }
 
 void CLongTremoloChunkData::RecalculateSelf() {
@@ -253,8 +253,8 @@ void CLongTremoloChunkData::PasteCopyOfSelf(CStaff* target, CScoreOperator* op, 
 
 void CLongTremoloChunkData::CorrectStaffAttachment(CScoreOperator* op) {
   if (!IsUsefull()) return;
-  CMeasure* first = MeasureOf(m_pFirst);
-  CMeasure* second = MeasureOf(m_pSecond);
+  CMeasure* first = StemMeasureOf(m_pFirst);
+  CMeasure* second = StemMeasureOf(m_pSecond);
   CStaff* staff = first != nullptr ? first->GetStaff() : nullptr;
   if (staff == nullptr || second == nullptr || second->GetStaff() != staff) {
     Remove(op, nullptr);

@@ -51,7 +51,7 @@ const int kToolVoice = 0x10000;
 // The playback value of a fermata a removed rest is brought back to.
 const int kDefaultFermataValue = 50;
 
-bool Recording(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+bool RestRecording(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ CRestChunk* CRestChunk::Create(CScoreOperator* op, CVerticalEventChunk* event, i
                                                       measure->GetStaff()->GetIDGen() != nullptr) {
     id = measure->GetStaff()->GetIDGen()->GetNewID();
   }
-  if (Recording(op))
+  if (RestRecording(op))
     CScoreAtomOperation::ExecuteThrough(op, new COpStemIns(event, voice, kType, duration, id));
   else
     COpStemIns::DoIt(event, voice, kType, duration, id);
@@ -180,7 +180,7 @@ void CRestChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int ev
 // Editing.
 
 void CRestChunk::SetBasePitch(CScoreOperator* op, int pitch) {
-  if (Recording(op))
+  if (RestRecording(op))
     CScoreAtomOperation::ExecuteThrough(op, new COpRestBasePitch(this, pitch));
   else
     COpRestBasePitch::DoIt(this, pitch);
@@ -218,7 +218,7 @@ bool CRestChunk::Remove(CScoreOperator* op, CStaffRect* rect) {
     if (op != nullptr) op->FinishOperation();
     return true;
   }
-  if (!Recording(op)) {
+  if (!RestRecording(op)) {
     if (op != nullptr) op->BeginOperation(IDS_UNDO_DELETE_REST);
     const bool removed = COpStemDel::DoIt(this);
     if (op != nullptr) op->FinishOperation();

@@ -34,7 +34,7 @@ using score_atom_steps::Records;
 
 using score_atom_steps::Execute;
 
-CMeasure* MeasureOf(const CNoteChunk* note) {
+CMeasure* TieNoteMeasureOf(const CNoteChunk* note) {
   return note != nullptr && note->GetStem() != nullptr ? note->GetStem()->GetParentMeasure() : nullptr;
 }
 
@@ -195,8 +195,8 @@ void CTieChunkData::SetPropertyDirect(LongChunkProperty key, int value) {
 // Pieces and shape.
 
 void CTieChunkData::CheckMeasures() {
-  CMeasure* first = MeasureOf(m_pNotes[0]);
-  CMeasure* last = MeasureOf(m_pNotes[1]);
+  CMeasure* first = TieNoteMeasureOf(m_pNotes[0]);
+  CMeasure* last = TieNoteMeasureOf(m_pNotes[1]);
   if (first == nullptr || last == nullptr) {
     DestroyPieces();
     return;
@@ -230,8 +230,8 @@ void CTieChunkData::RecalculateControllPoints() {
   if (m_pNotes[0] == nullptr || m_pNotes[1] == nullptr) return;
   m_dLeftInset = m_pNotes[0]->IsLeftOfStem() ? kInsetNear : kInsetFar;
   m_dRightInset = m_pNotes[1]->IsLeftOfStem() ? kInsetFar : kInsetNear;
-  const CMeasure* a = MeasureOf(m_pNotes[0]);
-  const CMeasure* b = MeasureOf(m_pNotes[1]);
+  const CMeasure* a = TieNoteMeasureOf(m_pNotes[0]);
+  const CMeasure* b = TieNoteMeasureOf(m_pNotes[1]);
   const int unit = ((a != nullptr ? a->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) : 0) +
                     (b != nullptr ? b->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) : 0)) /
                    2;
@@ -307,8 +307,8 @@ void CTieChunkData::PasteCopyOfSelf(CStaff* staff, CScoreOperator* op, CPasteAss
 }
 
 void CTieChunkData::CorrectStaffAttachment(CScoreOperator* op) {
-  CMeasure* a = MeasureOf(m_pNotes[0]);
-  CMeasure* b = MeasureOf(m_pNotes[1]);
+  CMeasure* a = TieNoteMeasureOf(m_pNotes[0]);
+  CMeasure* b = TieNoteMeasureOf(m_pNotes[1]);
   if (a == nullptr || b == nullptr) return;
   if (a->GetStaff() != b->GetStaff()) {
     Remove(op, nullptr);

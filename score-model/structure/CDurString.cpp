@@ -20,7 +20,7 @@ CString Text(unsigned int id) {
   return text;
 }
 
-bool IsRest(char c) { return c >= 'a' && c <= 'z'; }
+bool IsRestLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 }  // namespace
 
@@ -32,14 +32,14 @@ void CDurString::Add(bool rest, int durationCode, int dots) {
 int CDurString::GetNumBeginingRests() const {
   std::string text(static_cast<const char*>(*this));
   int count = 0;
-  for (size_t i = 0; i + 1 < text.size() && IsRest(text[i]); i += 2) ++count;
+  for (size_t i = 0; i + 1 < text.size() && IsRestLetter(text[i]); i += 2) ++count;
   return count;
 }
 
 int CDurString::GetNumEndingRests() const {
   std::string text(static_cast<const char*>(*this));
   int count = 0;
-  for (size_t i = text.size(); i >= 2 && IsRest(text[i - 2]); i -= 2) ++count;
+  for (size_t i = text.size(); i >= 2 && IsRestLetter(text[i - 2]); i -= 2) ++count;
   return count;
 }
 
@@ -53,7 +53,7 @@ CString CDurString::GetShortDescription() const {
     ++seen;
     if (!description.empty())
       description += seen == counts.size() ? " " + std::string(Text(kAnd)) + " " : std::string(", ");
-    bool rest = IsRest(code[0]);
+    bool rest = IsRestLetter(code[0]);
     int duration = code[0] - (rest ? 'a' : 'A') + 1;
     description += std::string(Text(kValueNames + static_cast<unsigned int>(duration))) + " ";
     if (code[1] != '0') description += std::string(Text(kDotted)) + " ";

@@ -36,7 +36,7 @@ bool IsLongRest(const CDurationChunk* chunk) { return IsRest(chunk) && chunk->Ge
 bool IsWholeRest(const CDurationChunk* chunk) { return IsRest(chunk) && chunk->GetDuration() == QVF_WHOLE; }
 
 // The vertical events of the measure in list order.
-std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chunks) {
+std::vector<CVerticalEventChunk*> TimeEventsOf(const CMeasureChunksStorageType& chunks) {
   std::vector<CVerticalEventChunk*> events;
   events.reserve(chunks.size());  // one allocation instead of one per doubling
   for (CMeasureChunk* chunk : chunks)
@@ -52,7 +52,7 @@ class CGatheredEvents {
  public:
   explicit CGatheredEvents(const CMeasureChunksStorageType& chunks) {
     if (chunks.size() > kFixed) {
-      m_More = EventsOf(chunks);
+      m_More = TimeEventsOf(chunks);
       m_MoreLengths.assign(m_More.size() * VE_VOICE_COUNT, 0);
       m_Events = m_More;
       m_pLengths = m_MoreLengths.data();
@@ -90,7 +90,7 @@ unsigned int CMeasure::GetTimeWidth() const {
 
 // Time positions.
 
-void CMeasure::ResetGraceNotesTimePositions() { ResetGraceNotesTimePositions(EventsOf(m_Chunks)); }
+void CMeasure::ResetGraceNotesTimePositions() { ResetGraceNotesTimePositions(TimeEventsOf(m_Chunks)); }
 
 void CMeasure::ResetGraceNotesTimePositions(const EventList& events) {
   for (CVerticalEventChunk* event : events) event->ResetGraceDurationData();
@@ -160,7 +160,7 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->MeasureTimesChanged(this);
 }
 
-void CMeasure::SetupGraceNotesTimePositions() { SetupGraceNotesTimePositions(EventsOf(m_Chunks)); }
+void CMeasure::SetupGraceNotesTimePositions() { SetupGraceNotesTimePositions(TimeEventsOf(m_Chunks)); }
 
 void CMeasure::SetupGraceNotesTimePositions(const EventList& events) {
   for (CVerticalEventChunk* event : events)
@@ -175,7 +175,7 @@ void CMeasure::SetupGraceNotesTimePositions(const EventList& events) {
   }
 }
 
-void CMeasure::SetupGraceNotesTimePositionsAfterBeat() { SetupGraceNotesTimePositionsAfterBeat(EventsOf(m_Chunks)); }
+void CMeasure::SetupGraceNotesTimePositionsAfterBeat() { SetupGraceNotesTimePositionsAfterBeat(TimeEventsOf(m_Chunks)); }
 
 void CMeasure::SetupGraceNotesTimePositionsAfterBeat(const EventList& events) {
   for (size_t i = 0; i < events.size(); ++i) {
@@ -192,7 +192,7 @@ void CMeasure::SetupGraceNotesTimePositionsAfterBeat(const EventList& events) {
   }
 }
 
-void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() { SetupGraceNotesTimePositionsBeforeBeat(EventsOf(m_Chunks)); }
+void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() { SetupGraceNotesTimePositionsBeforeBeat(TimeEventsOf(m_Chunks)); }
 
 void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
   CVerticalEventChunk* following = nullptr;
@@ -310,7 +310,7 @@ int CMeasure::GetLogPosForTimePosDirect(unsigned int time) const {
 
 int CMeasure::GetXPosForTimePos(unsigned long time) const {
   long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = GetTimeWidth();
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+  for (CVerticalEventChunk* event : TimeEventsOf(m_Chunks)) {
     const long long t = event->GetTimePos();
     if (t >= static_cast<long long>(time)) {
       x1 = event->GetLogicalPos();
@@ -326,7 +326,7 @@ int CMeasure::GetXPosForTimePos(unsigned long time) const {
 }
 
 int CMeasure::GetLogPosForTimePos(int time) const {
-  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  const std::vector<CVerticalEventChunk*> events = TimeEventsOf(m_Chunks);
   long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = GetTimeWidth();
   const long long t = time;
   for (CVerticalEventChunk* event : events)
@@ -346,7 +346,7 @@ int CMeasure::GetLogPosForTimePos(int time) const {
 }
 
 CVerticalEventChunk* CMeasure::FindVEforTime(unsigned int time, bool fromEnd) const {
-  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  const std::vector<CVerticalEventChunk*> events = TimeEventsOf(m_Chunks);
   auto matches = [&](const CVerticalEventChunk* e) { return e->GetTimePos() == time; };
   if (fromEnd) {
     auto it = std::find_if(events.rbegin(), events.rend(), matches);
@@ -357,7 +357,7 @@ CVerticalEventChunk* CMeasure::FindVEforTime(unsigned int time, bool fromEnd) co
 }
 
 CVerticalEventChunk* CMeasure::FindVEforLogical(int pos, bool noGrace, bool fromEnd) const {
-  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  const std::vector<CVerticalEventChunk*> events = TimeEventsOf(m_Chunks);
   auto matches = [&](const CVerticalEventChunk* e) { return e->GetLogicalPos() == pos && !(noGrace && e->IsGrace()); };
   if (fromEnd) {
     auto it = std::find_if(events.rbegin(), events.rend(), matches);
@@ -374,7 +374,7 @@ CVerticalEventChunk* CMeasure::FindVEforPercentTime(double percent, bool fromEnd
 CVerticalEventChunk* CMeasure::FindClosestVerticalEvent(int x, int direction) const {
   CVerticalEventChunk* best = nullptr;
   long long bestDistance = 0;
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+  for (CVerticalEventChunk* event : TimeEventsOf(m_Chunks)) {
     const int pos = event->GetLogicalPos();
     if ((direction < 0 && pos > x) || (direction > 0 && pos < x)) continue;
     const long long distance = std::llabs(static_cast<long long>(pos) - x);
@@ -390,7 +390,7 @@ CVerticalEventChunk* CMeasure::FindClosestVerticalEvent(int x, int direction) co
 void CMeasure::SetupLogicalPositions(CScoreOperator* op, CMeasure* reference) {
   if (reference == nullptr) return;
   std::vector<std::pair<CVerticalEventChunk*, int>> moves;
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+  for (CVerticalEventChunk* event : TimeEventsOf(m_Chunks))
     moves.emplace_back(event, reference->GetLogPosForTimePos(static_cast<int>(event->GetTimePos())));
   for (auto& [event, pos] : moves) event->MoveTo(op, pos);
 }
@@ -406,7 +406,7 @@ int CMeasure::Recog_GetLogPosForX(int x) const { return Recog_GetLogPosForX(x, G
 
 int CMeasure::CalculateOptimalDurationDivision() const {
   long long division = 1;
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+  for (CVerticalEventChunk* event : TimeEventsOf(m_Chunks))
     for (int v = 0; v < VE_VOICE_COUNT; ++v) {
       CDurationChunk* chunk = event->GetStem(v);
       if (chunk == nullptr) continue;
@@ -459,7 +459,7 @@ void CMeasure::FindNeighbours(const CDurationChunk* chunk, int voice, CDurationC
   if (chunk == nullptr || voice < 0 || voice >= VE_VOICE_COUNT) return;
   const CVerticalEventChunk* own = chunk->GetVerticalEvent();
   bool passed = false;
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+  for (CVerticalEventChunk* event : TimeEventsOf(m_Chunks)) {
     if (event == own) {
       passed = true;
       continue;

@@ -34,12 +34,12 @@ const unsigned long kOssiaPieceType = MakeTypeCode("oss~");
 const int kOssiaAbove = 1;
 const int kOssiaBelow = 2;
 
-bool Lists(const std::list<CLongChunkData*>& list, const CLongChunkData* data) {
+bool ListsData(const std::list<CLongChunkData*>& list, const CLongChunkData* data) {
   return std::find(list.begin(), list.end(), data) != list.end();
 }
 
 // The spanners of one type, on a copy of the list.
-std::vector<CLongChunkData*> OfType(const std::list<CLongChunkData*>& list, unsigned long type) {
+std::vector<CLongChunkData*> DataOfType(const std::list<CLongChunkData*>& list, unsigned long type) {
   std::vector<CLongChunkData*> out;
   for (CLongChunkData* data : list)
     if (type == 0 || data->GetType() == type) out.push_back(data);
@@ -365,16 +365,16 @@ void CStaff::RemoveVoice(CScoreOperator* op, CMeasure* from, CMeasure* to, int v
 // Spanners.
 
 void CStaff::RemoveUnusedLongs(CScoreOperator* op) {
-  for (CLongChunkData* data : OfType(m_LongChunks, 0)) {
-    if (!Lists(m_LongChunks, data)) continue;
+  for (CLongChunkData* data : DataOfType(m_LongChunks, 0)) {
+    if (!ListsData(m_LongChunks, data)) continue;
     data->CheckMeasures();
     if (!data->IsUsefull()) data->Remove(op, nullptr);
   }
 }
 
 void CStaff::RemoveIncompleteSymbols(CScoreOperator* op) {
-  for (CLongChunkData* data : OfType(m_LongChunks, 0))
-    if (Lists(m_LongChunks, data) && !data->IsComplete()) data->Remove(op, nullptr);
+  for (CLongChunkData* data : DataOfType(m_LongChunks, 0))
+    if (ListsData(m_LongChunks, data) && !data->IsComplete()) data->Remove(op, nullptr);
 }
 
 void CStaff::TrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed) {
@@ -393,9 +393,9 @@ void CStaff::TrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed) {
 }
 
 void CStaff::PostRecog_ManageLongChunks(CScoreOperator*) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CTrillChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CTrillChunkData::kType))
     static_cast<CTrillChunkData*>(data)->PostRecog_SetupPosition();
-  for (CLongChunkData* data : OfType(m_LongChunks, CTupletChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CTupletChunkData::kType))
     static_cast<CTupletChunkData*>(data)->PostRecog_SetupPositionAndVoice();
 }
 
@@ -426,32 +426,32 @@ bool SubTypeMatches(const CLongChunkData* data, int subType) {
 }  // namespace
 
 void CStaff::ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CHairpinChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CHairpinChunkData::kType))
     if (SubTypeMatches(data, subType)) static_cast<CDynamicsChunkData*>(data)->ChangeBeginEndVelocity(op, begin, end);
 }
 
 void CStaff::ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CCrescendoChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CCrescendoChunkData::kType))
     if (SubTypeMatches(data, subType)) static_cast<CDynamicsChunkData*>(data)->ChangeBeginEndVelocity(op, begin, end);
 }
 
 void CStaff::ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CAccelerandoChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CAccelerandoChunkData::kType))
     if (data->GetSubType() == subType) static_cast<CAccelerandoChunkData*>(data)->ChangeBeginEndValues(op, begin, end);
 }
 
 void CStaff::ChangeAllSlurs(CScoreOperator* op, int value, bool flag) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CSlurChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CSlurChunkData::kType))
     static_cast<CSlurChunkData*>(data)->ChangeExtendDurationValue(op, value, flag);
 }
 
 void CStaff::ChangeAllTrillsProp(CScoreOperator* op, int value) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CTrillChunkData::kType))
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CTrillChunkData::kType))
     static_cast<CTrillChunkData*>(data)->ChangeValue(op, value);
 }
 
 void CStaff::ChangeAllTupletsText(CScoreOperator* op, int a, int b, const CString& text) {
-  for (CLongChunkData* data : OfType(m_LongChunks, CTupletChunkData::kType)) {
+  for (CLongChunkData* data : DataOfType(m_LongChunks, CTupletChunkData::kType)) {
     auto* tuplet = static_cast<CTupletChunkData*>(data);
     if (tuplet->GetActual() == a && tuplet->GetNormal() == b)
       tuplet->SetData(op, a, b, std::string(text.GetString()));

@@ -15,7 +15,7 @@
 namespace {
 
 // Notes and tablature notes; rests are left out.
-bool IsStem(const CDurationChunk* chunk) {
+bool IsVoiceStem(const CDurationChunk* chunk) {
   return chunk->GetType() == CDurationChunk::kStemType || chunk->GetType() == CDurationChunk::kTabStemType;
 }
 
@@ -31,7 +31,7 @@ std::vector<CDurationChunk*> SelectedChunks(const CStaff* staff) {
 std::vector<CDurationChunk*> SelectedStems(const CStaff* staff) {
   std::vector<CDurationChunk*> out;
   for (CDurationChunk* chunk : SelectedChunks(staff))
-    if (IsStem(chunk)) out.push_back(chunk);
+    if (IsVoiceStem(chunk)) out.push_back(chunk);
   return out;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-unsigned int NewID(CScoreOperator* op, const CSystem* bar) {
+unsigned int NewBarID(CScoreOperator* op, const CSystem* bar) {
   if (op != nullptr && op->GetIDGen() != nullptr) return op->GetIDGen()->GetNewID();
   return bar->GetSystemManager() != nullptr ? bar->GetSystemManager()->GetIDGen().GetNewID() : 0;
 }
@@ -34,7 +34,7 @@ void CSystem::MoveSignaturesTo(CScoreOperator* op, CSystem* other) {
     int den = m_pTimeSignature->GetDenominator();
     bool shown = m_pTimeSignature->GetShowChange();
     m_pTimeSignature->Remove(op, nullptr);
-    if (CTimeSignatureChunk* moved = CTimeSignatureChunk::InsertTimeSignature(op, other, NewID(op, this)))
+    if (CTimeSignatureChunk* moved = CTimeSignatureChunk::InsertTimeSignature(op, other, NewBarID(op, this)))
       moved->SetNumDenom(op, num, den, shown);
   }
   int shared = std::min(GetNumOfMeasures(), other->GetNumOfMeasures());
@@ -63,7 +63,7 @@ void CSystem::UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op) {
       if (own != nullptr) own->Remove(op, nullptr);
       continue;
     }
-    if (own == nullptr) own = CKeySignatureChunk::InsertKeySignature(op, NewID(op, this), measure);
+    if (own == nullptr) own = CKeySignatureChunk::InsertKeySignature(op, NewBarID(op, this), measure);
     if (own != nullptr) own->Set(op, model->GetCount(), model->GetKind(), model->GetShowChange());
   }
 }

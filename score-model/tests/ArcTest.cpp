@@ -19,6 +19,9 @@
 #include "score-model/tests/SymbolTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A drawing context that keeps the last arc's points.
 class ArcDC : public CScoreDC {
@@ -437,3 +440,6 @@ TEST_F(Arcs, ADeletedChordLeavesTheStemsOfItsSlur) {
   slur->ReassociateStems();
   EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0}));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -19,6 +19,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class ArpeggioDC : public CScoreDC {
  public:
@@ -332,3 +335,6 @@ TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
   EXPECT_EQ(points.GetAt(added.front())->GetY(), 0x8009 * 256);
   EXPECT_EQ(points.GetAt(added.back())->GetY(), 0x8002 * 256);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

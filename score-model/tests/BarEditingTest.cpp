@@ -22,6 +22,9 @@
 #include "score-model/tests/MeasureTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class BarEditing : public ::testing::Test {
  protected:
@@ -343,4 +346,7 @@ TEST_F(BarEditing, TimeSignatureChangesAfterTheFirstBarDisappear) {
   EXPECT_EQ(3, Bar(0)->GetTimeSignature()->GetNumerator());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -17,6 +17,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class PropertiesDocument : public TestScoreDocument {
  public:
@@ -127,4 +130,7 @@ TEST(BarNumbering, WidthsAndDistancesAcrossThePart) {
   EXPECT_EQ(777, grid->GetSystemRef(1)->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

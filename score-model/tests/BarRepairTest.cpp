@@ -17,6 +17,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of staves by bars, every measure shown.
 class Grid {
@@ -309,4 +312,7 @@ TEST(ScoreOperations, TextStyleCommandsReachEveryPart) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -26,6 +26,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A drawing context that writes down every barline and jump drawing call
 // with the staff and origin in force.
@@ -409,4 +412,7 @@ TEST_F(EditPointDrag, AJumpTakesTheHeightAndMovesItsOffset) {
   EXPECT_EQ(0x8800E00, segno->GetY());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -13,6 +13,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class BarlineEditing : public ::testing::Test {
  protected:
@@ -167,4 +170,7 @@ TEST_F(BarlineEditing, AtomsWhoseBarlineOrJumpIsGoneFailAndChangeNothing) {
   delete move;
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

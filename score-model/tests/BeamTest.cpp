@@ -25,6 +25,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // One beam run as the piece asks the drawing context for it.
 struct BeamRun {
@@ -525,4 +528,7 @@ TEST_F(Beams, BeamsRenderAsSlantedStrokesWithTheirStubs) {
   Piece(beam, 0)->RemoveRect(rects.back(), true);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -10,6 +10,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part whose staves carry the given flags and kinds.
 class Bracketing : public ::testing::Test {
@@ -144,4 +147,7 @@ TEST_F(Bracketing, APartCorrectsItsBracketingAndANewStaffJoinsItsModelsGroups) {
   EXPECT_EQ(0x55u, bench.Grid()->GetStaffRef(1)->GetBracketing());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -15,6 +15,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kMiddle = 0x8004;  // the middle line
 
@@ -227,3 +230,6 @@ TEST_F(ChordLayout, LoadingLaysOutEveryChordAndBeamOfTheFile) {
             "2 beam 2525: 0/0/1/1 1173/1/0/1 0/0/0/0\n"
             "2 beam 3906: 0/0/0/0 4394/0/1/1 8300/1/0/1 0/0/0/0\n");
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

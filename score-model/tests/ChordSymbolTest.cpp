@@ -22,6 +22,9 @@
 #include "score-base/user-libraries/CGuchLibrary.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A chord symbol with the frets of six strings and a first fret.
 CGuitarChordChunk Fingering(std::initializer_list<int> frets, int firstFret) {
@@ -400,4 +403,7 @@ TEST_F(ChordSymbols, AttachingToTheLibraryAsksOnlyAsTheModeSays) {
   std::filesystem::remove_all(home);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -14,6 +14,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class ChunkLists : public ::testing::Test {
  protected:
@@ -81,4 +84,7 @@ TEST_F(ChunkLists, MembersSortByBarPositionAndPitch) {
   EXPECT_EQ(ves.RemoveIfNotInStaff(nullptr), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

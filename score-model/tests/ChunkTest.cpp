@@ -21,6 +21,9 @@
 #include "score-model/structure/CScoreObjectList.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const unsigned long kValued = MakeTypeCode("zChk");  // body: value (u32), parent identifier (u32)
 const unsigned long kPlain = MakeTypeCode("zSub");   // body: the chunk base's (empty)
@@ -447,4 +450,7 @@ TEST(ControllerPools, TheScoreSizesAllFivePoolsAndControllerItemsStayOffTheirChu
   EXPECT_EQ(999, handle->GetIndex());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -10,6 +10,9 @@
 #include "score-model/structure/CDrumSet.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 const int kCode = CDrumSet::kFirstCode;
 }
 
@@ -149,3 +152,6 @@ TEST(CDrumSetTest, RecordRoundTripsAndOldStreamsFillTheFiveLineRow) {
   EXPECT_EQ(fromOld.m_map[0][3], 77);
   EXPECT_EQ(std::memcmp(fromOld.m_map[1], CDrumSet().m_map[1], 25), 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -7,6 +7,9 @@
 #include "score-model/structure/CDurString.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(DurString, ElementsRestsAndDescription) {
   CDurString rhythm;
@@ -40,4 +43,7 @@ TEST(DurString, ElementsRestsAndDescription) {
             std::string(mixed.GetShortDescription().GetString()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

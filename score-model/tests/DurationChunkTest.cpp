@@ -11,6 +11,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class DurationChunk : public ::testing::Test {
  protected:
@@ -286,4 +289,7 @@ TEST_F(DurationChunk, ABeamForgetsAChunkThatLeavesItOrIsDestroyed) {
   EXPECT_TRUE(beam.GetStems().empty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -20,6 +20,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(FrameAtoms, EachAtomRoundTripsThroughUndoAndRedo) {
   EditBench bench;
@@ -95,4 +98,7 @@ TEST(FrameAtoms, PartAtomsOutsideThePartListFail) {
   EXPECT_EQ("", Difference(before, bench.Bytes()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

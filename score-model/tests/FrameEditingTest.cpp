@@ -27,6 +27,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class FrameEditing : public ::testing::Test {
  protected:
@@ -322,4 +325,7 @@ TEST_F(FrameEditing, AtomsOnVanishedTargetsFailAndChangeNothing) {
   EXPECT_EQ(1, bench.m_Score.GetNumOfParts());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

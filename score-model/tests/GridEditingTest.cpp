@@ -13,6 +13,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class GridEditing : public ::testing::Test {
  protected:
@@ -183,4 +186,7 @@ TEST_F(GridEditing, WithoutUndoHistoryTheGridChangesAtOnce) {
   EXPECT_EQ(0, bench.m_Undo.GetUndoStackLength());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -15,6 +15,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class Grid : public ::testing::Test {
  protected:
@@ -268,3 +271,6 @@ TEST(BarLoadIdentifiers, SetByAnImporterTheyBindLikeLoadedOnes) {
   delete closing;
   delete bar;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

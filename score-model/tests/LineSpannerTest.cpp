@@ -38,6 +38,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class LineSpanners : public ::testing::Test {
  protected:
@@ -832,4 +835,7 @@ TEST(LineSpannerDisposal, AFailedLoadsSpannersGoBeforeTheirMarkers) {
   EXPECT_TRUE(list.empty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

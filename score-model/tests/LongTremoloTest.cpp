@@ -19,6 +19,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class TremoloDC : public CScoreDC {
  public:
@@ -291,4 +294,7 @@ TEST_F(LongTremolos, ATremoloReloadsByteForByteAndSeedsTheStreamFuzzer) {
       .write(seed.data(), static_cast<std::streamsize>(seed.size()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -26,6 +26,9 @@
 #include "score-model/tests/MeasureTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class MeasureAtoms : public ::testing::Test {
  protected:
@@ -157,4 +160,7 @@ TEST_F(MeasureAtoms, HidingASymbolAndShowingAMeasureAreActionsOfTheirOwn) {
   EXPECT_TRUE(second->IsShown());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

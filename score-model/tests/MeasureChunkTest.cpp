@@ -24,6 +24,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<unsigned int> Order(const CMeasure& measure) {
   std::vector<unsigned int> ids;
@@ -242,4 +245,7 @@ TEST_F(MeasureChunks, PerMeasureSpannerPiecesAreDynaChunks) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

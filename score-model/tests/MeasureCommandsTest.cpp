@@ -16,6 +16,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class MeasureCommands : public ::testing::Test {
  protected:
@@ -401,3 +404,6 @@ TEST_F(MeasureCommands, AMultiMeasureRestIsRemovedAsOneUndoableStep) {
   n.bench.ExpectRoundTrip("no more rest", [&](CScoreOperator& op) { M()->RemoveMultiMeasureRest(&op); });
   EXPECT_EQ(M()->GetSystem()->GetMultiRest(), 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -20,6 +20,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 int g_page, g_staff;
 const COLORREF kWrong = 0x4080ff, kSelected = 0xffc080;
@@ -123,3 +126,6 @@ TEST_F(MeasureDrawing, TheBarsMultiMeasureRestStandsInTheMiddleOfTheMeasure) {
   ASSERT_GE(right, 0);
   EXPECT_NEAR((left + right) / 2.0, centre, 2.0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

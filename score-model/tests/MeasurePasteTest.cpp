@@ -13,6 +13,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class MeasurePaste : public ::testing::Test {
  protected:
@@ -120,4 +123,7 @@ TEST(MeasureDivision, SpannerMarkersFollowTheirEventsToTheNewPositions) {
   EXPECT_EQ(b->GetVerticalEvent()->GetLogicalPos() + 1, slur->GetEndEnd()->GetLogicalPos());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -12,6 +12,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // An arc as the recognition hands it over.
 class TestArc : public IRecognisedArc {
@@ -171,4 +174,7 @@ TEST_F(RecognisedJoining, GraceEventsAndStavesOfMoreThanFiveLinesStayApart) {
   EXPECT_EQ(1, n.Measure(1)->GetNumVEs());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const unsigned char kSharps = 128;
 
@@ -505,4 +508,7 @@ TEST_F(AutoBeams, ABeamsStemsPointAsTheMeanOfItsNotesCallsFor) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

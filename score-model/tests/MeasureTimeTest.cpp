@@ -12,6 +12,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kQuarter = 43008;
 
@@ -232,4 +235,7 @@ TEST_F(MeasureTime, TheOptimalDivisionCoversEveryValueAndTuplet) {
   triplet->DeassociateTuplet(&tuplet);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

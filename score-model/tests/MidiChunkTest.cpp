@@ -37,6 +37,9 @@
 #include "services/CProgressInterface.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A MIDI event standing in for the MIDI model's: it notes what the score
 // asks of it.
@@ -365,4 +368,7 @@ TEST_F(MidiChunks, EveryNewRecordRoundTripsThroughAWholeScore) {
       .write(once.data(), static_cast<std::streamsize>(once.size()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

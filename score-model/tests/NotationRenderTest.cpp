@@ -18,6 +18,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kLine = 200;     // line distance (layout units)
 const int kWidth = 6000;   // the bar's width
@@ -154,4 +157,7 @@ TEST_F(NotationRender, StemsSlursTiesTupletsAndArpeggiosOnOneStaff) {
       .write(seed.data(), static_cast<std::streamsize>(seed.size()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

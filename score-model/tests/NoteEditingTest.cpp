@@ -15,6 +15,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class RecordingAudition : public INoteAudition {
  public:
@@ -141,4 +144,7 @@ TEST_F(NoteEditing, APastedNoteOnTheStaffAboveStaysHomeWithoutOne) {
   EXPECT_EQ(copy->GetNotehead(), 3);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

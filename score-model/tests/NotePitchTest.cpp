@@ -11,6 +11,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Staff steps of a treble staff: the bottom line is E4 (letter 37).
 const int kC4 = 0x8000 - 2;
@@ -118,4 +121,7 @@ TEST(NotePitchWithoutClef, ANoteWithoutAClefSoundsItsStaffStep) {
   EXPECT_EQ(note->GetMusicAccidental(), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -21,6 +21,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class TestLine : public ILaidOutLine {
  public:
@@ -375,4 +378,7 @@ TEST_F(PageBreaking, AnEditKeepsThePagesItDoesNotReach) {
   }());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -24,6 +24,9 @@
 #include "score-model/structure/CScore.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A folder of its own under the test's temporary folder, removed with what
 // it holds.
@@ -362,4 +365,7 @@ TEST(PageImages, TheScoreAsksEveryPart) {
   EXPECT_EQ(3u, cache[1].size());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -13,6 +13,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 CSystem* BarOf(CSystemManager* grid, int i) { return grid->GetSystemRef(static_cast<unsigned long>(i)); }
 
@@ -196,4 +199,7 @@ TEST_F(PartSelection, CommandsPickTheirStaffByIdentifierOrTemplate) {
   EXPECT_EQ(5, second->GetTemplateIndex());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

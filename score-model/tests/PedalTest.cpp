@@ -21,6 +21,9 @@
 #include "score-model/tests/SpannerKindsSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A piano system: the bench's staff above a second one, joined as a grand
 // staff.
@@ -295,4 +298,7 @@ TEST(LongPedalDisposal, AFailedLoadDestroysEachStepOnce) {
   EXPECT_TRUE(batch.empty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -14,6 +14,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of a given number of bars whose barlines the cases mark.
 class Piece {
@@ -159,4 +162,7 @@ TEST(MeasurePlayData, CommitDuplicateMakesRoomForNestedRepeats) {
   EXPECT_EQ(0x3u, inside.m_nPassMask) << "a bar inside the nested repeat sounds in both repetitions";
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

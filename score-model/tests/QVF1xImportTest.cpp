@@ -66,6 +66,9 @@
 #include "services/CProgressInterface.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<char> ReadFixture(const std::string& name) {
   std::ifstream in(std::string(ORKENNA_TEST_DATA) + "/one_x_" + name + ".qvf", std::ios::binary);
@@ -769,4 +772,7 @@ TEST(OneXDamagedFile, AnArpeggioOnAnEventWithoutStemsIsDropped) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

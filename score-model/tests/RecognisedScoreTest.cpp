@@ -35,6 +35,9 @@
 #include "services/CProgressInterface.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A page score as recognition leaves it: one part of the given staves and
 // bars; each measure's recognition rectangle lies on the page's image 0.
@@ -587,4 +590,7 @@ TEST(RecognisedMeasure, EventsWithoutVoicesGoAndTheHeadWidthFallsBackToTheLineDi
   EXPECT_DOUBLE_EQ(measure->CalcRecogNoteheadWidth(), measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

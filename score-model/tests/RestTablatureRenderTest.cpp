@@ -21,6 +21,9 @@
 #include "services/CGProperties.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kLine = 200;
 const int kWidth = 6000;
@@ -186,4 +189,7 @@ TEST_F(RestTablatureRender, RestsTremoloTextAndTablature) {
   EXPECT_GT(darkIn(fretX - 15, fretX + 15, top - 8, top + 8), 10);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

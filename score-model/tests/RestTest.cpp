@@ -24,6 +24,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Records what a rest draws, in a few words per call.
 class RestDC : public CScoreDC {
@@ -398,4 +401,7 @@ TEST_F(Rests, InsertionsAtAFractionOfTheBar) {
   EXPECT_EQ(width, m->GetTimeWidth());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -13,6 +13,9 @@
 #include "score-model/tests/MeasureTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A score atom that only exposes its path.
 class CProbeAtom : public CScoreAtomOperation {
@@ -168,4 +171,7 @@ TEST_F(ScoreAtom, SameKindNeedsAJoinKindAndTheSamePath) {
   EXPECT_NE(a.GetJoinKey(), otherKind.GetJoinKey());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -30,6 +30,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<char> SaveScore(CScore& score) {
   CQVFSaver saver{CString("")};
@@ -863,3 +866,6 @@ TEST_F(ScoreFile, ThePaletteStateTravelsWithTheScoreAndIsReadOverWithoutOne) {
   EXPECT_EQ(other.GetLeftVolume(3), 1000u);
   EXPECT_EQ(other.GetDrumPart(), other.GetPart(1));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -23,6 +23,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int kA4 = 1;
 
@@ -209,3 +212,6 @@ TEST(ScoreFromTemplate, NoScoreWithoutAFittingTemplateOrItsFile) {
                                                 missing));
   EXPECT_EQ(fromFile.GetNumOfParts(), 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

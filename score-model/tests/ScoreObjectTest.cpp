@@ -20,6 +20,9 @@
 #include "score-model/structure/CRemovedObjectList.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const unsigned long kNode = MakeTypeCode("zNod");    // body: value (u32), neighbours (id list)
 const unsigned long kEmpty = MakeTypeCode("zEmp");   // body: nothing
@@ -368,4 +371,7 @@ TEST(Hierarchy, RanksAndStableSort) {
                                                 &tempo, &visiting}));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

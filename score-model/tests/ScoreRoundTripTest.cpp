@@ -27,6 +27,9 @@
 #include "services/CProgressInterface.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<char> Save(CScore& score) {
   CQVFSaver saver{CString("")};
@@ -229,4 +232,7 @@ TEST_F(ScoreRoundTrip, ADeletionUndoneGivesBackTheSavedBytes) {
   EXPECT_TRUE(loaded.GetPart(0)->GetSystemManager()->IsConsistent());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

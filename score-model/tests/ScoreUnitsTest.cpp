@@ -8,6 +8,9 @@
 #include "score-model/elements/CScoreUnits.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(ScoreUnits, NoteValueLengths) {
   struct Case {
@@ -139,4 +142,7 @@ TEST(RectManager, GrowsByThousandAndReusesTheLastFreed) {
   EXPECT_EQ(pool.GetAt(2000), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

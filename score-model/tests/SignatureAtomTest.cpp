@@ -29,6 +29,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // One staff of three bars: a treble clef opens the first measure, a bass
 // clef stands inside the second, a key of two sharps starts in the first.
@@ -267,4 +270,7 @@ TEST_F(SignatureAtoms, NewBarsAndStavesTakeTheSignaturesAndClefInForce) {
   });
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

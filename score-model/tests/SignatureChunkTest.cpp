@@ -21,6 +21,9 @@
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // One object's record, read back into a fresh object of its class at a
 // file version.
@@ -405,4 +408,7 @@ TEST_F(Governed, ATimeSignatureGovernsBarsAndTheLastOneLeavingDestroysIt) {
   // reports any that is left or freed twice.
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

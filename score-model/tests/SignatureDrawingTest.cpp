@@ -26,6 +26,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::string Steps(int count, const int* pitches) {
   std::string text;
@@ -254,4 +257,7 @@ TEST_F(SignatureDrawing, TimeSignaturesOnTablatureAreGreyedOnScreenAndLeftOutInP
   rect->SetStaff(nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -28,6 +28,9 @@
 #include "score-model/tests/SymbolTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A MIDI tempo event standing in for the MIDI model's.
 class TempoTwin : public CMidiSyncObject, public IMidiTwinEvent {
@@ -428,4 +431,7 @@ TEST(SymbolCommands, EachClassAcceptsItsPaletteOperations) {
   EXPECT_EQ(mark.GetMainCommand(nullptr), 16528u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

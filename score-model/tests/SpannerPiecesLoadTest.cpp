@@ -20,6 +20,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Per measure of each staff: its chunks' type codes in list order, each
 // event's time position, the time length and the error flag.
@@ -305,4 +308,7 @@ TEST(SpannerPiecesLoad, APieceBatchHoldsBackTheTimeSetUpsOfItsStaffsMeasures) {
   EXPECT_EQ(t.M(0, 0)->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

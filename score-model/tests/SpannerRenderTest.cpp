@@ -28,6 +28,9 @@
 #include "score-model/tests/SpannerKindsSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class PageDC : public CScoreDC {
  public:
@@ -159,4 +162,7 @@ TEST(SpannerRender, EverySpannerPutsInkWhereItBegins) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

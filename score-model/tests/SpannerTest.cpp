@@ -27,6 +27,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A spanner bounded by markers, with a height, standing in for the marker
 // kinds. It uses the slur's codes so that the staff and the file accept it.
@@ -366,4 +369,7 @@ TEST_F(Spanners, StaffCorrectionMovesOrRemovesASpanner) {
   EXPECT_EQ(lower->GetFirstLongChunk(kData), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -15,6 +15,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class StaffEditing : public ::testing::Test {
  protected:
@@ -193,4 +196,7 @@ TEST(StaffTrimming, SpannersAreTrimmedFromBothEndsUpToTheFirstMeasureWithNotes) 
   EXPECT_EQ(n.Measure(1), slur->GetEndEnd()->GetMeasure());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

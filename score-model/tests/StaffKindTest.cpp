@@ -19,6 +19,9 @@
 #include "score-base/user-libraries/CVoices.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A three-bar staff with helpers that shape its measures.
 struct KindBench {
@@ -367,4 +370,7 @@ TEST_F(StaffKinds, TheVoiceProgramAtomRoundTrips) {
   n.bench.ExpectAtomRoundTrip("back to the template", [&] { return new COpStaffVoiceInstr(Staff(), 2, 255); });
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -22,6 +22,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Writes record bodies field by field, as a file of some version holds them.
 class Body {
@@ -340,4 +343,7 @@ TEST_F(StaffGrid, SlotsLookupsAndNavigation) {
   staff->SetMeasure(0, first);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

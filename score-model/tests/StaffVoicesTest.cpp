@@ -13,6 +13,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 CRestChunk* Rest(NotationBench& n, int bar, int pos, QVF_DURATION duration) {
   CVerticalEventChunk* event = n.AddEvent(bar, pos);
@@ -48,9 +51,9 @@ CDurString Pattern(const char* text) {
 class StaffVoices : public ::testing::Test {
  protected:
   CStaff* S() const { return n.Staff(); }
-  CRestChunk* Rest(int bar, int pos, QVF_DURATION duration) { return ::Rest(n, bar, pos, duration); }
+  CRestChunk* Rest(int bar, int pos, QVF_DURATION duration) { return ORKENNA_TEST_FILE::Rest(n, bar, pos, duration); }
   std::vector<CStemChunk*> BeamedEighths(int bar, std::initializer_list<int> positions) {
-    return ::BeamedEighths(n, bar, positions);
+    return ORKENNA_TEST_FILE::BeamedEighths(n, bar, positions);
   }
 
   NotationBench n;
@@ -227,4 +230,7 @@ TEST(StaffTuplets, AutomaticTupletsCoverBeamedGroupsThatReadAsThePattern) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

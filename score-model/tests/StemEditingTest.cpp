@@ -12,6 +12,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class StemEditing : public ::testing::Test {
  protected:
@@ -270,4 +273,7 @@ TEST_F(StemEditing, TiesOnAWholeChordInsertAndDeleteAsOneActionEach) {
   EXPECT_FALSE(a->CanDeleteMultiTie());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -11,6 +11,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A drawing context that writes down the stem, dot and ledger-line calls.
 class StemDC : public CScoreDC {
@@ -196,4 +199,7 @@ TEST_F(StemGeometry, DrawingGivesStemDotsAndLedgerLines) {
   EXPECT_EQ(wdc.stems[0][4], 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -8,6 +8,9 @@
 #include "score-model/elements/CStemNoteList.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 CNoteChunk* N(uintptr_t v) { return reinterpret_cast<CNoteChunk*>(v * 8); }
 
@@ -61,4 +64,7 @@ TEST(StemNoteList, FollowsAStandardListAcrossGrowthInsertsRemovalsAndSorts) {
   EXPECT_EQ(Items(copy), Items(expected));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -39,6 +39,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Stand-ins for the MIDI side that count what the score asks of them.
 class CountingGroup : public CMidiSyncObject, public IMidiNoteGroupTwin {
@@ -558,4 +561,7 @@ TEST_F(StemNote, APitchOrHeightBeyondEveryStaffPositionFailsTheLoad) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

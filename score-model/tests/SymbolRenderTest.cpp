@@ -28,6 +28,9 @@
 #include "score-model/tests/SymbolTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class SymbolPageDC : public CScoreDC {
  public:
@@ -123,4 +126,7 @@ TEST(SymbolRender, EverySymbolPutsInkWhereItStands) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -16,6 +16,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 constexpr int kBars = 3;
 
@@ -353,4 +356,7 @@ TEST_F(TabDurations, ThePostRecognitionPassGuessesThenPairs) {
   EXPECT_EQ(QVF_HALF, paired->GetDuration()) << "taken from the melody";
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -29,6 +29,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The open strings of a six-string tablature staff as written, lowest
 // first.
@@ -456,4 +459,7 @@ TEST_F(Tablature, ANoteInsertedAtAFractionOfTheBarFindsItsString) {
   EXPECT_EQ(tab->GetParent()->GetVerticalEvent()->GetLogicalPos(), 16384);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

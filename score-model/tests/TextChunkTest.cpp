@@ -18,6 +18,9 @@
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 CTextData Lines(std::initializer_list<const char*> lines, int style = 0) {
   CTextData text;
@@ -213,3 +216,6 @@ TEST_F(Texts, MeasuringTheScoreSizesItsTextsAndLyricSyllables) {
   EXPECT_EQ(a->GetLyricWidth(1), 0);
   EXPECT_EQ(n.Measure(0)->GetNumLyricLines(), 2);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -19,6 +19,9 @@
 #include "score-model/tests/SymbolTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class TupletDC : public CScoreDC {
  public:
@@ -250,4 +253,7 @@ TEST_F(Tuplets, EditsUndoByteForByte) {
   n.bench.ExpectRoundTrip("removal", [&](CScoreOperator& op) { EXPECT_TRUE(find()->Remove(&op, nullptr)); });
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

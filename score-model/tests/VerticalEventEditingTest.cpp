@@ -19,6 +19,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Writes down the heads, accidentals and lyric calls.
 class VoiceDC : public CScoreDC {
@@ -415,4 +418,7 @@ TEST_F(VerticalEventEditing, ReorderingVoicesIsOneUndoableStep) {
   EXPECT_EQ("", Difference(before, n.bench.Bytes()));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -8,6 +8,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // An arpeggio stand-in: a plain chunk of the arpeggio's type code.
 class TestArpeggio : public CChunk {
@@ -302,4 +305,7 @@ TEST_F(VerticalEvent, CopyMarksAndSelection) {
   EXPECT_FALSE(event.ReadyToMultiMove());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -26,6 +26,9 @@
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class VoiceEdit : public ::testing::Test {
  protected:
@@ -310,4 +313,7 @@ TEST_F(VoiceEdit, AScoreWithEventsReloadsIntoAFreshDocumentAndSavesAgain) {
   EXPECT_FALSE(LoadScore(stray, strayed, doc4));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

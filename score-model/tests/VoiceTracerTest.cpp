@@ -10,6 +10,9 @@
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class VoiceTracer : public ::testing::Test {
  protected:
@@ -101,4 +104,7 @@ TEST_F(VoiceTracer, DistancesAreSquaredGapsUpTo999) {
   EXPECT_EQ(low.StemDirMatch(&high), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -12,6 +12,9 @@
 #include "services/tests/ServicesTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(ProfileEntries, SplitIntoSectionKeyAndDefault) {
   struct Case {
@@ -222,4 +225,7 @@ TEST(ProfileBars, StandardBarsAreStoredAsTwoBits) {
   EXPECT_STREQ(frame.savedState, "Two\nLines");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

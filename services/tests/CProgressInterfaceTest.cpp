@@ -13,6 +13,9 @@
 #include "platform/threads/Thread.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // --- arithmetic
 
@@ -249,4 +252,7 @@ TEST(ProgressJob, CancelStopsTheJobWhichStillReturnsItsResult) {
   EXPECT_GT(result, 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "services/tests/ServicesTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -482,4 +485,7 @@ TEST(PropertyBlock, UnknownIdentifiersAreSkippedAndCutStreamsEnd) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

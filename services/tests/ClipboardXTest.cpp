@@ -28,6 +28,9 @@
 extern char** environ;
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Runs a program (an argument vector, no shell) with the given input and
 // returns what it wrote, serving the main loop meanwhile so that the
@@ -181,3 +184,6 @@ TEST(FontFamilies, SortedWithoutHiddenNames) {
   EXPECT_TRUE(dejavu);
   EXPECT_EQ(std::count(families.begin(), families.end(), CString("stale")), 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

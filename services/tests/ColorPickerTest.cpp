@@ -7,6 +7,9 @@
 #include "services/CQZColorDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class ColorPickerTest : public ::testing::Test {
  protected:
@@ -54,4 +57,7 @@ TEST_F(ColorPickerTest, TheFreeMarkGoesIntoAFreeSlotAndStaysFree) {
   EXPECT_FALSE(MatchCustomColor(0xFFFFFFFF));  // still not found
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

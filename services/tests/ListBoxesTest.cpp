@@ -22,6 +22,9 @@
 #include "services/CScrollListBox.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using test_support::pumpUntil;
 
@@ -271,4 +274,7 @@ TEST(LineThickBoxTest, ItemsAreSixteenHigh) {
   EXPECT_EQ(mis.itemHeight, 16u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

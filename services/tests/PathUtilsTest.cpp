@@ -18,6 +18,9 @@
 #include "platform/files/Bundle.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(PathUtils, SplitsPaths) {
   struct Case {
@@ -132,4 +135,7 @@ TEST(PathUtils, DivisorsAndMultiples) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -17,6 +17,9 @@
 #include "services/tests/ServicesTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 enum Set { kNormal, kHidden };
 
@@ -316,4 +319,7 @@ TEST_F(DocumentSettings, NumbersFromAFileAreHeldInTheirRange) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

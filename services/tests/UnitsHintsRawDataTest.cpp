@@ -13,6 +13,9 @@
 #include "services/CUnit.h"
 #include "services/tests/ServicesTestSupport.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(CUnitTest, ConvertsBetweenPixelsInchesAndMetres) {
   EXPECT_DOUBLE_EQ(CUnit::Convert(300, 0, 1, 300), 1.0);
   EXPECT_DOUBLE_EQ(CUnit::Convert(8.5, 1, 0, 300), 2550);
@@ -86,3 +89,6 @@ TEST(CRawDataTest, MissingResourceGivesNothingAndAZeroedBuffer) {
   // Identifiers are signed 16-bit numbers, as the resources were numbered.
   EXPECT_TRUE(CRawData::PathOf(0xFFFF).Find("RawData/-1.dat") >= 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

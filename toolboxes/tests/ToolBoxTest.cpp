@@ -12,6 +12,9 @@
 #include "framework/foundation/Win32MessageCodes.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class RecordingBox : public CQZToolBox {
  public:
@@ -284,3 +287,6 @@ TEST(ToolBoxSliders, TheTempoSliderSpeedsAndSlowsTheEngineAndSpringsBack) {
   ASSERT_EQ(box.sent.size(), 1u) << "only the release posts the command";
   EXPECT_TRUE(box.sent[0].second);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

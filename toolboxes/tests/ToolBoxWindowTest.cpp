@@ -16,6 +16,9 @@
 #include "platform/windows/Window.h"
 #include "toolboxes/CQZToolBox.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using test_support::pumpUntil;
 using test_support::pumpUntilShown;
 
@@ -85,3 +88,6 @@ TEST(ToolBoxWindow, ThePointerOverAButtonShowsItsHelpAndASeparatorDragsTheWindow
   EXPECT_TRUE(box.sent.empty());
   box.HideSelf();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -21,6 +21,9 @@
 #include "services/IPropertiesOwner.h"
 #include "ui/CAssociateDlg.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -207,4 +210,7 @@ TEST_F(AssociateDlgTest, TheFileDialogTakesSeveralLongPathsAndShowsItsTitle) {
   plat::HeadlessFileChooser::Reset();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

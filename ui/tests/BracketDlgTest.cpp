@@ -20,6 +20,9 @@
 #include "ui/CBracketDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -133,3 +136,6 @@ TEST_F(BracketDlgTest, TheCheckFindsABraceStartedTwice) {
   EXPECT_EQ(Words(info), (std::vector<unsigned long>{0x70, 0x30, 0x50, 0})) << "the first brace closed";
   EXPECT_EQ(Bracket_VerifyBrackets(&info, 0), -1);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include "ui/CCheckedMessageBox.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Box = CCheckedMessageBox;
 
@@ -282,4 +285,7 @@ TEST_F(CheckedMessageBoxRunTest, DefaultButtonMovesOnlyToAnEnabledButton) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

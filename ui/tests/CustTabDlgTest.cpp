@@ -32,6 +32,9 @@
 #include "ui/CCustTabDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -266,3 +269,6 @@ TEST(CustTabDlgTest, TuningsAreSavedAndLoadedThroughTheButtons) {
   EXPECT_EQ(dialog.m_data.m_nPitches[0], 40);
   EXPECT_EQ(dialog.m_data.m_nPitches[1], 45);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

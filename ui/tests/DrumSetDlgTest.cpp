@@ -28,6 +28,9 @@
 #include "ui/CTemplateDlgs.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -282,3 +285,6 @@ TEST_F(DrumSetDlgTest, TemplatesAreSavedLoadedAndNamed) {
   EXPECT_EQ(stored.m_map["Hi hat only"].m_strName, "Hi_hat_only");
   EXPECT_EQ(Row(dialog.m_resultMap.m_map[4]), std::vector<int>(CDrumSet::kPositions, 0)) << "Cancel gives nothing back";
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -17,6 +17,9 @@
 #include "ui/CDrumSetTemplates.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -183,3 +186,6 @@ TEST_F(DrumSetTemplatesTest, ADamagedFileIsReportedAndKeptBeforeItIsReplaced) {
   EXPECT_FALSE(again.SaveToFile(nowhere.c_str()));
   EXPECT_EQ(plat::HeadlessAlerts::TakeShown().size(), 1u);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -18,6 +18,9 @@
 #include "ui/CDynaChunkPropDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -156,3 +159,6 @@ TEST_F(DynaChunkPropDlgTest, TheNoneCheckDisablesTheSecondValue) {
   EXPECT_EQ(dialog.m_nValue2, 100);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -19,6 +19,9 @@
 #include "platform/windows/View.h"
 #include "ui/CExpressionDlg.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -220,4 +223,7 @@ TEST_F(ExpressionDlgTest, AMissingLibraryLeavesTheListEmpty) {
   dialog.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

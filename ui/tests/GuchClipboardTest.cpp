@@ -4,6 +4,9 @@
 
 #include "ui/CGuchClipboard.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(GuchClipboard, CopiesPastesAndClearsOnlyTheFretboard) {
   CGuchClipboard clipboard;
   EXPECT_FALSE(clipboard.HasMatrix());
@@ -35,3 +38,6 @@ TEST(GuchClipboard, CopiesPastesAndClearsOnlyTheFretboard) {
   for (unsigned short cell : target.GetChord().m_strings) EXPECT_EQ(cell, 0);
   EXPECT_FALSE(theGuchClipboard.HasMatrix());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -38,6 +38,9 @@
 #include "ui/CGuchMainDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -424,3 +427,6 @@ TEST_F(GuchEditDlgTest, TheChoosersAddButtonAddsSeveralChordsInARow) {
   CGuchLibrary saved;
   EXPECT_EQ(saved.Load(path), 5);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

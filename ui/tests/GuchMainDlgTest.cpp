@@ -27,6 +27,9 @@
 #include "ui/CGuchMainDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -232,3 +235,6 @@ TEST_F(GuchMainDlgTest, TheFirstChooserOfARunStartsFromTheSecondChord) {
   EXPECT_EQ(std::memcmp(&CGuchMainDlg::m_lastguch.GetChord(), &kC2, sizeof kC2), 0);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

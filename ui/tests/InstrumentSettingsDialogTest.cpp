@@ -28,6 +28,9 @@
 #include "ui/CInstrumentSettingsDialogCustom.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -390,4 +393,7 @@ TEST_F(InstrumentSettingsDialogTest, CustomNamesAreEditedTakenAndWrittenBackOnOK
   editor.DestroyWindow();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

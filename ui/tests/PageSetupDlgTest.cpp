@@ -28,6 +28,9 @@
 #include "ui/CPageTemplateSettings.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 namespace fs = std::filesystem;
@@ -477,3 +480,6 @@ TEST_F(PageSetupTest, TypingSpinningAndDraggingMoveTheMargins) {
   EXPECT_LT(canvas.at(page.right + 2, page.bottom + 2).r, 200) << "the shadow";
   d.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

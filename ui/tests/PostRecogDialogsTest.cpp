@@ -18,6 +18,9 @@
 #include "ui/CSummaryAfterRecogDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -188,4 +191,7 @@ TEST_F(PostRecogDialogsTest, ThePresetsPromptStoresItsFlagWhateverTheAnswer) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -35,6 +35,9 @@
 #include "ui/CRecognitionDlg.h"
 #include "ui/PdfPageConversion.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -670,4 +673,7 @@ TEST_F(RecognitionDlgTest, TheFileDialogsShowTheLastFolderAndAnswerTheChosenType
   plat::HeadlessFileChooser::Reset();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -11,6 +11,9 @@
 #include "ui/CFirstPageDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -62,3 +65,6 @@ TEST_F(ScoreHeaderDialogs, TheEmptyPagesDialogShowsAndReadsItsNumbers) {
   EXPECT_EQ(dialog.m_nBarsPerLine, 2);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -26,6 +26,9 @@
 #include "ui/CScrStrucDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -449,3 +452,6 @@ TEST_F(ScrStrucDlgTest, PagesScrollStraightToTheEndAndTheTop) {
   EXPECT_LT(first.bottom, 0);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -9,6 +9,9 @@
 #include "ui/CScrStrucTree.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Adds a cell the way the tree is built from documents: its own identifier
 // as its one source entry and one name.
@@ -424,3 +427,6 @@ TEST(ScrStrucTree, VoicesOfOneStaffMustComeFromOneInitialStaff) {
   EXPECT_EQ(t.VerifyTreeWithOrgTree(initial, out), 0);
   EXPECT_EQ(out, CScrStrucPos(-1, -1));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

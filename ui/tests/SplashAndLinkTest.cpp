@@ -34,6 +34,9 @@
 #include "ui/CSplash.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -196,3 +199,6 @@ TEST_F(LinkStaticTest, TheTextIsDrawnBlueAndUnderlinedAndNothingWithoutAFont) {
   link.DestroyWindow();
   plain.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -23,6 +23,9 @@
 #include "ui/CStaffPropDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 const UINT kAskBeforeRemoving = 1063;
@@ -295,3 +298,6 @@ TEST_F(StaffPropDlgTest, TheSpacingButtonEndsWithItsOwnResult) {
   EXPECT_EQ(dialog.m_nDialogResult, int(CStaffPropDlg::IDC_OPEN_SPACING));
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

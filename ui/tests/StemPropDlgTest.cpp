@@ -26,6 +26,9 @@
 #include "ui/CStemPropDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -237,3 +240,6 @@ TEST_F(StemPropDlgTest, DefaultsAreLoadedResetAtOnceAndStoredOnOk) {
     dialog.DestroyWindow();
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -19,6 +19,9 @@
 #include "ui/CTupletPropertiesDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -225,3 +228,6 @@ TEST_F(SymbolPropDialogsTest, TheTupletDialogKeepsItsNumbersInRange) {
   EXPECT_EQ(dialog.m_nNormal, 3);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -22,6 +22,9 @@
 #include "ui/CTaskDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -156,3 +159,6 @@ TEST_F(TaskDlgTest, AClickOnAButtonClosesTheWindowAndCloseTaskDlgClosesTheOneSho
   EXPECT_EQ(CTaskDlg::CurrentDisplayedTaskDlg, nullptr);
   EXPECT_FALSE(dialog.IsWindowVisible());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -11,6 +11,9 @@
 #include "ui/CTempoDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -88,3 +91,6 @@ TEST_F(TempoDlgTest, AWholeNoteMarkOpensAsAQuarterWithItsNumber) {
   EXPECT_EQ(dialog.m_nBPM, 50);
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -33,6 +33,9 @@
 #include "ui/CTextStylesDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -409,3 +412,6 @@ TEST_F(TextStylesDlgTest, StylesGoToAndComeFromTheLibraryFile) {
   }
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -25,6 +25,9 @@
 #include "ui/CTransposeDlg.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
 
@@ -236,3 +239,6 @@ TEST_F(TransposeDlgTest, TheThumbnailDrawsTheClefAndTheKeySignature) {
                              size_t(ww) * 4));
   dialog.DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

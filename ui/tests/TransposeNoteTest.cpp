@@ -8,6 +8,9 @@
 #include "ui/CTransposeNote.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Staff positions under the G clef (132 is the middle line, B).
 constexpr int C4 = 126, F4 = 129, G4 = 130, A4 = 131, B4 = 132, C5 = 133, D5 = 134, E5 = 135, F5 = 136, G5 = 137;
@@ -189,3 +192,6 @@ TEST(TransposeArithmetic, ChordRootsAreSpelledByTheKey) {
   for (const Case& c : cases)
     EXPECT_EQ(int(CTransposeGuch(c.semitones, 0, 0).TransposeRoot(c.root, c.keyHint)), int(c.expected)) << c.what;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

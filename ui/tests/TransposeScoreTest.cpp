@@ -25,6 +25,9 @@
 #include "ui/CTransposeScore.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const unsigned int kUndoName = 44184;
 // Pitch words under the G clef.
@@ -347,3 +350,6 @@ TEST_F(TransposeScoreTest, ATransposedMelodyIsDrawn) {
   draw("transposed-after.png");
   g_Properties.SetOwner(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

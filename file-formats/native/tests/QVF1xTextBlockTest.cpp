@@ -11,6 +11,9 @@
 #include "file-formats/native/CQVFSaver.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Builds a block entry by entry, as the 1.x writer laid it out: six bytes
 // (the sixth a lyric's first kind), the payload, then the end mark with the
@@ -129,4 +132,7 @@ TEST(QVF1xTextBlock, ReferencesOutsideTheBlockGiveEmptyTexts) {
   EXPECT_FALSE(empty.GetText(264, 1, text, style));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

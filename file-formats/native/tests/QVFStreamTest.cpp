@@ -15,6 +15,9 @@
 #include "platform/tests/SaveFaults.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const CEncodingConversion::Encoding kUtf8 = CEncodingConversion::UTF8;
 
@@ -506,4 +509,7 @@ TEST(QVFLoader, ReadsPastTheEndStayInsideAndMarkTheLoad) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

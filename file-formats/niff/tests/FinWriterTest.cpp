@@ -12,6 +12,9 @@
 #include "file-formats/niff/FinScore.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<unsigned char> Bytes(const finscore& score) {
   CFinBuffer buffer;
@@ -204,4 +207,7 @@ TEST(Fraction, Arithmetic) {
   EXPECT_EQ(CFraction().NWW(4, 6), 12u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

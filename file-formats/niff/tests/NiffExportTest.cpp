@@ -52,6 +52,9 @@
 #include "tools/score-pdf/tests/PrintCorpus.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class TempFolder {
  public:
@@ -830,4 +833,7 @@ TEST(NiffExport, AFailedSaveLeavesNoFile) {
   EXPECT_FALSE(Exists(full)) << "a partly written file was left";
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

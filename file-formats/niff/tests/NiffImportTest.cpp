@@ -39,6 +39,9 @@
 #include "tools/score-pdf/tests/PrintCorpus.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class TempFolder {
  public:
@@ -323,3 +326,6 @@ TEST(NiffGatherers, ChordTextsLyricsTupletsAndBarlineStyles) {
     EXPECT_EQ(CMapBarlType::GetTypeENF(code), style) << code;
   EXPECT_EQ(CMapBarlType::EnumVal(0, 1) + CMapBarlType::EnumVal(1, 0) + CMapBarlType::EnumVal(3, 1), 4 + 8);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

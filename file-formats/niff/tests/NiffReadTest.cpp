@@ -23,6 +23,9 @@
 #include "tools/score-pdf/tests/PrintCorpus.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -512,3 +515,6 @@ TEST(NiffRead, ImportRefusesDamagedFilesWithTheirMessage) {
   ASSERT_EQ(score.GetNumOfParts(), 1);
   EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfStaffs(), 2) << "staff identifier 1 makes staves 0 and 1";
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

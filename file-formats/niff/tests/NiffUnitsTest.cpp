@@ -4,6 +4,9 @@
 
 #include "file-formats/niff/CNiffUnits.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(NiffUnits, ScaleRoundsAndKeepsSizes) {
   struct Case {
     int mul, div, in, mul_out, div_out;
@@ -85,3 +88,6 @@ TEST(NiffUnits, DocumentToScreen) {
   EXPECT_EQ(CNiffUnitScale::Scale(CRect(1, 2, 11, 22), 1.5), CRect(2, 3, 17, 33));
   EXPECT_EQ(CNiffUnitScale::Scale(CPoint(-3, 3), 0.5), CPoint(-1, 2));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

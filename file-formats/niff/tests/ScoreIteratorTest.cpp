@@ -18,6 +18,9 @@
 #include "tools/score-pdf/tests/PrintCorpus.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(ScoreIterator, WalksOneStaffOfOneLine) {
   char name[] = "/tmp/niff-walk-XXXXXX";
@@ -86,4 +89,7 @@ TEST(ScoreIterator, DotsTruncateTowardZero) {
   EXPECT_EQ(CScoreIterator::ToDPI(2000000, 300), 65616);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -12,6 +12,9 @@
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(BitmapList, RowsFollowTheStateOrderOfTheirRange) {
   EXPECT_EQ(1158u, g_BitmapList.size());
   EXPECT_EQ(132, g_BitmapList.begin()->first);
@@ -55,3 +58,6 @@ TEST(BitmapList, NamesAreMatchedWithTheirCase) {
   EXPECT_FALSE(CBitmap().LoadBitmap(836));  // no row: no picture
   plat::SetApplicationFolder(previous.c_str());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

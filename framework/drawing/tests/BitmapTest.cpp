@@ -16,6 +16,9 @@
 #include "platform/graphics/Image.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 Rgba pixel(const CBitmap& b, int x, int y) {
   const BYTE* p = b.m_pPixels + (size_t(y) * b.m_image->width() + x) * 4;
@@ -265,3 +268,6 @@ TEST(Bitmap, DeviceContextsDrawIntoTheBitmapsPixels) {
   CBitmap loaded;
   EXPECT_FALSE(plain.Mac_CreateBitmapDC(&loaded));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

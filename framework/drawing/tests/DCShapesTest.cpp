@@ -9,6 +9,9 @@
 #include "framework/drawing/CPen.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const Rgba kRed{254, 0, 0, 255};  // full intensity is 255/256 of a pen or brush
 
@@ -343,3 +346,6 @@ TEST(DCShapes, ContextsAreHeldOnceAndHandedBack) {
   EXPECT_EQ(bits[(3 * 8) * 4 + 3], 255);  // the last row in memory
   EXPECT_EQ(bits[3], 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -13,6 +13,9 @@
 #include "framework/drawing/CFont.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Advance widths in 1/2048 em of Liberation Sans.
 constexpr double kH = 1479, kE = 1139, kL = 455, kO = 1139;
@@ -352,3 +355,6 @@ TEST(DCText, SymbolFontsDrawTheirBytesAsGlyphs) {
   EXPECT_LT(ink(a).minY, 50 - 0.729 * 30);  // the accent above a capital
   EXPECT_GT(ink(b).minY, 50 - 6);           // dots on the baseline
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -9,6 +9,9 @@
 #include "framework/drawing/CPen.h"
 #include "framework/drawing/CRgn.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(GdiObject, HandlesAreTheObjectsThemselves) {
   CPen pen;
   EXPECT_EQ(pen.GetSafeHandle(), nullptr);
@@ -168,3 +171,6 @@ TEST(GdiObject, PalettesAndImageListsAreNeverMade) {
   EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CImageList)));
   delete made;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

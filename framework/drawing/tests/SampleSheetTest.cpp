@@ -11,6 +11,9 @@
 #include "framework/drawing/CPen.h"
 #include "platform/graphics/Image.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(SampleSheet, DrawsShapesAndTextsIntoAPicture) {
   DrawingCanvas canvas(640, 480);
   CDC& dc = canvas.dc();
@@ -118,3 +121,6 @@ TEST(SampleSheet, DrawsShapesAndTextsIntoAPicture) {
   EXPECT_EQ(back->width(), 640);
   back->release();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -5,6 +5,9 @@
 #include <thread>
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CShape : public CObject {
   DECLARE_DYNAMIC(CShape)
@@ -73,4 +76,7 @@ TEST(AfxStateTest, WindowClassRegistrationAnswersEmptyNames) {
   EXPECT_TRUE(AfxEndDeferRegisterClass(0xFFFF));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

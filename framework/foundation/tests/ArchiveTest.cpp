@@ -17,6 +17,9 @@
 #include "framework/foundation/CObList.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -316,4 +319,7 @@ TEST(CDumpContext, WritesNumbersTextsAndHexLines) {
   none.OutputString(nullptr);  // without a file nothing happens
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

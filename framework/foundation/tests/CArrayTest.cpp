@@ -9,6 +9,9 @@
 #include "framework/foundation/CStringArray.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Exposes the block capacity, which the growth rules are about.
 template <class BASE>
@@ -180,4 +183,7 @@ TEST(CArray, RunTimeClasses) {
   delete created;
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

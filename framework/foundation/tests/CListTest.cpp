@@ -13,6 +13,9 @@
 #include "framework/foundation/CTypedPtrList.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Exposes the block chain, which lists release only when they become empty.
 struct ProbePtrList : CPtrList {
@@ -185,4 +188,7 @@ TEST(CSimpleList, LinksThroughTheObjectsOwnField) {
   EXPECT_TRUE(list.IsEmpty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

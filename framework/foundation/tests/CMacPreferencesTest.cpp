@@ -12,6 +12,9 @@
 #include "platform/tests/ScopedSettingsFolder.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -216,4 +219,7 @@ TEST_F(Registry, WritingFunctionsAreNotAvailable) {
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

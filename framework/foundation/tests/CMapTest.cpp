@@ -12,6 +12,9 @@
 #include "framework/foundation/CString.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Exposes the bucket array, which maps allocate and free as they fill and empty.
 template <class BASE>
@@ -293,4 +296,7 @@ TEST(CHandleMap, PermanentAndTemporaryWrappers) {
   EXPECT_EQ(map.LookupPermanent(P(0x100)), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

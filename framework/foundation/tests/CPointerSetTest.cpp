@@ -8,6 +8,9 @@
 #include "framework/foundation/CPointerSet.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const int* P(uintptr_t v) { return reinterpret_cast<const int*>(v * 8); }
 
@@ -47,4 +50,7 @@ TEST(PointerSet, NullIsNeverAMemberAndClearEmpties) {
   EXPECT_TRUE(set.insert(P(50)));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -3,6 +3,9 @@
 #include "framework/foundation/CRect.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 ::testing::AssertionResult RectIs(const CRect& r, int l, int t, int rr, int b) {
   if (r.left == l && r.top == t && r.right == rr && r.bottom == b) return ::testing::AssertionSuccess();
@@ -176,4 +179,7 @@ TEST(CRect, PlatformGeometryConversions) {
   EXPECT_EQ(sz.height, -8);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -17,6 +17,9 @@
 #include "platform/files/Bundle.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 int Refs(const CString& s) { return s.GetData()->nRefCount; }
 int Capacity(const CString& s) { return s.GetData()->nCapacity; }
@@ -492,3 +495,6 @@ TEST(CStringThreads, CopiesSharingOneBufferLiveAndDieOnSeveralThreads) {
   last += "!";
   EXPECT_STREQ("progress 42 of 100", shared.GetString());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

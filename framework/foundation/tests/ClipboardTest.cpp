@@ -14,6 +14,9 @@
 #include "platform/system/PlatformFactory.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A fresh in-process clipboard and clipboard object for each test.
 class Clipboard : public ::testing::Test {
@@ -155,3 +158,6 @@ TEST_F(Clipboard, PicturesGoAsTiff) {
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
   EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);  // refused cleanly
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

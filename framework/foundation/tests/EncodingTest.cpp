@@ -8,6 +8,9 @@
 #include "framework/foundation/CMacEnvironment.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Enc = CEncodingConversion;
 
@@ -112,4 +115,7 @@ TEST(CMacEnvironment, SystemVersionNumbers) {
   EXPECT_EQ(CMacEnvironment::GetSystemVersion(), version);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -9,6 +9,9 @@
 #include "framework/foundation/CFileException.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A file exception that counts the live objects of its kind.
 class CountedException : public CFileException {
@@ -240,4 +243,7 @@ TEST(CFileException, ThrowHelpers) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -25,6 +25,9 @@
 #include "platform/tests/Unprivileged.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -472,4 +475,7 @@ TEST_F(MirrorSave, TheNewFileKeepsOwnerAndTimesCanBeSet) {
   EXPECT_FALSE(SetFileTime(other.c_str(), &created, nullptr, nullptr));  // cannot be set here
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

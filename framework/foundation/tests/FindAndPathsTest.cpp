@@ -11,6 +11,9 @@
 #include "TempFolder.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -221,4 +224,7 @@ TEST(Paths, TitlesExtensionsAndFolders) {
   EXPECT_EQ(GetTempPath(2, temp), 0u);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <atomic>
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(KeyTables, EveryEntryRoundTripsAndTheSharedCodesPickTheLeftKeys) {
   ASSERT_TRUE(CConverter::InitMacKeys());
   ASSERT_TRUE(CConverter::InitWinKeys());
@@ -93,3 +96,6 @@ TEST(Multimedia, PeriodicTimerFiresOnItsThreadUntilKilled) {
   EXPECT_EQ(MMSYSERR_ERROR, midiOutShortMsg(nullptr, 0x90));  // no MIDI manager yet
   EXPECT_EQ(0u, midiOutGetNumDevs());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -12,6 +12,9 @@
 #include "platform/windows/Alert.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using plat::AlertKind;
 using plat::HeadlessAlerts;
@@ -205,4 +208,7 @@ TEST(AfxExtractSubString, Fields) {
   EXPECT_STREQ(out, "old");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -7,6 +7,9 @@
 #include <cstring>
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CAnimal : public CObject {
   DECLARE_DYNAMIC(CAnimal)
@@ -150,4 +153,7 @@ TEST(RuntimeClassTest, CreateObjectSwallowsFrameworkExceptionsOnly) {
   CFragile::s_nFailure = 0;
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

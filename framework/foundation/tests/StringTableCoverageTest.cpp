@@ -21,6 +21,9 @@
 #include "platform/text/StringTable.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The source folder of the repository, from the fixture folder of these tests.
 std::string SourceRoot() {
@@ -321,4 +324,7 @@ TEST(StringTableCoverage, TextsHaveTheFormTheirCallersNeed) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -15,6 +15,9 @@
 #include "platform/tests/ThreadWaits.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -259,4 +262,7 @@ TEST(Locks, SingleLock) {
   EXPECT_FALSE(lock.IsLocked());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -12,6 +12,9 @@
 #include "TempFolder.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Sets the process's time zone for one test.
 class InZone : public ::testing::Test {
@@ -209,4 +212,7 @@ TEST(Time64, TheSystemClockAndItsFields) {
   EXPECT_NE(_ctime64(&now), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

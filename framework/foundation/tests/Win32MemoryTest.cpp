@@ -8,6 +8,9 @@
 #include "platform/system/Clock.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(Win32MemoryTest, MulDivRoundsHalvesAwayFromZero) {
   struct Case {
@@ -97,4 +100,7 @@ TEST(Win32MemoryTest, TicksAndSleepFollowTheReplaceableClock) {
   plat::Clock::setCurrent(nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -26,6 +26,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char kLayout[] = R"(<layout><window name="1" title="Buttons" width="240" height="240">
   <control kind="Bton" id="10" frame="10 10 80 24" text="T"/>
@@ -219,3 +222,6 @@ TEST(StatusBarClasses, TheWin32StyleBarsAreNeverCreatedButKeepTheirPanes) {
   EXPECT_EQ(RUNTIME_CLASS(CException), e->GetRuntimeClass()->m_pBase);
   e->Delete();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

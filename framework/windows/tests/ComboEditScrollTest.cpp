@@ -28,6 +28,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kLayout = R"(<layout><window name="1" width="320" height="220">
   <control kind="Comb" id="10" frame="10 10 150 20" style="512"><item text="first"/><item text="second"/></control>
@@ -313,4 +316,7 @@ TEST_F(ControlDataTest, ComboAndListExchanges) {
   EXPECT_EQ(index, 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

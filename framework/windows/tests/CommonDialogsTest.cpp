@@ -15,6 +15,9 @@
 #include "platform/windows/FontPanel.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CHelpedDialog : public CCommonDialog {
  public:
@@ -263,4 +266,7 @@ TEST(PrintDialogTest, TheRecordWithoutADialog) {
   LocalFree(block);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -20,6 +20,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CTestBar : public CControlBar {
  public:
@@ -273,3 +276,6 @@ TEST(DockBar, ArrayOfBarsRowEndsAndPlaceholders) {
   EXPECT_EQ(-1, dock.FindBar(&a));
   b.m_pDockBar = nullptr;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -25,6 +25,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kLayout = R"(<layout><window name="1" width="400" height="300">
   <control kind="Bton" id="1" frame="300 260 80 24" text="OK"/>
@@ -260,4 +263,7 @@ TEST(ToolTipTest, AddedToolTextsAreInternedOnce) {
   EXPECT_EQ(tip.OnWindowFromPoint(0, 0), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -22,6 +22,9 @@
 #include "platform/windows/Cursor.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A cursor file of the layout the reader takes: 70 bytes of head, then the
 // data (the colour rows, then the transparency rows, bottom row first).
@@ -233,3 +236,6 @@ TEST_F(CursorTest, AnotherReaderSeesTheSamePictureInAWrittenCursorFile) {
   }
   EXPECT_GT(opaque, 50);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

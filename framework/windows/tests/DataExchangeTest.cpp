@@ -24,6 +24,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kLayout = R"(<layout><window name="1" width="300" height="200">
   <control kind="Edit" id="1" frame="10 10 80 20"/>
@@ -206,3 +209,6 @@ TEST_F(DataExchangeTest, AnExceptionOtherThanTheUsersIsShownWithItsMessage) {
     EXPECT_EQ(app.shown, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -17,6 +17,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CCheckDlg : public CDialog {
  public:
@@ -245,4 +248,7 @@ TEST(DialogListTest, DialogsAreListedInConstructionOrder) {
   EXPECT_EQ(a.GetNextDialog(), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

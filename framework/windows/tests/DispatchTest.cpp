@@ -13,6 +13,9 @@
 #include "platform/graphics/GraphicsContext.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 constexpr UINT kReflect = 0xBC00;
 
@@ -157,3 +160,6 @@ TEST(Dispatch, ReflectedNotificationsReachTheControlsOwnMap) {
   EXPECT_EQ((std::vector<std::string>{"colour 1", "draw 9", "scroll 1 -25536", "clicked", "notify -12", "scroll 2 7"}),
             control.log);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

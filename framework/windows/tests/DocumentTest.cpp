@@ -42,6 +42,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -593,4 +596,7 @@ TEST(DocManager, TemplatesMadeBeforeTheApplicationJoinItsManager) {
   delete early;  // the manager does not own a template made so early
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

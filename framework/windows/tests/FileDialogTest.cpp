@@ -17,6 +17,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kXmlFilter = "Scores (*.xml)|*.xml|All files (*.*)|*.*||";
 
@@ -202,4 +205,7 @@ TEST_F(FileDialogTest, TheDialogsCourseNegotiatesTheAreaAndFollowsTheChosenType)
   EXPECT_EQ(s.name, "keep.txt");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -41,6 +41,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using test_support::pump;
 using test_support::pumpUntil;
 
@@ -986,3 +989,6 @@ TEST_F(FrameTest, MessageStringsShowInTheStatusBarAndPoppingWaitsForTheMenu) {
   frame->SendMessage(WM_POPMESSAGESTRING, kChildOnly, 0);
   EXPECT_EQ("message 40002", TitleOf(bar));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

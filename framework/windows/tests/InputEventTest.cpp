@@ -24,6 +24,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using test_support::pumpUntil;
 
@@ -162,3 +165,6 @@ TEST(SystemHotKeys, AKeyIsASystemHotKeyOnlyWithTheSameModifiersEnabledOrNot) {
   plat::setSymbolicHotKeys({});
   EXPECT_FALSE(CCmdTarget::MacIsSystemHotKey(48, plat::kCmdKey));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

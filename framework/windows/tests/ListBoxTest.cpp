@@ -20,6 +20,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kLayout = R"(<layout><window name="1" width="320" height="200">
   <control kind="LBox" id="10" frame="10 10 300 120" style="64">
@@ -267,4 +270,7 @@ TEST_F(ListBoxTest, PictureOfAListWithColumns) {
   window->hide();
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

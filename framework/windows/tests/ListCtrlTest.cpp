@@ -21,6 +21,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const char* kLayout = R"(<layout><window name="1" width="340" height="160">
   <control kind="LCtr" id="20" frame="10 10 320 140" header="18">
@@ -224,3 +227,6 @@ TEST_F(ListCtrlTest, Win32RequestsGoUnansweredAndTheTreeAndHeaderAreShells) {
   CHeaderCtrl header;
   EXPECT_FALSE(header.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &dlg, 31));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

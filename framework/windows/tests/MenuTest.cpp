@@ -24,6 +24,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 constexpr UINT kUnsupported[] = {32954, 32948, 64205, 64206, 64207, 350, 64210, 356, 64208, 64209, 64211};
 
@@ -382,3 +385,6 @@ TEST_F(MenuWindowTest, AKeyEquivalentArrivesAsTheMenuCommandNotAsAKey) {
   EXPECT_EQ(UINT('N'), frame.keys[0]);
   EXPECT_EQ(2u, frame.commands.size());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

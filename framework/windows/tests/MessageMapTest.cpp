@@ -20,6 +20,9 @@
 #include "framework/windows/Win32Messages.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CBaseTarget : public CCmdTarget {
  public:
@@ -334,3 +337,6 @@ TEST(ThreadMessages, AWorkersOwnLoopDeliversToItsThreadObjectAndTheApplicationSt
   EXPECT_EQ(1u, g_threadLog.count("app", std::this_thread::get_id()));
   app.RemoveHandlers();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -13,6 +13,9 @@
 #include "framework/windows/CPrintPreviewState.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CRecordingCmdUI : public CCmdUI {
  public:
@@ -69,3 +72,6 @@ TEST(PreviewViewTest, ThePreviewContextKeepsItsScaleAndDrawsNothing) {
   EXPECT_EQ(nullptr, dc.SelectStockObject(0));
   EXPECT_EQ(CSize(0, 0), dc.TabbedTextOut(0, 0, "a", 1, 0, nullptr, 0));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -31,6 +31,9 @@
 #include "platform/windows/PrintSession.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A view of `pages` pages (0xFFFF: it does not know how many); each page
 // shows a frame inside the printable area, its number as that many boxes,
@@ -392,3 +395,6 @@ TEST_F(PrintingTest, APrintThatSucceedsSaysNothingAndReplacesTheEarlierFile) {
   EXPECT_EQ(5u, PageSizes(std::string(view.path)).size());
   EXPECT_EQ(std::vector<std::string>{"pages.pdf"}, FilesIn(folder)) << "no temporary file is left";
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -8,6 +8,9 @@
 #include "platform/windows/Application.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CStartApp : public CWinApp {
  public:
@@ -60,4 +63,7 @@ TEST(ProgramStart, AFailedStartWithoutAMainWindowEndsWithStatusOne) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -7,6 +7,9 @@
 #include "framework/windows/CPropertySheet.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CCountingPage : public CPropertyPage {
  public:
@@ -70,3 +73,6 @@ TEST(PropertySheetTest, APageExchangesItsDataFromTheSecondActivationOnAndWhenLef
   EXPECT_EQ(40u, titled.m_psp.dwSize);
   EXPECT_FALSE(titled.m_strHeaderTitle.IsEmpty());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

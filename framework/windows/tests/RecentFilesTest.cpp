@@ -21,6 +21,9 @@
 #include "platform/tests/ScopedSettingsFolder.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::vector<std::string> Entries(const CRecentFileList& list) {
   std::vector<std::string> out;
@@ -177,4 +180,7 @@ TEST(AppleScriptRunner, RunsTheProgramWithItsArgumentsAsGiven) {
   std::filesystem::remove_all(dir);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -29,6 +29,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using test_support::pump;
 using test_support::pumpUntil;
 
@@ -371,3 +374,6 @@ TEST_F(ScrollViewTest, AFormViewHostsItsLayoutAndScrollsOverItsSize) {
   EXPECT_EQ(CSize(380, 150), CSize(total));
   form->DestroyWindow();
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -26,6 +26,9 @@
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 using test_support::pump;
 using test_support::pumpUntil;
 
@@ -425,3 +428,6 @@ TEST_F(SplitterTest, AKeyboardSplitOfOneRowAndOneColumnTracksTheVerticalBox) {
   EXPECT_FALSE(s.DoKeyboardSplit());
   s.m_nRows = 2;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -5,6 +5,9 @@
 
 #include "framework/windows/CToolBar.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(ToolBarTest, ABarCannotBeCreatedAndKeepsWhatItIsGiven) {
   CToolBar bar;
   EXPECT_EQ(CSize(16, 15), bar.m_sizeImage);
@@ -54,3 +57,6 @@ TEST(ToolBarTest, ADialogBarStretchesAlongItsSideAndElseKeepsItsTemplateSize) {
   EXPECT_EQ(CSize(200, 32767), bar.CalcFixedLayout(TRUE, FALSE));
   EXPECT_EQ(CSize(200, 40), bar.CalcFixedLayout(FALSE, TRUE));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -11,6 +11,9 @@
 #include "framework/windows/CWnd.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class CEchoWnd : public CWnd {
  public:
@@ -68,4 +71,7 @@ TEST(WindowAccessTest, AfxMessageBoxGoesThroughTheApplicationsDoMessageBox) {
   EXPECT_EQ(plat::AlertKind::Caution, shown[0].kind);  // the exclamation added
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -33,6 +33,9 @@
 #include "platform/windows/Window.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A top-level window object over a platform window.
 class CTestFrame : public CWnd {
@@ -1008,3 +1011,6 @@ TEST_F(WindowObjectTest, CursorHitTestLeaveSizingAndControlEntriesReceiveTheirEv
   EXPECT_EQ((std::vector<std::string>{"click", "set data", "value", "selection 4", "text changed", "text accepted"}),
             slot.got);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -15,6 +15,9 @@
 #include "midi/model/tests/ConversionSupport.h"
 #include "score-model/elements/CClefChunk.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(BarRoutes, AMultiRestChangesThroughTheScoreBarAndUndoes) {
   RouteBench b(3);
   b.Do([&] { b.MidiBar(1)->OpChangeMultiMeasureRest(&b.op, 4); });
@@ -274,3 +277,6 @@ TEST(BarRoutes, AClefChangedThroughTheOperatorGivesTheMidiNotesTheirNewPitches) 
   ASSERT_TRUE(b.undo.Redo());
   EXPECT_EQ(pitches(), bass);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -18,6 +18,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -337,4 +340,7 @@ TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
   EXPECT_EQ(track->GetInstrumentUsage(&instrument), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

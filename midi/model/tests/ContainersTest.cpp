@@ -10,6 +10,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // An item that counts its deletions.
 class Item : public CMidiObject, public ILinkedItem {
@@ -160,3 +163,6 @@ TEST(MidiRangeSelection, MarksPassFromTheRootDownToTheEvents) {
   EXPECT_EQ(f.midi.GetSelectionStart(), -1);
   EXPECT_EQ(f.midi.GetSelectionEnd(), -1);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -12,6 +12,9 @@
 #include "score-model/elements/IArticulationGroup.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 CTieChunkData* Tie(ScoreBench& b, CNoteChunk* first, CNoteChunk* second) {
   auto* tie = new CTieChunkData(b.NewID());
@@ -176,3 +179,6 @@ TEST(Conversion, AGlissandoGetsItsGroupWithBothNotes) {
   EXPECT_EQ(group->GetNotes(), expected);
   EXPECT_EQ(group->GetCorrespondingScoreGliss(), gliss);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

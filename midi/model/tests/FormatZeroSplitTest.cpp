@@ -15,6 +15,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of two bars whose tempo track holds what a format-0 file gave:
 // notes on channels 3 and 0, a program change on channel 0, a tempo, a key
@@ -128,3 +131,6 @@ TEST(FormatZeroSplit, APartWithoutBarsIsLeftAlone) {
   EXPECT_EQ(f.part->GetNumTracks(false), 1);
   EXPECT_TRUE(f.midi.IsSplitDone());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

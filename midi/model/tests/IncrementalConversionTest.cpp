@@ -21,6 +21,9 @@
 #include "score-model/elements/CTieChunkData.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The description's lines in order, so that notes of one time compare
 // whatever order they arrived in.
@@ -255,3 +258,6 @@ TEST(IncrementalConversion, ASwapThatMovesAClefKeepsTheMirrorOfAFullConversion) 
   ASSERT_TRUE(b.undo.Redo());
   check("redone");
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -12,6 +12,9 @@
 #include "operations/CUndoManager.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of two bars and two note tracks, its document's instrument list
 // and an operator with a history.
@@ -102,4 +105,7 @@ TEST(InstrumentRepair, ThePartFindsTheLatestProgramOfAnyTrack) {
   EXPECT_EQ(part->GetLastProgramForEvent(nullptr, 0, 0), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

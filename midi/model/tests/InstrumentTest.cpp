@@ -31,6 +31,9 @@
 #include "score-base/user-libraries/CVoices.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Records what the instruments send to the playback side.
 class RecordingOutput : public IMidiInstrumentOutput {
@@ -528,3 +531,6 @@ TEST(StaffInstruments, AFailedLoadOfAnOldFileLeavesTheDocumentsListAsItWas) {
   EXPECT_EQ(damaged.GetNumOfParts(), 0);
   EXPECT_EQ(list.GetInstruments(), before);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -11,6 +11,9 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of three bars with one note track, and an operator with a history.
 struct KeyFixture : MidiFixture {
@@ -102,4 +105,7 @@ TEST(KeySignatureRoute, AKeyChangeOfAMirroredMeasureChangesTheScore) {
   EXPECT_EQ(b.score.Measure(1)->GetKeySignature(), nullptr);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -26,6 +26,9 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -394,4 +397,7 @@ TEST(TextEvents, OnlyTheFirstTrackNameNamesATrackWithoutStaff) {
   EXPECT_EQ(track->GetName(), "Renamed");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -14,6 +14,9 @@
 #include "score-model/structure/CStaff.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct UndoFixture : MidiFixture {
   explicit UndoFixture(int bars) : MidiFixture(bars), op(&document, &undo, &document.m_Generator) {}
@@ -229,3 +232,6 @@ TEST(MidiStructureAtoms, ATrackWithAStaffIsNamedThroughItsStaff) {
   EXPECT_EQ(track->GetNextEvent(nullptr, 0xFF, 0x03), nullptr) << "no track-name event of the track's own";
   track->SetCorrespondingStaff(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -17,6 +17,9 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class OperatedDocument : public TestMidiDocument {
  public:
@@ -197,3 +200,6 @@ TEST(MidiClipboard, PartPastesGoToConsecutiveOrNewTracksWithInstrumentsMapped) {
   f.undo.Undo();
   EXPECT_EQ(f.part->GetNumTracks(false), 4);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

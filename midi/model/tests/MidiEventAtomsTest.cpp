@@ -33,6 +33,9 @@
 #include "operations/CUndoManager.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct EditFixture : MidiFixture {
   EditFixture() : MidiFixture(2), op(&document, &undo, &document.m_Generator) {}
@@ -548,3 +551,6 @@ TEST(MidiEventAtoms, AnInstrumentNameKeepsItsInstrumentThroughUndo) {
   EXPECT_EQ(f.Find(id), nullptr);
   f.document.m_pInstruments = nullptr;
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -15,6 +15,9 @@
 #include "midi/model/CMidiFileHelper.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -236,4 +239,7 @@ TEST_F(MidiFileOnDisk, AFailedSaveIsReportedAndTheOldFileSurvives) {
   EXPECT_EQ(Get(path), "old contents");
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "score-model/structure/CMeasure.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part with `tracks` tracks besides the tempo track, each with a measure
 // in each of `bars` 4/4 bars.
@@ -304,3 +307,6 @@ TEST(MidiMeasure, TheDeletionAtomTakesTheTwinAlong) {
   EXPECT_EQ(nullptr, f.Bar(0)->GetMeasure(1));
   EXPECT_NE(nullptr, f.Measure(1, 1));
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

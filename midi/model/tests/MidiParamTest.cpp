@@ -40,6 +40,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The hidden settings the parameters read: 1282 the time form (1 ticks),
 // 1283 the velocity form (0 percent).
@@ -553,4 +556,7 @@ TEST(MidiParamEvents, AScoreNotesVoiceColumnMovesItsNoteheadToAnotherStem) {
   EXPECT_EQ(chord->GetNumNotes(), 2);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

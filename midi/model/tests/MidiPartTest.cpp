@@ -6,6 +6,9 @@
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(MidiPart, ANewPartHasOnlyItsTempoTrack) {
   MidiFixture f;
   EXPECT_EQ(f.part->GetNumTracks(false), 1);
@@ -212,3 +215,6 @@ TEST(MidiPart, TimeTextsInTicksWhenTheSettingSaysSo) {
   EXPECT_EQ(beat, 1);
   g_Properties.SetOwner(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

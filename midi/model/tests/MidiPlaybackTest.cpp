@@ -9,6 +9,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class FakePlayback;
 
@@ -178,3 +181,6 @@ TEST(MidiPlayback, AClosingModelSilencesTheNotePlayerAfterDetachingItsStateAndBe
   CMidi::SetPlayback(nullptr);
   CMidi::SetNotePlayer(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(MidiRoot, StartsWithItsDefaults) {
   CMidi midi;
   EXPECT_EQ(midi.GetDivision(), 120);
@@ -339,3 +342,6 @@ TEST(MidiRoot, TemposOfTheTempoTrackByTime) {
   EXPECT_EQ(CMidiTempo::BPMToMidiTempo(0), 0);
   EXPECT_EQ(CMidiTempo::MidiTempoToBPM(600000), 100);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -8,6 +8,9 @@
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/tests/MidiTestSupport.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(MidiSystem, ANewBarIsOneFourFourBar) {
   MidiFixture f;
   CMidiSystem bar(5, f.part);
@@ -209,3 +212,6 @@ TEST(MidiSystem, MeasuresOfABarByTrack) {
   EXPECT_EQ(event->GetMeasure(), f.Bar(1)->GetTempoMeasure());
   EXPECT_EQ(tempo->GetNumEvents(), 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A group that logs its rebuilds.
 class LoggingGroup : public CMidiNoteGroup {
@@ -279,4 +282,7 @@ TEST(NoteGroups, AnArticulationGroupWithoutStemTakesItsNotesOnly) {
   EXPECT_TRUE(f.Measure(0)->GetGroups().empty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -13,6 +13,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct SnapFixture : MidiFixture {
   SnapFixture() : list(&document) {
@@ -193,4 +196,7 @@ TEST(NoteSnapping, GridsBelowOneTickAreOneTick) {
   EXPECT_EQ(f.Notes(), (Notes{{7, 5}}));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -16,6 +16,9 @@
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(NoteTwinRoutes, AChordNoteChangingVoiceMovesToAStemOfThatVoice) {
   RouteBench b(2, false);
   CStemChunk* stem = b.Chord(0, 0, QVF_QUARTER, {kC, kE});
@@ -154,3 +157,6 @@ TEST(NoteTwinRoutes, ALyricInAMeasureWithoutNotePositionsGetsARestToSingOn) {
   ASSERT_TRUE(b.undo.Undo());
   EXPECT_EQ(b.Measure(1)->GetFirstChunk(CVerticalEventChunk::kType), nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

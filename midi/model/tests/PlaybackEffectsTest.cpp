@@ -30,6 +30,9 @@
 #include "score-model/elements/CTrillChunkData.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Sets one articulation byte of the stem.
 void Mark(CStemChunk* stem, CStemArticulation::Byte byte, int value) {
@@ -431,3 +434,6 @@ TEST(PlaybackEffects, ABenchAfterAConversionInTheSameProcessMirrorsEachNoteOnce)
   }
   EXPECT_TRUE(CScore2Midi::IsOn());
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

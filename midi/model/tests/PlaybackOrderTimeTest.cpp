@@ -14,6 +14,9 @@
 #include "score-model/structure/CSystemManager.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A score part of three bars whose first two are repeated, and its MIDI twin
 // of three 4/4 bars (480 ticks each) linked bar by bar.
@@ -93,4 +96,7 @@ TEST(MidiPartOrder, APartWithoutAScorePartHasNoOrder) {
   EXPECT_EQ(nullptr, f.part->GetPlaybackOrder());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

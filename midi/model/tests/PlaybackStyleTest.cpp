@@ -14,6 +14,9 @@
 #include "score-model/elements/CBeamChunkData.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Played and display time and length of a score note's twin.
 struct Timing {
@@ -174,3 +177,6 @@ TEST(PlaybackStyles, GroupsShareStylesAndKeepTheRandomStyleLast) {
   EXPECT_EQ(track->GetStyles().GetStyle(MIDI_GROUP_SWING), nullptr);
   EXPECT_EQ(random->GetRefCount(), 4);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -19,6 +19,9 @@
 #include "score-model/elements/CProgramChangeChunk.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The MIDI chunks of the first score bar as "type:number/value@time".
 std::string ScoreChunks(EffectBench& b) {
@@ -185,4 +188,7 @@ TEST(ScoreRoutes, AMirroredControllerMovesAndChangesItsOwnControllerOfTheTwin) {
   EXPECT_TRUE(controls.GetCorrespondingMidiControls().empty());
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

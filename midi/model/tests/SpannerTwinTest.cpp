@@ -11,6 +11,9 @@
 #include "score-model/elements/CGlissChunkData.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A group that only records: how many times it was marked, and whether it
 // is still alive.
@@ -87,3 +90,6 @@ TEST(SpannerTwins, TheScoreBarTwinOfAMidiBar) {
   EXPECT_EQ(b.midi.GetCorrespondingScoreSystem(bar), b.Grid()->GetSystemRef(1));
   EXPECT_EQ(b.midi.GetCorrespondingScoreSystem(nullptr), nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -6,6 +6,9 @@
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-model/structure/CMeasure.h"
 
+namespace {
+namespace ORKENNA_TEST_FILE {
+
 TEST(TrackEvent, AFreshEventStandsInNoMeasure) {
   TestEvent event(3);
   EXPECT_EQ(event.GetStatus(), 0);
@@ -151,3 +154,6 @@ TEST(TrackEvent, ViewRectanglesHearWhenTheirEventIsGone) {
   EXPECT_TRUE(first.m_bCleared);
   EXPECT_FALSE(second.m_bCleared);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -16,6 +16,9 @@
 #include "score-model/structure/CStaff.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct NotesFixture : MidiFixture {
   NotesFixture() : list(&document) {
@@ -153,3 +156,6 @@ TEST(NoteChainForView, TiedPiecesFirstAndAddedPiecesOnlyInDisplayTime) {
     note.SetNextAddedNote(nullptr), added.SetPrevAddedNote(nullptr);
   }
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

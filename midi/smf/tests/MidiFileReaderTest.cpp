@@ -20,6 +20,9 @@
 #include "framework/foundation/CString.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // The text of a string-table entry; an entry the table lacks fails the
 // test, so that a comparison of two missing texts cannot pass.
@@ -594,4 +597,7 @@ TEST(MidiFileReader, TheSharedFilesAgreeWithTwoDecoders) {
   EXPECT_GE(read, 50);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "playback/iterators/tests/RepeatedPart.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 Bytes FileBytes(const std::string& path) {
   std::string text = ReadText(path);
@@ -283,4 +286,7 @@ TEST(MidiFileWriter, WhatIsWrittenReadsBackToTheSameNotes) {
   EXPECT_GE(saved, 40);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -21,6 +21,9 @@
 #include "services/CProgressInterface.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // (pitch, start, end) in ticks of division 120, one row per tie chain.
 using Row = std::tuple<int, long, long>;
@@ -259,4 +262,7 @@ TEST(MidiToScoreRoad, AnEmptyModelGivesAnEmptyScore) {
   EXPECT_EQ(converter.CreateDocument(nullptr), 0);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

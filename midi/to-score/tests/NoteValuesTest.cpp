@@ -14,6 +14,9 @@
 #include "midi/to-score/tests/ToScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 TEST(MidiToScoreArithmetic, DottableLengthsBeatsAndPitchNames) {
   struct Dottable {
@@ -275,4 +278,7 @@ TEST(MidiToScoreNoteValues, NotesConvertedAgainKeepTheLookOfTheirTwin) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "midi/to-score/tests/ToScoreTestSupport.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 std::string ScoreBytes(CScore& score) {
   CQVFSaver saver{CString("")};
@@ -180,3 +183,6 @@ TEST(MidiToScoreReconversion, ANoteTouchesTheMeasuresOfItsWholeChainOnceInBarOrd
   second->SetNextAddedNote(nullptr);
   third->SetPrevAddedNote(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

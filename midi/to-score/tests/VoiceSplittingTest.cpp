@@ -13,6 +13,9 @@
 #include "midi/to-score/CMidi2Score.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct VoicesFixture : MidiFixture {
   VoicesFixture() : list(&document) {
@@ -91,4 +94,7 @@ TEST(MidiVoiceSplitting, AChordSpreadsIntoAVoiceThatIsSilentForItsLength) {
   EXPECT_FALSE(f.Measure()->HasVoice(2));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -8,7 +8,7 @@ namespace plat {
 
 namespace {
 constexpr size_t kFrames = 256;  // about 6 ms a block
-void silent(const char*, int, const char*, int, const char*, ...) {}
+void silentAudioErrors(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 AlsaAudioOutput::~AlsaAudioOutput() { stop(); }
@@ -20,7 +20,7 @@ bool AlsaAudioOutput::start(Render render) {
     m_render = std::move(render);
     return true;
   }
-  snd_lib_error_set_handler(silent);
+  snd_lib_error_set_handler(silentAudioErrors);
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
   if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, 44100, 1, 50000) < 0) {

@@ -14,6 +14,9 @@
 #include "score-model/structure/CPlaybackOrder.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Each location as "time" for an event or "|time" for a jump marker.
 std::vector<std::string> Walk(IMidiIterator& it, int limit = 50) {
@@ -84,4 +87,7 @@ TEST(MidiFlatIteratorOrder, APartPassesAJumpWithOneMarker) {
                              "2400", "2400"}));
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

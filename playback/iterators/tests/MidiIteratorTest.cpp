@@ -13,6 +13,9 @@
 #include "score-model/structure/CMeasure.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A part of four 4/4 bars (480 ticks at division 120) and two more tracks;
 // events by (track, bar, time in bar).
@@ -184,4 +187,7 @@ TEST(MidiFlatIterator, EmptyAndChangingSetsOfTracks) {
   EXPECT_EQ(it.GetLocation().GetEvent(), other);
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -13,6 +13,9 @@
 #include "playback/iterators/tests/RepeatedPart.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct LocationFixture : RepeatedPart {
   // An event of a status in a bar of a track at a bar-relative time.
@@ -76,4 +79,7 @@ TEST(MidiLocationComparers, PlayOrderAndWritingOrder) {
   }
 }
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace

@@ -18,6 +18,9 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 struct HeardConsole : IPlaybackConsole {
   std::vector<long> codes;
@@ -200,3 +203,6 @@ TEST_F(InstrumentManagerTest, PlaybackRealizesTheInstrumentsBeforeTheirNotesAndF
   EXPECT_FALSE(manager->IsInstrumentRealized(violin));
   EXPECT_EQ(manager->GetOutputDevices()[0].m_channels[2].m_program, 255);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -20,6 +20,9 @@
 #include "score-model/elements/INoteAudition.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 class NotePlayerTest : public PlaybackTest {
  protected:
@@ -183,3 +186,6 @@ TEST_F(NotePlayerTest, AScoreNoteSoundsItsTwinForHalfItsLengthOnTheTwinsInstrume
   CMidiNotePlayer::Uninstall();
   EXPECT_EQ(INoteAudition::Get(), nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -20,6 +20,9 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A document that hears the playback hints: each highlight as "+60" or
 // "-60", and whether a play-time hint said playback runs.
@@ -339,3 +342,6 @@ TEST(PlayLocations, SortIntoPlayingOrderAndAreFoundByTheirTrack) {
   EXPECT_EQ(found->GetEvent(), late);
   EXPECT_EQ(CMidiPlayState::FindTrack(locations, 999999u), nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

@@ -35,6 +35,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 DWORD Word(int status, int data1, int data2) { return DWORD(status) | DWORD(data1) << 8 | DWORD(data2) << 16; }
 
@@ -394,3 +397,6 @@ TEST_F(StepTakeTest, OnlyAStepTakeHasAKeypadWindowAndTakesKeypadCommands) {
   playback->Stop();
   EXPECT_EQ(g_keypadsDeleted, 0);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

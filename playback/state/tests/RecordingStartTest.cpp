@@ -25,6 +25,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 const DWORD kNoteOn = 0x90 | 60 << 8 | 100 << 16;
 const DWORD kMidiStop = 0xFC;
@@ -268,3 +271,6 @@ TEST_F(RecordingStartTest, ChannelColoursAreTheApplicationsColourSettings) {
   EXPECT_EQ(manager->GetChannelColor(17), 0x123456u);
   EXPECT_EQ(manager->GetChannelColor(-1), 0u);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

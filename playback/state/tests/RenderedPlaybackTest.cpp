@@ -22,6 +22,9 @@
 #include "playback/tests/DeviceFixture.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // A note player that lists the notes it is told have ended.
 struct EndedNotes : IMidiNotePlayer {
@@ -265,3 +268,6 @@ TEST_F(RenderedPlaybackTest, ClosingThePlaybackTargetEndsTheAuditionedNote) {
   EXPECT_LT(Rms(1500, 1700), 2.0);
   CMidi::SetNotePlayer(nullptr);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

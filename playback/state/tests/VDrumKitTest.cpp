@@ -19,6 +19,9 @@
 #include "services/IPropertiesOwner.h"
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 WORD KeyOf(char c) { return WORD(VkKeyScanA(c)); }
 
@@ -161,3 +164,6 @@ TEST_F(VDrumKitTest, TheDialogsKeysSoundOnTheDefaultDrumChannel) {
   EXPECT_EQ(notes[0], 0x552699u);
   EXPECT_EQ(notes[1] & 0xFFF0, 0x2680u);
 }
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace

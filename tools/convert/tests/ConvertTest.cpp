@@ -33,6 +33,9 @@
 extern char** environ;
 
 namespace {
+namespace ORKENNA_TEST_FILE {
+
+namespace {
 
 // Standard output of a program started with an argument vector (standard
 // error is dropped); status receives its exit status.
@@ -374,4 +377,7 @@ INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
                            return std::string(info.param).substr(7);
                          });
 
+}  // namespace
+
+}  // namespace ORKENNA_TEST_FILE
 }  // namespace
