@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "framework/windows/CWinApp.h"
 #include "layout/ScorePdfPrinting.h"
+#include "platform/files/Bundle.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -274,6 +276,34 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
   ASSERT_EQ(status, 0);
   const std::string fonts = Spawn({"pdffonts", pdf}, status);
   EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
+}
+
+TEST(PrintingDeathTest, WithoutTheMusicFontAScoreIsNotPrinted) {
+  // An application folder with everything but the fonts: the string table,
+  // the templates and the rest are the build's own.
+  namespace fs = std::filesystem;
+  const fs::path folder = Folder() + "/no-fonts";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Resources");
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ORKENNA_APP_DIR) / "Resources"))
+    if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), folder / "Resources" / entry.path().filename());
+  const std::string pdf = Folder() + "/no-fonts.pdf";
+  std::remove(pdf.c_str());
+  // In a process of its own, which has registered no fonts yet: printing
+  // fails and draws no page of letters in place of the notes.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::SetApplicationFolder(folder.c_str());
+        const std::string file = Folder() + "/no-fonts.qvf";
+        WriteCorpusPiece("accidentals", file);
+        CorpusDocument document;
+        CScore score;
+        if (!LoadAndLayOut(file, document, score)) _exit(2);
+        _exit(PrintScoreToPdf(score, &document.m_Properties, pdf, false) ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 // The noteheads on the printed pages are the notes written: the music
