@@ -139,3 +139,100 @@ inline bool WhitePathAcross(const PageImage& page, int top, int bottom, int clea
   }
   return false;
 }
+
+// The black noteheads (of quarter notes and shorter) on the staves of a page
+// rendered at about 300 dots per inch, found in the ink alone: staff and
+// ledger lines are taken away (runs no higher than a staff line and
+// longer than a space and a half), then stems and barlines (runs no wider
+// than a fifth of a space and longer than a space and a half); a head is
+// where a box of 0.8 by 0.5 spaces lies in solid ink, within seven spaces
+// of a staff. Beams, flags, dots, accidentals, clefs, letters and hollow
+// heads hold no such box. The places of one box make one piece, and a
+// piece as high as several heads a third apart, one on another as in a
+// chord, counts each of them.
+inline int CountFilledNoteheads(const PageImage& page, const std::vector<std::vector<int>>& staves) {
+  const int w = page.width, h = page.height;
+  if (staves.empty() || w <= 0 || h <= 0) return 0;
+  const auto at = [w](int x, int y) { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); };
+  std::vector<uint8_t> ink(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink[at(x, y)] = page.Grey(x, y) < 208 ? 1 : 0;
+  double space = 0;
+  for (const std::vector<int>& staff : staves)
+    space += staff.size() > 1 ? (staff.back() - staff.front()) / static_cast<double>(staff.size() - 1) : 0;
+  space /= static_cast<double>(staves.size());
+  if (space < 4) return 0;
+  // The lengths of the horizontal and vertical runs of ink through each pixel.
+  std::vector<uint16_t> across(ink.size()), down(ink.size());
+  const auto measureRuns = [&] {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w;) {
+        if (!ink[at(x, y)]) { ++x; continue; }
+        int end = x;
+        while (end < w && ink[at(end, y)]) ++end;
+        for (int k = x; k < end; ++k) across[at(k, y)] = static_cast<uint16_t>(std::min(end - x, 65535));
+        x = end;
+      }
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h;) {
+        if (!ink[at(x, y)]) { ++y; continue; }
+        int end = y;
+        while (end < h && ink[at(x, end)]) ++end;
+        for (int k = y; k < end; ++k) down[at(x, k)] = static_cast<uint16_t>(std::min(end - y, 65535));
+        y = end;
+      }
+  };
+  measureRuns();
+  // The staff lines' thickness: the commonest height of the runs through them.
+  std::vector<int> heights(64, 0);
+  for (const std::vector<int>& staff : staves)
+    for (int line : staff)
+      for (int x = 0; x < w; ++x)
+        if (line >= 0 && line < h && ink[at(x, line)] && down[at(x, line)] < 64) ++heights[down[at(x, line)]];
+  const int thickness = static_cast<int>(std::max_element(heights.begin() + 1, heights.end()) - heights.begin());
+  const int longRun = static_cast<int>(space * 1.5 + 0.5);
+  for (size_t i = 0; i < ink.size(); ++i)
+    if (ink[i] && down[i] <= thickness + 1 && across[i] >= longRun) ink[i] = 0;
+  measureRuns();
+  const int stem = std::max(2, static_cast<int>(space * 0.2 + 0.5));
+  for (size_t i = 0; i < ink.size(); ++i)
+    if (ink[i] && across[i] <= stem && down[i] >= longRun) ink[i] = 0;
+  // Sums of ink over rectangles from the page's top left corner.
+  std::vector<int> sum(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0);
+  const auto s = [&](int x, int y) -> int& { return sum[static_cast<size_t>(y) * static_cast<size_t>(w + 1) + static_cast<size_t>(x)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s(x + 1, y + 1) = ink[at(x, y)] + s(x, y + 1) + s(x + 1, y) - s(x, y);
+  const int bw = static_cast<int>(space * 0.8 + 0.5), bh = static_cast<int>(space * 0.5 + 0.5);
+  std::vector<uint8_t> place(ink.size(), 0);
+  for (const std::vector<int>& staff : staves) {
+    const int top = std::max(0, static_cast<int>(staff.front() - 7 * space));
+    const int bottom = std::min(h - bh, static_cast<int>(staff.back() + 7 * space));
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x + bw <= w; ++x)
+        if ((s(x + bw, y + bh) - s(x, y + bh) - s(x + bw, y) + s(x, y)) * 100 >= bw * bh * 95) place[at(x, y)] = 1;
+  }
+  int heads = 0;
+  std::vector<std::pair<int, int>> todo;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (place[at(x, y)] != 1) continue;
+      place[at(x, y)] = 2;
+      todo.push_back({x, y});
+      int left = x, right = x, high = y, low = y;
+      while (!todo.empty()) {
+        const auto [u, v] = todo.back();
+        todo.pop_back();
+        left = std::min(left, u), right = std::max(right, u), high = std::min(high, v), low = std::max(low, v);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int a = u + dx, b = v + dy;
+            if (a < 0 || b < 0 || a >= w || b >= h || place[at(a, b)] != 1) continue;
+            place[at(a, b)] = 2;
+            todo.push_back({a, b});
+          }
+      }
+      if (right - left + 1 < space * 0.2 || low - high + 1 < space * 0.2) continue;
+      heads += 1 + static_cast<int>(std::max(0.0, (low - high + 1) - 0.65 * space) / space + 0.5);
+    }
+  return heads;
+}

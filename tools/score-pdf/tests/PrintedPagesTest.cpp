@@ -140,19 +140,33 @@ int PageCount(const std::string& pdf) {
   return std::stoi(m[1]);
 }
 
-// Page p (from 1) rendered at kDpi as PPM and as PNG (kept for a look).
-PageImage Render(const std::string& pdf, int p, const std::string& stem) {
+// Page p (from 1) rendered at dpi as PPM and as PNG (kept for a look).
+PageImage Render(const std::string& pdf, int p, const std::string& stem, int dpi = kDpi) {
   const std::string page = std::to_string(p);
   int status = -1;
-  Spawn({"pdftoppm", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf, stem + "-" + page}, status);
+  Spawn({"pdftoppm", "-r", std::to_string(dpi), "-f", page, "-l", page, "-singlefile", pdf, stem + "-" + page}, status);
   EXPECT_EQ(status, 0);
-  Spawn({"pdftoppm", "-png", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf,
+  Spawn({"pdftoppm", "-png", "-r", std::to_string(dpi), "-f", page, "-l", page, "-singlefile", pdf,
        stem + "-" + page},
       status);
   PageImage image;
   EXPECT_TRUE(image.Load(stem + "-" + page + ".ppm")) << stem;
   std::remove((stem + "-" + page + ".ppm").c_str());
   return image;
+}
+
+// The staves of a page of a piece. The piece's last line keeps its natural
+// width: on its last page the staff lines may be short. A lone long stroke
+// under the music there (a hairpin, a beam) is no staff: the corpus's
+// staves have five or six lines.
+std::vector<std::vector<int>> StavesOn(const PageImage& page, bool tablature, bool lastPage, int dpi = kDpi) {
+  std::vector<std::vector<int>> found = FindStaves(page, !tablature);
+  if (lastPage) {
+    const int below = found.empty() ? 0 : found.back().back() + dpi / 4;
+    for (const std::vector<int>& staff : FindStaves(page, !tablature, 0.1, below))
+      if (staff.size() > 1) found.push_back(staff);
+  }
+  return found;
 }
 
 struct Printed {
@@ -199,15 +213,7 @@ TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
       SCOPED_TRACE("page " + std::to_string(p));
       const PageImage page = Render(printed.pdf, p, Folder() + "/" + name);
       ASSERT_GT(page.width, 0);
-      std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
-      // The piece's last line keeps its natural width: its staff lines may
-      // be short. A lone long stroke under the music there (a hairpin, a
-      // beam) is no staff: the corpus's staves have five or six lines.
-      if (p == pages) {
-        const int below = found.empty() ? 0 : found.back().back() + kDpi / 4;
-        for (const std::vector<int>& staff : FindStaves(page, !printed.piece.tablature, 0.1, below))
-          if (staff.size() > 1) found.push_back(staff);
-      }
+      std::vector<std::vector<int>> found = StavesOn(page, printed.piece.tablature, p == pages);
       // Fret numbers print on the paper's white, not as blobs.
       if (printed.piece.tablature) {
         EXPECT_EQ(SolidSquaresOnStaves(page, found, 3), 0);
@@ -309,7 +315,9 @@ TEST(PrintingDeathTest, WithoutTheMusicFontAScoreIsNotPrinted) {
 // The noteheads on the printed pages are the notes written: the music
 // font's characters (U+F000 plus the glyph's code) that pdftotext reads back
 // from the pages, counted by the codes of noteheads (whole, breve, filled,
-// hollow, grace and the shaped heads); chords count every head. Tablature prints fret numbers on its
+// hollow, grace and the shaped heads); chords count every head. On the
+// pages rendered at 300 dots per inch, the black heads found in the ink are
+// the notes shorter than a half note. Tablature prints fret numbers on its
 // own staff and rhythm without heads above it, so it is left out.
 TEST(PrintedPages, TheNoteheadsOnThePagesAreTheNotesWritten) {
   const std::string settings = SettingsFolder("settings-heads", false);
@@ -333,6 +341,13 @@ TEST(PrintedPages, TheNoteheadsOnThePagesAreTheNotesWritten) {
       i += 2;
     }
     EXPECT_EQ(count, printed.piece.noteheads);
+    const int pages = PageCount(printed.pdf);
+    int black = 0;
+    for (int p = 1; p <= pages; ++p) {
+      const PageImage page = Render(printed.pdf, p, Folder() + "/" + name + "-heads", 300);
+      black += CountFilledNoteheads(page, StavesOn(page, false, p == pages, 300));
+    }
+    EXPECT_EQ(black, printed.piece.filledNoteheads) << "black heads on the rendered pages";
   }
 }
 
