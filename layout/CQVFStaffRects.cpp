@@ -186,7 +186,9 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   // begins after it or ends before it, half a line distance of white
   // between them, as long as a wedge of two line distances is left. One
   // that runs to its bar's end stops half a line distance before the
-  // barline, on the bar's width in this line.
+  // barline, on the bar's width in this line. One carried over from the
+  // line before begins after this line's clef and signatures, not under
+  // them.
   // The drawn ends are set afresh by the staff holding each end.
   for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
@@ -200,6 +202,8 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
     if (!wedge.hairpin) continue;
     const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
     int left = wedge.left, right = wedge.right;
+    if (!piece->IsFirst() && !m_Measures.empty() && piece->GetMeasure() == m_Measures.front())
+      left = std::max(left, m_Measures.front()->GetCurrentBeginZoneWidth());
     const CLongChunkData* data = piece->GetLongChunkData();
     if (piece->IsLast() && data != nullptr && data->GetEndEnd() != nullptr &&
         data->GetEndEnd()->GetLogicalPos() >= QVF_LOGICAL_WIDTH) {

@@ -533,8 +533,11 @@ class WedgeDC : public CScoreDC {
  public:
   void SetDefaultColor(unsigned long, int, unsigned long) override {}
   void RestoreColor(int) override {}
-  void DrawHarpin(int x0, int, int, int x1, bool, int, int) override { ends.emplace_back(x0, x1); }
-  std::vector<std::pair<int, int>> ends;
+  void DrawHarpin(int x0, int clipLeft, int clipRight, int x1, bool, int, int) override {
+    ends.emplace_back(x0, x1);
+    clips.emplace_back(clipLeft, clipRight);
+  }
+  std::vector<std::pair<int, int>> ends, clips;
 };
 }  // namespace
 
@@ -574,6 +577,36 @@ TEST(LaidOutStaff, AHairpinOverABarlineIsDrawnAsOneWedgeBetweenItsDrawnEnds) {
     EXPECT_EQ(x0, start) << "every piece starts the wedge after the soft mark";
     EXPECT_EQ(x1, end) << "every piece ends the wedge before the loud mark";
   }
+  line->GetFirstStaff()->RemoveChunkRectangles(false);
+}
+
+// A hairpin carried over a line break: on the second line its wedge begins
+// after the clef and signatures that open the line.
+TEST(LaidOutStaff, AHairpinCarriedOverALineBreakBeginsAfterTheClef) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  LayoutBench bench({2000, 2000, 2000});
+  bench.m_Operator.BeginOperation(1);
+  CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                         bench.Measure(1, 0), 24576, LONG_SUBTYPE_DECRESCENDO);
+  ASSERT_NE(hairpin, nullptr);
+  hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
+  bench.m_Operator.FinishOperation();
+  std::unique_ptr<CQVFSystem> line(bench.Line(1, 2));
+  line->CalculateZones();
+  line->CorrectWidth(8000);
+  hairpin->RecalculateSelf();
+  line->CreateRectangles(false);
+  const int zone = bench.Measure(1, 0)->GetCurrentBeginZoneWidth();
+  ASSERT_GT(zone, 0) << "the line opens with a clef";
+  ASSERT_EQ(hairpin->GetPieces().size(), 2u);
+  CLongChunk* carried = hairpin->GetPieces().back();
+  const CStaffRect* rect = carried->GetSingleStaffRect();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(std::min(rect->GetRect().left, rect->GetRect().right), zone);
+  WedgeDC dc;
+  carried->Draw(&dc, const_cast<CStaffRect*>(rect), 0, false);
+  ASSERT_EQ(dc.clips.size(), 1u);
+  EXPECT_EQ(dc.clips[0].first, zone) << "nothing of the wedge is drawn under the clef";
   line->GetFirstStaff()->RemoveChunkRectangles(false);
 }
 
