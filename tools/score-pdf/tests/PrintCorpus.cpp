@@ -178,7 +178,6 @@ class Writer {
       note = Measure(bar, staff)->InsertNoteAtPercentPos(&m_Operator, pitch, beat / 4.0, length, 0);
       EXPECT_NE(note, nullptr) << "bar " << bar << " staff " << staff << " beat " << beat;
       if (note != nullptr) ++m_nNoteheads;
-      if (note != nullptr && length < kHalf) ++m_nFilledNoteheads;
     }
     Written& written = m_Written[static_cast<size_t>(staff)][static_cast<size_t>(bar)][beat];
     written.length = length;
@@ -360,7 +359,6 @@ class Writer {
   }
 
   int Noteheads() const { return m_nNoteheads; }
-  int FilledNoteheads() const { return m_nFilledNoteheads; }
 
  private:
   struct Place {
@@ -378,7 +376,6 @@ class Writer {
   CScoreOperator m_Operator;
   CSystemManager* m_pGrid = nullptr;
   int m_nNoteheads = 0;
-  int m_nFilledNoteheads = 0;
   bool m_bPiano = false;
   bool m_bBracket = false;
   std::vector<ClefType> m_Clefs;
@@ -595,6 +592,5 @@ CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
   }
   w.Save(path);
   piece.noteheads = w.Noteheads();
-  piece.filledNoteheads = w.FilledNoteheads();
   return piece;
 }

@@ -38,7 +38,6 @@ struct CorpusPiece {
   int staves = 0;       // staves of one line of music
   int linesPerStaff = 5;
   int noteheads = 0;    // notes written (chords count every note)
-  int filledNoteheads = 0;  // those of them shorter than a half note (black heads)
   bool tablature = false;
 };
 

@@ -315,41 +315,47 @@ TEST(PrintingDeathTest, WithoutTheMusicFontAScoreIsNotPrinted) {
 // The noteheads on the printed pages are the notes written: the music
 // font's characters (U+F000 plus the glyph's code) that pdftotext reads back
 // from the pages, counted by the codes of noteheads (whole, breve, filled,
-// hollow, grace and the shaped heads); chords count every head. On the
-// pages rendered at 300 dots per inch, the black heads found in the ink are
-// the notes shorter than a half note. Tablature prints fret numbers on its
-// own staff and rhythm without heads above it, so it is left out.
-TEST(PrintedPages, TheNoteheadsOnThePagesAreTheNotesWritten) {
-  const std::string settings = SettingsFolder("settings-heads", false);
+// hollow, grace and the shaped heads); chords count every head. So do the
+// heads found in the ink of the pages rendered at 300 dots per inch.
+// Tablature prints fret numbers on its own staff and rhythm without heads
+// above it, so it is left out.
+class PrintedHeads : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PrintedHeads, TheNoteheadsOnThePagesAreTheNotesWritten) {
+  const std::string name = GetParam();
+  const std::string settings = SettingsFolder("settings-heads-" + name, false);
   const std::vector<int> heads = {39, 40, 48, 50, 62, 165, 166, 167, 168, 169};
-  for (const std::string& name : CorpusPieceNames()) {
-    SCOPED_TRACE(name);
-    Printed printed = Print(name, settings, "-heads");
-    ASSERT_EQ(printed.status, 0) << printed.output;
-    if (printed.piece.tablature) continue;
-    int status = -1;
-    // In the content's own order: sorted into lines, pdftotext drops a
-    // character that overlaps its like (a chord's heads a third apart).
-    const std::string text = Spawn({"pdftotext", "-raw", "-enc", "UTF-8", printed.pdf, "-"}, status);
-    ASSERT_EQ(status, 0) << text;
-    int count = 0;
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-      const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-      if ((byte(i) & 0xF0) != 0xE0 || (byte(i + 1) & 0xC0) != 0x80 || (byte(i + 2) & 0xC0) != 0x80) continue;
-      const int code = ((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F)) - 0xF000;
-      if (std::find(heads.begin(), heads.end(), code) != heads.end()) ++count;
-      i += 2;
-    }
-    EXPECT_EQ(count, printed.piece.noteheads);
-    const int pages = PageCount(printed.pdf);
-    int black = 0;
-    for (int p = 1; p <= pages; ++p) {
-      const PageImage page = Render(printed.pdf, p, Folder() + "/" + name + "-heads", 300);
-      black += CountFilledNoteheads(page, StavesOn(page, false, p == pages, 300));
-    }
-    EXPECT_EQ(black, printed.piece.filledNoteheads) << "black heads on the rendered pages";
+  Printed printed = Print(name, settings, "-heads");
+  ASSERT_EQ(printed.status, 0) << printed.output;
+  ASSERT_FALSE(printed.piece.tablature);
+  int status = -1;
+  // In the content's own order: sorted into lines, pdftotext drops a
+  // character that overlaps its like (a chord's heads a third apart).
+  const std::string text = Spawn({"pdftotext", "-raw", "-enc", "UTF-8", printed.pdf, "-"}, status);
+  ASSERT_EQ(status, 0) << text;
+  int count = 0;
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    if ((byte(i) & 0xF0) != 0xE0 || (byte(i + 1) & 0xC0) != 0x80 || (byte(i + 2) & 0xC0) != 0x80) continue;
+    const int code = ((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F)) - 0xF000;
+    if (std::find(heads.begin(), heads.end(), code) != heads.end()) ++count;
+    i += 2;
   }
+  EXPECT_EQ(count, printed.piece.noteheads);
+  const int pages = PageCount(printed.pdf);
+  ASSERT_GE(pages, 1);
+  int inked = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const PageImage page = Render(printed.pdf, p, Folder() + "/" + name + "-heads", 300);
+    inked += CountNoteheads(page, StavesOn(page, false, p == pages, 300));
+  }
+  EXPECT_EQ(inked, printed.piece.noteheads) << "the heads in the ink of the rendered pages";
 }
+
+// One test a piece: each renders its pages at 300 dots per inch. The
+// tablature has no heads.
+INSTANTIATE_TEST_SUITE_P(Corpus, PrintedHeads, ::testing::Values("piano", "quartet", "accidentals", "orchestra", "song", "phrases"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
 
