@@ -1,6 +1,7 @@
 // CQVFStaff: the hit-test rectangles and edit points laid down on the staff.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "editor-selection/CSelection.h"
@@ -58,10 +59,25 @@ const int kLyricLineInSpaces = 3;
 // its base, and half a line distance of white stays under the symbol.
 const int kLyricClearSteps = 5;
 // How far under the lowest symbol it meets a dynamic mark's rectangle
-// stands, in steps: the letters rise some half a step over the rectangle,
-// and about half a line distance of white stays between them and the
-// symbol, as an engraver sets a mark close under the note it belongs to.
+// stands, in steps: the letters stand on the rectangle's bottom, and p, m,
+// s and z rise about a step over its top, and about half a line distance of
+// white stays between them and the symbol, as an engraver sets a mark close
+// under the note it belongs to. An f (any letter with an ascender) rises
+// nearly two steps over the top (measured on the printed page): such a mark
+// stands a step lower.
 const int kDynamicClearSteps = 2;
+const int kAscenderSteps = 1;
+// True when the mark's letters have an ascender (f, d, l, ...), a capital
+// or a figure: they rise higher than a p.
+bool RisesHigh(const CStaffRect* rect) {
+  const auto* mark = dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk());
+  if (mark == nullptr) return false;
+  const CString name = mark->GetUncommonName();
+  const char* letters = !name.IsEmpty() ? static_cast<const char*>(name) : CMarcantoFont::DynaSymbolLetters(mark->GetKind());
+  for (const char* c = letters; c != nullptr && *c != 0; ++c)
+    if (std::strchr("bdfhklt", *c) != nullptr || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) return true;
+  return false;
+}
 // How far a dynamic mark's letters hang under its rectangle, in steps: the
 // tails of p and f reach about half a line distance under it (measured on
 // the printed page).
@@ -170,7 +186,9 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   // begins after it or ends before it, half a line distance of white
   // between them, as long as a wedge of two line distances is left. One
   // that runs to its bar's end stops half a line distance before the
-  // barline, on the bar's width in this line.
+  // barline, on the bar's width in this line. One carried over from the
+  // line before begins after this line's clef and signatures, not under
+  // them.
   // The drawn ends are set afresh by the staff holding each end.
   for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
@@ -184,6 +202,8 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
     if (!wedge.hairpin) continue;
     const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
     int left = wedge.left, right = wedge.right;
+    if (!piece->IsFirst() && !m_Measures.empty() && piece->GetMeasure() == m_Measures.front())
+      left = std::max(left, m_Measures.front()->GetCurrentBeginZoneWidth());
     const CLongChunkData* data = piece->GetLongChunkData();
     if (piece->IsLast() && data != nullptr && data->GetEndEnd() != nullptr &&
         data->GetEndEnd()->GetLogicalPos() >= QVF_LOGICAL_WIDTH) {
@@ -228,7 +248,8 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
     }
     const CRect& r = item.rect->GetRect();
     const long long top = std::max(Fine(r.top), Fine(r.bottom));
-    const long long limit = lowest - kDynamicClearSteps * 256;
+    const int clear = kDynamicClearSteps + (RisesHigh(item.rect) ? kAscenderSteps : 0);
+    const long long limit = lowest - clear * 256;
     if (top > limit) item.highest = item.middle - (top - limit);
   }
   // Marks and hairpins that follow one another closely across x are read

@@ -5,6 +5,7 @@
 #include "framework/drawing/CBitmap.h"
 #include "framework/drawing/CDC.h"
 #include "platform/graphics/PdfDocument.h"
+#include "score-drawing/CMarcantoFont.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -22,6 +23,9 @@ const int kPrinterDpi = 7200;
 void MeasureScoreTexts(CScore& score) { score.RearrangeTexts(); }
 
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour) {
+  // Without the music font every symbol would print as a letter of a text
+  // font standing in for it: no page is better than a page of letters.
+  if (!CMarcantoFont::IsInstalled()) return false;
   plat::PdfDocument* pdf = plat::PdfDocument::Create(path);
   if (pdf == nullptr) return false;
   MeasureScoreTexts(score);

@@ -16,8 +16,9 @@ class IPropertiesOwner;
 // bar spacer keeps room for them.
 void MeasureScoreTexts(CScore& score);
 
-// Measures the texts (MeasureScoreTexts) first. False when the file cannot be
-// written or no page was printed; then no file is left at the path (an
-// earlier one stays as it was). Without
+// Measures the texts (MeasureScoreTexts) first. False when the music font is
+// neither among the application folder's fonts nor installed (nothing is
+// drawn then), when the file cannot be written or when no page was printed;
+// then no file is left at the path (an earlier one stays as it was). Without
 // colour printing every symbol, lyrics included, prints black.
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour);

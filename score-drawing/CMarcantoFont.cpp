@@ -544,12 +544,17 @@ void CMarcantoFont::DrawAccelerandoSymbol(int x, int y, int t) {
   DrawString(x, y + m_nStaffSpace / 2, word, int(std::strlen(word)));
 }
 
-void CMarcantoFont::DrawDynaSymbol(int x, int y, int n) {
+const char* CMarcantoFont::DynaSymbolLetters(int n) {
   static const char* const kMarks[] = {"ppp", "pp",  "p",    "mp",   "mf", "f", "ff",
                                        "fff", "sf",  "sfz",  "pppp", "ffff", "fp"};
-  if (m_pFontDC == nullptr || n < 3 || n > 15) return;
+  return n < 3 || n > 15 ? nullptr : kMarks[n - 3];
+}
+
+void CMarcantoFont::DrawDynaSymbol(int x, int y, int n) {
+  const char* letters = DynaSymbolLetters(n);
+  if (m_pFontDC == nullptr || letters == nullptr) return;
   SelectFont(9);
-  DrawString(x, y + m_nStaffSpace / 2, kMarks[n - 3], int(std::strlen(kMarks[n - 3])));
+  DrawString(x, y + m_nStaffSpace / 2, letters, int(std::strlen(letters)));
 }
 
 void CMarcantoFont::DrawDynaSymbolUncommon(int x, int y, const CString& text) {

@@ -39,6 +39,9 @@ class CMarcantoFont {
   static bool IsInstalled();
   // The face name the music font is requested by.
   static const char* FaceName();
+  // The letters a dynamic mark of kind n is drawn with ("ppp" for 3 to "fp"
+  // for 15); null for a kind that draws nothing.
+  static const char* DynaSymbolLetters(int n);
   // The height of the font a chord name is drawn in (the chord text kind),
   // in layout units, at a chord size of sizePercent: the chord unit of zoom
   // 100 scaled as the font is made, so that it holds at every zoom.

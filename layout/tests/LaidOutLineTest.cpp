@@ -380,29 +380,34 @@ TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
   // Packed positions as above (bottom line at step 0). The mark's rectangle
   // spans a step either side of its place; placed 4 steps under the bottom
   // line its top is at -3, which the layout lowers to 2 steps under the
-  // lowest symbol of its own staff it meets across x.
+  // lowest symbol of its own staff it meets across x, and an f, whose letters
+  // rise a step higher than a p's, to 3.
   auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  const int p = 5, f = 8;  // the kinds of p and f
   struct Case {
     const char* what;
+    int kind;
     int place;         // the mark's stored place, in steps
     int top, bottom;   // another symbol's rectangle, in steps; none when equal
     int shift;         // its x from the mark's left edge, in line distances
     int selector;
     int expectedTop;   // the mark's rectangle top, in steps
   } cases[] = {
-      {"nothing else drawn", -4, 0, 0, 0, 0x08, -3},
-      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -3},
-      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -6},
-      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -10},
-      {"a low stem a line distance beside the mark", -4, 3, -4, -2, 0x08, -3},
-      {"the staff below's symbol", -4, 0, -12, 0, 0x20, -3},
-      {"a mark above the staff over a low stem", 12, 3, -4, 0, 0x08, 13},
-      {"a mark already far enough under", -12, 3, -4, 0, 0x08, -11},
+      {"nothing else drawn", f, -4, 0, 0, 0, 0x08, -3},
+      {"a note on the bottom line", f, -4, 1, -1, 0, 0x08, -4},
+      {"a p under that note", p, -4, 1, -1, 0, 0x08, -3},
+      {"a stem reaching 4 steps under the staff", f, -4, 3, -4, 0, 0x08, -7},
+      {"a p under that stem", p, -4, 3, -4, 0, 0x08, -6},
+      {"a hairpin's box under the staff", f, -4, -5, -8, 0, 0x08, -11},
+      {"a low stem a line distance beside the mark", f, -4, 3, -4, -2, 0x08, -3},
+      {"the staff below's symbol", f, -4, 0, -12, 0, 0x20, -3},
+      {"a mark above the staff over a low stem", f, 12, 3, -4, 0, 0x08, 13},
+      {"a mark already far enough under", f, -12, 3, -4, 0, 0x08, -11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LayoutBench bench({1000, 1000});
-    CDynaSymbolChunk* mark = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), 8, 8192);
+    CDynaSymbolChunk* mark = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), c.kind, 8192);
     ASSERT_NE(mark, nullptr);
     bench.m_Operator.BeginOperation(1);
     mark->SetBasePitchEx(&bench.m_Operator, at(c.place));
@@ -528,8 +533,11 @@ class WedgeDC : public CScoreDC {
  public:
   void SetDefaultColor(unsigned long, int, unsigned long) override {}
   void RestoreColor(int) override {}
-  void DrawHarpin(int x0, int, int, int x1, bool, int, int) override { ends.emplace_back(x0, x1); }
-  std::vector<std::pair<int, int>> ends;
+  void DrawHarpin(int x0, int clipLeft, int clipRight, int x1, bool, int, int) override {
+    ends.emplace_back(x0, x1);
+    clips.emplace_back(clipLeft, clipRight);
+  }
+  std::vector<std::pair<int, int>> ends, clips;
 };
 }  // namespace
 
@@ -569,6 +577,36 @@ TEST(LaidOutStaff, AHairpinOverABarlineIsDrawnAsOneWedgeBetweenItsDrawnEnds) {
     EXPECT_EQ(x0, start) << "every piece starts the wedge after the soft mark";
     EXPECT_EQ(x1, end) << "every piece ends the wedge before the loud mark";
   }
+  line->GetFirstStaff()->RemoveChunkRectangles(false);
+}
+
+// A hairpin carried over a line break: on the second line its wedge begins
+// after the clef and signatures that open the line.
+TEST(LaidOutStaff, AHairpinCarriedOverALineBreakBeginsAfterTheClef) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  LayoutBench bench({2000, 2000, 2000});
+  bench.m_Operator.BeginOperation(1);
+  CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                         bench.Measure(1, 0), 24576, LONG_SUBTYPE_DECRESCENDO);
+  ASSERT_NE(hairpin, nullptr);
+  hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
+  bench.m_Operator.FinishOperation();
+  std::unique_ptr<CQVFSystem> line(bench.Line(1, 2));
+  line->CalculateZones();
+  line->CorrectWidth(8000);
+  hairpin->RecalculateSelf();
+  line->CreateRectangles(false);
+  const int zone = bench.Measure(1, 0)->GetCurrentBeginZoneWidth();
+  ASSERT_GT(zone, 0) << "the line opens with a clef";
+  ASSERT_EQ(hairpin->GetPieces().size(), 2u);
+  CLongChunk* carried = hairpin->GetPieces().back();
+  const CStaffRect* rect = carried->GetSingleStaffRect();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(std::min(rect->GetRect().left, rect->GetRect().right), zone);
+  WedgeDC dc;
+  carried->Draw(&dc, const_cast<CStaffRect*>(rect), 0, false);
+  ASSERT_EQ(dc.clips.size(), 1u);
+  EXPECT_EQ(dc.clips[0].first, zone) << "nothing of the wedge is drawn under the clef";
   line->GetFirstStaff()->RemoveChunkRectangles(false);
 }
 

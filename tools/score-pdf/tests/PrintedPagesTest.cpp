@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "framework/windows/CWinApp.h"
 #include "layout/ScorePdfPrinting.h"
+#include "platform/files/Bundle.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -138,19 +140,33 @@ int PageCount(const std::string& pdf) {
   return std::stoi(m[1]);
 }
 
-// Page p (from 1) rendered at kDpi as PPM and as PNG (kept for a look).
-PageImage Render(const std::string& pdf, int p, const std::string& stem) {
+// Page p (from 1) rendered at dpi as PPM and as PNG (kept for a look).
+PageImage Render(const std::string& pdf, int p, const std::string& stem, int dpi = kDpi) {
   const std::string page = std::to_string(p);
   int status = -1;
-  Spawn({"pdftoppm", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf, stem + "-" + page}, status);
+  Spawn({"pdftoppm", "-r", std::to_string(dpi), "-f", page, "-l", page, "-singlefile", pdf, stem + "-" + page}, status);
   EXPECT_EQ(status, 0);
-  Spawn({"pdftoppm", "-png", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf,
+  Spawn({"pdftoppm", "-png", "-r", std::to_string(dpi), "-f", page, "-l", page, "-singlefile", pdf,
        stem + "-" + page},
       status);
   PageImage image;
   EXPECT_TRUE(image.Load(stem + "-" + page + ".ppm")) << stem;
   std::remove((stem + "-" + page + ".ppm").c_str());
   return image;
+}
+
+// The staves of a page of a piece. The piece's last line keeps its natural
+// width: on its last page the staff lines may be short. A lone long stroke
+// under the music there (a hairpin, a beam) is no staff: the corpus's
+// staves have five or six lines.
+std::vector<std::vector<int>> StavesOn(const PageImage& page, bool tablature, bool lastPage, int dpi = kDpi) {
+  std::vector<std::vector<int>> found = FindStaves(page, !tablature);
+  if (lastPage) {
+    const int below = found.empty() ? 0 : found.back().back() + dpi / 4;
+    for (const std::vector<int>& staff : FindStaves(page, !tablature, 0.1, below))
+      if (staff.size() > 1) found.push_back(staff);
+  }
+  return found;
 }
 
 struct Printed {
@@ -197,15 +213,7 @@ TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
       SCOPED_TRACE("page " + std::to_string(p));
       const PageImage page = Render(printed.pdf, p, Folder() + "/" + name);
       ASSERT_GT(page.width, 0);
-      std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
-      // The piece's last line keeps its natural width: its staff lines may
-      // be short. A lone long stroke under the music there (a hairpin, a
-      // beam) is no staff: the corpus's staves have five or six lines.
-      if (p == pages) {
-        const int below = found.empty() ? 0 : found.back().back() + kDpi / 4;
-        for (const std::vector<int>& staff : FindStaves(page, !printed.piece.tablature, 0.1, below))
-          if (staff.size() > 1) found.push_back(staff);
-      }
+      std::vector<std::vector<int>> found = StavesOn(page, printed.piece.tablature, p == pages);
       // Fret numbers print on the paper's white, not as blobs.
       if (printed.piece.tablature) {
         EXPECT_EQ(SolidSquaresOnStaves(page, found, 3), 0);
@@ -276,35 +284,78 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
   EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
 }
 
+TEST(PrintingDeathTest, WithoutTheMusicFontAScoreIsNotPrinted) {
+  // An application folder with everything but the fonts: the string table,
+  // the templates and the rest are the build's own.
+  namespace fs = std::filesystem;
+  const fs::path folder = Folder() + "/no-fonts";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Resources");
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ORKENNA_APP_DIR) / "Resources"))
+    if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), folder / "Resources" / entry.path().filename());
+  const std::string pdf = Folder() + "/no-fonts.pdf";
+  std::remove(pdf.c_str());
+  // In a process of its own, which has registered no fonts yet: printing
+  // fails and draws no page of letters in place of the notes.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::SetApplicationFolder(folder.c_str());
+        const std::string file = Folder() + "/no-fonts.qvf";
+        WriteCorpusPiece("accidentals", file);
+        CorpusDocument document;
+        CScore score;
+        if (!LoadAndLayOut(file, document, score)) _exit(2);
+        _exit(PrintScoreToPdf(score, &document.m_Properties, pdf, false) ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
 // The noteheads on the printed pages are the notes written: the music
 // font's characters (U+F000 plus the glyph's code) that pdftotext reads back
 // from the pages, counted by the codes of noteheads (whole, breve, filled,
-// hollow, grace and the shaped heads); chords count every head. Tablature prints fret numbers on its
-// own staff and rhythm without heads above it, so it is left out.
-TEST(PrintedPages, TheNoteheadsOnThePagesAreTheNotesWritten) {
-  const std::string settings = SettingsFolder("settings-heads", false);
+// hollow, grace and the shaped heads); chords count every head. So do the
+// heads found in the ink of the pages rendered at 300 dots per inch.
+// Tablature prints fret numbers on its own staff and rhythm without heads
+// above it, so it is left out.
+class PrintedHeads : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PrintedHeads, TheNoteheadsOnThePagesAreTheNotesWritten) {
+  const std::string name = GetParam();
+  const std::string settings = SettingsFolder("settings-heads-" + name, false);
   const std::vector<int> heads = {39, 40, 48, 50, 62, 165, 166, 167, 168, 169};
-  for (const std::string& name : CorpusPieceNames()) {
-    SCOPED_TRACE(name);
-    Printed printed = Print(name, settings, "-heads");
-    ASSERT_EQ(printed.status, 0) << printed.output;
-    if (printed.piece.tablature) continue;
-    int status = -1;
-    // In the content's own order: sorted into lines, pdftotext drops a
-    // character that overlaps its like (a chord's heads a third apart).
-    const std::string text = Spawn({"pdftotext", "-raw", "-enc", "UTF-8", printed.pdf, "-"}, status);
-    ASSERT_EQ(status, 0) << text;
-    int count = 0;
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-      const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-      if ((byte(i) & 0xF0) != 0xE0 || (byte(i + 1) & 0xC0) != 0x80 || (byte(i + 2) & 0xC0) != 0x80) continue;
-      const int code = ((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F)) - 0xF000;
-      if (std::find(heads.begin(), heads.end(), code) != heads.end()) ++count;
-      i += 2;
-    }
-    EXPECT_EQ(count, printed.piece.noteheads);
+  Printed printed = Print(name, settings, "-heads");
+  ASSERT_EQ(printed.status, 0) << printed.output;
+  ASSERT_FALSE(printed.piece.tablature);
+  int status = -1;
+  // In the content's own order: sorted into lines, pdftotext drops a
+  // character that overlaps its like (a chord's heads a third apart).
+  const std::string text = Spawn({"pdftotext", "-raw", "-enc", "UTF-8", printed.pdf, "-"}, status);
+  ASSERT_EQ(status, 0) << text;
+  int count = 0;
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    if ((byte(i) & 0xF0) != 0xE0 || (byte(i + 1) & 0xC0) != 0x80 || (byte(i + 2) & 0xC0) != 0x80) continue;
+    const int code = ((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F)) - 0xF000;
+    if (std::find(heads.begin(), heads.end(), code) != heads.end()) ++count;
+    i += 2;
   }
+  EXPECT_EQ(count, printed.piece.noteheads);
+  const int pages = PageCount(printed.pdf);
+  ASSERT_GE(pages, 1);
+  int inked = 0;
+  for (int p = 1; p <= pages; ++p) {
+    const PageImage page = Render(printed.pdf, p, Folder() + "/" + name + "-heads", 300);
+    inked += CountNoteheads(page, StavesOn(page, false, p == pages, 300));
+  }
+  EXPECT_EQ(inked, printed.piece.noteheads) << "the heads in the ink of the rendered pages";
 }
+
+// One test a piece: each renders its pages at 300 dots per inch. The
+// tablature has no heads.
+INSTANTIATE_TEST_SUITE_P(Corpus, PrintedHeads, ::testing::Values("piano", "quartet", "accidentals", "orchestra", "song", "phrases"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
 
