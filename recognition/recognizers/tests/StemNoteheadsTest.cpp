@@ -547,6 +547,67 @@ TEST(BrokenBeamedStem, StretchedToTheBeamSwallowingThePieceAbove) {
   }
 }
 
+// A beamed up-stem that stops at a gap above its notehead, the rest of the
+// stem stored as a stick of its own: the beam manager's repair stretches the
+// stem down to the head's last row and removes the stick; without a head
+// below the gap nothing changes.
+TEST(BrokenBeamedStem, AStemWithoutItsHeadGrowsDownToTheHeadBelowItsGap) {
+  for (const bool head : {true, false}) {
+    SCOPED_TRACE(head ? "a head below the gap" : "no head");
+    DrawnPage p;
+    Lines(p);
+    const int beamTop = 50, foot = RowOf(132) + 1;
+    p.Fill(kStickLeft, beamTop, 303, beamTop + 6);  // the beam
+    p.Fill(kStickLeft, beamTop, kStickRight, 90);   // the stem under the beam
+    p.Fill(kStickLeft, 95, kStickRight, foot);      // the rest of it
+    if (head) Head(p, kStickLeft - 6.5, RowOf(132), false);
+    p.Fill(300, beamTop, 303, foot);  // the group's other stem
+    Head(p, 300 - 6.5, RowOf(132), false);
+    p.Done();
+    CLocStave& stave = *p.page.GetLocStave(0);
+    const CRect rightStem(300, beamTop, 303, foot), upper(kStickLeft, beamTop, kStickRight, 90),
+        lower(kStickLeft, 95, kStickRight, foot);
+    for (const CRect& r : {rightStem, upper, lower}) stave.InsertStem(r);
+    const auto number = [&](const CRect& r) {
+      for (int k = 0; k < stave.GetStemCount(); ++k)
+        if (stave.GetLocStem(k).m_rcStem == r) return k;
+      return -1;
+    };
+    // Both stems of the group carry the first beam at their tops.
+    for (const CRect& r : {rightStem, upper}) {
+      CLocBeam& b = stave.GetLocStem(number(r)).m_aFirstBeam[CLocStem::kUp];
+      b.m_pPage = &p.page;
+      b.m_bRecognized = 1;
+      b.m_ptLeft = CPoint(kStickLeft, beamTop);
+      b.m_ptRight = CPoint(302, beamTop);
+      b.m_nThickness = 6;
+      b.m_nBeams = 1;
+    }
+    CLocMgrBeam& mgr = p.page.m_mgrBeam;
+    mgr.AddBeam(stave.GetLocStem(number(rightStem)), p.params(), 0, number(rightStem));
+    ASSERT_EQ(1, mgr.GetSize());
+    mgr.GetBeam(0).AddStem(0, number(upper), CLocStem::kUp);
+
+    mgr.ExtendNoNotesBeamsStems();
+    if (head) {
+      ASSERT_EQ(2, stave.GetStemCount());
+      EXPECT_EQ(-1, number(lower));
+      const CRect& grown = stave.GetLocStem(1).m_rcStem;
+      EXPECT_EQ(kStickLeft, grown.left);
+      EXPECT_EQ(beamTop, grown.top);
+      // Down to the head's last row: past the stick's end, not far past it.
+      EXPECT_GE(grown.bottom, foot);
+      EXPECT_LE(grown.bottom, foot + 6);
+      EXPECT_EQ(2, mgr.GetBeam(0).GetStemCount());
+      EXPECT_TRUE(mgr.GetBeam(0).ContainsStem(0, 1));
+    } else {
+      EXPECT_EQ(3, stave.GetStemCount());
+      EXPECT_NE(-1, number(upper));
+      EXPECT_NE(-1, number(lower));
+    }
+  }
+}
+
 TEST(BarlineStick, HasSomeNotesWhenAQuickRecognitionFindsAHead) {
   // An up stem with a filled head at its foot, and a bare stick beside it.
   DrawnPage p;
