@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <stdexcept>
 
 namespace varnok {
@@ -58,20 +61,21 @@ bool SideProfilesSegmentator::run() {
   const int h = static_cast<int>(boxProfile.size());
   for (int i = 0; i < h / 2; ++i) {
     const SideProfiles::Profile partial(boxProfile.begin() + i, boxProfile.end());
-    SideProfiles::Profile stretched;
-    int stretchedLength = -1;
+    // The prototype characters have a few lengths only: the candidate's
+    // profile is stretched once to each.
+    std::map<int, SideProfiles::Profile> stretchedTo;
     for (const auto& prototype : m_prototypes) {
       const auto& records = prototype->getRecords();
       for (size_t k = 0; k < records.size(); ++k) {
         const SideProfiles::Profile& t = records[k].profiles[SideProfiles::Right];
         const int length = static_cast<int>(t.size());
-        if (length != stretchedLength) {
-          stretched.clear();
-          SideProfiles::scaleProfile(partial, length, stretched);
-          stretchedLength = length;
+        auto stretched = stretchedTo.find(length);
+        if (stretched == stretchedTo.end()) {
+          stretched = stretchedTo.emplace(length, SideProfiles::Profile()).first;
+          SideProfiles::scaleProfile(partial, length, stretched->second);
         }
         detail::SideProfilesWrapper w(prototype.get(), static_cast<int>(k), std::make_pair(i, h - 1));
-        w.norms[SideProfiles::Right] = SideProfiles::norm(t, stretched);
+        w.norms[SideProfiles::Right] = SideProfiles::norm(t, stretched->second);
         m_wrappers.push_back(w);
       }
     }
@@ -88,6 +92,9 @@ bool SideProfilesSegmentator::run() {
 void SideProfilesSegmentator::funkcja() {
   const Rect box = *m_box;
   const size_t count = std::min(m_wrappers.size(), kScored);
+  // Candidates of the same rows scaled to the same prototype height share
+  // one scaled part.
+  std::map<std::tuple<int, int, int>, std::unique_ptr<Image>> scaledParts;
   for (size_t n = 0; n < count; ++n) {
     detail::SideProfilesWrapper& w = m_wrappers[n];
     const SideProfiles& record = w.getSideProfiles();
@@ -98,8 +105,11 @@ void SideProfilesSegmentator::funkcja() {
     // A prototype character without rows or columns cannot be compared.
     if (pW <= 0 || pH <= 0) continue;
     const int candidateHeight = w.rows.second - w.rows.first + 1;
-    std::unique_ptr<Image> part(m_image->getSubImage(box.x, box.y + w.rows.first, box.width, candidateHeight));
-    std::unique_ptr<Image> scaled(part->scaleToHeight(pH));
+    std::unique_ptr<Image>& scaled = scaledParts[std::make_tuple(w.rows.first, w.rows.second, pH)];
+    if (!scaled) {
+      std::unique_ptr<Image> part(m_image->getSubImage(box.x, box.y + w.rows.first, box.width, candidateHeight));
+      scaled.reset(part->scaleToHeight(pH));
+    }
     const int W = scaled->getWidth();
     const int start = std::max(W - pW - r, 0), end = std::min(W - pW + r + 1, W);
     if (start >= end) continue;

@@ -468,9 +468,9 @@ void CLocMgrBeam::RemoveFromImage(CLocRemover& remover) {
         const CLocStem& s1 = b.GetLocStem(k + 1);
         if (s0.GetBeamInfo(p.direction, CLocStem::kRight, x0, t0, b0) &&
             s1.GetBeamInfo(q.direction, CLocStem::kLeft, x1, t1, b1)) {
-          // The stick ends at the beam's outer edge; the further-beam search
-          // may have moved the first-beam row in to the beam's inner edge, so
-          // the band reaches out to the stick's end to take the whole beam.
+          // The stick ends at the beam's outer edge; the band reaches out to
+          // it wherever the first-beam row lies inside the beam (a row
+          // registered halfway between the beam's edge and the stick's end).
           BandToStickEnd(s0, p.direction, t0, b0);
           BandToStickEnd(s1, q.direction, t1, b1);
           remover.RemoveSkew(x0, t0 - e, b0 + e, x1, t1 - e, b1 + e);

@@ -26,6 +26,30 @@ bool RowInk(const CRLE& rle, int x, int y, int& start, int& end) {
   return ink;
 }
 
+// The first beam's run in column x beside a stick whose beam end is the row
+// `end` (the top row of an up stick, the row past the bottom of a down one):
+// the first run of ink met from that row inwards over `reach` rows, taken
+// only when it is about the beam's thickness t (a longer run has a further
+// beam or a symbol joined to it, a shorter one is a speck). The edges are
+// given as the first-beam rows are kept: outer is the run's first row at an
+// up end and the row past its last at a down end, inner the row past the run
+// towards the noteheads.
+bool FirstBeamRunBeside(const CRLE& rle, int x, int end, bool up, int reach, int t, int pageHeight, int& outer,
+                        int& inner) {
+  for (int k = 0; k < reach; ++k) {
+    const int y = up ? end + k : end - 1 - k;
+    if (y < 0 || y >= pageHeight) continue;
+    int16_t s = int16_t(y), e = 0;
+    if (rle.GetYSectionForPoint(x, &s, &e) != 0 || e <= s) continue;
+    const int len = e - s;
+    if (2 * len < t || 2 * len > 3 * t) return false;
+    outer = up ? s : e;
+    inner = up ? e : s;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CLocBeam& CLocStem::GetFirstBeam(TVertDirection dir) {
@@ -198,14 +222,26 @@ void CLocStem::RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& para
   const int qw = params.GetQuarterNoteWidth();
   const bool up = dir == kUp;
 
-  // The first beam's edge: the last row from the stick's end inwards that
-  // is ink across the whole stick.
-  const int s = (H + 4) / 8, xc = (l + r) / 2;
-  for (int k = 0; k < s; ++k) {
-    const int y = up ? t + k : b - k;
-    int rs, re;
-    if (y >= 0 && y < m_pLocPage->GetHeight() && RowInk(rle, xc, y, rs, re) && rs <= l && re - 1 >= r) bi.m_yFirst = y;
+  // The first beam's edges at the stem, from the beam's own run in a
+  // column beside the stick on each side that holds it: every row of the
+  // stick's end is ink across the stick, so the stick's rows cannot tell
+  // the beam from the stem. The first-beam row becomes the mean outer edge,
+  // each such side's far edge its inner edge; without a side run of a
+  // beam's thickness the rows the beam was registered with stay.
+  const int s = (H + 4) / 8, Hp = m_pLocPage->GetHeight();
+  const int end = up ? t : b + 1;
+  int outerSum = 0, sides = 0;
+  for (THorzDirection side : {kLeft, kRight}) {
+    if ((side == kLeft ? bi.m_nLeft : bi.m_nRight) < 1) continue;
+    // Two columns out, clear of an edge column the stick's box may have left.
+    const int x = side == kLeft ? l - 2 : r + 2;
+    int outer, inner;
+    if (x < 0 || x >= W || !FirstBeamRunBeside(rle, x, end, up, s, std::abs(bi.m_nStep), Hp, outer, inner)) continue;
+    outerSum += outer;
+    ++sides;
+    (side == kLeft ? bi.m_yLeftEnd : bi.m_yRightEnd) = inner;
   }
+  if (sides) bi.m_yFirst = (outerSum + sides / 2) / sides;
 
   const int step = bi.m_nStep, astep = std::abs(step);
   if (step == 0) return;

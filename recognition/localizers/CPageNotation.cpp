@@ -12,6 +12,7 @@
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocLongPedal.h"
 #include "recognition/localizers/ILibraryPass.h"
+#include "recognition/localizers/IStageObserver.h"
 #include "recognition/localizers/ILongPedalRecognizer.h"
 #include "recognition/localizers/ITupletNumberReader.h"
 #include "recognition/localizers/SignatureTable.h"
@@ -21,6 +22,7 @@
 
 namespace {
 std::atomic<const ILibraryPass*> g_libraryPass{nullptr};
+std::atomic<const IStageObserver*> g_stageObserver{nullptr};
 constexpr UINT kStop = 0x10;
 // One measure column of the signature table: clef, key and time codes of 100
 // staves and nine rectangles per stave.
@@ -35,6 +37,14 @@ struct Progress {
     if (p) p->Step(1);
   }
   bool Cancelled() const { return p && p->WasCancel(); }
+};
+
+// The end of a group of stages, told to the observer when there is one.
+struct StageMarks {
+  const IStageObserver* observer;
+  void Ended(const char* group) const {
+    if (observer) observer->StageEnded(group);
+  }
 };
 }  // namespace
 
@@ -159,11 +169,14 @@ std::shared_ptr<varnok::Image> CPageNotation::PageImageForLibrary() const {
 int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                              CProgressInterface* progress, const std::shared_ptr<varnok::Image>& source) {
   const Progress p{progress};
+  const StageMarks marks{g_stageObserver.load(std::memory_order_acquire)};
+  if (marks.observer) marks.observer->StagesBegin();
   const int staves = std::min<int>(page->staveCount, kMaxStaves);
 
   // Text, lyrics and chord symbols (when property 515 asks for them).
   if (m_readers) m_readers->RecognizePageText(page, progress);
   m_page.SetTextLines(m_readers ? m_readers->GetPageTextLines() : nullptr);
+  marks.Ended("text");
   p.Step();
   if (!AllocateBuffers(page, staveBars)) return 0;
   p.Step();
@@ -223,16 +236,19 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   }
   // Key changes and time signatures inside the staves.
   FindSignatureChanges(m_owner, SignatureColumns(), m_signatureColumns, page, staveBars, &m_traces, false);
+  marks.Ended("signatures");
   p.Step();
   if (p.Cancelled()) return 0;
   p.Step();
   if (p.Cancelled()) return 0;
   SearchChordDiagrams(page, staves);  // chord diagrams above each system
+  marks.Ended("chord diagrams");
 
   // Pedals and dynamics.
   if (p.Cancelled()) return 0;
   p.Step();
   m_owner.LocalizePedalsAndDynamic(info, page, progress);
+  marks.Ended("dynamics");
   p.Step();
   if (p.Cancelled()) return 0;
 
@@ -262,11 +278,14 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RecognizeTimeSignAndRemoveCollidingStems();
   m_page.RemoveStemsOutsideBorders(borders, staves);
   m_page.CorrectCollisionsKeySignStems();
+  marks.Ended("sticks");
   m_page.RecognizeFirstBeams();
   m_page.RecognizeNoteheads();
   m_page.RemoveNoteheadsThatLieOnBeams();
+  marks.Ended("first beams and noteheads");
   // Beams.
   m_page.ManageBeams();
+  marks.Ended("beams");
   p.Step();
   if (p.Cancelled()) return 0;
   m_page.JoinBrokenStemsWithNoteheads();
@@ -276,22 +295,27 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RemoveKeySignThatAreAccidentals();
   m_page.ManageBarlines(staveBars);
   m_page.RecognizeGraceNotes();
+  marks.Ended("stems");
   p.Step();
   if (p.Cancelled()) return 0;
   m_page.RecognizeTABNumbers(info, page, staveBars, progress);
+  marks.Ended("tablature");
   p.Step();
   if (p.Cancelled()) return 0;
   m_page.RecognizeOttavas(page, progress);
+  marks.Ended("ottavas");
   p.Step();
   if (p.Cancelled()) return 0;
   // The page cleaned of its staff lines and of what was recognised: the
   // library pass grows its leftover symbols in it.
   std::unique_ptr<varnok::Image> symbols;
   m_page.RemoveFromImage(info, page, &symbols);
+  marks.Ended("image clean-up");
   p.Step();
   if (p.Cancelled()) return 0;
   std::vector<varnok::Rect> leftovers;
   m_page.RecognizeOtherSymbols(info, page, &leftovers, progress);
+  marks.Ended("leftovers");
   p.Step();
   if (p.Cancelled()) return 0;
   // Barlines that are really arpeggio lines go.
@@ -299,6 +323,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RecognizeArches(info, page, &m_traces);
   m_page.RecognizeFingerings();
   m_page.ResolveTupletFingeringsCollisions();
+  marks.Ended("arcs");
   p.Step();
   if (p.Cancelled()) return 0;
   // Dynamics that are really letters of recognised words go.
@@ -313,12 +338,14 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   const ILibraryPass* pass = g_libraryPass.load();
   if (pass && source && symbols && m_page.GetVarnok())
     pass->Run(m_page, *m_page.GetVarnok(), source, *symbols, m_owner.m_rle, leftovers);
+  marks.Ended("library pass");
   // Insertion into the page score.
   if (m_owner.m_pCreator) {
     m_page.InsertToEMF(*m_owner.m_pCreator, 0);
     m_page.InsertGuitarChordsToEMF(*m_owner.m_pCreator, 0);
   }
   if (m_readers) m_readers->InsertPageText(m_page);  // the page's text lines, after its symbols
+  marks.Ended("insertion");
   p.Step();
   return 1;
 }
@@ -384,4 +411,7 @@ void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker) { g_leftoverMaker.st
 void InstallTimeSignRecognizer(const ITimeSignRecognizer* search) { g_timeSignRecognizer.store(search); }
 
 void InstallLibraryPass(const ILibraryPass* pass) { g_libraryPass.store(pass); }
+void InstallStageObserver(const IStageObserver* observer) {
+  g_stageObserver.store(observer, std::memory_order_release);
+}
 const ILibraryPass* GetInstalledLibraryPass() { return g_libraryPass.load(); }

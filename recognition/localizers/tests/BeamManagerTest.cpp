@@ -1,10 +1,12 @@
 // The page's beam manager: collecting first beams into groups, dropping
 // short groups and inner duplicates, the page's beam thickness, stem
 // references through removals and insertions, the stem column and the
-// stretching of a beamed stem over the sticks below it, erasing beams from
-// the page image, and the stem lookup of a group entry.
+// stretching of a beamed stem over the sticks below it, which of two
+// overlapping stems goes and which sticks a broken stem swallows, erasing
+// beams from the page image, and the stem lookup of a group entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -255,6 +257,88 @@ TEST_F(BeamManager, ExtendedStemSearchStaysOnThePage) {
   g.AddStick(0, CRect(100, 0, 102, 60));
   EXPECT_EQ(varnok::Rect(0, 0, 0, 0), g.page.m_mgrBeam.FindExtendedStem(0, 0, kUp));
   EXPECT_EQ(varnok::Rect(0, 0, 0, 0), g.page.m_mgrBeam.FindExtendedStem(0, 0, kDown));
+}
+
+// Two overlapping stems: the shorter goes; between staves, when they overlap
+// by more than half the smaller area, the one off the group's stave goes
+// whatever its height. Disjoint stems both stay.
+TEST(BeamManagerOverlaps, TheShorterOrTheOneOffTheGroupsStaveGoes) {
+  struct Case {
+    const char* name;
+    int stave1;
+    CRect stem1;
+    int stave2;
+    CRect stem2;
+    int beamStave;
+    bool removed;
+    int gone;  // 1 or 2: which stem was removed
+  } cases[] = {
+      {"disjoint", 0, CRect(100, 100, 103, 160), 0, CRect(100, 170, 103, 200), 0, false, 0},
+      {"first taller", 0, CRect(100, 100, 103, 160), 0, CRect(100, 120, 103, 150), 0, true, 2},
+      {"equal heights: the first", 0, CRect(100, 100, 103, 160), 0, CRect(101, 110, 104, 170), 0, true, 1},
+      {"staves differ, the first on the group's stave", 0, CRect(100, 100, 103, 160), 1, CRect(100, 90, 103, 200),
+       0, true, 2},
+      {"staves differ, the second on the group's stave", 0, CRect(100, 90, 103, 200), 1, CRect(100, 100, 103, 160),
+       1, true, 1},
+      // 30 rows of a 3-wide stem: 90 of the smaller 180, not more than half.
+      {"staves differ, half covered: the shorter", 0, CRect(100, 100, 103, 160), 1, CRect(100, 130, 103, 300), 1,
+       true, 1},
+      {"staves differ, neither the group's: the shorter", 0, CRect(100, 100, 103, 160), 1,
+       CRect(100, 90, 103, 200), 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BeamPageFixture g({100, 300});
+    g.AddStick(c.stave1, c.stem1);
+    g.AddStick(c.stave2, c.stem2);
+    // A later stick on the same stave may move the earlier one's number.
+    const auto number = [&](int stave, const CRect& r) {
+      for (int k = 0; k < g.page.GetLocStave(stave)->GetStemCount(); ++k)
+        if (g.page.GetLocStem(stave, k).m_rcStem == r) return k;
+      return -1;
+    };
+    const int n1 = number(c.stave1, c.stem1), n2 = number(c.stave2, c.stem2);
+    const int stems1 = g.page.GetLocStave(c.stave1)->GetStemCount();
+    EXPECT_EQ(c.removed, g.page.m_mgrBeam.RemoveIntersectedStem(c.stave1, n1, c.stave2, n2, c.beamStave));
+    std::vector<CRect> left;
+    for (int s : {0, 1})
+      for (int k = 0; k < g.page.GetLocStave(s)->GetStemCount(); ++k) left.push_back(g.page.GetLocStem(s, k).m_rcStem);
+    if (!c.removed) {
+      EXPECT_EQ(2u, left.size());
+      EXPECT_EQ(stems1, g.page.GetLocStave(c.stave1)->GetStemCount());
+    } else {
+      ASSERT_EQ(1u, left.size());
+      EXPECT_EQ(c.gone == 1 ? c.stem2 : c.stem1, left[0]);
+    }
+  }
+}
+
+// The sticks a broken stem swallows: those of its column (2 pixels of play)
+// whose rows overlap its own by more than 800 of 1000 of the smaller height,
+// never the stem itself.
+TEST(BeamManagerOverlaps, SticksCoveredByMoreThanFourFifthsOfTheirRows) {
+  BeamPageFixture g({300});
+  const CRect stem(100, 100, 102, 200);
+  struct Case {
+    CRect stick;
+    bool listed;
+  } cases[] = {
+      {CRect(100, 110, 102, 190), true},    // wholly inside
+      {CRect(101, 119, 103, 219), true},    // 81 of 100 rows
+      {CRect(102, 120, 104, 220), false},   // 80 of 100 rows: not more
+      {CRect(100, 150, 102, 260), false},   // half
+      {CRect(105, 100, 107, 200), false},   // three columns away: not in the column
+  };
+  std::vector<CRect> listed;
+  for (const Case& c : cases) g.AddStick(0, c.stick);
+  const int self = g.AddStick(0, stem);
+  int ids[15], count = 0;
+  g.page.m_mgrBeam.FindSticksToRemove(stem, 0, CLocStem::kUp, self, ids, count);
+  for (int k = 0; k < count; ++k) listed.push_back(g.page.GetLocStem(0, ids[k]).m_rcStem);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.listed, std::find(listed.begin(), listed.end(), c.stick) != listed.end())
+        << c.stick.left << ',' << c.stick.top;
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), stem), listed.end());
 }
 
 // The stem of a group entry: stave numbers outside 0..63 and missing staves

@@ -1,13 +1,16 @@
 // The page's stage sequence: its results, the reset of the page model on
-// every path, and the notehead widths it estimates per stave.
+// every path, what it tells an installed stage observer, and the notehead
+// widths it estimates per stave.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogAlert.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/IStageObserver.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -97,6 +100,39 @@ TEST_F(NotationFixture, ResultsAndTheEmptiedPage) {
     }
     notation->GetLocPage().Clear();
   }
+}
+
+// The groups of stages in the order the observer is told of them.
+struct GroupRecorder : IStageObserver {
+  mutable int begun = 0;
+  mutable std::vector<std::string> groups;
+  void StagesBegin() const override { ++begun; }
+  void StageEnded(const char* group) const override { groups.push_back(group); }
+};
+
+TEST_F(NotationFixture, AnInstalledObserverIsToldOfEachGroupOfStagesThatRan) {
+  const GroupRecorder recorder;
+  InstallStageObserver(&recorder);
+  EXPECT_EQ(1, routines->RecognizePageNotation(&page(), bars, &info, &progress));
+  const std::vector<std::string> all = {"text",      "signatures", "chord diagrams", "dynamics",
+                                        "sticks",    "first beams and noteheads",   "beams",
+                                        "stems",     "tablature",  "ottavas",        "image clean-up",
+                                        "leftovers", "arcs",       "library pass",   "insertion"};
+  EXPECT_EQ(1, recorder.begun);
+  EXPECT_EQ(all, recorder.groups);
+  // Once the observer is gone it hears nothing.
+  InstallStageObserver(nullptr);
+  recorder.groups.clear();
+  EXPECT_EQ(1, routines->RecognizePageNotation(&page(), bars, &info, &progress));
+  EXPECT_EQ(1, recorder.begun);
+  EXPECT_TRUE(recorder.groups.empty());
+  // A cancelled page tells only the groups that ended before the cancel.
+  InstallStageObserver(&recorder);
+  progress.Cancel();
+  EXPECT_EQ(0, routines->RecognizePageNotation(&page(), bars, &info, &progress));
+  InstallStageObserver(nullptr);
+  EXPECT_EQ(2, recorder.begun);
+  EXPECT_EQ(std::vector<std::string>{"text"}, recorder.groups);
 }
 
 // The staff lines' ink in line-sized squares: 3 rows of 20 columns.

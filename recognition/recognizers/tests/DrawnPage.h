@@ -1,6 +1,6 @@
 // A small page drawn in the test, its run-length form and a page model with
-// one stave of five lines (10 apart, 2 thick, top line at row 100) whose
-// parameters have their trace buffers.
+// one stave of five lines (10 apart unless given, 2 thick, top line at row
+// 100) whose parameters have their trace buffers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,9 +15,10 @@
 struct DrawnPage {
   static constexpr int kWidth = 400, kHeight = 300, kTop = 100, kD = 10;
 
-  DrawnPage() : cuts(descr), page(&routines.m_rle, &cuts, &routines), bits(size_t(RowBytes()) * kHeight) {
+  explicit DrawnPage(int lineDistance = kD)
+      : cuts(descr), page(&routines.m_rle, &cuts, &routines), bits(size_t(RowBytes()) * kHeight) {
     routines.m_page = {uint16_t(kWidth), uint16_t(kHeight), uint16_t(RowBytes()), uint32_t(RowBytes() * kHeight), 0};
-    stave.w[StaveDescr::kSpacing] = kD;
+    stave.w[StaveDescr::kSpacing] = lineDistance;
     stave.w[StaveDescr::kLineThickness] = 2;
     stave.w[StaveDescr::kLeftX] = 20;
     stave.w[StaveDescr::kRightX] = kWidth - 20;
@@ -25,7 +26,7 @@ struct DrawnPage {
     for (int k = 0; k < 3; ++k) {
       stave.cut[k].x = 20 + k * (kWidth - 40) / 2;
       stave.cut[k].lineCount = 5;
-      for (int j = 0; j < 5; ++j) stave.cut[k].y[j] = kTop + j * kD;
+      for (int j = 0; j < 5; ++j) stave.cut[k].y[j] = kTop + j * lineDistance;
     }
     page.SetStaveParams(0, &stave, &routines.m_page, 14, 15, 0);
     for (auto& b : buffers) b.assign(kWidth, 0);

@@ -152,34 +152,46 @@ TEST(StemBeams, RegisteringABeam) {
 }
 
 TEST(StemBeams, FurtherBeamsOfAStack) {
+  // d: the line distance; beams t rows thick, gap rows apart, from the
+  // stick's end inwards, to the right of the stick or on both sides. At a
+  // line distance of 20 (a 300-dpi page) the beams are as engraved there.
   struct Case {
     const char* what;
-    int beams;
+    int d, t, gap, beams;
     CLocStem::TVertDirection dir;
+    bool bothSides;
   } cases[] = {
-      {"one beam at the top", 1, CLocStem::kUp},
-      {"two beams at the top", 2, CLocStem::kUp},
-      {"three beams at the top", 3, CLocStem::kUp},
-      {"two beams at the bottom", 2, CLocStem::kDown},
-      {"three beams at the bottom", 3, CLocStem::kDown},
+      {"one beam at the top", 10, 5, 3, 1, CLocStem::kUp, false},
+      {"two beams at the top", 10, 5, 3, 2, CLocStem::kUp, false},
+      {"three beams at the top", 10, 5, 3, 3, CLocStem::kUp, false},
+      {"two beams at the bottom", 10, 5, 3, 2, CLocStem::kDown, false},
+      {"three beams at the bottom", 10, 5, 3, 3, CLocStem::kDown, false},
+      {"one engraved beam at the top", 20, 10, 5, 1, CLocStem::kUp, false},
+      {"two engraved beams at the top", 20, 10, 5, 2, CLocStem::kUp, false},
+      {"two engraved beams at the bottom", 20, 10, 5, 2, CLocStem::kDown, false},
+      {"three engraved beams at the bottom", 20, 10, 5, 3, CLocStem::kDown, false},
+      {"two engraved beams at the top on both sides", 20, 10, 5, 2, CLocStem::kUp, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage p;
-    p.params().SetBeamThickness(5);
+    DrawnPage p(c.d);
+    p.params().SetBeamThickness(c.t);
     const bool up = c.dir == CLocStem::kUp;
+    const int x0 = c.bothSides ? 100 : kL;
     p.Fill(kL, 40, kR, 200);
-    // Beams 5 rows thick, 3 rows apart, from the stick's end inwards.
     for (int k = 0; k < c.beams; ++k) {
-      const int y = up ? 40 + 8 * k : 195 - 8 * k;
-      p.Fill(kL, y, 320, y + 5);
+      const int y = up ? 40 + (c.t + c.gap) * k : 200 - c.t - (c.t + c.gap) * k;
+      p.Fill(x0, y, 320, y + c.t);
     }
     p.Done();
     CLocStem stem = MakeStem(p, 40, 200);
-    ASSERT_EQ(1, stem.SetBeam(up ? 40 : 195, kL, 319, 5, 0.0, c.dir));
+    ASSERT_EQ(1, stem.SetBeam(up ? 40 : 200 - c.t, x0, 319, c.t, 0.0, c.dir));
     stem.RecognizeRestBeamsInDir(c.dir, p.params());
-    EXPECT_EQ(c.beams, stem.m_aBeamInfo[c.dir].m_nRight);
-    EXPECT_EQ(0, stem.m_aBeamInfo[c.dir].m_nLeft);
+    const CLocStem::TBeamInfo& bi = stem.m_aBeamInfo[c.dir];
+    EXPECT_EQ(c.beams, bi.m_nRight);
+    EXPECT_EQ(c.bothSides ? c.beams : 0, bi.m_nLeft);
+    // The first-beam row stays on the first beam's outer edge.
+    EXPECT_EQ(up ? 40 : 200, bi.m_yFirst);
   }
 }
 

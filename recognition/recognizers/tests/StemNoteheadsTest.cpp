@@ -11,6 +11,7 @@
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
@@ -489,6 +490,122 @@ TEST(StemNoteheads, TheNoteheadLocaliserProposesNetworkCandidates) {
   EXPECT_TRUE(left131);
   EXPECT_TRUE(right132);
   EXPECT_LE(stem.m_aNetNoteTries.size(), 4);
+}
+
+// A beamed up-stem broken by a gap: the stick with the notehead stops short
+// of the beam and the piece above the gap was stored as a stick of its own.
+// The broken-stem search stretches the stick up to the beam, swallows the
+// piece, and the group takes the stretched stem; a stick without a head
+// under the same beam stays as it was.
+TEST(BrokenBeamedStem, StretchedToTheBeamSwallowingThePieceAbove) {
+  for (const bool head : {true, false}) {
+    SCOPED_TRACE(head ? "with its head" : "without a head");
+    DrawnPage p;
+    Lines(p);
+    const int beamTop = 50, foot = RowOf(132) + 1;
+    p.Fill(kStickLeft, beamTop, 303, beamTop + 6);     // the beam
+    p.Fill(kStickLeft, beamTop + 6, kStickRight, 70);  // the piece under the beam
+    p.Fill(kStickLeft, 75, kStickRight, foot);         // the stick down to the head
+    if (head) Head(p, kStickLeft - 6.5, RowOf(132), false);
+    p.Fill(300, beamTop, 303, foot);                   // the group's other stem
+    Head(p, 300 - 6.5, RowOf(132), false);
+    p.Done();
+    CLocStave& stave = *p.page.GetLocStave(0);
+    stave.InsertStem(CRect(300, beamTop, 303, foot));
+    stave.InsertStem(CRect(kStickLeft, beamTop + 6, kStickRight, 70));
+    stave.InsertStem(CRect(kStickLeft, 75, kStickRight, foot));
+    ASSERT_EQ(3, stave.GetStemCount());
+    // The group of the right stem, its first beam level at the beam's top.
+    CLocStem right(&p.page, true);
+    right.m_rcStem = right.m_rcFull = CRect(300, beamTop, 303, foot);
+    CLocBeam& b = right.m_aFirstBeam[CLocStem::kUp];
+    b.m_pPage = &p.page;
+    b.m_bRecognized = 1;
+    b.m_ptLeft = CPoint(kStickLeft, beamTop);
+    b.m_ptRight = CPoint(302, beamTop);
+    b.m_nThickness = 6;
+    b.m_nBeams = 1;
+    CLocMgrBeam& mgr = p.page.m_mgrBeam;
+    mgr.AddBeam(right, p.params(), 0, 0);
+    ASSERT_EQ(1, mgr.GetSize());
+    ASSERT_EQ(0, mgr.GetBeam(0).DecideWhichStaveBelongsTo());
+
+    mgr.FindBrokenStemsForBeams();
+    std::vector<CRect> sticks;
+    for (int k = 0; k < stave.GetStemCount(); ++k) sticks.push_back(stave.GetLocStem(k).m_rcStem);
+    const CLocBeamPage& group = mgr.GetBeam(0);
+    if (head) {
+      EXPECT_EQ((std::vector<CRect>{CRect(300, beamTop, 303, foot), CRect(kStickLeft, beamTop, kStickRight, foot)}),
+                sticks);
+      ASSERT_EQ(2, group.GetStemCount());
+      EXPECT_TRUE(group.ContainsStem(0, 0));
+      EXPECT_TRUE(group.ContainsStem(0, 1));
+    } else {
+      EXPECT_EQ(3u, sticks.size());
+      EXPECT_EQ(1, group.GetStemCount());
+    }
+  }
+}
+
+// A beamed up-stem that stops at a gap above its notehead, the rest of the
+// stem stored as a stick of its own: the beam manager's repair stretches the
+// stem down to the head's last row and removes the stick; without a head
+// below the gap nothing changes.
+TEST(BrokenBeamedStem, AStemWithoutItsHeadGrowsDownToTheHeadBelowItsGap) {
+  for (const bool head : {true, false}) {
+    SCOPED_TRACE(head ? "a head below the gap" : "no head");
+    DrawnPage p;
+    Lines(p);
+    const int beamTop = 50, foot = RowOf(132) + 1;
+    p.Fill(kStickLeft, beamTop, 303, beamTop + 6);  // the beam
+    p.Fill(kStickLeft, beamTop, kStickRight, 90);   // the stem under the beam
+    p.Fill(kStickLeft, 95, kStickRight, foot);      // the rest of it
+    if (head) Head(p, kStickLeft - 6.5, RowOf(132), false);
+    p.Fill(300, beamTop, 303, foot);  // the group's other stem
+    Head(p, 300 - 6.5, RowOf(132), false);
+    p.Done();
+    CLocStave& stave = *p.page.GetLocStave(0);
+    const CRect rightStem(300, beamTop, 303, foot), upper(kStickLeft, beamTop, kStickRight, 90),
+        lower(kStickLeft, 95, kStickRight, foot);
+    for (const CRect& r : {rightStem, upper, lower}) stave.InsertStem(r);
+    const auto number = [&](const CRect& r) {
+      for (int k = 0; k < stave.GetStemCount(); ++k)
+        if (stave.GetLocStem(k).m_rcStem == r) return k;
+      return -1;
+    };
+    // Both stems of the group carry the first beam at their tops.
+    for (const CRect& r : {rightStem, upper}) {
+      CLocBeam& b = stave.GetLocStem(number(r)).m_aFirstBeam[CLocStem::kUp];
+      b.m_pPage = &p.page;
+      b.m_bRecognized = 1;
+      b.m_ptLeft = CPoint(kStickLeft, beamTop);
+      b.m_ptRight = CPoint(302, beamTop);
+      b.m_nThickness = 6;
+      b.m_nBeams = 1;
+    }
+    CLocMgrBeam& mgr = p.page.m_mgrBeam;
+    mgr.AddBeam(stave.GetLocStem(number(rightStem)), p.params(), 0, number(rightStem));
+    ASSERT_EQ(1, mgr.GetSize());
+    mgr.GetBeam(0).AddStem(0, number(upper), CLocStem::kUp);
+
+    mgr.ExtendNoNotesBeamsStems();
+    if (head) {
+      ASSERT_EQ(2, stave.GetStemCount());
+      EXPECT_EQ(-1, number(lower));
+      const CRect& grown = stave.GetLocStem(1).m_rcStem;
+      EXPECT_EQ(kStickLeft, grown.left);
+      EXPECT_EQ(beamTop, grown.top);
+      // Down to the head's last row: past the stick's end, not far past it.
+      EXPECT_GE(grown.bottom, foot);
+      EXPECT_LE(grown.bottom, foot + 6);
+      EXPECT_EQ(2, mgr.GetBeam(0).GetStemCount());
+      EXPECT_TRUE(mgr.GetBeam(0).ContainsStem(0, 1));
+    } else {
+      EXPECT_EQ(3, stave.GetStemCount());
+      EXPECT_NE(-1, number(upper));
+      EXPECT_NE(-1, number(lower));
+    }
+  }
 }
 
 TEST(BarlineStick, HasSomeNotesWhenAQuickRecognitionFindsAHead) {
