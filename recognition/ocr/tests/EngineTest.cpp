@@ -179,6 +179,32 @@ TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
   }
 }
 
+TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
+  // "Himmel" with the dot of the i lost: capitals and ascenders 30 high,
+  // small letters 20, all on base 130.
+  struct Case {
+    const char* stroke;
+    int height;
+    const char* kept;
+  } cases[] = {{"l", 20, "Himmel "}, {"I", 21, "Himmel "}, {"l", 30, "Hlmmel "}, {"l", 25, "Hlmmel "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char(c.stroke, 30, 130 - c.height, 5, c.height),
+                           Char("m", 35, 110, 20, 20),  Char("m", 55, 110, 20, 20),
+                           Char("e", 75, 110, 18, 20),  Char("l", 93, 100, 5, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.stroke << c.height;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.stroke << c.height;
+  }
+  // A line whose letters are all of one height shows no ascenders: its
+  // strokes are left as read.
+  COCR flat;
+  flat.Characters() = Word("mel", 10);
+  flat.PostRecognition();
+  ASSERT_EQ(flat.LineResults().size(), 1u);
+  EXPECT_EQ(std::string(flat.LineResults().front().getLineText().GetString()), "mel ");
+}
+
 TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
   COCR engine;
   engine.Characters() = Word("---", 10);
