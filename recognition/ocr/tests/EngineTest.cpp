@@ -14,7 +14,9 @@
 
 #include "OcrTestUtil.h"
 #include "SvmTestUtil.h"
+#include "imaging/IMGSTRUCT.h"
 #include "recognition/ocr/CBlobifier.h"
+#include "recognition/ocr/CDocArea.h"
 #include "recognition/ocr/COCR.h"
 
 namespace {
@@ -368,6 +370,91 @@ TEST(EngineRenderedTextTest, LinesReadWithTheCommittedTablesHoldTheirRecordedAcc
   }
   CSVMClassifier::InstallTable(nullptr);
   EXPECT_EQ(lines, static_cast<int>(recorded.size()));
+}
+
+// Reads one strip of a page as the page's text stage reads an area: the
+// document area's blobs, dots and lines, each blob recognised, then the
+// engine's lines and words.
+std::string ReadArea(const CImage& page, int top, int bottom) {
+  const int w = page.GetWidth(), h = bottom - top;
+  auto* areaImage = new CImage(w, h);
+  areaImage->Erase(0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (page.GetAtXY(x, top + y)) areaImage->SetAtXY(x, y, 1);
+  CImage engineImage(areaImage->GetImage());
+  CDocArea area;
+  area.SetRectangles({CRect(0, 0, w, h)});
+  area.SetImage(areaImage);
+  area.OCR();
+  COCR engine;
+  engine.SetImage(&engineImage, 0, 0);
+  for (CDocLine* line : area.GetLines()) {
+    engine.InitLine();
+    for (const CBlob& b : *line->blobs) {
+      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+      COCRInfo info;
+      info.countBlack = b.inkCount;
+      info.Umlaut = b.umlaut;
+      engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                       info, true);
+    }
+  }
+  engine.PostAreaRecognition(CRect(0, 0, w, h));
+  engine.PostRecognition();
+  engine.SetImage(nullptr, 0, 0);
+  std::string text;
+  for (const CLineResults& line : engine.LineResults()) {
+    std::string t = line.getLineText().GetString();
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += t;
+  }
+  return text;
+}
+
+std::string WithoutSpaces(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+// Lines in ten faces of fonts that training never saw, at 10 points and
+// 300 dpi, read through the document area: the characters read right (edit
+// distance to the truth, spaces left out) may not fall below the figure
+// the committed tables and engine reached.
+TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
+  std::string resources = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  std::string error;
+  ASSERT_TRUE(CSVMClassifier::LoadTable((resources + CSVMClassifier::kFileName).c_str(),
+                                        (resources + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  auto page = ocrtest::ReadPbm(ocrtest::DataPath("heldout-lines.pbm"));
+  ASSERT_TRUE(page);
+  std::ifstream in(ocrtest::DataPath("heldout-lines.txt"));
+  const int kRecordedCharacters = 220, kRecordedRight = 210;  // 95.45 %
+  int characters = 0, right = 0, lines = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int top, bottom, points;
+    std::string face, text;
+    f >> top >> bottom >> face >> points;
+    std::getline(f >> std::ws, text);
+    const std::string got = ReadArea(*page, top, bottom);
+    const std::string want = WithoutSpaces(text);
+    const int distance = Distance(WithoutSpaces(got), want);
+    characters += static_cast<int>(want.size());
+    right += static_cast<int>(want.size()) - distance;
+    ++lines;
+    std::printf("%-26s %-40s -> %s\n", face.c_str(), text.c_str(), got.c_str());
+  }
+  CSVMClassifier::InstallTable(nullptr);
+  std::printf("%d of %d characters right (%.2f %%)\n", right, characters, 100.0 * right / std::max(characters, 1));
+  EXPECT_EQ(10, lines);
+  EXPECT_EQ(kRecordedCharacters, characters);
+  EXPECT_GE(right, kRecordedRight);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@ document area, blobs, the engine, lines and words) and scored per
 character.
 
     measure_text_lines.py OCR_SAMPLES WORKDIR [SVM.tab LIMITS.tab]
+    measure_text_lines.py --fixture
+
+The second form writes the tests' held-out lines instead
+(recognition/ocr/tests/data/heldout-lines.pbm and .txt): the first clean
+line of each face at 10 points.
 
 Prints a table per face and size of the characters read right, clean and
 scan-like (blur with a low or a high threshold, grey noise, a rotation of up
@@ -130,12 +135,7 @@ def alignment(a, b):
     return int(d[n, m]), subs
 
 
-def main():
-    tool, work = sys.argv[1], sys.argv[2]
-    tables = sys.argv[3:5] if len(sys.argv) >= 5 else [os.path.join(ROOT, "resources", "ocr", "ocr-svm.tab"),
-                                                       os.path.join(ROOT, "resources", "ocr", "ocr-svm-limits.tab")]
-    os.makedirs(work, exist_ok=True)
-    rng = random.Random(SEED)
+def cells_of(rng):
     cells = []
     for name, path in faces():
         for pt in POINTS:
@@ -144,6 +144,35 @@ def main():
                 variant = "clean" if k % 2 == 0 else rng.choice(["thick", "thin", "noise", "rotate"])
                 text = line_text(rng)
                 cells.append((name, pt, variant, text, render(path, pixels, text, rng, variant)))
+    return cells
+
+
+def write_fixture():
+    data = os.path.join(ROOT, "recognition", "ocr", "tests", "data")
+    picked = []
+    for c in cells_of(random.Random(SEED)):
+        if c[1] == 10 and c[2] == "clean" and not any(p[0] == c[0] and p[1] == c[1] for p in picked):
+            picked.append(c)
+    strips = os.path.join(data, "heldout-lines.strips")
+    write_page([c[4] for c in picked], os.path.join(data, "heldout-lines.pbm"), strips)
+    with open(strips) as f:
+        rows = f.read().splitlines()
+    os.remove(strips)
+    with open(os.path.join(data, "heldout-lines.txt"), "w") as f:
+        f.write("# top bottom face points text (rendered by recognition/ocr/training/measure_text_lines.py --fixture)\n")
+        for r, c in zip(rows, picked):
+            f.write("%s %s %d %s\n" % (r, c[0], c[1], c[3]))
+
+
+def main():
+    if sys.argv[1:] == ["--fixture"]:
+        write_fixture()
+        return
+    tool, work = sys.argv[1], sys.argv[2]
+    tables = sys.argv[3:5] if len(sys.argv) >= 5 else [os.path.join(ROOT, "resources", "ocr", "ocr-svm.tab"),
+                                                       os.path.join(ROOT, "resources", "ocr", "ocr-svm-limits.tab")]
+    os.makedirs(work, exist_ok=True)
+    cells = cells_of(random.Random(SEED))
     jobs = []
     for i, (name, pt) in enumerate(sorted({(c[0], c[1]) for c in cells})):
         part = [c for c in cells if c[0] == name and c[1] == pt]
