@@ -17,6 +17,8 @@
 #include "imaging/IMGSTRUCT.h"
 #include "recognition/ocr/CBlobifier.h"
 #include "recognition/ocr/CDocArea.h"
+#include "recognition/ocr/CFeatures.h"
+#include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/COCR.h"
 
 namespace {
@@ -145,6 +147,56 @@ TEST(EngineBlobTest, RejectedBlobIsSplitAtTheWhiteColumn) {
   EXPECT_EQ(engine.Characters().front().Rect.right, 17);
   EXPECT_EQ(engine.Characters().back().Rect.left, 17);
   EXPECT_EQ(engine.Characters().back().Group, 1);
+}
+
+TEST(EngineBlobTest, SplitVerticalReadsTheTwoPartsAboveAndBelowAnEmptyBand) {
+  Installed installed(ocrtest::FixedTree("o"));
+  struct Case {
+    const char* name;
+    std::vector<CRect> ink;  // in a 20 x 50 box
+    double score;
+    size_t parts;  // pieces kept
+  } cases[] = {
+      {"two blocks with an empty band between", {CRect(0, 0, 20, 20), CRect(0, 30, 20, 50)}, 1.0, 2},
+      {"one block: no band", {CRect(0, 0, 20, 50)}, 0.0, 0},
+      {"a part above a quarter of the lower's height", {CRect(8, 0, 12, 4), CRect(0, 12, 20, 50)}, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    CImage img(20, 50);
+    img.Erase(0);
+    for (const CRect& r : c.ink)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) img.SetAtXY(x, y, 1);
+    CRect box(0, 0, 20, 50);
+    CNormalizedPictureInterface picture;
+    picture.SetImage(&img, box, 0, 0);
+    CFeatures features;
+    features.SetPictureInterface(&picture);
+    features.CalculateFeatures(false);
+    COCR engine;
+    COCRInfo info = Blob(0);
+    int count = 0;
+    EXPECT_DOUBLE_EQ(c.score, engine.SplitVertical(features, box, &img, info, count, 0, 0)) << c.name;
+    ASSERT_EQ(c.parts, static_cast<size_t>(engine.GetPartsSize())) << c.name;
+    std::vector<CRect> parts;
+    for (COCRInfo part; parts.empty() ? engine.GetFirstPart(part) : engine.GetNextPart(part, false);)
+      parts.push_back(part.Rect);
+    if (c.parts == 2) {
+      EXPECT_EQ(CRect(0, 0, 20, 20), parts[0]) << c.name;  // trimmed to its ink
+      EXPECT_EQ(CRect(0, 30, 20, 50), parts[1]) << c.name;
+    }
+  }
+}
+
+TEST(EngineBlobTest, CodeResultGivesTheClassCodeOfAPrintedText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "*"}, {"*", "n"}, {"*x", "n"}, {".", "sd"}, {",", "sc"}, {"/", "ss"}, {"%", "sf"}, {"a", "a"}, {"Ab", "Ab"}};
+  for (const auto& [text, code] : cases) {
+    CString s = text;
+    const CString copy = COCR::CodeResult(s);
+    EXPECT_STREQ(code, s.GetString()) << text;
+    EXPECT_STREQ(code, copy.GetString()) << text;
+  }
 }
 
 // ------------------------------------------------------------ lines and words
