@@ -149,6 +149,57 @@ TEST(EngineBlobTest, RejectedBlobIsSplitAtTheWhiteColumn) {
   EXPECT_EQ(engine.Characters().back().Group, 1);
 }
 
+TEST(EngineBlobTest, ARejectedBlobIsReadAgainWithTheInkOfTheAreaInItsBox) {
+  // A ring with a separate dot inside: the blob is the ring alone, the area
+  // image holds both. The box of "o" takes exactly the features of ring and
+  // dot together, so the ring alone is rejected and read again on the area.
+  CImage area(60, 50);
+  area.Erase(0);
+  const CRect box(10, 10, 40, 40);
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (x < box.left + 4 || x >= box.right - 4 || y < box.top + 4 || y >= box.bottom - 4) area.SetAtXY(x, y, 1);
+  CImage ring(box.Width(), box.Height());
+  ring.Erase(0);
+  int ringInk = 0;
+  for (int y = 0; y < box.Height(); ++y)
+    for (int x = 0; x < box.Width(); ++x)
+      if (area.GetAtXY(box.left + x, box.top + y)) ring.SetAtXY(x, y, 1), ++ringInk;
+  for (int y = 22; y < 28; ++y)
+    for (int x = 22; x < 28; ++x) area.SetAtXY(x, y, 1);
+
+  CRect r = box;
+  CNormalizedPictureInterface picture;
+  picture.SetImage(&area, r, box.left, box.top);
+  CFeatures features;
+  features.SetPictureInterface(&picture);
+  features.CalculateFeatures(false);
+  CVector whole(CFeatures::kCount);
+  int w = 0, h = 0;
+  features.CreateFeaturesVector(CFeatures::kCount, whole, w, h);
+  auto tree = ocrtest::FixedTree("o");
+  const int k = CSVMClassifier::BoxNumber(0, 'o');
+  for (int f = 0; f < CSVM::kFeatures; ++f) {
+    tree->limits[(2 * k) * CSVM::kFeatures + f] = static_cast<int>(whole.GetA(f));
+    tree->limits[(2 * k + 1) * CSVM::kFeatures + f] = static_cast<int>(whole.GetA(f));
+  }
+  Installed installed(tree);
+
+  for (bool withArea : {false, true}) {
+    COCR engine;
+    engine.SetImage(withArea ? &area : nullptr, 0, 0);
+    COCRInfo info = Blob(ringInk);
+    engine.Recognize(&ring, box, info, false);
+    ASSERT_EQ(1u, engine.Characters().size()) << withArea;
+    const COCRInfo& got = engine.Characters().front();
+    EXPECT_STREQ(withArea ? "o" : "*", got.Recognized.GetString()) << withArea;
+    if (withArea) {
+      EXPECT_EQ(3, got.Group);
+      EXPECT_EQ(ringInk + 36, got.countBlack);
+    }
+  }
+}
+
 TEST(EngineBlobTest, SplitVerticalReadsTheTwoPartsAboveAndBelowAnEmptyBand) {
   Installed installed(ocrtest::FixedTree("o"));
   struct Case {
