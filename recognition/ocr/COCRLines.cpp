@@ -243,6 +243,9 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       return;
     }
   }
+  // The foot of an "L" makes it at least a third as wide as it is tall: a
+  // narrower one is an "l" with a serif.
+  if (c.Recognized == "L" && 3 * r.Width() < h) c.Recognized = "l";
   if (c.Recognized.FindOneOf("QWERTYUIOPASDFGHJKLZXCVBNMqtypdfghklb") >= 0) {
     int m = line.nBigLetters >= 2 ? line.probBigLettersHeight / line.nBigLetters : line.hugeLetterHeight;
     if (std::ceil(2.0 * m / 3.0) >= h &&

@@ -310,6 +310,21 @@ TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
   EXPECT_EQ(std::string(flat.LineResults().front().getLineText().GetString()), "mel ");
 }
 
+TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
+  struct Case {
+    int width;
+    const char* kept;
+  } cases[] = {{6, "Hall "}, {9, "Hall "}, {10, "HaLl "}, {18, "HaLl "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("a", 30, 110, 18, 20), Char("L", 48, 100, c.width, 30),
+                           Char("l", 48 + c.width, 100, 5, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.width;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.width;
+  }
+}
+
 TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
   COCR engine;
   engine.Characters() = Word("---", 10);
