@@ -318,6 +318,18 @@ struct RecognisedSymbols {
 };
 
 
+// The library's variant of a line's insertion: every word a text of its
+// own, in the score's encoding.
+TEST(TextInsertion, TheLibraryVariantInsertsEveryWordAsAText) {
+  Page p;
+  RecognisedSymbols symbols;
+  CLineResults line = Line({{"Allegro", 300, 400}, {"ma", 420, 450}, {"M\x9F" "nch", 470, 550}}, 300);
+  p.ocr.InsertTextLine_varnok(line, symbols.page);
+  std::vector<std::string> texts = Texts(p);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"Allegro", "M\xC3\xBCnch", "ma"}), texts);
+}
+
 // Musical words and lyric words that lie on a dynamic mark, an octave line
 // or a chord diagram the page recognised as symbols are not inserted again;
 // without the symbol they are.
