@@ -18,6 +18,7 @@
 #include "recognition/ocr/CBlobifier.h"
 #include "recognition/ocr/CDocArea.h"
 #include "recognition/ocr/CFeatures.h"
+#include "recognition/ocr/CLineInfo.h"
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/COCR.h"
 
@@ -323,6 +324,32 @@ TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
     ASSERT_EQ(engine.LineResults().size(), 1u) << c.width;
     EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.width;
   }
+}
+
+TEST(EngineLinesTest, LineMetricsAndResultsWriteTheirDiagnostics) {
+  CLineInfo info;
+  info.nLine = 2;
+  info.littleGapWidth = 0.1;
+  info.rcLine = CRect(10, 20, 110, 50);
+  info.AnchorPoint = CPoint(10, 45);
+  CString text;
+  info.toString(text, 1);
+  const std::string got = text.GetString();
+  EXPECT_EQ(23, std::count(got.begin(), got.end(), '\n'));
+  for (const char* line : {"\tnLine: 2\n", "\tlittleGapWidth: 0.10000000000000001\n", "\trcLine: [10 20 100 30]\n",
+                           "\tAnchorPoint: [10 45]\n"})
+    EXPECT_NE(std::string::npos, got.find(line)) << line;
+  EXPECT_EQ(0u, got.find("\tnLine: "));
+
+  CLineResults results;
+  results.rect = CRect(10, 20, 110, 50);
+  results.words = {Char("Fine", 10, 20, 40, 30), Char("al", 60, 20, 20, 30)};
+  CString all;
+  results.toString(all, 0);
+  CString first, second;
+  results.words.front().toString(first, 1);
+  results.words.back().toString(second, 1);
+  EXPECT_EQ(std::string("Rect: [10 20 100 30]\n") + first.GetString() + "\n" + second.GetString(), all.GetString());
 }
 
 TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
