@@ -242,13 +242,13 @@ CRect CLineResults::getLineRect() const {
 namespace {
 
 // The recognition library's text forms of a rectangle and a point.
-std::string RectText(const CRect& r) {
+std::string LineRectText(const CRect& r) {
   std::ostringstream t;
   t << '[' << r.left << ' ' << r.top << ' ' << r.Width() << ' ' << r.Height() << ']';
   return t.str();
 }
 
-std::string PointText(const CPoint& p) {
+std::string LinePointText(const CPoint& p) {
   std::ostringstream t;
   t << '[' << p.x << ' ' << p.y << ']';
   return t.str();
@@ -268,7 +268,7 @@ void CLineInfo::toString(CString& out, int indent) const {
   line("littleGapCount: ") << littleGapCount << '\n';
   line("hugeGapWidth: ") << hugeGapWidth << '\n';
   line("hugeGapCount: ") << hugeGapCount << '\n';
-  line("rcLine: ") << RectText(rcLine) << '\n';
+  line("rcLine: ") << LineRectText(rcLine) << '\n';
   line("avgCharWidth: ") << avgCharWidth << '\n';
   line("avgCharHeight: ") << avgCharHeight << '\n';
   line("littleLetterHeight: ") << littleLetterHeight << '\n';
@@ -285,7 +285,7 @@ void CLineInfo::toString(CString& out, int indent) const {
   line("yp: ") << yp << '\n';
   line("xk: ") << xk << '\n';
   line("yk: ") << yk << '\n';
-  line("AnchorPoint: ") << PointText(AnchorPoint) << '\n';
+  line("AnchorPoint: ") << LinePointText(AnchorPoint) << '\n';
   out += text.str().c_str();
 }
 
@@ -293,7 +293,7 @@ void CLineResults::toString(CString& out, int indent) const {
   CString text;
   for (int i = 0; i < indent; ++i) text += "\t";
   text += "Rect: ";
-  text += RectText(rect).c_str();
+  text += LineRectText(rect).c_str();
   text += "\n";
   bool first = true;
   for (const COCRInfo& w : words) {
