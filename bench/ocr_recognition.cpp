@@ -2,7 +2,9 @@
 // tables: each held-out character of the tests (two of each kind the tree
 // knows, clean and scan-like) recognised as one blob (picture, features,
 // classifier tree, box test), and the rendered text lines of the tests read
-// whole (blobs, recognition, lines and words).
+// whole (blobs, recognition, lines and words), once with the tests' own
+// joining of blobs and once as the page's text stage reads a page: the
+// document area's blobs, dots and lines, then the engine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/IMGSTRUCT.h"
 #include "recognition/ocr/CBlobifier.h"
+#include "recognition/ocr/CDocArea.h"
 #include "recognition/ocr/COCR.h"
 #include "recognition/ocr/ZV_LoadImage.h"
 
@@ -123,5 +127,43 @@ void BM_ReadTextLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blobs.size()));
 }
 BENCHMARK(BM_ReadTextLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTextPage(benchmark::State& state) {
+  if (!LoadTables(state)) return;
+  std::string data = OCR_TEST_DATA;
+  auto page = ReadPbm(data + "/text-lines.pbm");
+  if (!page) {
+    state.SkipWithError("the rendered text lines are missing");
+    return;
+  }
+  const int w = page->GetWidth(), h = page->GetHeight();
+  int64_t characters = 0;
+  for (auto _ : state) {
+    CDocArea area;
+    area.SetRectangles({CRect(0, 0, w, h)});
+    area.SetImage(new CImage(page->GetImage()));
+    area.OCR();
+    CImage engineImage(page->GetImage());
+    COCR engine;
+    engine.SetImage(&engineImage, 0, 0);
+    for (CDocLine* line : area.GetLines()) {
+      engine.InitLine();
+      for (const CBlob& b : *line->blobs) {
+        if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+        COCRInfo info;
+        info.countBlack = b.inkCount;
+        info.Umlaut = b.umlaut;
+        engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                         info, true);
+      }
+    }
+    engine.PostAreaRecognition(CRect(0, 0, w, h));
+    characters += static_cast<int64_t>(engine.Characters().size());
+    engine.PostRecognition();
+    benchmark::DoNotOptimize(engine.LineResults().size());
+  }
+  state.SetItemsProcessed(characters);
+}
+BENCHMARK(BM_ReadTextPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

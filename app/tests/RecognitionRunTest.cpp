@@ -253,8 +253,9 @@ TEST_F(RecognitionRunTest, ARecognisedPageGetsItsLyrics) {
     std::swap(row, prev);
   }
   const size_t right = prev[lyrics.size()];
-  EXPECT_GE(right, 52u);
-  EXPECT_LE(got.size() - right, 6u);
+  // Every syllable: the dictionary keeps the syllables it cannot find.
+  EXPECT_GE(right, 58u);
+  EXPECT_LE(got.size() - right, 0u);
   app->CloseAllDocuments(FALSE);
 }
 

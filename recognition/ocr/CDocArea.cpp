@@ -216,7 +216,9 @@ bool CDocArea::IsDot(CBlob& b) const {
   if (b.height <= 0 || b.width <= 0) return false;
   const double r = static_cast<double>(b.width) / b.height;
   const int m = std::max(b.width, b.height);
-  if (m <= 9 ? (r > 1.4 || r < 0.65) : (r > 1.2 || r < 0.8)) return false;
+  // Above 9 pixels the shape must be squarer, yet the dots of large and bold
+  // type reach 1.25 (wide) and 0.73 (tall).
+  if (m <= 9 ? (r > 1.4 || r < 0.65) : (r > 1.3 || r < 0.7)) return false;
   if (m_image != nullptr && b.position.y + b.height > m_image->GetHeight() - 2) return false;
   const int margin = b.width > 4 && b.height > 4 ? 2 : (b.width > 2 && b.height > 2 ? 1 : 0);
   const CImage* own = b.GetImage();

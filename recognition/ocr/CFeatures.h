@@ -49,6 +49,8 @@ class CFeatures {
   // The moments and Zernike moments of the picture; v is not filled.
   void CreateZernikeVector(CVector& v);
   const CMoments& GetMoments() const { return m_moments; }
+  // The rows' ink of the last calculation, in groups of 4 rows.
+  const CProjection& GetHorizontal() const { return m_horizontal; }
 
   // The features dump of the training tools, written to the file dumpPath
   // (appended to): the header line first when withHeaders is nonzero, then

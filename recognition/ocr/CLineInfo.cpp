@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <sstream>
 
 #include "recognition/ocr/CSpecialChars.h"
 #include "recognition/ocr/MyRound.h"
@@ -235,4 +237,69 @@ CRect CLineResults::getLineRect() const {
   CRect r = words.front().Rect;
   for (const COCRInfo& w : words) r |= w.Rect;
   return r;
+}
+
+namespace {
+
+// The recognition library's text forms of a rectangle and a point.
+std::string LineRectText(const CRect& r) {
+  std::ostringstream t;
+  t << '[' << r.left << ' ' << r.top << ' ' << r.Width() << ' ' << r.Height() << ']';
+  return t.str();
+}
+
+std::string LinePointText(const CPoint& p) {
+  std::ostringstream t;
+  t << '[' << p.x << ' ' << p.y << ']';
+  return t.str();
+}
+
+}  // namespace
+
+void CLineInfo::toString(CString& out, int indent) const {
+  std::ostringstream text;
+  text << std::setprecision(17);
+  auto line = [&](const char* label) -> std::ostream& {
+    for (int i = 0; i < indent; ++i) text << '\t';
+    return text << label;
+  };
+  line("nLine: ") << nLine << '\n';
+  line("littleGapWidth: ") << littleGapWidth << '\n';
+  line("littleGapCount: ") << littleGapCount << '\n';
+  line("hugeGapWidth: ") << hugeGapWidth << '\n';
+  line("hugeGapCount: ") << hugeGapCount << '\n';
+  line("rcLine: ") << LineRectText(rcLine) << '\n';
+  line("avgCharWidth: ") << avgCharWidth << '\n';
+  line("avgCharHeight: ") << avgCharHeight << '\n';
+  line("littleLetterHeight: ") << littleLetterHeight << '\n';
+  line("hugeLetterHeight: ") << hugeLetterHeight << '\n';
+  line("nChar: ") << nChar << '\n';
+  line("probBigLettersHeight: ") << probBigLettersHeight << '\n';
+  line("nBigLetters: ") << nBigLetters << '\n';
+  line("probSmallLettersHeight: ") << probSmallLettersHeight << '\n';
+  line("nSmallLetters: ") << nSmallLetters << '\n';
+  line("probSpecialCharsHeight: ") << probSpecialCharsHeight << '\n';
+  line("nSpecialChars: ") << nSpecialChars << '\n';
+  line("group: ") << group << '\n';
+  line("xp: ") << xp << '\n';
+  line("yp: ") << yp << '\n';
+  line("xk: ") << xk << '\n';
+  line("yk: ") << yk << '\n';
+  line("AnchorPoint: ") << LinePointText(AnchorPoint) << '\n';
+  out += text.str().c_str();
+}
+
+void CLineResults::toString(CString& out, int indent) const {
+  CString text;
+  for (int i = 0; i < indent; ++i) text += "\t";
+  text += "Rect: ";
+  text += LineRectText(rect).c_str();
+  text += "\n";
+  bool first = true;
+  for (const COCRInfo& w : words) {
+    if (!first) text += "\n";
+    first = false;
+    w.toString(text, indent + 1);
+  }
+  out += text;
 }

@@ -28,6 +28,8 @@ class CLineInfo {
   double GetBase(int x) const;
   bool IsUnderLine(const COCRInfo& c) const;
   bool IsBigLetter(const COCRInfo& c) const;
+  // Diagnostics: every field on a line of its own after indent tabs.
+  void toString(CString& out, int indent) const;
 
   int nLine;
   double littleGapWidth;
@@ -67,6 +69,8 @@ class CLineResults {
   bool IsItalic() const;
   // The union of the words' boxes; the stored rect when there is none.
   CRect getLineRect() const;
+  // Diagnostics: the stored rect, then each word's record one tab deeper.
+  void toString(CString& out, int indent) const;
 
   std::list<COCRInfo> words;
   CRect rect;

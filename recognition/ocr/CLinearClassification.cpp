@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "recognition/ocr/CLinearInitiator.h"
+
 namespace {
 
 const char kSharpS = '\xA7';
 
-// The older linear path's tables: never trained for this engine.
-const double kZeroFeatures[CFeatures::kCount] = {};
-const double kZeroClasses[CLinearClassification::kLinearClasses] = {};
-const double kZeroMatrix[CFeatures::kCount * CLinearClassification::kLinearClasses] = {};
+// The older linear path's tables (never trained for this engine): the
+// initiator's, and limits of zeros.
+const double kZeroLimits[CFeatures::kCount * CLinearClassification::kLinearClasses] = {};
 
 CLinearClassification::LinearTables ZeroLinearTables() {
-  return {kZeroFeatures, kZeroFeatures, kZeroClasses, kZeroMatrix, kZeroMatrix, kZeroMatrix};
+  return {CLinearInitiator::Scale(), CLinearInitiator::Translation(), CLinearInitiator::Threshold(),
+          CLinearInitiator::Wages(), kZeroLimits,                     kZeroLimits};
 }
 
 }  // namespace

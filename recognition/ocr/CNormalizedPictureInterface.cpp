@@ -83,9 +83,13 @@ void CNormalizedPictureInterface::Normalization() {
   m_farthest = FarestPoint(m_centroid, d);
   m_angle = std::atan2(m_farthest.y - m_centroid.y, m_farthest.x - m_centroid.x) + 1.5707963267949;
   m_scale = (2 * std::trunc(d) + 2) * kCell;
+  // The source offset of each grid column and row, rounded once: the same
+  // 64 values serve both axes.
+  int offset[N];
+  for (int k = 0; k < N; ++k) offset[k] = my_round((k - 32) * m_scale);
   for (int j = 0; j < N; ++j)
     for (int i = -32; i < 32; ++i) {
-      int sx = my_round(i * m_scale), sy = my_round((j - 32) * m_scale);
+      int sx = offset[i + 32], sy = offset[j];
       int v = GetPixel(sx + m_centroid.x + m_firstX, sy + m_centroid.y + m_firstY);
       m_picture[(i + 32) * N + j] = v == 0 ? 1 : 0;
     }

@@ -30,6 +30,10 @@ class CNormalizedPictureInterface : public CPictureInterface {
   // The box, then the stretching NormalizationOld.
   virtual void SetImageOld(CImage* img, CRect& r, int x0, int y0);
   int GetPixelValue(int x, int y) override;
+  const int* Grid(int& size) const override {
+    size = m_normalized ? kSize : 0;
+    return m_normalized ? m_picture : nullptr;
+  }
   int GetWidth() override;
   int GetHeight() override;
 

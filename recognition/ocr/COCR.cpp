@@ -224,6 +224,46 @@ double COCR::SplitSVM(CFeatures&, CRect& r, CImage* img, COCRInfo& info, int& co
   return (sL * aL * cL + sR * aR * cR) / weight;
 }
 
+double COCR::SplitVertical(CFeatures& f, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int y0) {
+  const CProjection& rows = f.GetHorizontal();
+  const int size = rows.GetSize();
+  if (size <= 0 || r.Height() <= 0) return 0.0;
+  int k1 = 0;
+  while (k1 < size && rows.GetProjection(k1) == 0) ++k1;
+  while (k1 < size && rows.GetProjection(k1) != 0) ++k1;
+  int k2 = size - 1;
+  while (k2 >= 0 && rows.GetProjection(k2) == 0) --k2;
+  while (k2 >= 0 && rows.GetProjection(k2) != 0) --k2;
+  if (k2 < 0) k2 = 0;
+  if (k1 > k2 || std::max(k1, size - k2) < size / 2.0) return 0.0;
+  const int y = r.top + k1 * r.Height() / size;
+  CRect top(r.left, r.top, r.right, y), bottom(r.left, y, r.right, r.bottom);
+  if (0.25 * bottom.Height() > top.Height()) return 0.0;
+  const double sT = Recognize(img, top, info, true, true, count, x0, y0);
+  const double sB = Recognize(img, bottom, info, true, true, count, x0, y0 + (y - r.top));
+  return (sT + sB) / 2.0;
+}
+
+CString COCR::CodeResult(CString& s) {
+  static const struct {
+    char mark;
+    const char* code;
+  } kCodes[] = {{'\'', "sa"}, {'-', "sm"}, {'!', "se"}, {'#', "sh"}, {'.', "sd"}, {'&', "sn"}, {'(', "sl"}, {')', "sr"},
+                {',', "sc"},  {':', "si"}, {';', "sj"}, {'=', "st"}, {'?', "sq"}, {'%', "sf"}, {'/', "ss"}};
+  if (s.IsEmpty()) {
+    s = CString(COCRInfo::REJECTED);
+  } else if (s.GetAt(0) == COCRInfo::REJECTED) {
+    s = "n";
+  } else {
+    for (const auto& c : kCodes)
+      if (s.GetAt(0) == c.mark) {
+        s = c.code;
+        break;
+      }
+  }
+  return s;
+}
+
 int COCR::RecognizeDot(CRect& r, CImage* img) {
   int w = r.Width(), h = r.Height();
   if (w < 3 || h < 3 || !img) return -1;

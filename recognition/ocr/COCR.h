@@ -50,6 +50,16 @@ class COCR : public CLinearClassification {
   void PostAreaRecognition(CRect r) { m_area = r; }
   void PostAreaRecognition() {}
   void SetArea(CRect r) { m_area = r; }
+  void Remove(int) {}
+  // Splits the box r of f's picture at the first empty row below its top
+  // ink and recognises both parts (split allowed, parts kept); the mean of
+  // their scores, 0.0 when no such row divides the picture. No stage calls
+  // it.
+  double SplitVertical(CFeatures& f, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int y0);
+  // The class code of a printed text: "*" for an empty one, "n" for a
+  // rejected one, the two-letter code of a mark; s is changed and a copy
+  // returned.
+  static CString CodeResult(CString& s);
   // Lines, line metrics, merging of broken characters, corrections by
   // position, words and line results.
   void PostRecognition();

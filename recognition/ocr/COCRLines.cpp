@@ -230,6 +230,22 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = CString(COCRInfo::REJECTED);
     return;
   }
+  // A plain stroke no taller than the line's small letters is an "i" whose
+  // dot was lost (too small to keep as a blob, or not joined to it): an
+  // "l" or "I" reaches the ascenders or the capitals, which the line must
+  // show clearly taller than its small letters.
+  if ((c.Recognized == "l" || c.Recognized == "I") && line.nSmallLetters >= 2) {
+    const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
+    const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
+                                             : line.hugeLetterHeight;
+    if (tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x) {
+      c.Recognized = "i";
+      return;
+    }
+  }
+  // The foot of an "L" makes it at least a third as wide as it is tall: a
+  // narrower one is an "l" with a serif.
+  if (c.Recognized == "L" && 3 * r.Width() < h) c.Recognized = "l";
   if (c.Recognized.FindOneOf("QWERTYUIOPASDFGHJKLZXCVBNMqtypdfghklb") >= 0) {
     int m = line.nBigLetters >= 2 ? line.probBigLettersHeight / line.nBigLetters : line.hugeLetterHeight;
     if (std::ceil(2.0 * m / 3.0) >= h &&

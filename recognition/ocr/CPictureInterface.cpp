@@ -57,6 +57,29 @@ int CPictureInterface::getSecondPart() { return m_firstX = (m_firstX + m_lastX) 
 int CPictureInterface::SetPixel(int, int, int) { return 0; }
 
 int CPictureInterface::Run(CPoint& p, CPoint& a, CPoint& b, int& len, int dx, int dy) {
+  int size = 0;
+  if (const int* grid = Grid(size)) {
+    // The same walk on the grid itself, without a virtual call a pixel.
+    auto at = [grid, size](int x, int y) { return x < 0 || y < 0 || x >= size || y >= size ? -1 : grid[x * size + y]; };
+    const int v = at(p.x, p.y);
+    len = 0;
+    a = b = p;
+    if (v == -1) return v;
+    while (at(b.x, b.y) == v) {
+      b.x += dx;
+      b.y += dy;
+      ++len;
+    }
+    while (at(a.x, a.y) == v) {
+      a.x -= dx;
+      a.y -= dy;
+      ++len;
+    }
+    a.x += dx;
+    a.y += dy;
+    --len;
+    return v;
+  }
   int v = GetPixelValue(p.x, p.y);
   len = 0;
   a = b = p;

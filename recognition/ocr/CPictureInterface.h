@@ -24,6 +24,13 @@ class CPictureInterface {
   // Returns 1; reads nothing.
   virtual int LoadImage(const char* path, int kind);
   virtual int GetPixelValue(int x, int y);
+  // The square grid that GetPixelValue reads at the moment, its cells in
+  // column order (x * size + y), -1 outside it; null when it reads anything
+  // else. The runs below read such a grid directly.
+  virtual const int* Grid(int& size) const {
+    size = 0;
+    return nullptr;
+  }
   virtual int GetWidth();
   virtual int GetHeight();
 

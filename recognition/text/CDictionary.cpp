@@ -48,6 +48,9 @@ unsigned char Upper(char ch) {
   return c;
 }
 
+bool IsSmall(char c) { return Upper(c) != static_cast<unsigned char>(c); }
+bool IsCapital(char c) { return Lower(c) != static_cast<unsigned char>(c); }
+
 int FirstMark(const CString& word, int from) {
   for (int i = std::max(from, 0); i < word.GetLength(); ++i)
     if (IsMark(word[i])) return i;
@@ -197,6 +200,20 @@ void CDictionary::AddCandidates(const CString& word, std::list<CString>& list, i
   AddCandidates(shorter, list, i == 0 ? -1 : i);
 }
 
+int CDictionary::VerifyCorrection(const CString& word, int syllables) const {
+  std::vector<int> matches;
+  const int result = VerifyWord(word, syllables, true, &matches);
+  if (result < 0) return result;
+  for (int id : matches) {
+    const CString& plain = m_PlainWords[id];
+    bool keeps = true;
+    for (int i = 0; keeps && i < word.GetLength() && i < plain.GetLength(); ++i)
+      keeps = !(IsSmall(word[i]) && IsCapital(plain[i]));
+    if (keeps) return id;
+  }
+  return -1;
+}
+
 int CDictionary::CorrectWord(CString& word, int syllables) const {
   const int length = word.GetLength();
   const int limit = length < 8 ? length / 2 : 3;
@@ -207,12 +224,12 @@ int CDictionary::CorrectWord(CString& word, int syllables) const {
   AddCandidates(word, candidates, 0);
   for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
     word = *c;
-    int result = VerifyWord(word, syllables, true);
+    int result = VerifyCorrection(word, syllables);
     for (auto row = m_Replacement.m_List.begin(); result == -1 && row != m_Replacement.m_List.end(); ++row) {
       for (int at = c->Find(row->readAs); result == -1 && at >= 0; at = c->Find(row->readAs, at + 1)) {
         for (const CString& by : row->standsFor) {
           word = c->Left(at) + by + c->Mid(at + row->readAs.GetLength());
-          result = VerifyWord(word, syllables, true);
+          result = VerifyCorrection(word, syllables);
           if (result != -1) break;
         }
       }

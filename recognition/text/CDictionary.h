@@ -55,7 +55,12 @@ class CDictionary : public ILyricDictionary {
   // receives every matching identifier.
   int VerifyWord(const CString& word, int syllables, bool allowUnrecognized, std::vector<int>* matches = nullptr) const;
   // Corrects the word in place; the identifier found, or -1 (word unchanged).
+  // A correction never puts a word with a capital where the engine read a
+  // small letter (a name or an abbreviation for a plain word).
   int CorrectWord(CString& word, int syllables) const;
+  // VerifyWord for a corrected form: the first matching word that keeps the
+  // form's small letters small.
+  int VerifyCorrection(const CString& word, int syllables) const;
   // Fills the mark at position (the first mark for -1) and those after it.
   int CorrectUnrecognized(CString& word, int position, int syllables, bool unused, bool capitals) const;
 

@@ -86,6 +86,10 @@ class CQZOcr {
   // Its body: the page's packed bitmap converted to an image without
   // copying its bits, read with this recogniser's engine.
   int RecognizeTABNumberInRect_mlocr(RecogImg& image, CRect rect);
+  // The library's own readings of a rectangle, which no stage asks for:
+  // the text reads nothing, the fret number is 0.
+  void RecognizeInRect_varnok(RecogImg&, CRect) {}
+  int RecognizeTABNumberInRect_varnok(RecogImg&, const CRect&) { return 0; }
   // The same on a page image that holds paper as set bits, with the given
   // engine.
   static int RecognizeTABNumberInRect(const IMGSTRUCT* page, CRect rect, COCR& engine);
@@ -119,6 +123,9 @@ class CQZOcr {
   // page model, when given, tells where symbols were recognised already.
   void InsertToQVF(CLocPage* page);
   void InsertTextLine(CLineResults& line, CLocPage* page);
+  // Every word of the line as a text of its own on the text staff of the
+  // line's top, twice the line's height in size, upright. No stage calls it.
+  void InsertTextLine_varnok(CLineResults& line, CLocPage& page);
   void InsertGuitarLine(CLineResults& line, int y, CLocPage* page);
   bool InsertSpecialStringsLine(CLineResults& line, int y, CLocPage* page);
   bool InsertLyricLine(CLineResults& line, int y, int size, CLocPage* page);

@@ -104,6 +104,14 @@ void CQZOcr::InsertTextLine(CLineResults& line, CLocPage* page) {
   InsertTextPhrases(line, y, size, italic, page);
 }
 
+void CQZOcr::InsertTextLine_varnok(CLineResults& line, CLocPage&) {
+  if (m_pCreator == nullptr) return;
+  const CRect all = line.getLineRect();
+  m_pCreator->SetStaffForText(0, all.top);
+  for (const COCRInfo& w : line.words)
+    m_pCreator->InsertTextToCurrentStaff(0, w.Rect, ToUtf8(w.Recognized), 2 * all.Height(), false);
+}
+
 void CQZOcr::InsertGuitarLine(CLineResults& line, int y, CLocPage* page) {
   if (!m_pCreator->SetStaffForGuitar(0, y)) return;
   int chords = 0;

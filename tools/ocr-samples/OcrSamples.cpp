@@ -19,6 +19,14 @@
 // given tables, and writes one line a box: the group and the answer (the
 // printed character, or "*" and the rejected answer code).
 //
+// ocr_samples lines SVM.tab LIMITS.tab PAGE.pbm STRIPS.txt
+//
+// Reads text as the page's text stage reads it: STRIPS.txt holds one strip
+// "top bottom" a line; each strip of the page becomes a document area whose
+// lines and blobs the engine recognises with the given tables, then builds
+// its lines and words. Writes one line a strip: the texts of its lines,
+// joined by a space.
+//
 // ocr_samples stretched PAGE.pbm BOXES.txt
 // ocr_samples grace PAGE.pbm BOXES.txt
 // ocr_samples jumps PAGE.pbm BOXES.txt
@@ -33,15 +41,88 @@
 #include <sstream>
 #include <string>
 
+#include "imaging/IMGSTRUCT.h"
+#include "recognition/ocr/CDocArea.h"
 #include "recognition/ocr/CFeatures.h"
 #include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CLineInfo.h"
 #include "recognition/ocr/CLinearClassification.h"
+#include "recognition/ocr/COCR.h"
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/CSVM.h"
 #include "recognition/ocr/CSymbolClassifiers.h"
 #include "recognition/ocr/ZV_LoadImage.h"
 
+namespace {
+
+// One strip of the page through the document area, the engine's blob
+// recognition and its lines and words, as the page's text stage runs them.
+std::string ReadStrip(const CImage& page, int top, int bottom) {
+  const int w = page.GetWidth(), h = bottom - top;
+  auto* areaImage = new CImage(w, h);
+  areaImage->Erase(0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (page.GetAtXY(x, top + y)) areaImage->SetAtXY(x, y, 1);
+  CImage engineImage(areaImage->GetImage());
+  CDocArea area;
+  area.SetRectangles({CRect(0, 0, w, h)});
+  area.SetImage(areaImage);
+  area.OCR();
+  COCR engine;
+  engine.SetImage(&engineImage, 0, 0);
+  for (CDocLine* line : area.GetLines()) {
+    engine.InitLine();
+    for (const CBlob& b : *line->blobs) {
+      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+      COCRInfo info;
+      info.countBlack = b.inkCount;
+      info.Umlaut = b.umlaut;
+      engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                       info, true);
+    }
+  }
+  engine.PostAreaRecognition(CRect(0, 0, w, h));
+  engine.PostRecognition();
+  engine.SetImage(nullptr, 0, 0);
+  std::string text;
+  for (const CLineResults& line : engine.LineResults()) {
+    std::string t = line.getLineText().GetString();
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += t;
+  }
+  return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "lines") {
+    std::string error;
+    if (!CSVMClassifier::LoadTable(argv[2], argv[3], error)) {
+      std::cerr << "ocr_samples: " << error << "\n";
+      return 1;
+    }
+    std::unique_ptr<CImage> page(ZV_LoadPbm(argv[4]));
+    std::ifstream strips(argv[5]);
+    if (!page || !strips) {
+      std::cerr << "ocr_samples: cannot read " << argv[4] << " or " << argv[5] << "\n";
+      return 1;
+    }
+    std::string line;
+    while (std::getline(strips, line)) {
+      std::istringstream f(line);
+      int top = 0, bottom = 0;
+      if (!(f >> top >> bottom) || top < 0 || bottom <= top || bottom > page->GetHeight()) {
+        std::cout << "-\n";
+        continue;
+      }
+      std::cout << ReadStrip(*page, top, bottom) << '\n';
+    }
+    return 0;
+  }
   if (argc == 2 && std::string(argv[1]) == "tree") {
     for (const SVMNodeShape& s : CSVMClassifier::Shapes())
       std::cout << s.name << ' ' << s.first << ' ' << s.second << ' ' << s.firstLabel << ' ' << s.secondLabel << ' '

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OcrTestUtil.h"
 #include "SvmTestUtil.h"
 #include "recognition/ocr/CLinearClassification.h"
+#include "recognition/ocr/CLinearInitiator.h"
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/CStyleRecognition.h"
 
@@ -65,6 +67,21 @@ TEST(ClassificationTest, RecordFromTheTreeAndTheBoxTest) {
     EXPECT_EQ(info->iItalic, c.italicAfter) << c.leaf;
     EXPECT_TRUE(info->Rect == where) << c.leaf;
   }
+}
+
+TEST(ClassificationTest, TheLinearPathsInitiatorCopiesItsZeroTablesAndSymbols) {
+  std::vector<double> scale(183, 1.0), translation(183, 1.0), threshold(53, 1.0), wages(183 * 53, 1.0);
+  CLinearInitiator::GetScale(scale.data());
+  CLinearInitiator::GetTranslation(translation.data());
+  CLinearInitiator::GetThreshold(threshold.data());
+  CLinearInitiator::GetWages(wages.data());
+  for (const auto* table : {&scale, &translation, &threshold, &wages})
+    EXPECT_TRUE(std::all_of(table->begin(), table->end(), [](double v) { return v == 0.0; }));
+  char symbols[54];
+  symbols[53] = '#';
+  CLinearInitiator::GetSymbols(symbols);
+  EXPECT_EQ("0123456789abcdefghijklmnopqrstuvwxyzABDEFGHIJKLMNQRTY", std::string(symbols, 53));
+  EXPECT_EQ('#', symbols[53]);  // no terminator written
 }
 
 TEST(ClassificationTest, RecodeResult) {

@@ -73,8 +73,13 @@ TEST(DocArea, DotsNeedSolidSquareShapesAwayFromTheLastRows) {
       {20 - 4 - 1, 4, 4, false}, // ends 1 row above it
       {40, 8, 4, false},         // too wide
       {40, 10, 10, true},
-      {40, 12, 10, true},        // r = 1.2: the limit itself passes
-      {40, 13, 10, false},       // above 9 pixels the shape must be squarer
+      // Above 9 pixels the shape must be squarer, but not as square as
+      // to miss the dots of large and bold type.
+      {40, 10, 8, true},         // the dot of a bold sans-serif i at 16 points
+      {40, 8, 11, true},         // and of a plain one at 24 points
+      {40, 13, 10, true},        // r = 1.3: the limit itself passes
+      {40, 14, 10, false},
+      {40, 8, 12, false},
   };
   for (const Case& c : cases) {
     CDocArea area;

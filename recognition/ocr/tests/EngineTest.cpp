@@ -14,7 +14,12 @@
 
 #include "OcrTestUtil.h"
 #include "SvmTestUtil.h"
+#include "imaging/IMGSTRUCT.h"
 #include "recognition/ocr/CBlobifier.h"
+#include "recognition/ocr/CDocArea.h"
+#include "recognition/ocr/CFeatures.h"
+#include "recognition/ocr/CLineInfo.h"
+#include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/COCR.h"
 
 namespace {
@@ -145,6 +150,107 @@ TEST(EngineBlobTest, RejectedBlobIsSplitAtTheWhiteColumn) {
   EXPECT_EQ(engine.Characters().back().Group, 1);
 }
 
+TEST(EngineBlobTest, ARejectedBlobIsReadAgainWithTheInkOfTheAreaInItsBox) {
+  // A ring with a separate dot inside: the blob is the ring alone, the area
+  // image holds both. The box of "o" takes exactly the features of ring and
+  // dot together, so the ring alone is rejected and read again on the area.
+  CImage area(60, 50);
+  area.Erase(0);
+  const CRect box(10, 10, 40, 40);
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (x < box.left + 4 || x >= box.right - 4 || y < box.top + 4 || y >= box.bottom - 4) area.SetAtXY(x, y, 1);
+  CImage ring(box.Width(), box.Height());
+  ring.Erase(0);
+  int ringInk = 0;
+  for (int y = 0; y < box.Height(); ++y)
+    for (int x = 0; x < box.Width(); ++x)
+      if (area.GetAtXY(box.left + x, box.top + y)) ring.SetAtXY(x, y, 1), ++ringInk;
+  for (int y = 22; y < 28; ++y)
+    for (int x = 22; x < 28; ++x) area.SetAtXY(x, y, 1);
+
+  CRect r = box;
+  CNormalizedPictureInterface picture;
+  picture.SetImage(&area, r, box.left, box.top);
+  CFeatures features;
+  features.SetPictureInterface(&picture);
+  features.CalculateFeatures(false);
+  CVector whole(CFeatures::kCount);
+  int w = 0, h = 0;
+  features.CreateFeaturesVector(CFeatures::kCount, whole, w, h);
+  auto tree = ocrtest::FixedTree("o");
+  const int k = CSVMClassifier::BoxNumber(0, 'o');
+  for (int f = 0; f < CSVM::kFeatures; ++f) {
+    tree->limits[(2 * k) * CSVM::kFeatures + f] = static_cast<int>(whole.GetA(f));
+    tree->limits[(2 * k + 1) * CSVM::kFeatures + f] = static_cast<int>(whole.GetA(f));
+  }
+  Installed installed(tree);
+
+  for (bool withArea : {false, true}) {
+    COCR engine;
+    engine.SetImage(withArea ? &area : nullptr, 0, 0);
+    COCRInfo info = Blob(ringInk);
+    engine.Recognize(&ring, box, info, false);
+    ASSERT_EQ(1u, engine.Characters().size()) << withArea;
+    const COCRInfo& got = engine.Characters().front();
+    EXPECT_STREQ(withArea ? "o" : "*", got.Recognized.GetString()) << withArea;
+    if (withArea) {
+      EXPECT_EQ(3, got.Group);
+      EXPECT_EQ(ringInk + 36, got.countBlack);
+    }
+  }
+}
+
+TEST(EngineBlobTest, SplitVerticalReadsTheTwoPartsAboveAndBelowAnEmptyBand) {
+  Installed installed(ocrtest::FixedTree("o"));
+  struct Case {
+    const char* name;
+    std::vector<CRect> ink;  // in a 20 x 50 box
+    double score;
+    size_t parts;  // pieces kept
+  } cases[] = {
+      {"two blocks with an empty band between", {CRect(0, 0, 20, 20), CRect(0, 30, 20, 50)}, 1.0, 2},
+      {"one block: no band", {CRect(0, 0, 20, 50)}, 0.0, 0},
+      {"a part above a quarter of the lower's height", {CRect(8, 0, 12, 4), CRect(0, 12, 20, 50)}, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    CImage img(20, 50);
+    img.Erase(0);
+    for (const CRect& r : c.ink)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) img.SetAtXY(x, y, 1);
+    CRect box(0, 0, 20, 50);
+    CNormalizedPictureInterface picture;
+    picture.SetImage(&img, box, 0, 0);
+    CFeatures features;
+    features.SetPictureInterface(&picture);
+    features.CalculateFeatures(false);
+    COCR engine;
+    COCRInfo info = Blob(0);
+    int count = 0;
+    EXPECT_DOUBLE_EQ(c.score, engine.SplitVertical(features, box, &img, info, count, 0, 0)) << c.name;
+    ASSERT_EQ(c.parts, static_cast<size_t>(engine.GetPartsSize())) << c.name;
+    std::vector<CRect> parts;
+    for (COCRInfo part; parts.empty() ? engine.GetFirstPart(part) : engine.GetNextPart(part, false);)
+      parts.push_back(part.Rect);
+    if (c.parts == 2) {
+      EXPECT_EQ(CRect(0, 0, 20, 20), parts[0]) << c.name;  // trimmed to its ink
+      EXPECT_EQ(CRect(0, 30, 20, 50), parts[1]) << c.name;
+    }
+  }
+}
+
+TEST(EngineBlobTest, CodeResultGivesTheClassCodeOfAPrintedText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "*"}, {"*", "n"}, {"*x", "n"}, {".", "sd"}, {",", "sc"}, {"/", "ss"}, {"%", "sf"}, {"a", "a"}, {"Ab", "Ab"}};
+  for (const auto& [text, code] : cases) {
+    CString s = text;
+    const CString copy = COCR::CodeResult(s);
+    EXPECT_STREQ(code, s.GetString()) << text;
+    EXPECT_STREQ(code, copy.GetString()) << text;
+  }
+}
+
 // ------------------------------------------------------------ lines and words
 
 COCRInfo Char(const char* text, int left, int top, int w, int h, int group = 1) {
@@ -177,6 +283,73 @@ TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
     ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
     EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
   }
+}
+
+TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
+  // "Himmel" with the dot of the i lost: capitals and ascenders 30 high,
+  // small letters 20, all on base 130.
+  struct Case {
+    const char* stroke;
+    int height;
+    const char* kept;
+  } cases[] = {{"l", 20, "Himmel "}, {"I", 21, "Himmel "}, {"l", 30, "Hlmmel "}, {"l", 25, "Hlmmel "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char(c.stroke, 30, 130 - c.height, 5, c.height),
+                           Char("m", 35, 110, 20, 20),  Char("m", 55, 110, 20, 20),
+                           Char("e", 75, 110, 18, 20),  Char("l", 93, 100, 5, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.stroke << c.height;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.stroke << c.height;
+  }
+  // A line whose letters are all of one height shows no ascenders: its
+  // strokes are left as read.
+  COCR flat;
+  flat.Characters() = Word("mel", 10);
+  flat.PostRecognition();
+  ASSERT_EQ(flat.LineResults().size(), 1u);
+  EXPECT_EQ(std::string(flat.LineResults().front().getLineText().GetString()), "mel ");
+}
+
+TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
+  struct Case {
+    int width;
+    const char* kept;
+  } cases[] = {{6, "Hall "}, {9, "Hall "}, {10, "HaLl "}, {18, "HaLl "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("a", 30, 110, 18, 20), Char("L", 48, 100, c.width, 30),
+                           Char("l", 48 + c.width, 100, 5, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.width;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.width;
+  }
+}
+
+TEST(EngineLinesTest, LineMetricsAndResultsWriteTheirDiagnostics) {
+  CLineInfo info;
+  info.nLine = 2;
+  info.littleGapWidth = 0.1;
+  info.rcLine = CRect(10, 20, 110, 50);
+  info.AnchorPoint = CPoint(10, 45);
+  CString text;
+  info.toString(text, 1);
+  const std::string got = text.GetString();
+  EXPECT_EQ(23, std::count(got.begin(), got.end(), '\n'));
+  for (const char* line : {"\tnLine: 2\n", "\tlittleGapWidth: 0.10000000000000001\n", "\trcLine: [10 20 100 30]\n",
+                           "\tAnchorPoint: [10 45]\n"})
+    EXPECT_NE(std::string::npos, got.find(line)) << line;
+  EXPECT_EQ(0u, got.find("\tnLine: "));
+
+  CLineResults results;
+  results.rect = CRect(10, 20, 110, 50);
+  results.words = {Char("Fine", 10, 20, 40, 30), Char("al", 60, 20, 20, 30)};
+  CString all;
+  results.toString(all, 0);
+  CString first, second;
+  results.words.front().toString(first, 1);
+  results.words.back().toString(second, 1);
+  EXPECT_EQ(std::string("Rect: [10 20 100 30]\n") + first.GetString() + "\n" + second.GetString(), all.GetString());
 }
 
 TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
@@ -342,6 +515,91 @@ TEST(EngineRenderedTextTest, LinesReadWithTheCommittedTablesHoldTheirRecordedAcc
   }
   CSVMClassifier::InstallTable(nullptr);
   EXPECT_EQ(lines, static_cast<int>(recorded.size()));
+}
+
+// Reads one strip of a page as the page's text stage reads an area: the
+// document area's blobs, dots and lines, each blob recognised, then the
+// engine's lines and words.
+std::string ReadArea(const CImage& page, int top, int bottom) {
+  const int w = page.GetWidth(), h = bottom - top;
+  auto* areaImage = new CImage(w, h);
+  areaImage->Erase(0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (page.GetAtXY(x, top + y)) areaImage->SetAtXY(x, y, 1);
+  CImage engineImage(areaImage->GetImage());
+  CDocArea area;
+  area.SetRectangles({CRect(0, 0, w, h)});
+  area.SetImage(areaImage);
+  area.OCR();
+  COCR engine;
+  engine.SetImage(&engineImage, 0, 0);
+  for (CDocLine* line : area.GetLines()) {
+    engine.InitLine();
+    for (const CBlob& b : *line->blobs) {
+      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+      COCRInfo info;
+      info.countBlack = b.inkCount;
+      info.Umlaut = b.umlaut;
+      engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                       info, true);
+    }
+  }
+  engine.PostAreaRecognition(CRect(0, 0, w, h));
+  engine.PostRecognition();
+  engine.SetImage(nullptr, 0, 0);
+  std::string text;
+  for (const CLineResults& line : engine.LineResults()) {
+    std::string t = line.getLineText().GetString();
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += t;
+  }
+  return text;
+}
+
+std::string WithoutSpaces(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+// Lines in ten faces of fonts that training never saw, at 10 points and
+// 300 dpi, read through the document area: the characters read right (edit
+// distance to the truth, spaces left out) may not fall below the figure
+// the committed tables and engine reached.
+TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
+  std::string resources = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  std::string error;
+  ASSERT_TRUE(CSVMClassifier::LoadTable((resources + CSVMClassifier::kFileName).c_str(),
+                                        (resources + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  auto page = ocrtest::ReadPbm(ocrtest::DataPath("heldout-lines.pbm"));
+  ASSERT_TRUE(page);
+  std::ifstream in(ocrtest::DataPath("heldout-lines.txt"));
+  const int kRecordedCharacters = 220, kRecordedRight = 210;  // 95.45 %
+  int characters = 0, right = 0, lines = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int top, bottom, points;
+    std::string face, text;
+    f >> top >> bottom >> face >> points;
+    std::getline(f >> std::ws, text);
+    const std::string got = ReadArea(*page, top, bottom);
+    const std::string want = WithoutSpaces(text);
+    const int distance = Distance(WithoutSpaces(got), want);
+    characters += static_cast<int>(want.size());
+    right += static_cast<int>(want.size()) - distance;
+    ++lines;
+    std::printf("%-26s %-40s -> %s\n", face.c_str(), text.c_str(), got.c_str());
+  }
+  CSVMClassifier::InstallTable(nullptr);
+  std::printf("%d of %d characters right (%.2f %%)\n", right, characters, 100.0 * right / std::max(characters, 1));
+  EXPECT_EQ(10, lines);
+  EXPECT_EQ(kRecordedCharacters, characters);
+  EXPECT_GE(right, kRecordedRight);
 }
 
 }  // namespace

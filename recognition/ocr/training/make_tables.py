@@ -199,7 +199,7 @@ def main():
     train = samples(TRAIN_SEED, TRAIN_SIZES, 1)
     held = samples(HELDOUT_SEED, HELDOUT_SIZES, 1)
     print("fonts: %d, training samples: %d, held-out samples: %d" % (len(fonts()), len(train), len(held)), flush=True)
-    cache = os.path.join(work, "train-features-%d.npy" % TRAIN_SEED)
+    cache = os.path.join(work, "train-features-%d-%d.npy" % (TRAIN_SEED, len(train)))
     if os.path.exists(cache):
         xt = np.load(cache)
     else:

@@ -76,7 +76,7 @@ TEST(Dictionary, CandidatesDropEverySubsetOfMarks) {
 }
 
 TEST(Dictionary, CorrectsWordsThroughReplacementsAndMarks) {
-  const CDictionary d = Make("the turn music Tone hat");
+  const CDictionary d = Make("the turn music Tone hat Lu It");
   struct Case {
     const char* word;
     int result;
@@ -95,6 +95,8 @@ TEST(Dictionary, CorrectsWordsThroughReplacementsAndMarks) {
       {"t", -1, "t"},            // one character: never
       {"t*e", -1, "t*e"},        // three characters with a mark: never
       {"xyzzy", -1, "xyzzy"},
+      {"tu", -1, "tu"},          // "t" read for "l" would make the name "Lu" of a plain syllable
+      {"lt", 6, "It"},           // a capital the replacement itself gives
   };
   for (const Case& c : cases) {
     CString word = c.word;
@@ -124,7 +126,7 @@ TEST(Dictionary, VerifiesTextsWordByWord) {
 }
 
 TEST(Dictionary, VerifiesVersesKeepingSyllableCounts) {
-  CDictionary d = Make("glo|ry hal|le|lu|jah to the");
+  CDictionary d = Make("glo|ry hal|le|lu|jah to the Lu");
   struct Case {
     const char* in;
     const char* out;
@@ -135,6 +137,7 @@ TEST(Dictionary, VerifiesVersesKeepingSyllableCounts) {
       {"haI|le|lu|jah ", "hal|le|lu|jah "},  // "I" read for "l", the word written with its syllables
       {"gl*ry ", "gl*ry "},                  // one syllable: no two-syllable word offered
       {"tlie ", "the "},
+      {"tu ", "tu "},  // not the name "Lu"
   };
   for (const Case& c : cases) {
     CLyricDictionaryData verse;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,11 @@
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IRecognitionHost.h"
+#include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocOttava.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CSVM.h"
 #include "recognition/text/CQZOcr.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
@@ -47,11 +52,12 @@ class Host : public IRecognitionHost {
  public:
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
   bool GetHiddenPropertyValue_bool(int id) override {
-    return (id == 516 && m_bLyricsUnderLastStaff) || (id == 535 && m_bNoChords);
+    return (id == 516 && m_bLyricsUnderLastStaff) || (id == 535 && m_bNoChords) || (id == 534 && m_bNoLyrics);
   }
   bool GetPropertyValue_bool(int id) override { return id == 532 && m_bChordDisplay; }
   bool m_bLyricsUnderLastStaff = false;
   bool m_bNoChords = false;
+  bool m_bNoLyrics = false;
   bool m_bChordDisplay = false;
 };
 
@@ -64,12 +70,12 @@ struct Page {
   CLocScoreCreator creator{&score, nullptr};
   varnok::Varnok library;
   CQZOcr ocr{library, &creator};
+  PageDescr page;
 
   Page() {
     doc.m_pScore = &score;
     score.CreateScoreEmpty(&doc);
     creator.m_pHost = &host;
-    PageDescr page;
     std::memset(&page, 0, sizeof page);
     page.staveCount = 2;
     for (int s = 0; s < 2; ++s) {
@@ -211,6 +217,71 @@ TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
   }
 }
 
+std::vector<std::string> Texts(const Page& p) {
+  std::vector<std::string> texts;
+  for (CMeasureChunk* chunk : p.Chunks(CTextChunk::kType))
+    texts.emplace_back(static_cast<CTextChunk*>(chunk)->GetData().GetLine(0).GetString());
+  return texts;
+}
+
+// A line the engine reads on the page under the first staff, with a rest
+// under each of its words: the words are the staff's lyrics, or with setting
+// 534 one plain text.
+TEST(TextInsertion, ARecognisedLineUnderAStaffIsLyricsUnlessLyricsAreOff) {
+  std::string error;
+  const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
+                                        (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  // "Words by Mary Brown", rows 500 to 600 of the engine's rendered lines
+  // (ink as set bits), drawn from x 400 and y 460 on a page of paper.
+  std::ifstream in(std::string(ORKENNA_SOURCE_DIR) + "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  ASSERT_EQ("P4", magic);
+  const std::vector<unsigned char> bits{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GE(h, 600);
+  CImage image(2400, 3300);
+  image.Erase(1);
+  const int row = (w + 7) / 8;
+  for (int y = 500; y < 600; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((bits[y * row + x / 8] >> (7 - x % 8)) & 1) image.SetAtXY(400 + x, y - 40, 0);
+
+  for (bool noLyrics : {false, true}) {
+    Page p;
+    p.host.m_bNoLyrics = noLyrics;
+    RECOGNIZED_PAGE_INFO info;
+    info.pageImage = image.GetImage();
+    p.ocr.Recognize(&info, &p.page, nullptr);
+    ASSERT_EQ(1u, p.ocr.GetLinesResults().size());
+    const CLineResults& line = p.ocr.GetLinesResults().front();
+    ASSERT_STREQ("Words by Mary Brown ", line.getLineText());
+    p.creator.SetStaveWithNumber(0, 0);
+    std::vector<CVerticalEventChunk*> events;
+    for (const COCRInfo& word : line.words) {
+      const int x = word.Rect.CenterPoint().x;
+      CRestChunk* rest =
+          p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+      ASSERT_NE(nullptr, rest);
+      events.push_back(rest->GetVerticalEvent());
+    }
+    p.ocr.InsertToQVF(nullptr);
+    std::vector<std::string> lyrics;
+    for (CVerticalEventChunk* e : events) lyrics.emplace_back(e->GetLyric(0).GetText());
+    if (noLyrics) {
+      EXPECT_EQ(std::vector<std::string>(4, ""), lyrics);
+      EXPECT_EQ(std::vector<std::string>{"Words by Mary Brown"}, Texts(p));
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"Words", "by", "Mary", "Brown"}), lyrics);
+      EXPECT_TRUE(Texts(p).empty());
+    }
+  }
+  CSVMClassifier::InstallTable(nullptr);
+}
+
 TEST(TextInsertion, PlainTextPhrases) {
   struct Case {
     const char* name;
@@ -246,11 +317,17 @@ struct RecognisedSymbols {
   CLocPage page{&rr.m_rle, &cuts, &rr};
 };
 
-std::vector<std::string> Texts(const Page& p) {
-  std::vector<std::string> texts;
-  for (CMeasureChunk* chunk : p.Chunks(CTextChunk::kType))
-    texts.emplace_back(static_cast<CTextChunk*>(chunk)->GetData().GetLine(0).GetString());
-  return texts;
+
+// The library's variant of a line's insertion: every word a text of its
+// own, in the score's encoding.
+TEST(TextInsertion, TheLibraryVariantInsertsEveryWordAsAText) {
+  Page p;
+  RecognisedSymbols symbols;
+  CLineResults line = Line({{"Allegro", 300, 400}, {"ma", 420, 450}, {"M\x9F" "nch", 470, 550}}, 300);
+  p.ocr.InsertTextLine_varnok(line, symbols.page);
+  std::vector<std::string> texts = Texts(p);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"Allegro", "M\xC3\xBCnch", "ma"}), texts);
 }
 
 // Musical words and lyric words that lie on a dynamic mark, an octave line
