@@ -95,6 +95,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnEditCopy();
   virtual void OnEditPaste();
   virtual void OnEditPasteReplace();
+  // Delete (57632, also Backspace and Delete): a symbol being edited in
+  // place takes the Delete key; otherwise everything selected goes as one
+  // step and the pages are broken again.
+  virtual void OnEditClear();
   void OnEditRedoNarrow();
   // Undo (57643) and redo (57644) of the document's last action; the pages
   // are broken again (twice: a second pass settles what the first moved)

@@ -25,6 +25,7 @@
 #include "framework/foundation/Win32Clipboard.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -466,6 +467,79 @@ TEST_F(SelectionEditing, KeysAndModeCommandsSwitchThePaletteModes) {
   view->SendMessage(kWmCommand, 2);
   EXPECT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
   EXPECT_EQ(thePal.GetActiveCommand(), 0u);
+}
+
+// The selected symbols of a bar's right part go through the Edit menu's
+// Delete and through the Delete and Backspace keys, each one step that the
+// window's Undo takes back byte for byte.
+TEST_F(SelectionEditing, TheEditMenusDeleteAndTheDeleteKeysRemoveTheSelection) {
+  // The window active first: its activation keeps the tools in the
+  // document's palette state, which the file holds too.
+  Activate();
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  thePal.SaveInCurrentDocumentState();
+  const std::vector<char> before = ScoreBytes(score);
+  CMeasure* first = FirstStaff()->GetFirstMeasure();
+  ASSERT_NE(first, nullptr);
+  auto events = [&] {
+    size_t n = 0;
+    for (CMeasureChunk* c = first->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = first->GetNextChunk(c, CVerticalEventChunk::kType))
+      ++n;
+    return n;
+  };
+  const size_t all = events();
+  ASSERT_GT(all, 1u);
+  plat::Window* window = view->PlatformView()->window();
+  ASSERT_NE(window, nullptr);
+
+  struct Case {
+    const char* name;
+    UINT command;   // a menu bar command, or 0 for the key
+    unsigned key;   // the key's platform value
+  };
+  const Case cases[] = {
+      {"the Edit menu's Delete", 57632, 0},
+      {"the Delete key", 0, 0xFFFF},
+      {"the Backspace key", 0, 0xFF08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The pages were broken again: the first line anew.
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+    CQVFStaff* staff = FirstStaff();
+    first = staff->GetFirstMeasure();
+    const int left = staff->GetRect().left + first->GetCurrentWidth() / 3;
+    const int right = staff->GetRect().left + first->GetCurrentWidth() - 1;
+    const double zoom = ctx->GetZoom();
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(staff);
+    ctx->BeginSelectionRect(CPointEx(CPoint(static_cast<int>(left * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x8010)), zoom));
+    ctx->GetSelectionRect()->SetSelEnd(
+        CPointEx(CPoint(static_cast<int>(right * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x7FF0)), zoom));
+    ctx->UpdateSelectionFromRect(true, false);
+    ASSERT_NE(ctx->GetSelection(), nullptr);
+    const int steps = Steps();
+    if (c.command != 0) {
+      ChooseFromMenuBar(c.command);
+    } else {
+      const int code = plat::keyCodeForKeyval(c.key);
+      ASSERT_GE(code, 0);
+      view->SetFocus();
+      ASSERT_TRUE(plat::synthesizeKey(window, code, true));
+      ASSERT_TRUE(plat::synthesizeKey(window, code, false));
+    }
+    ASSERT_TRUE(UndoSteps(steps + 1)) << "one step";
+    EXPECT_EQ(ctx->GetSelection(), nullptr);
+    EXPECT_LT(events(), all) << "the selected notes are gone";
+    EXPECT_GT(events(), 0u) << "the notes left of the band stay";
+    Undo();
+    ASSERT_TRUE(UndoSteps(steps));
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+    first = grid->GetStaffRef(0)->GetMeasure(0);
+  }
 }
 
 // The score inside a band copied as a picture: a band dragged from bottom
