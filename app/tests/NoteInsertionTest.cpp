@@ -23,6 +23,7 @@
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/CDialogUndoRedo.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
@@ -405,6 +406,80 @@ TEST_F(NoteInsertion, ANotesPitchFollowsTheClefAndKeyAndItsHeadTakesASharpAndATi
   EXPECT_TRUE(ScoreBytes(score) == untied) << "undo gives the score back byte for byte";
   ASSERT_TRUE(undo->Undo());
   EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The score window's history drop-downs over three real edits (a note, a
+// sharp, a flat on it): the pointer over the undo list's second row
+// highlights two rows and says so, and the click there undoes both; the
+// redo list's first row redoes one. The score comes back byte for byte at
+// each stop. The undo list is kept as history-drop-down.png.
+TEST_F(NoteInsertion, TheHistoryDropDownsUndoAndRedoAsManyActionsAsTheRowsHighlighted) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScore* score = view->GetScore();
+  CUndoManager* undo = doc->GetUndoManager();
+  const int base = undo->GetUndoStackLength();
+  std::vector<std::vector<char>> states{ScoreBytes(score)};
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  states.push_back(ScoreBytes(score));
+  CNoteChunk* note = stem->GetNotes().GetList().front();
+  for (unsigned int command : {16416u, 16418u}) {
+    view->SendMessage(kWmCommand, command);
+    const int undos = undo->GetUndoStackLength();
+    Click(ClientPointOf(note), 1);
+    ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; })) << command;
+    view->SendMessage(kWmCommand, command);  // the tool off again
+    states.push_back(ScoreBytes(score));
+  }
+  ASSERT_EQ(undo->GetUndoStackLength(), base + 3);
+
+  struct Case {
+    const char* name;
+    UINT command;   // the narrow button's command
+    int row;        // the row pointed at and clicked
+    const char* label;
+    size_t state;   // the score's state afterwards
+  };
+  const Case cases[] = {
+      {"the undo list's second row", 34110, 1, "Undo 2 actions", 1},
+      {"the redo list's first row", 34111, 0, "Redo 1 action", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string label;
+    int rows = -1;
+    bool clicked = false;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CDialogUndoRedo>();
+      if (dialog == nullptr || dialog->PlatformWindow() == nullptr) return false;
+      CMenuListBox& list = dialog->GetList();
+      rows = list.GetCount();
+      const int h = list.GetItemHeight(0);
+      const plat::Point at{20.0, double(c.row * h + h / 2)};
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kMove, at, 0);
+      CString text;
+      dialog->GetDlgItemText(CDialogUndoRedo::IDC_LABEL, text);
+      label = LPCSTR(text);
+      if (c.command == 34110) {
+        Picture shot;
+        if (shot.Take(dialog->PlatformWindow()))
+          plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/history-drop-down.png", shot.px.data(), shot.w, shot.h,
+                         size_t(shot.w) * 4);
+      }
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kPress, at, 1);
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kRelease, at, 1);
+      clicked = true;
+      return true;
+    }});
+    view->SendMessage(kWmCommand, c.command);
+    ASSERT_TRUE(pumpUntil([&] { return clicked && RunningDialog<CDialogUndoRedo>() == nullptr; }));
+    EXPECT_EQ(rows, c.command == 34110 ? 3 : 2);
+    EXPECT_EQ(label, c.label);
+    EXPECT_EQ(undo->GetUndoStackLength(), base + int(c.state));
+    EXPECT_TRUE(ScoreBytes(score) == states[c.state]) << "the score as it was after " << c.state << " edits";
+  }
 }
 
 TEST_F(NoteInsertion, NothingIsInsertedOutsideTheStaffRange) {
