@@ -382,7 +382,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // by voice, by instrument); 33189 turns voice colours on and off. The
   // staff-name commands 63580 to 63585 set document preference 8240.
   enum : UINT {
-    ID_VOICE_NUM = 32839, kVoiceMenu = 300, ID_VOICE_FIRST = 300, ID_VOICE_LAST = 304, ID_VOICE_COLORS_FIRST = 115,
+    ID_VOICE_NUM = 32839, kVoiceMenu = 300, kVoiceColours = 1553, ID_VOICE_FIRST = 300, ID_VOICE_LAST = 304, ID_VOICE_COLORS_FIRST = 115,
     ID_VOICE_COLORS_LAST = 117, ID_VOICE_MODE = 33189, ID_SHOW_VOICE_NAME_FIRST = 63580,
     ID_SHOW_VOICE_NAME_LAST = 63585
   };
