@@ -21,7 +21,9 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "midi/model/CMidi.h"
 #include "operations/CUndoManager.h"
+#include "playback/state/CMidiState.h"
 #include "framework/foundation/Win32Clipboard.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -540,6 +542,44 @@ TEST_F(SelectionEditing, TheEditMenusDeleteAndTheDeleteKeysRemoveTheSelection) {
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
     first = grid->GetStaffRef(0)->GetMeasure(0);
   }
+}
+
+// While the score plays, Right and Left jump a whole bar forward and back;
+// stopped, they leave the play position where it is.
+TEST_F(SelectionEditing, WhileTheScorePlaysTheArrowKeysJumpWholeBars) {
+  const UINT kPlayOnOff = 32869, kStop = 32870, kRight = 39, kLeft = 37;
+  ASSERT_TRUE(pumpUntil([&] { return doc->CanPlay(); }));
+  CMidi* midi = doc->GetMidi();
+  ASSERT_NE(midi, nullptr);
+  CWnd* main = app->m_pMainWnd;
+  main->SendMessage(kWmCommand, kPlayOnOff);
+  ASSERT_TRUE(midi->IsPlaying());
+  auto* state = dynamic_cast<CMidiState*>(midi->GetState());
+  ASSERT_NE(state, nullptr);
+  auto bar = [&] {
+    int b = 0, beat = 0;
+    state->GetCurrentMeasureBeatTime(b, beat);
+    return b;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return state->GetCurrentPlayTime() > 0; }));
+  Key(kRight);
+  Key(kRight, false);
+  Key(kRight);
+  Key(kRight, false);
+  ASSERT_TRUE(pumpUntil([&] { return bar() >= 2; })) << "two bars on";
+  // Playing never goes back by itself.
+  const int at = bar();
+  Key(kLeft);
+  Key(kLeft, false);
+  EXPECT_TRUE(pumpUntil([&] { return bar() < at; })) << "a bar back from " << at;
+
+  main->SendMessage(kWmCommand, kStop);
+  ASSERT_FALSE(midi->IsPlaying());
+  ASSERT_TRUE(state->IsAtStart());
+  Key(kRight);
+  Key(kRight, false);
+  Settle();
+  EXPECT_TRUE(state->IsAtStart()) << "stopped, the key scrolls the view only";
 }
 
 // The score inside a band copied as a picture: a band dragged from bottom
