@@ -9,6 +9,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "platform/files/FileMarks.h"
@@ -18,6 +19,7 @@
 
 CString CAutoSave::actfilename;
 std::unique_ptr<bool> CAutoSave::sRetrieveAnswer;
+std::function<void()> CAutoSave::sWriteStarting;
 
 namespace {
 
@@ -58,7 +60,12 @@ CAutoSave::CAutoSave() {
   m_strFileName.Format("recover%04d.qvf", m_nNumber);
 }
 
-CAutoSave::~CAutoSave() { Delete(); }
+CAutoSave::~CAutoSave() {
+  // A write that ended after the file was deleted would leave it behind, to
+  // be offered as a lost score at the next start.
+  FinishWriting();
+  Delete();
+}
 
 CString CAutoSave::GetAutoSaveDir() {
   std::string folder;
@@ -84,30 +91,49 @@ int CAutoSave::ClampPeriod(int period) { return std::clamp(period, 1, 100); }
 
 void CAutoSave::AutoSave() {
   if (m_pDoc == nullptr) return;
+  if (IsWriting()) {
+    m_bPending = true;
+    return;
+  }
+  FinishWriting();
+  m_bPending = false;
   const CString path = CreateFullFileName();
-  if (path.IsEmpty() || !m_pDoc->AutoSave(path)) return;
-  // The new file replaced the old one: mark the new one, then let the old
-  // mark go.
-  const int previous = m_nLockFd;
-  m_nLockFd = plat::OpenMarkedInUse(path);
-  plat::CloseMarked(previous);
+  if (path.IsEmpty()) return;
+  std::unique_ptr<CQVFSaver> stream = m_pDoc->NativeScoreStream(path);
+  if (!stream) return;
+  m_bWriting = true;
+  m_writer = std::thread([this, stream = std::move(stream), target = std::string(LPCSTR(path))]() mutable {
+    if (sWriteStarting) sWriteStarting();
+    if (stream->SaveToDisk() == 1) {
+      // The new file replaced the old one: mark the new one, then let the
+      // old mark go.
+      const int previous = m_nLockFd;
+      m_nLockFd = plat::OpenMarkedInUse(target.c_str());
+      plat::CloseMarked(previous);
+    }
+    stream.reset();
+    m_bWriting = false;
+  });
+}
+
+void CAutoSave::FinishWriting() {
+  if (m_writer.joinable()) m_writer.join();
 }
 
 void CAutoSave::TimerAutoSave() {
   m_nTicks = (m_nTicks + 1) % ClampPeriod(Preference(kMinutesPerAutoSave, kDefaultMinutes));
-  if (m_nTicks != 0) return;
   const int mode = Preference(kAutoSaveMode, kDefaultMode);
-  if (mode == 0 || mode == 2) AutoSave();
+  if ((m_nTicks == 0 && (mode == 0 || mode == 2)) || (m_bPending && !IsWriting())) AutoSave();
 }
 
 void CAutoSave::ActionAutoSave() {
   m_nActions = (m_nActions + 1) % ClampPeriod(Preference(kEditsPerAutoSave, kDefaultEdits));
-  if (m_nActions != 0) return;
   const int mode = Preference(kAutoSaveMode, kDefaultMode);
-  if (mode == 1 || mode == 2) AutoSave();
+  if ((m_nActions == 0 && (mode == 1 || mode == 2)) || (m_bPending && !IsWriting())) AutoSave();
 }
 
 void CAutoSave::Delete() {
+  FinishWriting();
   if (m_nLockFd >= 0) {
     // Only a file this document wrote is removed.
     Delete(CreateFullFileName());

@@ -12,10 +12,19 @@
 // Recovery considers only plain files named "recover" + four digits +
 // ".qvf" that no live document marks; it asks once per run (message 36) and
 // opens each file as a new untitled, modified document, one after the other
-// (message 2053 to the main window moves on to the next). Main thread only.
+// (message 2053 to the main window moves on to the next).
+//
+// The score is put into its file form on the main thread; the disk write
+// (a temporary file, flushed with its folder, renamed into place) runs on a
+// thread of its own, so that a slow disk never holds up the window. An
+// autosave asked for while the last one is still being written is made at
+// the next tick or edit after it. Everything else runs on the main thread.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "framework/foundation/CString.h"
 
@@ -25,7 +34,8 @@ class CAutoSave {
  public:
   // Takes the next number of the shared counter and stores it back at once.
   CAutoSave();
-  // Deletes the document's autosave file.
+  // Waits for a write in progress, then deletes the document's autosave
+  // file.
   ~CAutoSave();
   CAutoSave(const CAutoSave&) = delete;
   CAutoSave& operator=(const CAutoSave&) = delete;
@@ -44,7 +54,14 @@ class CAutoSave {
 
   // Writes the document's score to its autosave file, natively, without
   // touching the document's name or modified state; marks the file in use.
+  // The write goes on in the background; while one is still going on, this
+  // one waits for the next tick or edit.
   void AutoSave();
+  // True while a write is going on.
+  bool IsWriting() const { return m_bWriting.load(); }
+  // Waits until the write going on (if any) has ended: the file is then on
+  // the disk, or the write failed.
+  void FinishWriting();
   // One minute of a view's timer: every "period" ticks (116) an autosave
   // when the mode (112) is by time (0) or both (2).
   void TimerAutoSave();
@@ -72,6 +89,9 @@ class CAutoSave {
   static int ClampPeriod(int period);
   // Forgets the answer of this run (tests).
   static void ResetRetrieveAnswer() { sRetrieveAnswer.reset(); }
+  // Called on the writing thread as each write begins (tests hold a write
+  // there); empty in the program.
+  static std::function<void()> sWriteStarting;
 
   COrkenna4Doc* m_pDoc = nullptr;
   // The full path of the file being recovered.
@@ -89,4 +109,9 @@ class CAutoSave {
   int m_nNumber = 0;
   CString m_strFileName;
   int m_nLockFd = -1;  // the mark on the written file; -1 when none
+  // The thread writing the file; m_nLockFd is its own while it runs.
+  std::thread m_writer;
+  std::atomic<bool> m_bWriting{false};
+  // An autosave came due while the last one was being written.
+  bool m_bPending = false;
 };

@@ -38,6 +38,7 @@ class CView;
 class CCmdUI;
 class CPart;
 class CProgressInterface;
+class CQVFSaver;
 class CScore;
 class CScoreOperator;
 
@@ -267,6 +268,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // The score natively, without a message and without touching the
   // document's name or modified flag: false when nothing was written.
   bool AutoSave(LPCSTR path);
+  // The score as its native file at `path` holds it, in memory: its
+  // SaveToDisk may run on any thread while the document goes on being
+  // edited. Null without a score.
+  std::unique_ptr<CQVFSaver> NativeScoreStream(LPCSTR path);
   // A format-1 MIDI file in played time, asking nothing.
   bool AutoSaveAsMidi(LPCSTR path);
 

@@ -324,6 +324,13 @@ void COrkenna4Doc::MakeUntitled() {
 
 bool COrkenna4Doc::AutoSave(LPCSTR path) { return WriteNativeScore(path, false); }
 
+std::unique_ptr<CQVFSaver> COrkenna4Doc::NativeScoreStream(LPCSTR path) {
+  if (!HasScore()) return nullptr;
+  auto saver = std::make_unique<CQVFSaver>(CString(path));
+  m_pScore->Save(*saver, false);
+  return saver;
+}
+
 bool COrkenna4Doc::AutoSaveAsMidi(LPCSTR path) {
   SaveDocument(path, SAVE_MIDI1, true);
   return true;

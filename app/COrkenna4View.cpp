@@ -137,6 +137,7 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_HAND_MODE, OnUpdateEmfHand)
   ON_COMMAND(34110, OnEditUndoNarrow)
   ON_COMMAND(57635, OnEditCut)
+  ON_COMMAND(57632, OnEditClear)
   ON_COMMAND(57634, OnEditCopy)
   ON_COMMAND(57637, OnEditPaste)
   ON_COMMAND(57639, OnEditPasteReplace)
@@ -501,6 +502,18 @@ CClipboard* COrkenna4View::GetScoreClipboard() {
 void COrkenna4View::OnEditCut() {
   if (m_pContext == nullptr) return;
   m_pContext->Cut();
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnEditClear() {
+  if (m_pContext == nullptr) return;
+  const UINT kDeleteKey = 46;
+  if (m_pContext->ProcessKey(kDeleteKey, 0)) {
+    Invalidate(TRUE);
+    return;
+  }
+  m_pContext->DeleteSelected();
+  if (CScore* score = GetScore()) score->RearrangePages(nullptr);
   UpdateAllViews();
 }
 

@@ -95,6 +95,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnEditCopy();
   virtual void OnEditPaste();
   virtual void OnEditPasteReplace();
+  // Delete (57632, also Backspace and Delete): a symbol being edited in
+  // place takes the Delete key; otherwise everything selected goes as one
+  // step and the pages are broken again.
+  virtual void OnEditClear();
   void OnEditRedoNarrow();
   // Undo (57643) and redo (57644) of the document's last action; the pages
   // are broken again (twice: a second pass settles what the first moved)
@@ -378,7 +382,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // by voice, by instrument); 33189 turns voice colours on and off. The
   // staff-name commands 63580 to 63585 set document preference 8240.
   enum : UINT {
-    ID_VOICE_NUM = 32839, kVoiceMenu = 300, ID_VOICE_FIRST = 300, ID_VOICE_LAST = 304, ID_VOICE_COLORS_FIRST = 115,
+    ID_VOICE_NUM = 32839, kVoiceMenu = 300, kVoiceColours = 1553, ID_VOICE_FIRST = 300, ID_VOICE_LAST = 304, ID_VOICE_COLORS_FIRST = 115,
     ID_VOICE_COLORS_LAST = 117, ID_VOICE_MODE = 33189, ID_SHOW_VOICE_NAME_FIRST = 63580,
     ID_SHOW_VOICE_NAME_LAST = 63585
   };

@@ -6,6 +6,7 @@
 // score; the view modes re-place the pages, the long view with the
 // magnifier in place of the image pane.
 #include <algorithm>
+#include <vector>
 
 #include "app/CEMFSplitter.h"
 #include "app/CMainFrame.h"
@@ -16,6 +17,7 @@
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CMenu.h"
+#include "platform/menus/Menu.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CWinApp.h"
@@ -165,6 +167,26 @@ void COrkenna4View::OnVoiceNum() {
     const UINT id = menu.GetMenuItemID(int(i));
     if (id >= ID_VOICE_FIRST && id <= ID_VOICE_LAST)
       menu.CheckMenuItem(i, MF_BYPOSITION | (int(id - ID_VOICE_FIRST) + 1 == voice ? MF_CHECKED : MF_UNCHECKED));
+  }
+  // Items 1 to 4 (voices 1 to 4) show their voice's colour (preferences
+  // 1554 to 1557): a 16 x 16 square stroked in black, filled inside.
+  if (plat::Menu* items = menu.GetMacMenu()) {
+    const int kSide = 16;
+    for (UINT i = 1; i <= 4 && i < menu.GetMenuItemCount(); ++i) {
+      const COLORREF colour =
+          g_Properties.GetOwner() != nullptr ? g_Properties->GetPropertyValue_dword(kVoiceColours + i) : 0;
+      std::vector<uint8_t> square(size_t(kSide) * kSide * 4, 0);
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+          uint8_t* p = &square[(size_t(y) * kSide + x) * 4];
+          const bool inside = x >= 1 && y >= 1 && x < kSide - 1 && y < kSide - 1;
+          p[0] = inside ? GetRValue(colour) : 0;
+          p[1] = inside ? GetGValue(colour) : 0;
+          p[2] = inside ? GetBValue(colour) : 0;
+          p[3] = 255;
+        }
+      items->setItemIcon(uint16_t(i + 1), square.data(), kSide, kSide);
+    }
   }
   menu.TrackPopupMenu(0, at.x, at.y, this);
   menu.DestroyMenu();

@@ -126,11 +126,8 @@ void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     OnCancel();
     return;
   }
-  if ((nChar == kVkBack || nChar == kVkDelete) && m_pContext != nullptr) {
-    // Clear: everything selected is deleted.
-    m_pContext->DeleteSelected();
-    UpdateAllViews();
-  }
+  // Clear: everything selected is deleted.
+  if (nChar == kVkBack || nChar == kVkDelete) OnEditClear();
   if (m_pContext != nullptr && m_pContext->GetSelectionRect() != nullptr) {
     m_pContext->CancelSelectionRect(nChar != kVkControl);
     Invalidate(TRUE);

@@ -8,7 +8,9 @@
 // - BM_LoadScoreFile reads the file and builds the complete score from it
 //   (records to objects, identifiers connected and renumbered, the
 //   structure checked), as opening a document does;
-// - BM_SaveScoreFile writes the score into the file.
+// - BM_SaveScoreFile writes the score into the file; BM_SaveScoreFileFormOnly
+//   puts it into its file form in memory only (an autosave's share on the
+//   window's thread).
 // Counters: `MB_per_s` over the file's size, `file_MB`, and `peak_RSS_MB`,
 // the process's peak resident memory after the runs (the built score, one
 // loaded copy and the file's bytes). The target: the load in 50 ms or less
@@ -335,5 +337,19 @@ void BM_SaveScoreFile(benchmark::State& state) {
   state.counters["peak_RSS_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_SaveScoreFile)->Unit(benchmark::kMillisecond);
+
+// The score put into its file form in memory, without the write: what the
+// window waits for at an autosave, whose write, flush and rename run on a
+// thread of their own (BM_SaveScoreFile is what it waited for before).
+void BM_SaveScoreFileFormOnly(benchmark::State& state) {
+  Bench& b = Score();
+  for (auto _ : state) {
+    CQVFSaver saver{CString(b.path.c_str())};
+    b.score.Save(saver, false);
+    benchmark::DoNotOptimize(saver.GetPath());
+  }
+  state.counters["file_MB"] = static_cast<double>(b.size) / 1e6;
+}
+BENCHMARK(BM_SaveScoreFileFormOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -106,7 +106,8 @@ const std::vector<Palette>& Palettes() {
 
 // What a picture shows.
 enum Kind { kNote, kHead, kRest, kMultiRest, kTuplet, kBeam, kGrace, kDot, kTie, kAccidental, kClef, kTime,
-            kKey, kText, kDynamic, kTempo, kSegno, kCoda, kRehearsal, kBreath, kPedal, kBlank, kBar, kHairpin, kTremolo, kMark };
+            kKey, kText, kDynamic, kTempo, kSegno, kCoda, kRehearsal, kBreath, kPedal, kBlank, kBar, kHairpin, kTremolo,
+            kSlur, kSign, kTrill, kArpeggio, kGlissando, kRepeatBar, kMetronome };
 struct Picture {
   UINT image;
   Kind kind;
@@ -135,11 +136,11 @@ const Picture kPictures[] = {
     // Barlines and repeats: drawn as lines and dots.
     {41441, kBar, 0, 0, "|"}, {41449, kBar, 0, 0, "||"}, {41373, kBar, 0, 0, "]:"}, {41377, kBar, 0, 0, ":["},
     {41381, kBar, 0, 0, ":[]:"}, {41385, kBar, 0, 0, "|]"}, {41389, kText, 0, 0, "1."},
-    {41393, kText, 0, 0, "1.|"}, {41397, kText, 0, 0, "%"}, {41401, kText, 0, 0, "D.C.S"},
+    {41393, kText, 0, 0, "1.|"}, {41401, kText, 0, 0, "D.C.S"},
     {41409, kText, 0, 0, "D.C.F"}, {41413, kText, 0, 0, "D.S.F"}, {41405, kText, 0, 0, "D.C."},
     {41417, kText, 0, 0, "D.S."}, {41421, kText, 0, 0, "D.C.C"}, {41445, kText, 0, 0, "D.S.C"},
     {41425, kSegno, 0, 0, nullptr}, {41429, kText, 0, 0, "Fine"}, {41433, kCoda, 0, 0, nullptr},
-    {41437, kText, 0, 0, "To C"},
+    {41437, kText, 0, 0, "To C"}, {41397, kRepeatBar, 0, 0, nullptr},
     // Clefs, octave lines, time and key signatures.
     {41229, kClef, 1, 0, nullptr}, {41245, kClef, 1, 1, nullptr}, {41249, kClef, 1, -1, nullptr},
     {41233, kClef, 2, 0, nullptr}, {41253, kClef, 2, 1, nullptr}, {41257, kClef, 2, -1, nullptr},
@@ -154,20 +155,23 @@ const Picture kPictures[] = {
     {41333, kKey, -3, 0, nullptr}, {41341, kKey, -4, 0, nullptr}, {41349, kKey, -5, 0, nullptr},
     {41357, kKey, -6, 0, nullptr}, {41365, kKey, -7, 0, nullptr}, {41744, kBlank, 0, 0, nullptr},
     // Articulations and ornaments.
-    {41097, kMark, 0, 0, nullptr}, {41724, kText, 0, 0, "expr"}, {41101, kText, 0, 0, "~"},
-    {41105, kText, 0, 0, "U"}, {41109, kMark, 1, 0, nullptr}, {41113, kText, 0, 0, "-."}, {41117, kText, 0, 0, ">"},
-    {41121, kText, 0, 0, "^"}, {41125, kText, 0, 0, "tr"}, {41129, kText, 0, 0, "mor"},
-    {41133, kText, 0, 0, "inv"}, {41137, kTremolo, 1, 0, nullptr}, {41141, kTremolo, 2, 0, nullptr},
+    // kSign: a is the sign code of the music font (0 staccato, 1 tenuto, 2
+    // accent, 3 marcato, 4 and 5 the two mordents, 6 down-bow, 7 up-bow,
+    // 8 turn, 9 fermata), b a second sign under it plus one (portato).
+    {41097, kSlur, 0, 0, nullptr}, {41724, kText, 0, 0, "expr"}, {41101, kSign, 8, 0, nullptr},
+    {41105, kSign, 9, 0, nullptr}, {41109, kSign, 0, 0, nullptr}, {41113, kSign, 1, 1, nullptr},
+    {41117, kSign, 2, 0, nullptr}, {41121, kSign, 3, 0, nullptr}, {41125, kTrill, 0, 0, nullptr},
+    {41129, kSign, 5, 0, nullptr}, {41133, kSign, 4, 0, nullptr}, {41137, kTremolo, 1, 0, nullptr}, {41141, kTremolo, 2, 0, nullptr},
     {41145, kTremolo, 3, 0, nullptr}, {41149, kTremolo, 4, 0, nullptr}, {41728, kTremolo, 1, 1, nullptr},
     {41732, kTremolo, 2, 1, nullptr}, {41736, kTremolo, 3, 1, nullptr}, {41740, kTremolo, 4, 1, nullptr},
-    {41153, kText, 0, 0, "arp"}, {41157, kText, 0, 0, "gl"},
+    {41153, kArpeggio, 0, 0, nullptr}, {41157, kGlissando, 0, 0, nullptr},
     // Dynamics and tempo.
     {41561, kHairpin, 1, 0, nullptr}, {41565, kHairpin, 0, 0, nullptr}, {41501, kDynamic, 0, 0, "cresc."},
     {41505, kDynamic, 0, 0, "decresc."}, {41549, kDynamic, 0, 0, "ffff"}, {41545, kDynamic, 0, 0, "fff"},
     {41541, kDynamic, 0, 0, "ff"}, {41537, kDynamic, 0, 0, "f"}, {41533, kDynamic, 0, 0, "mf"},
     {41529, kDynamic, 0, 0, "fp"}, {41525, kDynamic, 0, 0, "mp"}, {41521, kDynamic, 0, 0, "p"},
     {41517, kDynamic, 0, 0, "pp"}, {41513, kDynamic, 0, 0, "ppp"}, {41509, kDynamic, 0, 0, "pppp"},
-    {41553, kDynamic, 0, 0, "sfp"}, {41557, kDynamic, 0, 0, "sfz"}, {41497, kTempo, 0, 0, "q = 120"},
+    {41553, kDynamic, 0, 0, "sfp"}, {41557, kDynamic, 0, 0, "sfz"}, {41497, kMetronome, 4, 120, nullptr},
     {41453, kTempo, 0, 0, "Lento"}, {41457, kTempo, 0, 0, "Largo"}, {41461, kTempo, 0, 0, "Adagio"},
     {41465, kTempo, 0, 0, "Andante"}, {41469, kTempo, 0, 0, "Allegro"}, {41473, kTempo, 0, 0, "Allegretto"},
     {41477, kTempo, 0, 0, "Presto"}, {41481, kTempo, 0, 0, "Prestissimo"}, {41693, kTempo, 0, 0, "a tempo"},
@@ -176,7 +180,7 @@ const Picture kPictures[] = {
     {41569, kText, 0, 0, "T"}, {41573, kText, 0, 0, "la"}, {41669, kText, 0, 0, "C7"},
     {41673, kText, 0, 0, "~>"}, {41681, kBreath, 0, 0, nullptr}, {41657, kText, 0, 0, "Ped_"},
     {41689, kText, 0, 0, "Ped/"}, {41685, kPedal, 0, 0, nullptr}, {41677, kPedal, 1, 0, nullptr},
-    {41661, kText, 0, 0, "V"}, {41665, kText, 0, 0, "[]"},
+    {41661, kSign, 7, 0, nullptr}, {41665, kSign, 6, 0, nullptr},
 };
 
 const Picture* FindPicture(UINT first) {
@@ -288,13 +292,46 @@ bool CPaletteBar::DrawPicture(CDC* pDC, CMarcantoFont& font, UINT firstImage, in
       font.DrawDot(cx - (p->a == 2 ? S + 1 : 0), cy - S / 2);
       if (p->a == 2) font.DrawDot(cx + S + 1, cy - S / 2);
       break;
-    case kMark:
-      // Legato: a short line; staccato: a dot.
-      if (p->a == 0)
-        pDC->FillSolidRect(cx - S, cy - 1, 2 * S, 2, ink);
-      else
-        pDC->FillSolidRect(cx - 1, cy - 1, 3, 3, ink);
+    case kSlur:
+      // A slur over a stretch of notes: a wider, flatter arc than the tie's.
+      pDC->Arc(rect.left + 2, cy - S, int(rect.right) - 2, cy + 2 * S, int(rect.right) - 2, cy + S / 2,
+               int(rect.left) + 2, cy + S / 2);
       break;
+    case kSign:
+      // The signs at twice the staff space, so that they read at button size.
+      font.Use(pDC, 2 * S, 2 * S, 100.0);
+      if (p->b) {
+        font.DrawArticulationSign(cx, cy - S / 2, p->a, true);
+        font.DrawArticulationSign(cx, cy + S, p->b - 1, true);
+      } else {
+        font.DrawArticulationSign(cx, cy + (p->a == 0 ? 0 : S / 2), p->a, true);
+      }
+      break;
+    case kTrill:
+      font.Use(pDC, 2 * S, 2 * S, 100.0);
+      font.DrawTrillSymbol(cx - S - S / 2, cy - S / 2, 0);
+      break;
+    case kArpeggio: {
+      // Two segments, the span one pixel short of two, so that they start
+      // at the bottom and stay inside the button.
+      const int step = int(S * 2.35), bottom = int(rect.bottom) - 3;
+      font.DrawArpeggio(cx + S / 2, bottom - (2 * step - 1), bottom, false);
+      break;
+    }
+    case kGlissando: {
+      // A line between a low and a high notehead.
+      const int lx = rect.left + 2, ly = cy + S, hx = int(rect.right) - 2 - S - S / 3, hy = cy - S;
+      font.DrawNoteHead(lx, ly, 0, false, false, S + S / 3);
+      font.DrawNoteHead(hx, hy, 0, false, false, S + S / 3);
+      Line(pDC, lx + S + S / 3 + 1, ly - 1, hx - 1, hy + 1);
+      break;
+    }
+    case kRepeatBar:
+      font.Use(pDC, 2 * S, 2 * S, 100.0);
+      font.DrawRepeatLastMeasureSymbol(cx, cy + S);
+      break;
+    // The note's stem (four staff spaces) reaches the button's top.
+    case kMetronome: font.DrawTempoMark(rect.left + 4, int(rect.bottom) - 3, p->a, 0, p->b); break;
     case kTremolo: {
       // Strokes across a stem, or between two stems.
       const int top = cy - 2 * S, bottom = cy + 2 * S;

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,8 +37,8 @@ const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/s
 
 class CLoadedDocument : public COrkenna4Doc {
  public:
-  CLoadedDocument() {
-    CQVFLoader loader(CString(kSample.c_str()), this);
+  explicit CLoadedDocument(const std::string& path = kSample) {
+    CQVFLoader loader(CString(path.c_str()), this);
     if (loader.LoadFromDisk() == 0) return;
     m_pScore = new CScore;
     m_pScore->CreateScore(this, loader);
@@ -118,6 +121,7 @@ TEST_F(AutoSaveTest, TheTimerAndTheEditsWriteTheFileAsTheModeSays) {
       path = LPCSTR(doc.GetAutoSave().GetDocFilePath());
       for (int i = 0; i < c.ticks; ++i) doc.GetAutoSave().TimerAutoSave();
       for (int i = 0; i < c.actions; ++i) doc.GetAutoSave().ActionAutoSave();
+      doc.GetAutoSave().FinishWriting();
       EXPECT_EQ(fs::exists(path), c.written);
       if (c.written) {
         // The whole score, natively, and the document untouched.
@@ -128,6 +132,88 @@ TEST_F(AutoSaveTest, TheTimerAndTheEditsWriteTheFileAsTheModeSays) {
     }
     EXPECT_FALSE(fs::exists(path)) << "a document that closes leaves no file";
   }
+}
+
+namespace {
+
+std::string TitleOf(const std::string& path) {
+  CLoadedDocument doc(path);
+  return doc.HasScore() ? std::string(LPCSTR(doc.GetScore()->GetTitle())) : "(not a score)";
+}
+
+// Holds every autosave write at its start until let go, and says whether a
+// write began on the thread that asked for it.
+struct HeldWrites {
+  HeldWrites() {
+    CAutoSave::sWriteStarting = [this] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (std::this_thread::get_id() == asking) {
+        onAskingThread = true;
+        return;
+      }
+      ++started;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released >= started; });
+    };
+  }
+  ~HeldWrites() {
+    Release();
+    CAutoSave::sWriteStarting = nullptr;
+  }
+  void WaitForStart(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return started >= count || onAskingThread; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = started + 1000;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::thread::id asking = std::this_thread::get_id();
+  bool onAskingThread = false;
+  int started = 0, released = 0;
+};
+
+}  // namespace
+
+// The disk write runs beside the window: the edit that asked for it returns
+// while the file is still being written, a save that comes due meanwhile
+// follows it, and closing the document waits for the write and leaves no
+// file.
+TEST_F(AutoSaveTest, TheFileIsWrittenBesideTheWindowAndTheNextSaveFollowsIt) {
+  g_Properties->SetPropertyValue_int(112, 2);
+  g_Properties->SetPropertyValue_int(116, 1);
+  g_Properties->SetPropertyValue_int(118, 100);
+  std::string path;
+  {
+    HeldWrites held;
+    CLoadedDocument doc;
+    CAutoSave& autoSave = doc.GetAutoSave();
+    path = LPCSTR(autoSave.GetDocFilePath());
+    doc.GetScore()->SetTitleDirect("Before");
+    autoSave.TimerAutoSave();
+    held.WaitForStart(1);
+    ASSERT_FALSE(held.onAskingThread) << "the file was written on the window's thread";
+    EXPECT_TRUE(autoSave.IsWriting());
+    EXPECT_FALSE(fs::exists(path)) << "the write is held at its start";
+
+    // Due again while the first is held: it waits for the next edit.
+    doc.GetScore()->SetTitleDirect("After");
+    autoSave.TimerAutoSave();
+    held.Release();
+    autoSave.FinishWriting();
+    EXPECT_EQ(TitleOf(path), "Before");
+    autoSave.ActionAutoSave();
+    autoSave.FinishWriting();
+    EXPECT_EQ(TitleOf(path), "After");
+
+    // A document closed while its file is being written.
+    autoSave.TimerAutoSave();
+  }
+  EXPECT_FALSE(fs::exists(path)) << "a document that closes leaves no file";
+  EXPECT_FALSE(CAutoSave::IsAnythingToRetrieve());
 }
 
 TEST_F(AutoSaveTest, TheFolderIsPrivateToTheUser) {
@@ -171,6 +257,7 @@ TEST_F(AutoSaveTest, RecoveryOffersOnlyWaitingAutosaveFiles) {
   g_Properties->SetPropertyValue_int(118, 1);
   CLoadedDocument live;
   live.GetAutoSave().ActionAutoSave();
+  live.GetAutoSave().FinishWriting();
   const std::string liveFile(LPCSTR(live.GetAutoSave().GetDocFilePath()));
   ASSERT_TRUE(fs::exists(liveFile));
   EXPECT_FALSE(CAutoSave::IsAnythingToRetrieve()) << "another document's live file";
@@ -234,6 +321,7 @@ class RecoveryAfterAKill : public RunningApplication {
       CLoadedDocument doc;
       doc.GetScore()->SetTitleDirect(title.c_str());
       for (int edit = 0; edit < 30; ++edit) doc.GetAutoSave().ActionAutoSave();
+      doc.GetAutoSave().FinishWriting();
       kill(getpid(), SIGKILL);
       _exit(0);
     }

@@ -23,6 +23,7 @@
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/CDialogUndoRedo.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
@@ -45,6 +46,8 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CEditShapePoint.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/structure/CSystem.h"
@@ -310,6 +313,172 @@ TEST_F(NoteInsertion, APaletteSymbolClickedIntoABarIsOneUndoStep) {
     EXPECT_EQ(Events(measure), old);
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
     view->SendMessage(kWmCommand, c.command);  // the tool off again
+  }
+}
+
+namespace {
+
+// The sounding pitch of a staff's middle line under a clef and a key (+n
+// sharps, -n flats), as a musician reads it: the line's letter and octave,
+// raised or lowered when the key names that letter.
+int MiddleLinePitch(int clef, int key) {
+  char letter = 0;
+  int pitch = 0;
+  switch (clef) {
+    case CLEF_TREBLE: letter = 'B', pitch = 71; break;
+    case CLEF_BASS: letter = 'D', pitch = 50; break;
+    case CLEF_ALTO: letter = 'C', pitch = 60; break;
+    case CLEF_TREBLE_8VB: letter = 'B', pitch = 59; break;
+    default: return -1;
+  }
+  const std::string sharps = "FCGDAEB", flats = "BEADGCF";
+  if (key > 0 && sharps.find(letter) < size_t(key)) ++pitch;
+  if (key < 0 && flats.find(letter) < size_t(-key)) --pitch;
+  return pitch;
+}
+
+}  // namespace
+
+// A note clicked onto the middle line sounds the line's pitch under the
+// bar's clef and key; the sharp tool clicked on its head raises it a
+// semitone from the line's natural, and the tie tool clicked on a head ties
+// it over. Each click is one step, undone byte for byte.
+TEST_F(NoteInsertion, ANotesPitchFollowsTheClefAndKeyAndItsHeadTakesASharpAndATie) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScore* score = view->GetScore();
+  CUndoManager* undo = doc->GetUndoManager();
+  const std::vector<char> before = ScoreBytes(score);
+  CClefChunk* clef = measure->GetClefForPos(0);
+  ASSERT_NE(clef, nullptr);
+  const int key = measure->GetKeySignature() != nullptr ? measure->GetKeySignature()->GetMidiKey() : 0;
+  const int expected = MiddleLinePitch(clef->GetClefType(), key);
+  ASSERT_GE(expected, 0) << "a clef of the table";
+
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_EQ(stem->GetNumNotes(), 1);
+  CNoteChunk* note = stem->GetNotes().GetList().front();
+  EXPECT_EQ(note->GetMidiPitch(true), expected) << "clef " << clef->GetClefType() << ", key " << key;
+  const int natural = MiddleLinePitch(clef->GetClefType(), 0);
+  // The staff step of the note that follows the new one: a note put there
+  // has a partner to tie to.
+  int nextStep = -1, nextPos = 1 << 30;
+  for (CMeasureChunk* e : Events(measure))
+    if (auto* event = dynamic_cast<CVerticalEventChunk*>(e))
+      if (auto* s = dynamic_cast<CStemChunk*>(event->GetStem(0)))
+        if (e->GetLogicalPos() > stem->GetLogicalPos() && e->GetLogicalPos() < nextPos && s->GetNumNotes() > 0) {
+          nextPos = e->GetLogicalPos();
+          nextStep = s->GetNotes().GetList().front()->GetPitch() & 0xFFFF;
+        }
+
+  // The sharp on the new note's head.
+  view->SendMessage(kWmCommand, 16416);
+  ASSERT_EQ(thePal.GetActiveCommand(), 16416u);
+  int undos = undo->GetUndoStackLength();
+  Click(ClientPointOf(note), 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_EQ(note->GetAccidental(), ACC_SHARP);
+  EXPECT_EQ(note->GetMidiPitch(true), natural + 1);
+  view->SendMessage(kWmCommand, 16416);  // the tool off again
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_EQ(note->GetMidiPitch(true), expected);
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+
+  // A tie from a new note to the next one at its height.
+  ASSERT_GE(nextStep, 0) << "a note after the free place";
+  CStemChunk* tieFrom = InsertQuarter(measure, x, nextStep);
+  ASSERT_NE(tieFrom, nullptr);
+  CNoteChunk* tied = tieFrom->GetNotes().GetList().front();
+  ASSERT_TRUE(tied->CanInsertTie());
+  const std::vector<char> untied = ScoreBytes(score);
+  view->SendMessage(kWmCommand, 16414);
+  ASSERT_EQ(thePal.GetActiveCommand(), 16414u);
+  undos = undo->GetUndoStackLength();
+  Click(ClientPointOf(tied), 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_NE(tied->GetTieOut(), nullptr);
+  view->SendMessage(kWmCommand, 16414);
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_EQ(tied->GetTieOut(), nullptr);
+  EXPECT_TRUE(ScoreBytes(score) == untied) << "undo gives the score back byte for byte";
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The score window's history drop-downs over three real edits (a note, a
+// sharp, a flat on it): the pointer over the undo list's second row
+// highlights two rows and says so, and the click there undoes both; the
+// redo list's first row redoes one. The score comes back byte for byte at
+// each stop. The undo list is kept as history-drop-down.png.
+TEST_F(NoteInsertion, TheHistoryDropDownsUndoAndRedoAsManyActionsAsTheRowsHighlighted) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScore* score = view->GetScore();
+  CUndoManager* undo = doc->GetUndoManager();
+  const int base = undo->GetUndoStackLength();
+  std::vector<std::vector<char>> states{ScoreBytes(score)};
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  states.push_back(ScoreBytes(score));
+  CNoteChunk* note = stem->GetNotes().GetList().front();
+  for (unsigned int command : {16416u, 16418u}) {
+    view->SendMessage(kWmCommand, command);
+    const int undos = undo->GetUndoStackLength();
+    Click(ClientPointOf(note), 1);
+    ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; })) << command;
+    view->SendMessage(kWmCommand, command);  // the tool off again
+    states.push_back(ScoreBytes(score));
+  }
+  ASSERT_EQ(undo->GetUndoStackLength(), base + 3);
+
+  struct Case {
+    const char* name;
+    UINT command;   // the narrow button's command
+    int row;        // the row pointed at and clicked
+    const char* label;
+    size_t state;   // the score's state afterwards
+  };
+  const Case cases[] = {
+      {"the undo list's second row", 34110, 1, "Undo 2 actions", 1},
+      {"the redo list's first row", 34111, 0, "Redo 1 action", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string label;
+    int rows = -1;
+    bool clicked = false;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CDialogUndoRedo>();
+      if (dialog == nullptr || dialog->PlatformWindow() == nullptr) return false;
+      CMenuListBox& list = dialog->GetList();
+      rows = list.GetCount();
+      const int h = list.GetItemHeight(0);
+      const plat::Point at{20.0, double(c.row * h + h / 2)};
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kMove, at, 0);
+      CString text;
+      dialog->GetDlgItemText(CDialogUndoRedo::IDC_LABEL, text);
+      label = LPCSTR(text);
+      if (c.command == 34110) {
+        Picture shot;
+        if (shot.Take(dialog->PlatformWindow()))
+          plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/history-drop-down.png", shot.px.data(), shot.w, shot.h,
+                         size_t(shot.w) * 4);
+      }
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kPress, at, 1);
+      plat::synthesizeMouse(list.PlatformView(), plat::MouseAction::kRelease, at, 1);
+      clicked = true;
+      return true;
+    }});
+    view->SendMessage(kWmCommand, c.command);
+    ASSERT_TRUE(pumpUntil([&] { return clicked && RunningDialog<CDialogUndoRedo>() == nullptr; }));
+    EXPECT_EQ(rows, c.command == 34110 ? 3 : 2);
+    EXPECT_EQ(label, c.label);
+    EXPECT_EQ(undo->GetUndoStackLength(), base + int(c.state));
+    EXPECT_TRUE(ScoreBytes(score) == states[c.state]) << "the score as it was after " << c.state << " edits";
   }
 }
 

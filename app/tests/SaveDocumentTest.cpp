@@ -120,6 +120,42 @@ TEST(SaveDocument, AFailedSaveNamesTheCauseAndKeepsTheDocumentAndTheFile) {
   }
 }
 
+// A save onto a full volume (a small tmpfs filled to its last byte) says
+// which file and that the disk is full, leaves the file as it was and the
+// document modified under its name; once there is room the save goes
+// through.
+TEST(SaveDocument, ASaveOntoAFullVolumeSaysTheDiskIsFullAndKeepsTheFile) {
+  save_faults::Folder folder;
+  const std::string volume = folder / "volume";
+  std::filesystem::create_directory(volume);
+  const int result = save_faults::RunOnSmallVolume(volume, 256 * 1024, [&] {
+    const std::string path = volume + "/score.qvf";
+    ASSERT_TRUE(SaveVersion(path, 1));
+    const std::string before = save_faults::ReadFile(path);
+    CLoadedDocument doc;
+    ASSERT_TRUE(doc.Load(kSample));
+    doc.GetScore()->SetTitleDirect(CString(std::string(6000, 'T').c_str()));
+    doc.SetPathName(path.c_str(), FALSE);
+    doc.SetModifiedFlag(TRUE);
+    save_faults::FillVolume(volume, "filler");
+    plat::HeadlessAlerts::TakeShown();
+    EXPECT_FALSE(doc.SaveDocument(path.c_str(), SAVE_NATIVE, false));
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("score.qvf"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("No space left on device"), std::string::npos) << shown[0];
+    EXPECT_EQ(save_faults::ReadFile(path), before) << "the old file is whole";
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(std::string(doc.GetPathName()), path);
+    EXPECT_EQ(save_faults::Names(volume, {"score.qvf", "filler"}), std::vector<std::string>{}) << "no file left over";
+    std::filesystem::remove(volume + "/filler");
+    EXPECT_TRUE(doc.SaveDocument(path.c_str(), SAVE_NATIVE, false));
+    EXPECT_FALSE(doc.IsModified());
+  });
+  if (result == 77) GTEST_SKIP() << "making a small full volume needs the superuser (a tmpfs in a private mount namespace)";
+  EXPECT_EQ(result, 0);
+}
+
 // Save, load, save again: the same bytes; the save takes the name, clears the
 // modified flag, and a score saved as MIDI keeps its native name and flag.
 // (The sample is of an older make: its first save numbers two objects the

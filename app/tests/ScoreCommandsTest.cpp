@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -191,10 +192,31 @@ TEST_F(ScoreCommands, VoiceCommandsSetTheVoiceTheColoursAndTheStaffNames) {
   g_Properties->SetHiddenPropertyValue_dword(160, 1);
   EXPECT_TRUE(Update(COrkenna4View::ID_VOICE_NUM).enabled);
   bool shown = false, marked = false;
+  // Each voice's item shows a square of the voice's colour inside a black
+  // line; "All Voices" shows none.
+  const DWORD voiceColours[] = {0x0000CC, 0x00CC00, 0xCC0000, 0x123456};
+  for (int v = 0; v < 4; ++v) g_Properties->SetPropertyValue_dword(UINT(1554 + v), voiceColours[v]);
+  std::vector<std::string> icons;
   Ticker user({[&] {
     plat::Menu* menu = plat::Menu::shownPopUp();
     if (menu == nullptr) return false;
     shown = true;
+    for (uint16_t item = 1; item <= 5; ++item) {
+      int w = 0, h = 0;
+      const std::vector<uint8_t>& px = menu->itemIcon(item, &w, &h);
+      if (px.empty()) {
+        icons.push_back("none");
+        continue;
+      }
+      auto at = [&](int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        char text[16];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", p[0], p[1], p[2]);
+        return std::string(text);
+      };
+      icons.push_back(std::to_string(w) + "x" + std::to_string(h) + " " + at(0, 0) + " " + at(15, 8) + " " + at(1, 1) +
+                      " " + at(8, 8) + " " + at(14, 14));
+    }
     marked = menu->itemMark(5) && !menu->itemMark(3);  // voice 4 is the current one
     menu->chooseItem(3);
     plat::Menu::closePopUp();
@@ -204,6 +226,11 @@ TEST_F(ScoreCommands, VoiceCommandsSetTheVoiceTheColoursAndTheStaffNames) {
   EXPECT_TRUE(pumpUntil([&] { return ctx->GetVoice() == 2; }));
   EXPECT_TRUE(shown);
   EXPECT_TRUE(marked) << "the current voice is marked in the menu";
+  // Red, green and blue of each colour (the low byte red).
+  EXPECT_EQ(icons, (std::vector<std::string>{"none", "16x16 000000 000000 CC0000 CC0000 CC0000",
+                                             "16x16 000000 000000 00CC00 00CC00 00CC00",
+                                             "16x16 000000 000000 0000CC 0000CC 0000CC",
+                                             "16x16 000000 000000 563412 563412 563412"}));
   EXPECT_TRUE(thePal.IsSet(PAL_VOICE_MODE));
   EXPECT_TRUE(Update(COrkenna4View::ID_VOICE_NUM).checked);
 

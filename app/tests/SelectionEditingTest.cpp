@@ -21,10 +21,13 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "midi/model/CMidi.h"
 #include "operations/CUndoManager.h"
+#include "playback/state/CMidiState.h"
 #include "framework/foundation/Win32Clipboard.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -466,6 +469,117 @@ TEST_F(SelectionEditing, KeysAndModeCommandsSwitchThePaletteModes) {
   view->SendMessage(kWmCommand, 2);
   EXPECT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
   EXPECT_EQ(thePal.GetActiveCommand(), 0u);
+}
+
+// The selected symbols of a bar's right part go through the Edit menu's
+// Delete and through the Delete and Backspace keys, each one step that the
+// window's Undo takes back byte for byte.
+TEST_F(SelectionEditing, TheEditMenusDeleteAndTheDeleteKeysRemoveTheSelection) {
+  // The window active first: its activation keeps the tools in the
+  // document's palette state, which the file holds too.
+  Activate();
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  thePal.SaveInCurrentDocumentState();
+  const std::vector<char> before = ScoreBytes(score);
+  CMeasure* first = FirstStaff()->GetFirstMeasure();
+  ASSERT_NE(first, nullptr);
+  auto events = [&] {
+    size_t n = 0;
+    for (CMeasureChunk* c = first->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = first->GetNextChunk(c, CVerticalEventChunk::kType))
+      ++n;
+    return n;
+  };
+  const size_t all = events();
+  ASSERT_GT(all, 1u);
+  plat::Window* window = view->PlatformView()->window();
+  ASSERT_NE(window, nullptr);
+
+  struct Case {
+    const char* name;
+    UINT command;   // a menu bar command, or 0 for the key
+    unsigned key;   // the key's platform value
+  };
+  const Case cases[] = {
+      {"the Edit menu's Delete", 57632, 0},
+      {"the Delete key", 0, 0xFFFF},
+      {"the Backspace key", 0, 0xFF08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The pages were broken again: the first line anew.
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+    CQVFStaff* staff = FirstStaff();
+    first = staff->GetFirstMeasure();
+    const int left = staff->GetRect().left + first->GetCurrentWidth() / 3;
+    const int right = staff->GetRect().left + first->GetCurrentWidth() - 1;
+    const double zoom = ctx->GetZoom();
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(staff);
+    ctx->BeginSelectionRect(CPointEx(CPoint(static_cast<int>(left * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x8010)), zoom));
+    ctx->GetSelectionRect()->SetSelEnd(
+        CPointEx(CPoint(static_cast<int>(right * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x7FF0)), zoom));
+    ctx->UpdateSelectionFromRect(true, false);
+    ASSERT_NE(ctx->GetSelection(), nullptr);
+    const int steps = Steps();
+    if (c.command != 0) {
+      ChooseFromMenuBar(c.command);
+    } else {
+      const int code = plat::keyCodeForKeyval(c.key);
+      ASSERT_GE(code, 0);
+      view->SetFocus();
+      ASSERT_TRUE(plat::synthesizeKey(window, code, true));
+      ASSERT_TRUE(plat::synthesizeKey(window, code, false));
+    }
+    ASSERT_TRUE(UndoSteps(steps + 1)) << "one step";
+    EXPECT_EQ(ctx->GetSelection(), nullptr);
+    EXPECT_LT(events(), all) << "the selected notes are gone";
+    EXPECT_GT(events(), 0u) << "the notes left of the band stay";
+    Undo();
+    ASSERT_TRUE(UndoSteps(steps));
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+    first = grid->GetStaffRef(0)->GetMeasure(0);
+  }
+}
+
+// While the score plays, Right and Left jump a whole bar forward and back;
+// stopped, they leave the play position where it is.
+TEST_F(SelectionEditing, WhileTheScorePlaysTheArrowKeysJumpWholeBars) {
+  const UINT kPlayOnOff = 32869, kStop = 32870, kRight = 39, kLeft = 37;
+  ASSERT_TRUE(pumpUntil([&] { return doc->CanPlay(); }));
+  CMidi* midi = doc->GetMidi();
+  ASSERT_NE(midi, nullptr);
+  CWnd* main = app->m_pMainWnd;
+  main->SendMessage(kWmCommand, kPlayOnOff);
+  ASSERT_TRUE(midi->IsPlaying());
+  auto* state = dynamic_cast<CMidiState*>(midi->GetState());
+  ASSERT_NE(state, nullptr);
+  auto bar = [&] {
+    int b = 0, beat = 0;
+    state->GetCurrentMeasureBeatTime(b, beat);
+    return b;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return state->GetCurrentPlayTime() > 0; }));
+  Key(kRight);
+  Key(kRight, false);
+  Key(kRight);
+  Key(kRight, false);
+  ASSERT_TRUE(pumpUntil([&] { return bar() >= 2; })) << "two bars on";
+  // Playing never goes back by itself.
+  const int at = bar();
+  Key(kLeft);
+  Key(kLeft, false);
+  EXPECT_TRUE(pumpUntil([&] { return bar() < at; })) << "a bar back from " << at;
+
+  main->SendMessage(kWmCommand, kStop);
+  ASSERT_FALSE(midi->IsPlaying());
+  ASSERT_TRUE(state->IsAtStart());
+  Key(kRight);
+  Key(kRight, false);
+  Settle();
+  EXPECT_TRUE(state->IsAtStart()) << "stopped, the key scrolls the view only";
 }
 
 // The score inside a band copied as a picture: a band dragged from bottom

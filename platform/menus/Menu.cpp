@@ -1,5 +1,7 @@
 #include "platform/menus/Menu.h"
 
+#include <cstring>
+
 #include <gtk/gtk.h>
 
 #include <cctype>
@@ -75,6 +77,25 @@ struct MenuGlue {
     GtkWidget* w = it.marked ? gtk_check_menu_item_new_with_label(it.text.c_str())
                              : gtk_menu_item_new_with_label(it.text.c_str());
     if (it.marked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
+    if (!it.icon.empty()) {
+      // The picture, then the item's own label, in one row.
+      GtkWidget* label = gtk_bin_get_child(GTK_BIN(w));
+      g_object_ref(label);
+      gtk_container_remove(GTK_CONTAINER(w), label);
+      GdkPixbuf* pixels = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, it.iconW, it.iconH);
+      const int stride = gdk_pixbuf_get_rowstride(pixels);
+      guchar* to = gdk_pixbuf_get_pixels(pixels);
+      for (int y = 0; y < it.iconH; ++y)
+        std::memcpy(to + size_t(y) * stride, &it.icon[size_t(y) * it.iconW * 4], size_t(it.iconW) * 4);
+      GtkWidget* image = gtk_image_new_from_pixbuf(pixels);
+      g_object_unref(pixels);
+      GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+      gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+      g_object_unref(label);
+      gtk_container_add(GTK_CONTAINER(w), row);
+      gtk_widget_show_all(row);
+    }
     gtk_widget_set_sensitive(w, it.enabled);
     if (it.key) {
       GtkWidget* label = gtk_bin_get_child(GTK_BIN(w));
@@ -218,6 +239,27 @@ bool Menu::setItemMark(uint16_t index, bool marked) {
   Item* it = item(index);
   if (it) it->marked = marked;
   return it != nullptr;
+}
+bool Menu::setItemIcon(uint16_t index, const uint8_t* rgba, int w, int h) {
+  Item* it = item(index);
+  if (!it) return false;
+  if (!rgba || w <= 0 || h <= 0) {
+    it->icon.clear();
+    it->iconW = it->iconH = 0;
+    return true;
+  }
+  if (w > 64 || h > 64) return false;
+  it->icon.assign(rgba, rgba + size_t(w) * h * 4);
+  it->iconW = w;
+  it->iconH = h;
+  return true;
+}
+const std::vector<uint8_t>& Menu::itemIcon(uint16_t index, int* w, int* h) const {
+  static const std::vector<uint8_t> none;
+  const Item* it = item(index);
+  if (w) *w = it ? it->iconW : 0;
+  if (h) *h = it ? it->iconH : 0;
+  return it ? it->icon : none;
 }
 bool Menu::isSeparator(uint16_t index) const { return item(index) && (item(index)->attributes & kItemSeparator); }
 uint32_t Menu::itemAttributes(uint16_t index) const { return item(index) ? item(index)->attributes : 0; }

@@ -74,6 +74,12 @@ class Menu {
   bool setItemEnabled(uint16_t index, bool enabled);
   bool itemMark(uint16_t index) const;
   bool setItemMark(uint16_t index, bool marked);
+  // A picture before the item's text: w x h pixels of 4 bytes (red, green,
+  // blue, alpha), copied; null or an empty size removes it. False when the
+  // index is out of range or the size is not 1 to 64 a side.
+  bool setItemIcon(uint16_t index, const uint8_t* rgba, int w, int h);
+  // The item's picture (empty when it has none).
+  const std::vector<uint8_t>& itemIcon(uint16_t index, int* w, int* h) const;
   bool isSeparator(uint16_t index) const;
   uint32_t itemAttributes(uint16_t index) const;
   // The owner's height of a custom-drawn item (the measuring event); 0 when
@@ -152,6 +158,8 @@ class Menu {
     char key = 0;
     uint32_t keyModifiers = 0;
     Menu* submenu = nullptr;
+    std::vector<uint8_t> icon;  // iconW x iconH RGBA pixels, or empty
+    int iconW = 0, iconH = 0;
   };
   friend struct MenuGlue;
   Menu() = default;
