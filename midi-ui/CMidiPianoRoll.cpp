@@ -897,18 +897,8 @@ void CMidiPianoRoll::OnEditDelete() { OnDelete(); }
 
 void CMidiPianoRoll::OnEditPaste() {
   CMidi* midi = GetMidi();
-  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
-  const long time = std::max(0L, midi->GetEditMarkTime());
-  op->BeginOperation(CMidiClipboard::kPasteName);
-  CMidiPart* part = m_pTrack->GetPart();
-  if (!GetClipboard()->Paste(part, 1, time, part->FindTrack(m_pTrack), MIDI_PASTE_MIX, true, false)) {
-    op->CancelOperation();
-    return;
-  }
-  FollowTrackEdit(m_pTrack, op, &GetClipboard()->GetTouchedMeasures());
-  op->FinishOperation();
-  UpdateAll(kHintRebuild);
+  if (m_pTrack == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnPaste(std::max(0L, midi->GetEditMarkTime()))) UpdateAll(kHintRebuild);
 }
 
 void CMidiPianoRoll::OnEditSelectAll() {
