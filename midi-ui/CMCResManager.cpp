@@ -1,5 +1,7 @@
 #include "midi-ui/CMCResManager.h"
 
+#include "framework/windows/Win32Windows.h"
+
 CMCResManager theResManager;
 
 CBitmap* CMCResManager::GetBitmap(UINT id, CSize* size) {
@@ -21,6 +23,14 @@ CBitmap* CMCResManager::GetBitmap(UINT id, CSize* size) {
   return record->m_pBitmap;
 }
 
+HCURSOR CMCResManager::GetCursor(UINT id) {
+  auto found = m_cursors.find(id);
+  if (found != m_cursors.end()) return found->second;
+  HCURSOR cursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(id)));
+  if (cursor != nullptr) m_cursors[id] = cursor;
+  return cursor;
+}
+
 void CMCResManager::Clear() {
   for (auto& entry : m_bitmaps) {
     entry.second->m_pBitmap->DeleteObject();
@@ -28,4 +38,5 @@ void CMCResManager::Clear() {
     delete entry.second;
   }
   m_bitmaps.clear();
+  m_cursors.clear();
 }

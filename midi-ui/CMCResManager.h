@@ -1,9 +1,10 @@
-// CMCResManager: the bitmap cache of the console's skinned controls. A
-// bitmap is loaded from the application's bitmap table on its first request
-// and shared by every control that asks for its id; a bitmap that does not
-// load is not cached, so that a later request tries again. Clear (and the
-// destructor) frees them all. One cache per process, theResManager. Main
-// thread only.
+// CMCResManager: the bitmap and cursor cache of the console's skinned
+// controls. A bitmap or cursor is loaded from the application's resources on
+// its first request and shared by every control that asks for its id; one
+// that does not load is not cached, so that a later request tries again.
+// Clear (and the destructor) frees the bitmaps and forgets the cursors (the
+// application's cursor table owns those). One cache per process,
+// theResManager. Main thread only.
 #pragma once
 
 #include <map>
@@ -26,11 +27,14 @@ class CMCResManager {
   // The cached bitmap of the id (its size into size when given); null when
   // it does not load.
   CBitmap* GetBitmap(UINT id, CSize* size);
+  // The cached cursor of the id; null when it does not load.
+  HCURSOR GetCursor(UINT id);
   void Clear();
   size_t GetCount() const { return m_bitmaps.size(); }
 
  private:
   std::map<UINT, CMCBitmap*> m_bitmaps;
+  std::map<UINT, HCURSOR> m_cursors;
 };
 
 extern CMCResManager theResManager;

@@ -83,6 +83,7 @@ BEGIN_MESSAGE_MAP(CMidiConsole, CDialog)
   ON_COMMAND(CMidiConsole::IDC_DEFAULT_TEMPO, OnTempoButtonClicked)
   ON_COMMAND(CMidiConsole::IDC_LOCK, OnLockButtonClicked)
   ON_WM_LBUTTONDOWN()
+  ON_WM_SETCURSOR()
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
@@ -269,7 +270,7 @@ BOOL CMidiConsole::OnInitDialog() {
   TakeOverList(m_Devices, IDC_VOLUME_DEVICE);
   m_Devices.SetPopUnrollWndWidth(kDevicePopUpWidth);
   m_DarkBrush.CreateSolidBrush(m_crDark);
-  m_hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kCursor)));
+  m_hCursor = theResManager.GetCursor(kCursor);
   // Skinned bars over the template's bars.
   const struct {
     int id;
@@ -859,6 +860,15 @@ LRESULT CMidiConsole::OnNcHitTest(CPoint point) {
   CRect r;
   GetClientRect(&r);
   return AdjustHitTest(HTCLIENT, client.y, r.Height());
+}
+
+// "Sounds..." shows the console cursor: it opens the instrument settings.
+BOOL CMidiConsole::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (pWnd != nullptr && m_hCursor != nullptr && pWnd->GetDlgCtrlID() == IDC_INSTRUMENTS_LINK) {
+    ::SetCursor(m_hCursor);
+    return TRUE;
+  }
+  return CDialog::OnSetCursor(pWnd, nHitTest, message);
 }
 
 // A press on the content, not on a control, comes here (the platform sends

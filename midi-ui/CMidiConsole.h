@@ -195,6 +195,7 @@ class CMidiConsole : public CDialog {
   LRESULT OnNcHitTest(CPoint point) override;
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   void OnLButtonDown(UINT nFlags, CPoint point) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // Keys come through PreTranslateMessage.
   void OnKeyDown(UINT, UINT, UINT) override {}

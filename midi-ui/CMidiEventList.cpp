@@ -380,21 +380,11 @@ void CMidiEventList::OnEditDelete() {
 
 void CMidiEventList::OnEditPaste() {
   CMidi* midi = GetMidi();
-  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (m_pTrack == nullptr || midi == nullptr || midi->GetOperator() == nullptr || m_timeType != MidiTimeType(1)) return;
   m_List.BeforeClipboardOperation();
   Freeze(true);
   CMidiTrackEvent* at = m_List.GetCurEvent();
-  const long time = at != nullptr ? at->GetAbsTime(m_timeType) : 0;
-  op->BeginOperation(CMidiClipboard::kPasteName);
-  CMidiPart* part = m_pTrack->GetPart();
-  if (!CMidiPianoRoll::GetClipboard()->Paste(part, 1, time, part->FindTrack(m_pTrack), MIDI_PASTE_MIX, true, false)) {
-    op->CancelOperation();
-  } else {
-    if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
-    op->FinishOperation();
-    UpdateAll(kHintRefresh);
-  }
+  if (OnPaste(at != nullptr ? at->GetAbsTime(m_timeType) : 0)) UpdateAll(kHintRefresh);
   Freeze(false);
 }
 

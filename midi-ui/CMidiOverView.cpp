@@ -380,18 +380,8 @@ void CMidiOverView::OnEditDelete() { OnDelete(); }
 
 void CMidiOverView::OnEditPaste() {
   CMidi* midi = GetMidi();
-  CScoreOperator* op = GetOperator();
-  if (m_pPart == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
-  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
-  op->BeginOperation(CMidiClipboard::kPasteName);
-  if (!clipboard->Paste(m_pPart, 1, std::max(0L, midi->GetEditMarkTime()), clipboard->GetFirstTrack(), MIDI_PASTE_MIX,
-                        false, false)) {
-    op->CancelOperation();
-    return;
-  }
-  FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
-  op->FinishOperation();
-  UpdateAll(kHintRebuild);
+  if (m_pPart == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (OnPaste(std::max(0L, midi->GetEditMarkTime()))) UpdateAll(kHintRebuild);
 }
 
 void CMidiOverView::OnEditSelectAll() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/drawing/CDC.h"
 #include "framework/drawing/CPen.h"
@@ -38,6 +39,8 @@ IMPLEMENT_DYNCREATE(CMidiPianoRoll, CMidiViewBase)
 namespace {
 const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
 bool IsBlackKey(int pitch) { return kBlack[pitch % 12]; }
+// The arrow and the vertical-resize cursor of the keyboard strip's borders.
+const UINT kKeyStripArrow = 32512, kKeyStripRowSizing = 32645;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
@@ -349,6 +352,7 @@ UINT CMidiPianoRoll::UpdateHover(CPoint p) {
     r.InflateRect(2, 2);
     InvalidateRect(&r, TRUE);
   }
+  if (p.x < m_leftStrip && p.y > m_topStrip) return UpdateKeyBoundary(p, cursor);
   if (p.x <= m_leftStrip || p.y >= m_topStrip || m_pHotRect != nullptr || m_timeType != MidiTimeType(1))
     return cursor;
   const int x = p.x + GetScrollPosition().x - m_leftStrip, y = p.y - GetBandTop();
@@ -374,6 +378,32 @@ UINT CMidiPianoRoll::UpdateHover(CPoint p) {
     CRect r = GetClientPChRect(marker);
     r.InflateRect(2, 2);
     InvalidateRect(&r, TRUE);
+  }
+  return cursor;
+}
+
+// The right quarter of the keyboard strip offers the borders where one white
+// key meets the next: a border the view base found between two white keys
+// stays, one beside a black key goes, and the middle of a black key (where
+// its white neighbours meet) becomes the border below the black key's row.
+// The left three quarters keep what the view base found.
+UINT CMidiPianoRoll::UpdateKeyBoundary(CPoint p, UINT cursor) {
+  if (p.x <= m_leftStrip * 3 / 4) return cursor;
+  const int f = GetFirstLine();
+  if (m_nSizingLine > 0) {
+    const int above = 127 - (f + m_nSizingLine - 1), below = above - 1;
+    if (above >= 0 && above <= 127 && !IsBlackKey(above) && (below < 0 || !IsBlackKey(below))) return cursor;
+    m_nSizingLine = -1;
+    return m_nSizingColumn >= 0 ? cursor : kKeyStripArrow;
+  }
+  const double rowHeight = m_dYZoom * kRowHeight;
+  const int y = p.y + GetScrollPosition().y - m_topStrip;
+  for (int i = 0; i < kPitchCount; ++i) {
+    if (!IsBlackKey(127 - i)) continue;
+    const int middle = int(rowHeight * (i + 1)) - int(m_dYZoom * 128);
+    if (std::abs(middle - y) > 1) continue;
+    m_nSizingLine = i + 1 - f;
+    return kKeyStripRowSizing;
   }
   return cursor;
 }
@@ -867,18 +897,8 @@ void CMidiPianoRoll::OnEditDelete() { OnDelete(); }
 
 void CMidiPianoRoll::OnEditPaste() {
   CMidi* midi = GetMidi();
-  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
-  const long time = std::max(0L, midi->GetEditMarkTime());
-  op->BeginOperation(CMidiClipboard::kPasteName);
-  CMidiPart* part = m_pTrack->GetPart();
-  if (!GetClipboard()->Paste(part, 1, time, part->FindTrack(m_pTrack), MIDI_PASTE_MIX, true, false)) {
-    op->CancelOperation();
-    return;
-  }
-  FollowTrackEdit(m_pTrack, op, &GetClipboard()->GetTouchedMeasures());
-  op->FinishOperation();
-  UpdateAll(kHintRebuild);
+  if (m_pTrack == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnPaste(std::max(0L, midi->GetEditMarkTime()))) UpdateAll(kHintRebuild);
 }
 
 void CMidiPianoRoll::OnEditSelectAll() {

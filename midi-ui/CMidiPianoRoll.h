@@ -76,6 +76,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void DrawProgramChanges(CDC* dc);
   // The base's hover, then the program-change markers of the top band.
   UINT UpdateHover(CPoint p) override;
+  // The keyboard strip's row borders under a client point, after the base's
+  // hover found its borders; the cursor to show.
+  UINT UpdateKeyBoundary(CPoint p, UINT cursor);
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
   CMidiMeasure* GetMeasureForLine(CMidiSystem* bar, int line) override;
   void DrawTrackHeader(CDC* dc, int y0, int y1, int line) override;

@@ -413,6 +413,51 @@ const std::vector<CMidiMeasure*>* PastedMeasures(CMidiClipboard* clipboard, Midi
 
 }  // namespace
 
+bool CMidiPerPartView::PasteClipboardToPart(long time, int count, int firstTrack, MidiPasteMode mode, bool oneTrack,
+                                            bool newTracks) {
+  CMidiPart* part = GetDisplayedPart();
+  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
+  if (part == nullptr || clipboard->IsEmpty()) return false;
+  return clipboard->Paste(part, count, time, firstTrack, mode, oneTrack, newTracks);
+}
+
+bool CMidiPerPartView::OnPaste(long time) {
+  CMidiPart* part = GetDisplayedPart();
+  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
+  CScoreOperator* op = part != nullptr ? OperatorOf(part->GetMidi()) : nullptr;
+  if (op == nullptr) return false;
+  op->BeginOperation(CMidiClipboard::kPasteName);
+  if (!PasteClipboardToPart(time, 1, clipboard->GetFirstTrack(), MIDI_PASTE_MIX, false, false)) {
+    op->CancelOperation();
+    return false;
+  }
+  CMidiView::FollowPartEdit(part, op, &clipboard->GetTouchedMeasures());
+  op->FinishOperation();
+  return true;
+}
+
+bool CMidiPerTrackView::PasteClipboardToTrack(long time, int count, MidiPasteMode mode, bool newTracks) {
+  CMidiTrack* track = GetDisplayedTrack();
+  CMidiPart* part = track != nullptr ? track->GetPart() : nullptr;
+  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
+  if (part == nullptr || clipboard->IsEmpty()) return false;
+  return clipboard->Paste(part, count, time, part->FindTrack(track), mode, true, newTracks);
+}
+
+bool CMidiPerTrackView::OnPaste(long time) {
+  CMidiTrack* track = GetDisplayedTrack();
+  CScoreOperator* op = track != nullptr && track->GetPart() != nullptr ? OperatorOf(track->GetPart()->GetMidi()) : nullptr;
+  if (op == nullptr) return false;
+  op->BeginOperation(CMidiClipboard::kPasteName);
+  if (!PasteClipboardToTrack(time, 1, MIDI_PASTE_MIX, false)) {
+    op->CancelOperation();
+    return false;
+  }
+  CMidiView::FollowTrackEdit(track, op, &CMidiPianoRoll::GetClipboard()->GetTouchedMeasures());
+  op->FinishOperation();
+  return true;
+}
+
 bool CMidiPerPartView::OnPasteSpecial(long time, int trackIndex, CWnd* parent) {
   CMidiPart* part = GetDisplayedPart();
   CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
@@ -426,8 +471,8 @@ bool CMidiPerPartView::OnPasteSpecial(long time, int trackIndex, CWnd* parent) {
   const MidiPasteMode mode = PasteModeOf(dialog.m_nMode);
   const int first = dialog.m_pTrack != nullptr ? part->FindTrack(dialog.m_pTrack) : clipboard->GetFirstTrack();
   op->BeginOperation(CMidiClipboard::kPasteName);
-  if (!clipboard->Paste(part, int(dialog.m_nRepeat), dialog.m_nStartTime, first, mode, dialog.m_nTarget == 1,
-                        dialog.m_nMode == 0)) {
+  if (!PasteClipboardToPart(dialog.m_nStartTime, int(dialog.m_nRepeat), first, mode, dialog.m_nTarget == 1,
+                            dialog.m_nMode == 0)) {
     op->CancelOperation();
     return false;
   }
@@ -450,8 +495,7 @@ bool CMidiPerTrackView::OnPasteSpecial(long time, CWnd* parent) {
   if (RunPasteDialog(dialog) != IDOK) return false;
   const MidiPasteMode mode = PasteModeOf(dialog.m_nMode);
   op->BeginOperation(CMidiClipboard::kPasteName);
-  if (!clipboard->Paste(part, int(dialog.m_nRepeat), dialog.m_nStartTime, part->FindTrack(track), mode, true,
-                        dialog.m_nMode == 0)) {
+  if (!PasteClipboardToTrack(dialog.m_nStartTime, int(dialog.m_nRepeat), mode, dialog.m_nMode == 0)) {
     op->CancelOperation();
     return false;
   }

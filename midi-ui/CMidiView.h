@@ -16,6 +16,7 @@
 #include "framework/foundation/WinTypes.h"
 #include "midi-ui/CMidiEventDialog.h"
 #include "midi-ui/CMidiPasteDialog.h"
+#include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiTrackEvent.h"
 
 class CCmdUI;
@@ -183,6 +184,14 @@ class CMidiPerPartView {
   // dialog says, in one operation (44093), the score following. Whether the
   // part changed.
   bool OnPasteSpecial(long time, int trackIndex, CWnd* parent);
+  // Pastes count copies of the clipboard at time into the part, from its
+  // track firstTrack on (all into that one with oneTrack; as new tracks
+  // with newTracks); false without a part or clipboard material.
+  bool PasteClipboardToPart(long time, int count, int firstTrack, MidiPasteMode mode, bool oneTrack, bool newTracks);
+  // One mixed copy of the clipboard at time, to the part's tracks from the
+  // clipboard's first track on, in one operation (44093), the score
+  // following. Whether the part changed.
+  bool OnPaste(long time);
 
  protected:
   // Runs the paste dialog modally; its answer.
@@ -209,6 +218,12 @@ class CMidiPerTrackView {
   // The paste dialog at time into the displayed track (its track list and
   // the copied-tracks choice off).
   bool OnPasteSpecial(long time, CWnd* parent);
+  // Pastes count copies of the clipboard at time, every clipboard track into
+  // the displayed track; false without a track or clipboard material.
+  bool PasteClipboardToTrack(long time, int count, MidiPasteMode mode, bool newTracks);
+  // One mixed copy of the clipboard at time into the displayed track, in
+  // one operation (44093), the score following. Whether the track changed.
+  bool OnPaste(long time);
 
  protected:
   virtual int RunPasteDialog(CMidiPasteDialog& dialog) { return int(dialog.DoModal()); }

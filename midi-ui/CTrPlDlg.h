@@ -43,6 +43,9 @@ class CTrPlDlg : public CDialog {
   bool DeleteTrackChannel(CMidiTrack* track, CMidiInstrument* instrument);
   bool DeleteTrack(CMidiTrack* track, CMidiInstrument* instrument);
   void Recording(int recording);
+  // A change of the MIDI settings needs nothing of the strips: each strip
+  // reads its device and channel when it is refreshed.
+  void UpdateControlsMidiSettings() {}
 
   void MoveControls(int dx, int dy);
   void UpdateXScroll(int redraw);

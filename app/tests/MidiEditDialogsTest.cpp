@@ -20,6 +20,8 @@
 #include "app/tests/RunningApplication.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/windows/CComboBox.h"
+#include "midi-ui/CMidiEventList.h"
+#include "midi-ui/CMidiEventListBox.h"
 #include "midi-ui/CMidiFileDialog.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiOverView.h"
@@ -314,6 +316,41 @@ TEST_F(MidiEditDialogs, AnEditOfAScoresTrackIsConvertedBackIntoTheScore) {
   EXPECT_EQ(longer, 0);
   Undo()->Undo();
   EXPECT_TRUE(ScoreBytes(doc->GetScore()) == score) << "the undo gives the score back byte for byte";
+  EXPECT_EQ(Notes(track->GetPart()), before);
+}
+
+// A paste in the event list of a score's track: the score takes the pasted
+// notes inside the same undo step, and the undo gives the score back byte
+// for byte.
+TEST_F(MidiEditDialogs, APasteInTheEventListOfAScoresTrackReachesTheScore) {
+  COrkenna4Doc* doc = Open(kSample);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->GetScore(), nullptr);
+  ASSERT_NE(PianoRoll(doc), nullptr);  // the first track with notes
+  ASSERT_NE(track->GetCorrespondingStaff(), nullptr);
+  auto* view = dynamic_cast<CMidiEventList*>(doc->NewMidiView(MIDI_VIEW_EVENT_LIST, nullptr, track));
+  ASSERT_NE(view, nullptr);
+  CMidiEventListBox& list = view->GetList();
+  ASSERT_TRUE(pumpUntil([&] { return list.GetCount() > 0; }));
+  const std::vector<Note> before = Notes(track->GetPart());
+  view->SendMessage(WM_COMMAND, 57642, 0);  // select all
+  view->SendMessage(WM_COMMAND, 57634, 0);  // copy
+  // The caret on the last note's row: the paste goes in at its time.
+  int row = list.GetCount() - 1;
+  while (row > 0 && static_cast<CMidiTrackEvent*>(list.GetItemDataPtr(row))->GetStatus() != 0x90) --row;
+  list.SetCaretIndex(row);
+  ASSERT_EQ(list.GetCurEvent(), list.GetItemDataPtr(row));
+  const std::string score = ScoreBytes(doc->GetScore());
+  const int steps = Undo()->GetUndoStackLength();
+  view->SendMessage(WM_COMMAND, 57637, 0);  // paste
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  EXPECT_GT(Notes(track->GetPart()).size(), before.size());
+  EXPECT_NE(ScoreBytes(doc->GetScore()), score) << "the score follows";
+  Undo()->Undo();
+  const std::string back = ScoreBytes(doc->GetScore());
+  size_t at = 0;
+  while (at < back.size() && at < score.size() && back[at] == score[at]) ++at;
+  EXPECT_TRUE(back == score) << "the undo gives the score back byte for byte " << back.size() << " " << score.size() << " at " << at;
   EXPECT_EQ(Notes(track->GetPart()), before);
 }
 

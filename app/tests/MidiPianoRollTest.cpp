@@ -565,6 +565,46 @@ TEST_F(PianoRoll, TheKeyboardStripSoundsTheKeyUnderThePressUntilTheRelease) {
   EXPECT_EQ(window->GetDurationEvent(), nullptr);
 }
 
+// The keyboard strip's right quarter offers the borders where one white key
+// meets the next: between two white keys, and through the middle of a black
+// key; a border beside a black key offers nothing there. The left three
+// quarters keep every row border. A drag from a black key's middle makes the
+// rows taller.
+TEST_F(PianoRoll, TheKeyboardStripOffersTheBordersWhereWhiteKeysMeet) {
+  view->Zoom(0.25, 0.125);  // rows of 32 pixels
+  const int margin = view->GetLeftMargin();
+  const int right = margin * 7 / 8, left = margin / 4;
+  auto rowTop = [&](int pitch) { return view->LogicToScreen(CPoint(0, CMidiPianoRoll::GetLogicYPosForPitch(pitch))).y; };
+  const UINT arrow = 32512, rowSizing = 32645;
+  struct Case {
+    const char* where;
+    CPoint point;
+    UINT cursor;
+    int line;  // the border a press drags, -1 for none
+  };
+  const Case cases[] = {
+      {"between E and F, right quarter", CPoint(right, rowTop(64)), rowSizing, 127 - 65 + 1},
+      {"between C and C sharp, right quarter", CPoint(right, rowTop(60)), arrow, -1},
+      {"middle of C sharp, right quarter", CPoint(right, rowTop(61) + 16), rowSizing, 127 - 61 + 1},
+      {"between C and C sharp, on the keys", CPoint(left, rowTop(60)), rowSizing, 127 - 61 + 1},
+      {"middle of C sharp, on the keys", CPoint(left, rowTop(61) + 16), arrow, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_EQ(view->UpdateHover(c.point), c.cursor);
+    EXPECT_EQ(view->GetSizingLine(), c.line);
+  }
+  // A drag of the C sharp middle 32 pixels down: the rows down to C sharp's
+  // grow together by the drop's distance.
+  const CPoint from(right, rowTop(61) + 16);
+  LeftDrag(from, from + CPoint(0, 32));
+  EXPECT_NEAR(view->GetYZoom(), 0.125 * (1 + 1.0 / (127 - 61 + 1)), 1e-6);
+  EXPECT_FALSE(view->IsAuditioningKeys()) << "a border drag sounds no key";
+  if (CMidiPlayback* window = CMidiPlayback::GetInstance(false)) {
+    EXPECT_EQ(window->GetDurationEvent(), nullptr);
+  }
+}
+
 // The narrow button beside undo, pressed in the roll, opens the history
 // drop-down of the roll's document: a row for each action to undo, and a
 // click on the second row undoes both actions.

@@ -277,11 +277,23 @@ bool CCmdTarget::InstallEventHandlers(plat::EventTarget* target, bool includeBas
   return true;
 }
 
+// Defined with the window and view handlers.
+bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& spec);
+
 bool CCmdTarget::InstallHandler(plat::EventTarget* target, const AFX_MSGMAP_ENTRY* entry) {
   if (!entry) return false;
   Registration r = registrationFor(entry);
   if (r.none) return true;
   if (r.tracking && IsKindOf(RUNTIME_CLASS(CWnd))) static_cast<CWnd*>(this)->CreateTrackingArea();
+  if (target && target->kind() == plat::EventTarget::kWindow) {
+    // A view object's handler on its window's target asks only for the
+    // events it would take there.
+    std::vector<plat::EventTypeSpec> kept;
+    for (const plat::EventTypeSpec& spec : r.specs)
+      if (AfxWindowTargetTakes(this, r.id, spec)) kept.push_back(spec);
+    if (kept.empty()) return true;
+    r.specs.swap(kept);
+  }
   void* userData = nullptr;
   if (r.notifyData) userData = new UINT(entry->nCode);
   bool ok = InstallHandler(target, r.id, r.specs.data(), unsigned(r.specs.size()), r.related, entry, userData);

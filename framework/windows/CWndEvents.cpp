@@ -560,37 +560,60 @@ int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, vo
   return frame.finish();
 }
 
+// The handlers above that find their owner through ownerFor: on a window's
+// target a view object's handler of these takes only window and key events.
+bool g_takesOnlyWindowEvents[CCmdTarget::kMacWinEventCount] = {};
+
+void SetOwnerHandler(CCmdTarget::MacWinEventId id, CCmdTarget::EventHandlerFunc fn) {
+  CCmdTarget::SetHandlerFunction(id, fn);
+  g_takesOnlyWindowEvents[id] = true;
+}
+
 [[maybe_unused]] const bool g_windowEventsRegistered = [] {
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyDownProcess, OnKeyDownProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyUpProcess, OnKeyUpProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseButtonDownProcess, OnMouseButtonDownProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseButtonUpProcess, OnMouseButtonUpProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseMoveProcess, OnMouseMoveProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseWheelProcess, OnMouseWheelProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnPaintProcess, OnPaintProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacBoundsChanged, OnMacBoundsChanged);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnActivateProcess, OnActivateProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnCloseProcess, OnCloseProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnDestroyProcess, OnDestroyProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnShowWindowProcess, OnShowWindowProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSetFocusPartProcess, OnSetFocusPartProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSetCursorProcess, OnSetCursorProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseLeaveProcess, OnMouseLeaveProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnNcHitTestProcess, OnNcHitTestProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSizingProcess, OnSizingProcess);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlClick, OnMacControlClick);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlSetData, OnControlNotification<&CWnd::OnControlSetData>);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlValueFieldChanged,
-                                 OnControlNotification<&CWnd::OnControlValueFieldChanged>);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacHiComboBoxListItemSelected, OnMacHiComboBoxListItemSelected);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacQZControlSelChanged, OnMacQZControlSelChanged);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldDidChange,
-                                 OnTextFieldNotification<&CWnd::OnTextFieldDidChange>);
-  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldAccepted,
-                                 OnTextFieldNotification<&CWnd::OnTextFieldAccepted>);
+  SetOwnerHandler(CCmdTarget::kOnKeyDownProcess, OnKeyDownProcess);
+  SetOwnerHandler(CCmdTarget::kOnKeyUpProcess, OnKeyUpProcess);
+  SetOwnerHandler(CCmdTarget::kOnMouseButtonDownProcess, OnMouseButtonDownProcess);
+  SetOwnerHandler(CCmdTarget::kOnMouseButtonUpProcess, OnMouseButtonUpProcess);
+  SetOwnerHandler(CCmdTarget::kOnMouseMoveProcess, OnMouseMoveProcess);
+  SetOwnerHandler(CCmdTarget::kOnMouseWheelProcess, OnMouseWheelProcess);
+  SetOwnerHandler(CCmdTarget::kOnPaintProcess, OnPaintProcess);
+  SetOwnerHandler(CCmdTarget::kOnMacBoundsChanged, OnMacBoundsChanged);
+  SetOwnerHandler(CCmdTarget::kOnActivateProcess, OnActivateProcess);
+  SetOwnerHandler(CCmdTarget::kOnCloseProcess, OnCloseProcess);
+  SetOwnerHandler(CCmdTarget::kOnDestroyProcess, OnDestroyProcess);
+  SetOwnerHandler(CCmdTarget::kOnShowWindowProcess, OnShowWindowProcess);
+  SetOwnerHandler(CCmdTarget::kOnSetFocusPartProcess, OnSetFocusPartProcess);
+  SetOwnerHandler(CCmdTarget::kOnSetCursorProcess, OnSetCursorProcess);
+  SetOwnerHandler(CCmdTarget::kOnMouseLeaveProcess, OnMouseLeaveProcess);
+  SetOwnerHandler(CCmdTarget::kOnNcHitTestProcess, OnNcHitTestProcess);
+  SetOwnerHandler(CCmdTarget::kOnSizingProcess, OnSizingProcess);
+  SetOwnerHandler(CCmdTarget::kOnMacControlClick, OnMacControlClick);
+  SetOwnerHandler(CCmdTarget::kOnMacControlSetData, OnControlNotification<&CWnd::OnControlSetData>);
+  SetOwnerHandler(CCmdTarget::kOnMacControlValueFieldChanged,
+                  OnControlNotification<&CWnd::OnControlValueFieldChanged>);
+  SetOwnerHandler(CCmdTarget::kOnMacHiComboBoxListItemSelected, OnMacHiComboBoxListItemSelected);
+  SetOwnerHandler(CCmdTarget::kOnMacQZControlSelChanged, OnMacQZControlSelChanged);
+  SetOwnerHandler(CCmdTarget::kOnMacTextFieldDidChange,
+                  OnTextFieldNotification<&CWnd::OnTextFieldDidChange>);
+  SetOwnerHandler(CCmdTarget::kOnMacTextFieldAccepted,
+                  OnTextFieldNotification<&CWnd::OnTextFieldAccepted>);
   return true;
 }();
 
 }  // namespace
 
 bool AfxWindowEventHandlersRegistered() { return g_windowEventsRegistered; }
+
+// Whether the event kind would reach the owner through a handler of the
+// function installed on a window's target: ownerFor turns away every other
+// event class there for an object with a view of its own, so such a handler
+// need not be asked. Without it each view object's handlers on the window
+// would see the draw, mouse and control events of every other view of the
+// window, and a window of many controls would pay for each event once per
+// control.
+bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& spec) {
+  if (id < 0 || id >= CCmdTarget::kMacWinEventCount || !g_takesOnlyWindowEvents[id]) return true;
+  const CWnd* wnd = owner && owner->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<const CWnd*>(owner) : nullptr;
+  if (!wnd || !wnd->m_hView) return true;
+  return spec.eventClass == plat::kEventClassWindow || spec.eventClass == plat::kEventClassKeyboard;
+}

@@ -304,5 +304,48 @@ TEST_F(ConsoleComboBoxTest, UpAndDownButtonsStepTheListAndDisableAtItsEnds) {
   EXPECT_TRUE(pop->m_pBtnDown->IsWindowEnabled());
 }
 
+// The drop-down style shows an edit with the unroll button at its right, a
+// button as wide as the box is high; a press on the button unrolls the list
+// and the chosen item's text goes into the edit; typing in the edit becomes
+// the box's text and tells the parent.
+TEST_F(ConsoleComboBoxTest, TheEditableStyleUnrollsFromItsButtonAndTellsOfTyping) {
+  ASSERT_TRUE(combo.Create(DWORD(CBS_DROPDOWN) | DWORD(WS_VISIBLE), CRect(20, 20, 120, 40), &dlg, 30));
+  for (const char* item : {"Alpha", "Beta", "Gamma"}) combo.AddString(item);
+  ASSERT_NE(combo.GetEdit(), nullptr);
+  ASSERT_NE(combo.GetUnrollButton(), nullptr);
+  EXPECT_EQ(combo.GetStatic(), nullptr);
+  EXPECT_EQ(combo.GetEdit()->GetDlgCtrlID(), 61);
+  EXPECT_EQ(combo.GetUnrollButton()->GetDlgCtrlID(), 63);
+  Show();
+  const CRect box = ScreenRect(&combo), edit = ScreenRect(combo.GetEdit()), button = ScreenRect(combo.GetUnrollButton());
+  EXPECT_EQ(button.Width(), box.Height() + 1);
+  EXPECT_EQ(button.right, box.right);
+  EXPECT_EQ(edit.left, box.left);
+  EXPECT_EQ(edit.right, button.left);
+
+  plat::View* press = combo.GetUnrollButton()->PlatformView();
+  ASSERT_TRUE(plat::synthesizeMouse(press, plat::MouseAction::kPress, plat::Point{5, 5}, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(press, plat::MouseAction::kRelease, plat::Point{5, 5}, 1));
+  CMCPopUnrollWnd* pop = combo.GetPopUnrollWnd();
+  ASSERT_TRUE(test_support::pumpUntil([&] { return pop->IsOpen(); }));
+  CMCListBox* list = pop->m_pList;
+  CRect beta;
+  list->GetItemRect(1, &beta);
+  const plat::Point over{20, double(beta.CenterPoint().y)};
+  ASSERT_TRUE(plat::synthesizeMouse(list->PlatformView(), plat::MouseAction::kMove, over, 0));
+  ASSERT_TRUE(plat::synthesizeMouse(list->PlatformView(), plat::MouseAction::kPress, over, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(list->PlatformView(), plat::MouseAction::kRelease, over, 1));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return !pop->IsOpen(); }));
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  EXPECT_STREQ(Text(combo.GetEdit()).GetString(), "Beta");
+
+  dlg.notes.clear();
+  combo.GetEdit()->SetWindowText("Delta");
+  combo.SendMessage(WM_COMMAND, MAKEWPARAM(61, EN_CHANGE), reinterpret_cast<LPARAM>(combo.GetEdit()->GetSafeHwnd()));
+  EXPECT_STREQ(Text(&combo).GetString(), "Delta");
+  ASSERT_FALSE(dlg.notes.empty());
+  for (const auto& note : dlg.notes) EXPECT_EQ(note, std::make_pair(30, int(CBN_EDITCHANGE)));
+}
+
 }  // namespace ORKENNA_TEST_FILE
 }  // namespace

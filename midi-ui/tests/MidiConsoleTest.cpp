@@ -17,7 +17,9 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CWinApp.h"
+#include "framework/windows/Win32Windows.h"
 #include "midi-ui/CMCComboBox.h"
+#include "midi-ui/CMCResManager.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiConsoleViewProxy.h"
 #include "midi-ui/CTrPlDlg.h"
@@ -37,6 +39,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/Cursor.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
@@ -544,6 +547,26 @@ TEST_F(MidiConsoleTest, TheInstrumentSettingsButtonRunsTheDevicesSettings) {
   CMidiInstrumentManager::s_pRunInstrumentDialog = nullptr;
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(CMidiConsole::m_pInstance, console);
+}
+
+// The pointer over "Sounds..." shows the console's own cursor, which the
+// skinned controls' cache keeps; over Play it does not.
+TEST_F(MidiConsoleTest, SoundsShowsTheConsoleCursor) {
+  CWnd* sounds = console->GetDlgItem(CMidiConsole::IDC_INSTRUMENT_SETTINGS);
+  CWnd* play = console->GetDlgItem(CMidiConsole::IDC_PLAY);
+  ASSERT_NE(sounds, nullptr);
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(theResManager.GetCursor(CMidiConsole::kCursor), nullptr);
+  EXPECT_EQ(theResManager.GetCursor(CMidiConsole::kCursor), theResManager.GetCursor(CMidiConsole::kCursor));
+  EXPECT_EQ(theResManager.GetCursor(1), nullptr) << "no cursor of that id";
+  const std::string consoleCursor = "named:cursor219";
+  // The cursor request of the control under the pointer, as the framework
+  // makes it: the control asks its parent first.
+  EXPECT_TRUE(sounds->OnSetCursor(sounds, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(plat::CurrentCursorDescription(), consoleCursor);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  play->OnSetCursor(play, HTCLIENT, WM_MOUSEMOVE);
+  EXPECT_NE(plat::CurrentCursorDescription(), consoleCursor);
 }
 
 TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWidth) {

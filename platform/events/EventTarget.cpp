@@ -47,9 +47,7 @@ struct DispatchState {
   const std::vector<std::shared_ptr<EventHandler>>& handlersOf(size_t i, const Event* e) {
     if (!taken[i]) {
       taken[i] = true;
-      const auto& all = targets[i]->m_handlers;
-      for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if ((*it)->matches(e)) handlers[i].push_back(*it);
+      handlers[i] = targets[i]->handlersFor(e);
     }
     return handlers[i];
   }
@@ -107,6 +105,16 @@ Graveyard& graveyard() {
 
 EventTarget* EventTarget::create(Kind kind, void* owner) { return new EventTarget(kind, owner); }
 
+const std::vector<std::shared_ptr<EventHandler>>& EventTarget::handlersFor(const Event* e) {
+  const uint64_t type = (uint64_t(uint32_t(e->eventClass())) << 32) | uint32_t(e->kind());
+  auto found = m_handlersByType.find(type);
+  if (found != m_handlersByType.end()) return found->second;
+  std::vector<std::shared_ptr<EventHandler>>& taking = m_handlersByType[type];
+  for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
+    if ((*it)->matches(e)) taking.push_back(*it);
+  return taking;
+}
+
 EventTarget* EventTarget::application() {
   static EventTarget* app = new EventTarget(kApplication, nullptr);
   return app;
@@ -137,6 +145,7 @@ EventHandlerRef EventTarget::installHandler(EventHandlerProc proc, const EventTy
   if (!proc || !specs || !count) return nullptr;
   auto h = std::make_shared<EventHandler>(this, proc, specs, count, userData);
   m_handlers.push_back(h);
+  m_handlersByType.clear();
   return h.get();
 }
 
@@ -152,6 +161,7 @@ void EventTarget::detach() {
     }
   }
   m_handlers.clear();
+  m_handlersByType.clear();
   m_standard = nullptr;
   setParent(nullptr);
 }
@@ -167,6 +177,7 @@ bool removeEventHandler(EventHandlerRef handler) {
     if (it != g.handlers.end()) g.handlers.erase(it);
     return false;
   }
+  handler->m_target->m_handlersByType.clear();
   auto& hs = handler->m_target->m_handlers;
   auto it = std::find_if(hs.begin(), hs.end(),
                          [handler](const std::shared_ptr<EventHandler>& p) { return p.get() == handler; });

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,7 +84,14 @@ class EventTarget {
   Kind m_kind;
   void* m_owner;
   EventTarget* m_parent = nullptr;
+  // The handlers that take an event of the event's class and kind, newest
+  // first, kept from one dispatch to the next until the handlers change: a
+  // window's target holds the handlers of every control in it, and each
+  // event would otherwise look through all of them.
+  const std::vector<std::shared_ptr<EventHandler>>& handlersFor(const Event* e);
+
   std::vector<std::shared_ptr<EventHandler>> m_handlers;  // oldest first
+  std::map<uint64_t, std::vector<std::shared_ptr<EventHandler>>> m_handlersByType;
   StandardHandler m_standard;
 };
 

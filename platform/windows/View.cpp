@@ -383,6 +383,14 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
       uint32_t argb = row[x];
       uint8_t a = uint8_t(argb >> 24);
       uint8_t* out = &(*rgba)[(size_t(y) * cw + x) * 4];
+      if (a == 255) {
+        // Opaque, as nearly every pixel of a window is: nothing to divide.
+        out[0] = uint8_t(argb >> 16);
+        out[1] = uint8_t(argb >> 8);
+        out[2] = uint8_t(argb);
+        out[3] = 255;
+        continue;
+      }
       // Unpremultiply: the widget may leave parts transparent.
       for (int c = 0; c < 3; ++c) {
         uint8_t v = uint8_t(argb >> (16 - 8 * c));
