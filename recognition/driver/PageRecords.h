@@ -39,6 +39,12 @@ struct StaveVCut {
   int32_t GetBottom(int margin) const {
     return lineCount <= 0 ? 0 : lineCount <= 3 ? y[lineCount - 1] + margin : y[lineCount - 1];
   }
+  // From the first line to the last, both included (one row for a cut of
+  // one line or none; a count beyond the array reads its last line).
+  int32_t GetStaffHeight() const {
+    const int n = lineCount < 1 ? 1 : lineCount > kMaxCutLines ? kMaxCutLines : int(lineCount);
+    return y[n - 1] - y[0] + 1;
+  }
 };
 
 // One stave: 24 header words, then its cuts in ascending x.

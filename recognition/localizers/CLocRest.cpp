@@ -342,11 +342,6 @@ StaveVCut CutOf(const CLocStave& stave, int x) {
   return c;
 }
 
-int StaffHeightOf(const StaveVCut& c) {
-  const int n = std::clamp(int(c.lineCount), 1, kMaxCutLines);
-  return c.y[n - 1] - c.y[0] + 1;
-}
-
 const CRLE& RoutineRle(const CLocPage& page) {
   return page.GetOwner() ? page.GetOwner()->m_rle : *page.GetRLE();
 }
@@ -359,7 +354,7 @@ varnok::SymbolData CLocRest::RecognizeWithVarnok(const varnok::Rect& rect, CLocS
   const StaveVCut cut = CutOf(stave, (2 * rect.x + rect.width - 1) / 2);
   const int hd = (d + 1) / 2;
   const varnok::Rect r = CorrectPotentialWholeAndHalfRests(rect, stave, cut);
-  const int staff = StaffHeightOf(cut);
+  const int staff = cut.GetStaffHeight();
   if (!(hd <= r.width && r.width <= staff && (2 * d + 3) / 6 <= r.height && r.height <= staff)) return {};
   const int m = cut.spacing;
   if (!(cut.GetTop(m) - hd <= r.y + r.height - 1 && cut.GetBottom(m) + hd + 1 > r.y)) return {};
@@ -419,7 +414,7 @@ void CLocRest::CorrectRest4Part(varnok::SymbolData& symbol, CLocStave& stave) co
 varnok::Rect CLocRest::CorrectPotentialWholeAndHalfRests(const varnok::Rect& r, CLocStave& stave,
                                                          const StaveVCut& cut) const {
   const int t = stave.GetParams().GetLineThickness();
-  const int staff = StaffHeightOf(cut);
+  const int staff = cut.GetStaffHeight();
   if (!((2 * t + 3) / 6 <= r.height && r.height <= (3 * t + 1) / 2 && 2 < r.width && r.width <= staff)) return r;
   const CRLE& rle = RoutineRle(*m_page);
   int16_t* scratch = stave.GetParams().GetTrBuf(4);

@@ -411,7 +411,11 @@ void CLocWholeNote::HoleRecognize(CRect r) {
           m_holeHeight = 0;
           return;
         }
-        if (h < 0.3 * d) continue;
+        // A half counts from a quarter of a space: on a thick staff or ledger
+        // line through a small note (16-point engraving at 300 dpi: five rows
+        // above and below a line four rows thick, d = 17) each half is less
+        // than a third of a space, and only the two with the line make the hole.
+        if (h < 0.25 * d) continue;
         m_holeHeight = int16_t(m_holeHeight + h);
         m_tilt = std::max(m_tilt, tilt);
         found = true;

@@ -198,8 +198,7 @@ def windows(page, staves, rng):
     out += classify(ctx, "semicircleTimeSignNet", {"timesig.C44": 0, "timesig.C22": 1}, reject_share=2.0)
     out += classify(ctx, "flagNet", {"flags.%s%d" % (d, n): n - 3 for d in "ud" for n in range(3, 8)},
                     reject_share=1.5)
-    out += positional(ctx, "wholeNotesNet", ["noteheads.s0"], None, ["noteheads.s1", "noteheads.s2", "rests.0",
-                                                                     "rests.1", "noteheads.sM1"])
+    out += whole_notes(ctx)
     out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, ["noteheads.s1", "noteheads.s2"])
     out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, ["noteheads.s1", "noteheads.s2"])
     out += positional(ctx, "stemNotesLinesNet", ["noteheads.s1"], True, ["noteheads.s0", "noteheads.s2"])
@@ -351,32 +350,151 @@ def dots(ctx):
     return out
 
 
+def centred_rejects(ctx, side_of, avoid, count, margin=0.25):
+    """Squares as the localisers ask with, centred on other symbols and on
+    points inside them (a piece of a clef, a time signature's bow, an
+    accidental), none centred on or near a box of avoid."""
+    rng = ctx.rng
+    out = []
+    others = [g for g in ctx.page.glyphs + ctx.page.blocks]
+    rng.shuffle(others)
+    for g in others:
+        if len(out) >= count:
+            break
+        if rng.random() < 0.5:
+            cx, cy = (g[1] + g[3]) / 2, (g[2] + g[4]) / 2
+        else:
+            cx, cy = rng.uniform(g[1], g[3]), rng.uniform(g[2], g[4])
+        gap = ctx.space(cx, cy)
+        if any(b[0] - margin * gap <= cx <= b[2] + margin * gap and b[1] - margin * gap <= cy <= b[3] + margin * gap
+               for b in avoid):
+            continue
+        out.append(square(cx, cy, side_of(gap)))
+    return out
+
+
+CLEFS = ["clefs.G", "clefs.G_change", "clefs.F", "clefs.F_change", "clefs.C", "clefs.C_change"]
+
+
+def digit_boxes(ctx):
+    """The boxes of the single digits of time signatures."""
+    return [tuple(b[1:5]) for b in ctx.page.blocks if b[0] in DIGITS]
+
+
+def piece_windows(ctx, names, side_of, per_glyph, boxes=None):
+    """per_glyph squares centred on points of the left or the right half of
+    each glyph named (alternately), away from its top and bottom edges."""
+    rng = ctx.rng
+    out = []
+    for b in (glyph_boxes(ctx, names) if boxes is None else boxes):
+        w, h = b[2] - b[0], b[3] - b[1]
+        for k in range(per_glyph):
+            cx = rng.uniform(b[0], b[0] + 0.45 * w) if k % 2 == 0 else rng.uniform(b[0] + 0.55 * w, b[2])
+            cy = rng.uniform(b[1] + 0.25 * h, b[3] - 0.25 * h)
+            out.append(square(cx, cy, side_of(ctx.space(cx, cy))))
+    return out
+
+
+def digit_loops(ctx, side_of, per_half):
+    """Squares centred on the upper and the lower half of each time-signature
+    digit, per_half of each."""
+    rng = ctx.rng
+    out = []
+    for b in digit_boxes(ctx):
+        w, h = b[2] - b[0], b[3] - b[1]
+        for lo, hi in ((0.15, 0.45), (0.55, 0.85)):
+            for _ in range(per_half):
+                cx = rng.uniform(b[0] + 0.35 * w, b[2] - 0.35 * w)
+                cy = rng.uniform(b[1] + lo * h, b[1] + hi * h)
+                out.append(square(cx, cy, side_of(ctx.space(cx, cy))))
+    return out
+
+
 def rests(ctx):
+    """Rests in a square as tall as the stave centred on the rest (or on the
+    upper or lower part of a quarter or eighth rest), as the rest localiser
+    asks; the same squares centred on other symbols, on points inside them
+    and on the page's ink are rejects."""
     rng = ctx.rng
     net = "restsNet"
     table = {"rests.2": 0, "rests.3": 1, "rests.4": 2, "rests.5": 3, "rests.0": 4, "rests.1": 4, "rests.0o": 4,
              "rests.1o": 4, "rests.2classical": 5}
+
+    def side_of(gap):
+        return 4 * gap * rng.uniform(0.97, 1.05)
+
+    def window(b, k):
+        cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        gap = ctx.space(cx, cy)
+        return (net, k, square(cx + rng.uniform(-0.12, 0.12) * gap, cy + rng.uniform(-0.12, 0.12) * gap,
+                               side_of(gap)))
+
     out = []
     pos = []
     for name, k in table.items():
         for b in glyph_boxes(ctx, [name]):
             pos.append(b)
-            out.append((net, k, jitter(b, rng)))
+            out.append(window(b, k))
+            out.append(window(b, k))
     # The upper and lower parts of quarter and eighth rests.
     for name, upper in (("rests.2", 6), ("rests.3", 8)):
         for b in glyph_boxes(ctx, [name]):
             mid = (b[1] + b[3]) / 2 + rng.uniform(-0.06, 0.06) * (b[3] - b[1])
-            out.append((net, upper, jitter((b[0], b[1], b[2], mid), rng)))
-            out.append((net, upper + 1, jitter((b[0], mid, b[2], b[3]), rng)))
-    ignore = set(table) | {"rests.6", "rests.7", "rests.M1", "rests.M2", "rests.M3"}
-    others = [g[1:5] for g in ctx.page.glyphs if g[0] not in ignore]
-    rng.shuffle(others)
+            out.append(window((b[0], b[1], b[2], mid), upper))
+            out.append(window((b[0], mid, b[2], b[3]), upper + 1))
+    avoid = pos + glyph_boxes(ctx, ["rests.6", "rests.7"])
     n = max(len(pos), 4)
-    for b in others[:n]:
-        out.append((net, 10, jitter(b, rng)))
-    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1, 2)]
-    for b in ctx.rejects(sizes, pos + glyph_boxes(ctx, ["rests.6", "rests.7"]), n):
+    # The bows of common and cut time and the pieces of clefs, which the
+    # leftover scan may hand over on their own.
+    out += [(net, 10, b) for b in piece_windows(ctx, ["timesig.C44", "timesig.C22"], side_of, 6)]
+    out += [(net, 10, b) for b in piece_windows(ctx, CLEFS, side_of, 2)]
+    out += [(net, 10, b) for b in digit_loops(ctx, side_of, 1)]
+    for b in centred_rejects(ctx, side_of, avoid, 2 * n):
         out.append((net, 10, b))
+    sizes = [(4 * g, 4 * g) for g in ctx.gap]
+    cores = [square((b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 0.5 * ctx.space((b[0] + b[2]) / 2, (b[1] + b[3]) / 2))
+             for b in avoid]
+    for b in ctx.rejects(sizes, cores, n):
+        out.append((net, 10, b))
+    return out
+
+
+def whole_notes(ctx):
+    """Whole-note heads in a square of three staff spaces centred on the
+    head, as the whole-note localiser asks; the same squares centred on half
+    and solid heads, whole and half rests, breves, on points inside other
+    symbols (a clef's loops) and on the page's ink are rejects."""
+    rng = ctx.rng
+    net = "wholeNotesNet"
+
+    def side_of(gap):
+        return 3 * gap * rng.uniform(0.95, 1.05)
+
+    def window(b):
+        cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        gap = ctx.space(cx, cy)
+        return square(cx + rng.uniform(-0.1, 0.1) * gap, cy + rng.uniform(-0.1, 0.1) * gap, side_of(gap))
+
+    out = []
+    pos = glyph_boxes(ctx, ["noteheads.s0"])
+    for b in pos:
+        out.append((net, 0, window(b)))
+        out.append((net, 0, window(b)))
+    wrong = glyph_boxes(ctx, ["noteheads.s1", "noteheads.s2", "rests.0", "rests.1", "noteheads.sM1"])
+    rng.shuffle(wrong)
+    n = max(len(pos), 4)
+    for b in wrong[:n]:
+        out.append((net, 1, window(b)))
+    for b in centred_rejects(ctx, side_of, pos, n):
+        out.append((net, 1, b))
+    out += [(net, 1, b) for b in piece_windows(ctx, CLEFS + ["timesig.C44", "timesig.C22"], side_of, 3)]
+    # The loops of time-signature digits (6, 8, 9, 0) are holes of a head's size.
+    out += [(net, 1, b) for b in digit_loops(ctx, side_of, 2)]
+    sizes = [(3 * g, 3 * g) for g in ctx.gap]
+    cores = [square((b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 0.5 * ctx.space((b[0] + b[2]) / 2, (b[1] + b[3]) / 2))
+             for b in pos]
+    for b in ctx.rejects(sizes, cores, n // 2):
+        out.append((net, 1, b))
     return out
 
 

@@ -191,3 +191,28 @@ TEST(WholeNoteLocalizer, StaveIndexesAndTheListOfNotes) {
   list.InsertExternalNote(CRect(1, 2, 3, 4), 130);
   EXPECT_EQ(130, list.GetPitch(0));
 }
+
+TEST(WholeNoteLocalizer, OnAThickLineTheHalvesOfTheHoleMayBeLessThanAThirdOfASpace) {
+  // A thick staff or ledger line through a small note leaves each half of
+  // the hole about a quarter of a space high (engraved notes at small staff
+  // sizes); the two halves and the line still make the hole.
+  struct Case {
+    int d, thickness, pitch;
+  };
+  const Case cases[] = {{20, 6, 126}, {20, 6, 130}, {20, 6, 136}};
+  for (const Case& c : cases) {
+    SymbolPage p(c.d);
+    const int x = 200, y = RowOf(p, c.pitch);
+    WholeNote(p, x, y);
+    const CRect box = p.TakeBox();
+    p.image.Fill(x - c.d / 3, y - c.thickness / 2, x + 2 * c.d, y - c.thickness / 2 + c.thickness);
+    p.Load();
+    Localiser l(p);
+    CRect r = box;
+    const std::string what = "pitch " + std::to_string(c.pitch) + " at d = " + std::to_string(c.d);
+    ASSERT_TRUE(l.loc.Init(r, 0)) << what;
+    EXPECT_TRUE(l.loc.RecognizeInRect(r, p.params())) << what;
+    EXPECT_TRUE(l.loc.GetOnLine()) << what;
+    EXPECT_GT(l.loc.GetHoleHeight(), 0.6 * c.d) << what;
+  }
+}

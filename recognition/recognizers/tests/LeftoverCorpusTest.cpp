@@ -1,7 +1,8 @@
 // The leftover-object scan in a real page run, against the sources of the
 // leftover pages (recognition/corpus/leftovers: rests of every value, whole
 // notes, a one-measure repeat and a trill) and two pages of the shared
-// corpus that hold none of them. Each page goes through the recogniser's
+// corpus that hold none of them (the abcm2ps page engraves leftovers.abc,
+// the same music line for line). Each page goes through the recogniser's
 // own path (staves, barlines, every notation stage) with the stem, key and
 // leftover recognisers installed as the headless recogniser installs them;
 // what the scan leaves in the page's rest, measure-repeat and trill
@@ -207,7 +208,9 @@ void PrintTo(const Page& p, std::ostream* os) { *os << p.name; }
 std::vector<Page> Pages() {
   std::vector<Page> pages;
   for (bool library : {false, true}) {
-    for (const char* variant : {"clean", "noise", "small"})
+    // The abcm2ps page engraves leftovers.abc, which writes the music of
+    // leftovers.ly line for line: the LilyPond source counts for it too.
+    for (const char* variant : {"clean", "noise", "small", "large", "abc"})
       pages.push_back({std::string("leftovers-") + variant, kCorpus + "/leftovers/leftovers-" + variant + ".tif",
                        kCorpus + "/leftovers/leftovers.ly", library});
     for (const char* shared : {"piano-waltz-clean", "viola-air-clean"})

@@ -139,7 +139,8 @@ TEST_P(PageRests, RestsAndWholeNotesOfThePageScoresHoldTheirFigures) {
   const Set sets[] = {
       {"leftovers",
        {kCorpus + "/leftovers/leftovers-clean.tif", kCorpus + "/leftovers/leftovers-noise.tif",
-        kCorpus + "/leftovers/leftovers-small.tif"},
+        kCorpus + "/leftovers/leftovers-small.tif", kCorpus + "/leftovers/leftovers-large.tif",
+        kCorpus + "/leftovers/leftovers-abc.tif"},
        &LeftoverSource},
       {"corpus", CorpusPages(), &NoneInTheSource},
   };
