@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +21,16 @@
 
 namespace {
 
-const char* kPages[] = {"piano-waltz-clean", "string-quartet-clean", "viola-air-clean", "zz-arcs-tmp"};
+// Three pages of the shared corpus without arcs, and the arc pages (ties and
+// slurs engraved by LilyPond and by abcm2ps, short ties).
+const char* kPages[] = {"pages/piano-waltz-clean", "pages/string-quartet-clean", "pages/viola-air-clean",
+                        "arcs/ties-and-slurs-clean", "arcs/ties-and-slurs-abc-clean", "arcs/short-ties-clean"};
 
 struct Page {
   IMGSTRUCT* img;
   CRecogRoutines rr;
   explicit Page(const char* stem) {
-    img = LoadImg((std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/pages/") + stem + ".tif").c_str());
+    img = LoadImg((std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/") + stem + ".tif").c_str());
     if (!img || !rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
   }
   ~Page() { FreeImg(img); }
@@ -53,15 +57,10 @@ void BM_Arcs(benchmark::State& state) {
     page->GetArches().Localize(nullptr, p.rr.m_pageDescr, nullptr);
     arcs = page->GetArches().GetArcCount();
   }
-  if (getenv("ARCS_DUMP"))
-    for (int i = 0; i < page->GetArches().GetArcCount(); ++i) {
-      const CArcheInfo& a = page->GetArches().GetArc(i);
-      fprintf(stderr, "%d staff %d or %d (%d,%d)-(%d,%d)\n", a.m_kind, a.m_staff, a.m_orientation, a.m_start.x, a.m_start.y, a.m_end.x, a.m_end.y);
-    }
   state.SetLabel(kPages[state.range(0)]);
   state.counters["arcs"] = arcs;
   state.counters["staves"] = p.rr.m_pageDescr->staveCount;
 }
-BENCHMARK(BM_Arcs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arcs)->DenseRange(0, int(std::size(kPages)) - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

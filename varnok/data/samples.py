@@ -166,21 +166,51 @@ def heads_with(ctx, names, line):
     return [g for n in names for g in ctx.by_name.get(n, []) if ctx.on_line(g) is line]
 
 
-def positional(ctx, net, names, line, confusers):
+def net_square(ctx, b, rng):
+    """The window the page's whole-note search hands the network for a head
+    in box b: a square three line distances wide about the head's middle
+    (the search's window lies across the head at its band's level, so the
+    middle is off by a little)."""
+    cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+    d = ctx.space(cx, cy)
+    return square(cx + rng.uniform(-0.15, 0.15) * d, cy + rng.uniform(-0.1, 0.1) * d, 3 * d)
+
+
+# Shapes the whole-note search meets beside the heads: the common and cut
+# time signs (black, white, black across, like a whole note), which every
+# square-window network sees as rejects.
+ALWAYS_REJECTED = ["timesig.C44", "timesig.C22"]
+
+
+def positional(ctx, net, names, line, confusers, squares=False):
     """Whole or open heads on a line or in a space; heads of the other kind,
-    the same heads in the other position and windows on the page are rejects."""
+    the same heads in the other position and windows on the page are rejects.
+    With squares, every window is the square the whole-note search asks with
+    (net_square), rejects laid on the page's ink too, and every common or cut
+    time sign of the page is a reject as well, at three heights."""
     rng = ctx.rng
     out = []
+    shape = (lambda b: net_square(ctx, b, rng)) if squares else (lambda b: jitter(b, rng))
     pos = [g[1:5] for g in heads_with(ctx, names, line)] if line is not None else glyph_boxes(ctx, names)
     for b in pos:
-        out.append((net, 0, jitter(b, rng)))
+        out.append((net, 0, shape(b)))
     wrong = (glyph_boxes(ctx, confusers) + ([g[1:5] for g in heads_with(ctx, names, not line)]
                                             if line is not None else []))
     rng.shuffle(wrong)
     n = max(len(pos), 4)
     for b in wrong[:n]:
-        out.append((net, 1, jitter(b, rng)))
-    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1.4, 1.1)]
+        out.append((net, 1, shape(b)))
+    if squares:
+        # Each sign as the search's bands meet it: about its middle and half a
+        # line distance above and below.
+        for b in glyph_boxes(ctx, ALWAYS_REJECTED):
+            half = ctx.space((b[0] + b[2]) / 2, (b[1] + b[3]) / 2) / 2
+            for dy in (-half, 0.0, half):
+                out.append((net, 1, shape((b[0], b[1] + dy, b[2], b[3] + dy))))
+        sides = [net_square(ctx, b, rng) for b in pos] or [square(0, 0, 3.0)]
+        sizes = [(b[2] - b[0], b[3] - b[1]) for b in sides]
+    else:
+        sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1.4, 1.1)]
     for b in ctx.rejects(sizes, pos, n):
         out.append((net, 1, b))
     return out
@@ -199,8 +229,11 @@ def windows(page, staves, rng):
     out += classify(ctx, "flagNet", {"flags.%s%d" % (d, n): n - 3 for d in "ud" for n in range(3, 8)},
                     reject_share=1.5)
     out += whole_notes(ctx)
-    out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, ["noteheads.s1", "noteheads.s2"])
-    out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, ["noteheads.s1", "noteheads.s2"])
+    # The heads' own boxes of the two positional whole-note networks are still
+    # drawn (and dropped), so that every later network's windows stay as they
+    # were; their windows are the search's squares, drawn last.
+    positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, ["noteheads.s1", "noteheads.s2"])
+    positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, ["noteheads.s1", "noteheads.s2"])
     out += positional(ctx, "stemNotesLinesNet", ["noteheads.s1"], True, ["noteheads.s0", "noteheads.s2"])
     out += positional(ctx, "stemNotesSpacesNet", ["noteheads.s1"], False, ["noteheads.s0", "noteheads.s2"])
     out += dots(ctx)
@@ -211,6 +244,9 @@ def windows(page, staves, rng):
     out += musical_symbols(ctx)
     out += digits(ctx)
     out += short_ties(ctx)
+    confusers = ["noteheads.s1", "noteheads.s2", "rests.0", "rests.1", "noteheads.sM1"]
+    out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, confusers, squares=True)
+    out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, confusers, squares=True)
     return out
 
 

@@ -1,5 +1,7 @@
 // The library's key-signature search on engraved pages: the corpus pages
-// written in keys of sharps and flats, and the corpus pages without a key,
+// written in keys of sharps and flats, the pages engraved by abcm2ps (keys of
+// up to three sharps or flats after treble, bass and alto clefs), and the
+// corpus pages without a key,
 // each stave's keys found by the six searches with the trained networks and
 // resolved by the page's key-signature manager, against the key of the
 // piece's source. Per page: the staves, those whose first key is the
@@ -34,8 +36,28 @@ namespace {
 
 const std::string kCorpus = ORKENNA_CORPUS;
 
+const std::string kAbc = kCorpus + "/abc";
+
+// The accidentals of an ABC source's key (its first K: field, a major key).
+int AbcSourceKey(const std::string& path) {
+  static const std::map<std::string, int> major = {{"C", 0},   {"G", 1},   {"D", 2},   {"A", 3},   {"E", 4},
+                                                   {"B", 5},   {"F#", 6},  {"C#", 7},  {"F", -1},  {"Bb", -2},
+                                                   {"Eb", -3}, {"Ab", -4}, {"Db", -5}, {"Gb", -6}, {"Cb", -7}};
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, 2, "K:") != 0) continue;
+    std::istringstream words(line.substr(2));
+    std::string key;
+    words >> key;
+    const auto it = major.find(key);
+    return it == major.end() ? 0 : it->second;
+  }
+  return 0;
+}
+
 // The accidentals of the source's key: positive sharps, negative flats.
 int SourceKey(const std::string& folder, const std::string& piece) {
+  if (folder == kAbc) return AbcSourceKey(folder + "/sources/" + piece + ".abc");
   std::ifstream in(folder + "/sources/" + piece + ".ly");
   std::stringstream text;
   text << in.rdbuf();
@@ -64,9 +86,14 @@ Figures Measure(varnok::Varnok& library, const std::string& folder, const std::s
   const std::string twoWord = "-rotate-noise";
   const bool turnedNoisy =
       stem.size() > twoWord.size() && stem.compare(stem.size() - twoWord.size(), twoWord.size(), twoWord) == 0;
-  const std::string piece = turnedNoisy ? stem.substr(0, stem.size() - twoWord.size()) : stem.substr(0, stem.rfind('-'));
+  // The ABC pages are named abc-<piece>-<variant>, their variants of one or
+  // two words, and lie beside their sources' folder.
+  const bool abc = folder == kAbc;
+  const std::string piece = abc           ? stem.substr(0, stem.find('-', 4))
+                            : turnedNoisy ? stem.substr(0, stem.size() - twoWord.size())
+                                          : stem.substr(0, stem.rfind('-'));
   const int want = SourceKey(folder, piece);
-  IMGSTRUCT* img = LoadImg((folder + "/pages/" + stem + ".tif").c_str());
+  IMGSTRUCT* img = LoadImg((folder + (abc ? "/" : "/pages/") + stem + ".tif").c_str());
   EXPECT_NE(img, nullptr) << stem;
   if (!img) return f;
   CRecogRoutines rr;
@@ -143,13 +170,13 @@ Figures Measure(varnok::Varnok& library, const std::string& folder, const std::s
   return f;
 }
 
-// Every page of the pages in keys and of the corpus pages without a key,
-// as "folder|stem".
+// Every page of the pages in keys, of the ABC pages and of the corpus pages
+// without a key, as "folder|stem".
 std::vector<std::string> Pages() {
   std::vector<std::string> out;
-  for (const std::string& folder : {kCorpus + "/signatures", kCorpus}) {
+  for (const std::string& folder : {kCorpus + "/signatures", kAbc, kCorpus}) {
     std::vector<std::string> names;
-    if (DIR* d = opendir((folder + "/pages").c_str())) {
+    if (DIR* d = opendir((folder + (folder == kAbc ? "" : "/pages")).c_str())) {
       while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() > 4 && name.substr(name.size() - 4) == ".tif") names.push_back(name.substr(0, name.size() - 4));

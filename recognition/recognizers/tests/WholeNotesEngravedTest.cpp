@@ -164,7 +164,7 @@ TEST(WholeNotesEngraved, TrainedNetworksOnEngravedWholeNotes) {
   struct Case {
     int size;
     Figures held;
-  } cases[] = {{16, {5, 0}}, {20, {5, 0}}, {26, {4, 0}}};
+  } cases[] = {{16, {14, 0}}, {20, {14, 0}}, {26, {15, 0}}};
   for (const Case& c : cases) {
     const Figures f = Measure(c.size, library);
     std::printf("# size source right extra\n%d %zu %d %d\n", c.size, kPositions.size(), f.right, f.extra);

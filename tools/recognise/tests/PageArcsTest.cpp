@@ -1,7 +1,8 @@
 // Ties and slurs in the score the notation stages make: the recogniser with
-// --stages writes MusicXML of the arc pages (a melody of ties and slurs, and
-// short ties between eighths, sixteenths and chords holding a second, too
-// short for the seed search), clean and scan-like, one page a run. Per page
+// --stages writes MusicXML of the arc pages (a melody of ties and slurs
+// engraved by LilyPond and another by abcm2ps, and short ties between
+// eighths, sixteenths and chords holding a second, too short for the seed
+// search), clean and scan-like, one page a run. Per page
 // the ties started and the slurs started are held to
 // recognition/corpus/PAGE-ARCS against the source: found right may not fall
 // and found extra may not rise.
@@ -54,6 +55,37 @@ std::map<std::string, int> ReadSource(const std::string& path) {
   return n;
 }
 
+// Ties and slurs an ABC source writes (header fields and comments left out):
+// a "-" after a note ties it, after a chord each of the chord's notes; a "("
+// opens a slur unless a digit follows (a tuplet).
+std::map<std::string, int> ReadAbcSource(const std::string& path) {
+  std::map<std::string, int> n{{"tie", 0}, {"slur", 0}};
+  std::ifstream in(path);
+  auto isNote = [](char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); };
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('%'));
+    if (line.size() >= 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':') continue;
+    int chord = 1;  // notes of the last event
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '[') {
+        const size_t close = line.find(']', i);
+        if (close == std::string::npos) break;
+        chord = 0;
+        for (size_t j = i + 1; j < close; ++j) chord += isNote(line[j]) ? 1 : 0;
+        i = close;
+      } else if (isNote(c)) {
+        chord = 1;
+      } else if (c == '-') {
+        n["tie"] += chord;
+      } else if (c == '(' && !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+        n["slur"] += 1;
+      }
+    }
+  }
+  return n;
+}
+
 int Count(const std::string& text, const std::regex& what) {
   return int(std::distance(std::sregex_iterator(text.begin(), text.end(), what), std::sregex_iterator()));
 }
@@ -66,6 +98,8 @@ TEST(PageArcs, TiesAndSlursHoldTheirFigures) {
       {"ties-and-slurs-noise", "ties-and-slurs"},
       {"short-ties-clean", "short-ties"},
       {"short-ties-noise", "short-ties"},
+      {"ties-and-slurs-abc-clean", "ties-and-slurs-abc"},
+      {"ties-and-slurs-abc-noise", "ties-and-slurs-abc"},
   };
   // One run per page: each page's score on its own.
   TempFolder folder;
@@ -85,7 +119,9 @@ TEST(PageArcs, TiesAndSlursHoldTheirFigures) {
   for (const Page& p : pages) {
     ASSERT_EQ(status.at(p.name), 0) << ReadText(folder / (p.name + ".err"));
     const std::string text = ReadText(folder / (p.name + ".musicxml"));
-    const std::map<std::string, int> written = ReadSource(kCorpus + "/arcs/" + p.source + ".ly");
+    const std::string source = kCorpus + "/arcs/" + p.source;
+    const std::map<std::string, int> written =
+        std::ifstream(source + ".abc") ? ReadAbcSource(source + ".abc") : ReadSource(source + ".ly");
     for (const auto& [kind, pattern] : kinds) {
       const int want = written.at(kind), got = Count(text, pattern);
       measured[{p.name, kind}] = {want, std::min(want, got), std::max(0, got - want)};
