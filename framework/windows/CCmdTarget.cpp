@@ -278,7 +278,7 @@ bool CCmdTarget::InstallEventHandlers(plat::EventTarget* target, bool includeBas
 }
 
 // Defined with the window and view handlers.
-bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& spec);
+bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& type);
 
 bool CCmdTarget::InstallHandler(plat::EventTarget* target, const AFX_MSGMAP_ENTRY* entry) {
   if (!entry) return false;
@@ -289,8 +289,8 @@ bool CCmdTarget::InstallHandler(plat::EventTarget* target, const AFX_MSGMAP_ENTR
     // A view object's handler on its window's target asks only for the
     // events it would take there.
     std::vector<plat::EventTypeSpec> kept;
-    for (const plat::EventTypeSpec& spec : r.specs)
-      if (AfxWindowTargetTakes(this, r.id, spec)) kept.push_back(spec);
+    for (const plat::EventTypeSpec& type : r.specs)
+      if (AfxWindowTargetTakes(this, r.id, type)) kept.push_back(type);
     if (kept.empty()) return true;
     r.specs.swap(kept);
   }

@@ -611,9 +611,9 @@ bool AfxWindowEventHandlersRegistered() { return g_windowEventsRegistered; }
 // would see the draw, mouse and control events of every other view of the
 // window, and a window of many controls would pay for each event once per
 // control.
-bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& spec) {
+bool AfxWindowTargetTakes(const CCmdTarget* owner, CCmdTarget::MacWinEventId id, const plat::EventTypeSpec& type) {
   if (id < 0 || id >= CCmdTarget::kMacWinEventCount || !g_takesOnlyWindowEvents[id]) return true;
   const CWnd* wnd = owner && owner->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<const CWnd*>(owner) : nullptr;
   if (!wnd || !wnd->m_hView) return true;
-  return spec.eventClass == plat::kEventClassWindow || spec.eventClass == plat::kEventClassKeyboard;
+  return type.eventClass == plat::kEventClassWindow || type.eventClass == plat::kEventClassKeyboard;
 }
