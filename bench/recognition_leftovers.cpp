@@ -19,6 +19,7 @@
 #include "bench/LibraryPage.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
+#include "bench/FreshPage.h"
 #include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogPageInfo.h"
@@ -195,15 +196,9 @@ void BM_PageRunWithLeftovers(benchmark::State& state) {
   InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
   const PedalsOn pedals;
   for (auto _ : state) {
-    // The stages erase symbols from the page image: a fresh copy each time.
     state.PauseTiming();
-    item.m_bilevel.DeleteImage();
-    item.m_grey.DeleteImage();
-    if (!item.LoadImage(true)) std::abort();
     auto rr = std::make_unique<CRecogRoutines>();
-    RECOGNIZED_PAGE_INFO info;
-    info.pageImage = item.m_bilevel.m_pImage;
-    info.greyPage = item.m_grey.m_pImage;
+    RECOGNIZED_PAGE_INFO info = FreshPage(item);
     state.ResumeTiming();
     if (!rr->CallRecognition(&info, nullptr)) std::abort();
   }

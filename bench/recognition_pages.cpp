@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchDocument.h"
+#include "bench/FreshPage.h"
 #include "framework/foundation/CMacThread.h"
 #include "recognition/driver/CMultithreadProgressInterface.h"
 #include "recognition/driver/CRecogList.h"
@@ -102,15 +103,9 @@ double ThreadSeconds() {
 // the wall and the processor seconds of the recognition (the page's stages
 // run on the calling thread).
 std::pair<double, double> RecognisePage(benchmark::State& state, CRecogItem& item) {
-  // The stages erase symbols from the page image: a fresh copy each time.
   state.PauseTiming();
-  item.m_bilevel.DeleteImage();
-  item.m_grey.DeleteImage();
-  if (!item.LoadImage(true)) std::abort();
   auto rr = std::make_unique<CRecogRoutines>();
-  RECOGNIZED_PAGE_INFO info;
-  info.pageImage = item.m_bilevel.m_pImage;
-  info.greyPage = item.m_grey.m_pImage;
+  RECOGNIZED_PAGE_INFO info = FreshPage(item);
   state.ResumeTiming();
   const auto start = std::chrono::steady_clock::now();
   const double cpu = ThreadSeconds();
