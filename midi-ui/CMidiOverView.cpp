@@ -174,6 +174,13 @@ int CMidiOverView::GetPitchFromYPos(int y, int line) {
   return info.low + int(std::lround((kBandHeight - inBand) / info.scale));
 }
 
+int CMidiOverView::GetYPosFromPitch(int pitch, int line) {
+  if (line < 0 || size_t(line) >= m_lineRects.size() || m_lineRects[size_t(line)].empty()) return 0;
+  const CTrackInfo info = GetTrackInfo(line);
+  const int inBand = kBandHeight - int(std::lround((pitch - info.low) * info.scale));
+  return LogicToScreen(CPoint(0, m_lineRects[size_t(line)].front().bottom - kBandHeight + inBand)).y;
+}
+
 CMidiTrack* CMidiOverView::GetOneSelectedTrack() {
   CMidiTrack* found = nullptr;
   for (int i = std::max(GetFirstLine(), 0); i < GetLineCount(); ++i) {

@@ -63,8 +63,10 @@ class CMidiOverView : public CMidiViewBase {
   CTrackInfo GetTrackInfo(int line) const;
   // A band's pitch range from the track's lowest and highest pitch.
   static CTrackInfo PitchRange(int lowest, int highest);
-  // The pitch under a client y in the band of line, and back.
+  // The pitch under a client y in the band of line, and back: the client y
+  // of a pitch in that band (0 for a line not shown).
   int GetPitchFromYPos(int y, int line);
+  int GetYPosFromPitch(int pitch, int line);
   // The only selected track of the shown lines; null for none or several.
   CMidiTrack* GetOneSelectedTrack();
   void SetDisplay0Track(bool show);

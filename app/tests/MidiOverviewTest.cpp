@@ -123,7 +123,12 @@ TEST_F(Overview, ShowsABandPerTrackWithABarPerNote) {
       }
     }
   size_t shown = 0;
-  for (const Note& n : Notes()) shown += n[0] >= view->GetFirstLine();
+  for (const Note& n : Notes()) {
+    shown += n[0] >= view->GetFirstLine();
+    // A note's pitch has a y in its track's band that reads back as the pitch.
+    if (n[0] >= view->GetFirstLine())
+      EXPECT_EQ(view->GetPitchFromYPos(view->GetYPosFromPitch(int(n[3]), int(n[0])), int(n[0])), n[3]);
+  }
   EXPECT_EQ(bars, shown);
   ASSERT_GT(bars, 0u);
 

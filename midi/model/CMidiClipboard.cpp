@@ -452,10 +452,9 @@ bool CMidiClipboard::PrepareMeasures(CMidiPart* target, int count, long time, Mi
   if (target->OpRemoveMultiRestFromRange(m_pOperator, time, time + total) == nullptr) return false;
   m_Touched.clear();
   if (mode == MIDI_PASTE_REPLACE) {
-    for (auto& [clip, track] : m_TrackMap)
-      if (track != nullptr && clip != m_pModel->GetPart(0)->GetTempoTrack()) CutRange(time, total, track);
+    CutAllTracks(time, total);
   } else if (mode == MIDI_PASTE_INSERT) {
-    for (int i = 0; i < target->GetNumTracks(false); ++i) MoveTrack(time, total, target->GetTrack(unsigned(i)));
+    MovePart(time, total, target);
   } else {
     CMidiSystem* first = target->GetSystemForTime(time, false);
     CMidiSystem* last = target->GetSystemForTime(time + total, false);
@@ -466,6 +465,15 @@ bool CMidiClipboard::PrepareMeasures(CMidiPart* target, int count, long time, Mi
     }
   }
   return true;
+}
+
+void CMidiClipboard::CutAllTracks(long time, long total) {
+  for (auto& [clip, track] : m_TrackMap)
+    if (track != nullptr && clip != m_pModel->GetPart(0)->GetTempoTrack()) CutRange(time, total, track);
+}
+
+void CMidiClipboard::MovePart(long time, long total, CMidiPart* target) {
+  for (int i = 0; i < target->GetNumTracks(false); ++i) MoveTrack(time, total, target->GetTrack(unsigned(i)));
 }
 
 CMidiTrack* CMidiClipboard::GetTrackForInstrument(CMidiInstrument* instrument) const {
@@ -580,33 +588,37 @@ void CMidiClipboard::CutRange(long time, long length, CMidiTrack* track) {
 // only those of the first bars.
 void CMidiClipboard::MoveTrack(long time, long shift, CMidiTrack* track) {
   for (CMidiMeasure* measure = track->GetLastMeasure();
-       measure != nullptr && measure->GetSystem()->GetEndTime() > time; measure = track->GetPrevMeasure(measure)) {
-    const bool early = measure->GetSystem()->GetStartTime() <= time;
-    auto skip = [early](CMidiNote* n) { return early && n->GetNextTiedNote() != nullptr; };
-    for (CMidiTrackEvent* event : EventsOf(measure, skip)) {
-      if (!StillIn(measure, event)) continue;
-      if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) continue;
-      long s, e;
-      SpanOf(event, s, e);
-      if (e < time) continue;
-      if (event->GetAutomaticGroup() != nullptr) {
-        event->RemoveSelf();
-        continue;
-      }
-      CMidiNote* note = NoteOfEvent(event);
-      if (note == nullptr) {
-        if (s >= time) event->OpChangeTime(m_pOperator, s + shift);
-        continue;
-      }
-      CMidiNote* first = note->GetFirstTiedNote();
-      if (s < time && e > time) {
-        CMidiMeasure* tail = track->GetOrCreateMeasureForTime(time + shift, false);
-        if (tail != nullptr)
-          first->OpInsertCopy(m_pNoteOperator, tail, time + shift - tail->GetSystem()->GetStartTime(), e - time);
-        first->OpChangeDuration(m_pNoteOperator, time - s);
-      } else if (s >= time) {
-        first->OpChangeTimeAndDuration(m_pNoteOperator, s + shift, e - s);
-      }
+       measure != nullptr && measure->GetSystem()->GetEndTime() > time; measure = track->GetPrevMeasure(measure))
+    MoveMeasure(time, shift, measure);
+}
+
+void CMidiClipboard::MoveMeasure(long time, long shift, CMidiMeasure* measure) {
+  CMidiTrack* track = measure->GetTrack();
+  const bool early = measure->GetSystem()->GetStartTime() <= time;
+  auto skip = [early](CMidiNote* n) { return early && n->GetNextTiedNote() != nullptr; };
+  for (CMidiTrackEvent* event : EventsOf(measure, skip)) {
+    if (!StillIn(measure, event)) continue;
+    if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) continue;
+    long s, e;
+    SpanOf(event, s, e);
+    if (e < time) continue;
+    if (event->GetAutomaticGroup() != nullptr) {
+      event->RemoveSelf();
+      continue;
+    }
+    CMidiNote* note = NoteOfEvent(event);
+    if (note == nullptr) {
+      if (s >= time) event->OpChangeTime(m_pOperator, s + shift);
+      continue;
+    }
+    CMidiNote* first = note->GetFirstTiedNote();
+    if (s < time && e > time) {
+      CMidiMeasure* tail = track->GetOrCreateMeasureForTime(time + shift, false);
+      if (tail != nullptr)
+        first->OpInsertCopy(m_pNoteOperator, tail, time + shift - tail->GetSystem()->GetStartTime(), e - time);
+      first->OpChangeDuration(m_pNoteOperator, time - s);
+    } else if (s >= time) {
+      first->OpChangeTimeAndDuration(m_pNoteOperator, s + shift, e - s);
     }
   }
 }
@@ -626,13 +638,16 @@ bool CMidiClipboard::PasteInternal(CMidiPart* target, int count, long time, int 
   if (!PrepareTracks(target, firstTrack, oneTrack, newTracks) || !PrepareMeasures(target, count, time, mode))
     return false;
   GenerateInstrumentMapping(target->GetMidi());
-  CMidiPart* clip = m_pModel->GetPart(0);
-  for (int k = 0; k < count; ++k)
-    for (int i = 0; i < clip->GetNumTracks(false); ++i) {
-      CMidiTrack* source = clip->GetTrack(unsigned(i));
-      auto found = m_TrackMap.find(source);
-      if (found != m_TrackMap.end() && found->second != nullptr && found->second->IsEditable())
-        PasteTrack(time + long(k) * m_nLength, source, found->second);
-    }
+  for (int k = 0; k < count; ++k) PasteAll(time + long(k) * m_nLength);
   return true;
+}
+
+void CMidiClipboard::PasteAll(long t) {
+  CMidiPart* clip = m_pModel->GetPart(0);
+  for (int i = 0; i < clip->GetNumTracks(false); ++i) {
+    CMidiTrack* source = clip->GetTrack(unsigned(i));
+    auto found = m_TrackMap.find(source);
+    if (found != m_TrackMap.end() && found->second != nullptr && found->second->IsEditable())
+      PasteTrack(t, source, found->second);
+  }
 }

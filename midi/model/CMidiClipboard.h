@@ -98,10 +98,17 @@ class CMidiClipboard {
   bool PrepareTracks(CMidiPart* target, int firstTrack, bool oneTrack, bool newTracks);
   bool PrepareMeasures(CMidiPart* target, int count, long time, MidiPasteMode mode);
   void GenerateInstrumentMapping(CMidi* target);
+  // Replace mode: the range cut from every mapped target track; insert
+  // mode: every track of the target part moved right from time.
+  void CutAllTracks(long time, long total);
+  void MovePart(long time, long total, CMidiPart* target);
+  // One repetition: every clipboard track into its editable target at t.
+  void PasteAll(long t);
   void PasteTrack(long t, CMidiTrack* source, CMidiTrack* target);
   void PasteEvent(long time, CMidiTrackEvent* event, CMidiMeasure* measure);
   void CutRange(long time, long length, CMidiTrack* track);
   void MoveTrack(long time, long shift, CMidiTrack* track);
+  void MoveMeasure(long time, long shift, CMidiMeasure* measure);
 
   CMidi* m_pModel = nullptr;
   std::unique_ptr<Document> m_pDocument;
