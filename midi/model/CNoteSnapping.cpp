@@ -70,6 +70,14 @@ bool CNoteSnapping::OnGrid(long x, long g) const {
   return r > -m_nTolerance && r < m_nTolerance;
 }
 
+// The distance from x to the nearest point of the grid, on either side: a
+// length played a tick short of a grid point lies a tick from it.
+long CNoteSnapping::GridDistance(long x, long g) {
+  g = AtLeastOne(g);
+  const long r = x % g < 0 ? -(x % g) : x % g;
+  return std::min(r, g - r);
+}
+
 // Changes.
 
 void CNoteSnapping::Remove(CMidiNote* note) {
@@ -349,11 +357,17 @@ CNoteSnapping::ArythmicGroup CNoteSnapping::DetectArythmicGroup(std::vector<CMid
     group.lengths.push_back(rest);
     total = accumulated + rest;
   }
-  // A run whose every length lies on the snapping grid (legato quarters
-  // at an eighth grid) is not arythmic: it is snapped like any other.
+  // A run none of whose notes was played nearer the arythmic grid than the
+  // snapping grid (legato quarters at an eighth grid, straight eighths a
+  // tick short) is not arythmic: it is snapped like any other. The played
+  // lengths decide: the lengths rounded to the arythmic grid lie on it by
+  // construction.
   bool arythmic = false;
-  for (long l : group.lengths)
-    if (!OnGrid(l, base)) arythmic = true;
+  for (CMidiNote* note : group.notes)
+    if (note != nullptr) {
+      const long played = note->GetTotalDuration(MIDI_TIME_PLAYED);
+      if (GridDistance(played, arythmicBase) < GridDistance(played, base)) arythmic = true;
+    }
   if (OnGrid(total, base) && arythmic) {
     group.numerator = n;
     group.denominator = m;

@@ -3,8 +3,10 @@
 // durations or note ends to their own grid, and removes notes that shrink
 // below one tick. Before a measure is snapped, runs of notes that fit a grid
 // of two thirds of the snapping grid (arythmic groups such as triplets) can
-// be set aside, so that they keep their times as played. It also equalises
-// the lengths of chords and cuts notes that overlap the next start.
+// be set aside, so that they keep their times as played (a run is arythmic
+// only when one of its notes was played nearer that grid than the snapping
+// grid). It also equalises the lengths of chords and cuts notes that
+// overlap the next start.
 //
 // With an operator every change is an undoable MIDI operation; without one
 // the model is changed directly. All times are measure-relative ticks, all
@@ -94,6 +96,8 @@ class CNoteSnapping {
   void CutOverlappingNotesInMeasure(CMidiMeasure* measure, bool equaliseChords);
   // x mod g strictly within the tolerance either side of 0.
   bool OnGrid(long x, long g) const;
+  // How far x lies from the nearest point of the grid g, either side.
+  static long GridDistance(long x, long g);
   void Remove(CMidiNote* note);
   void Move(CMidiNote* note, long absTime, long length);
   void SetLength(CMidiNote* note, long length);

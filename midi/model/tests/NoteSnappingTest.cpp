@@ -129,6 +129,21 @@ TEST(NoteSnapping, TripletsAreSetAsideWhenDetected) {
   }
 }
 
+TEST(NoteSnapping, EighthsATickShortAreSnappedNotTakenForTriplets) {
+  SnapFixture f;
+  // Eighths and a quarter each begun a tick late (as some programs write
+  // them): rounded to the triplet grid they would make a group, but each was
+  // played a tick from the eighth grid.
+  f.Note(1, 59);
+  f.Note(61, 59, 62);
+  f.Note(121, 119, 64);
+  CNoteSnapping snap;
+  snap.m_nTolerance = 60 / 3;
+  snap.m_bDetectArythmicGroups = true;
+  snap.SnapBeginDuration(f.track, 60, 60);
+  EXPECT_EQ(f.Notes(), (Notes{{0, 60}, {60, 60}, {120, 120}}));
+}
+
 TEST(NoteSnapping, ATripletAfterARestIsRecognisedWithTheRest) {
   SnapFixture f;
   // A quarter, then a triplet quarter rest and two triplet quarters.
