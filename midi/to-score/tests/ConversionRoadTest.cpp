@@ -265,7 +265,9 @@ TEST(MidiToScoreRoad, FilesBecomeScoresThatPlayTheQuantisedNotes) {
     }
     ASSERT_EQ(road.score.GetNumOfParts(), 1) << what;
     EXPECT_EQ(road.Grid()->GetNumOfSystems(), c.bars) << what;
-    if (c.staves > 0) EXPECT_EQ(road.Grid()->GetNumOfStaffs(), c.staves) << what;
+    if (c.staves > 0) {
+      EXPECT_EQ(road.Grid()->GetNumOfStaffs(), c.staves) << what;
+    }
     CTimeSignatureChunk* meter = road.Grid()->GetSystemRef(0)->GetTimeSignature();
     ASSERT_NE(meter, nullptr) << what;
     EXPECT_EQ(meter->GetNumerator(), c.numerator) << what;
