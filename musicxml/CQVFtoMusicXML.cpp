@@ -462,7 +462,10 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
           const bool wholeRest = events == 1 && event->GetNumberNotes() < 2 && only != nullptr &&
                                  only->GetType() == CDurationChunk::kRestType &&
                                  only->GetDuration() == QVF_WHOLE && only->GetNumDots() == 0;
-          if (!wholeRest) AddVerticalEvent(x, event, staffArg, staffCount, part);
+          if (wholeRest)
+            AddMeasureRest(x, static_cast<CRestChunk*>(only), staffArg, length);
+          else
+            AddVerticalEvent(x, event, staffArg, staffCount, part);
         } else {
           AddDirection(x, chunk, s, bar);
         }

@@ -1093,6 +1093,58 @@ TEST(ExportScore, ARestOverSeveralBarsIsThatManyMeasures) {
   EXPECT_EQ(Count(doc, "<barline "), 1);
 }
 
+// A measure that holds nothing but a whole rest is written as a measure
+// rest lasting the whole bar (on a grand staff, the left hand's in the
+// first bar and the right hand's in the second), and the import gives each
+// of those measures its whole rest again.
+TEST(ExportScore, AMeasureOfOneWholeRestKeepsItsRest) {
+  Builder b;
+  b.Part(2, {CLEF_TREBLE, CLEF_BASS}, true);
+  for (int beat = 0; beat < 4; ++beat) b.Chord(0, 0, beat, kQuarter, {72});
+  b.Chord(1, 1, 0, 512, {48});
+  ASSERT_NE(b.Measure(0, 1)->InsertWholeMeasureRest(b.Operator()), nullptr);
+  ASSERT_NE(b.Measure(1, 0)->InsertWholeMeasureRest(b.Operator()), nullptr);
+  CScore& score = b.Finish();
+  const std::string doc = Export(score);
+  // divisions 10: a 4/4 bar is 40
+  EXPECT_EQ(Count(doc, "<rest measure=\"yes\"/>\\s*<duration>40</duration>\\s*<voice>5</voice>\\s*"
+                       "<type>whole</type>\\s*<staff>2</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<rest measure=\"yes\"/>\\s*<duration>40</duration>\\s*<voice>1</voice>\\s*"
+                       "<type>whole</type>\\s*<staff>1</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<rest"), 2);
+  EXPECT_EQ(Count(doc, "<forward>"), 0);
+
+  const std::string path = std::string(testing::TempDir()) + "/measure-rest-" + std::to_string(getpid()) + ".musicxml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << doc;
+  }
+  CBarSpacer::Install();
+  Document document;
+  CScore back;
+  document.m_pScore = &back;
+  back.CreateScoreEmpty(&document);
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  CMusicXMLImport importer(&back, nullptr);
+  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  std::remove(path.c_str());
+  CSystemManager* grid = back.GetPart(0)->GetSystemManager();
+  ASSERT_EQ(grid->GetNumOfSystems(), 2);
+  ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+  const std::pair<int, int> rests[] = {{0, 1}, {1, 0}};
+  for (const auto& [bar, staff] : rests) {
+    CDurationChunk* rest = grid->GetSystemRef(static_cast<unsigned long>(bar))
+                               ->GetMeasureRef(static_cast<unsigned long>(staff))
+                               ->GetFullRest();
+    ASSERT_NE(rest, nullptr) << "bar " << bar << " staff " << staff;
+    EXPECT_EQ(rest->GetDuration(), QVF_WHOLE);
+    EXPECT_EQ(rest->GetNumDots(), 0);
+  }
+  EXPECT_EQ(Hear(back).notes, Hear(score).notes);
+}
+
 // Six numbers serve the slurs open at one time: a seventh slur opened while
 // six are open writes neither its start nor its stop, and a number is free
 // again once its slur ends.
