@@ -459,10 +459,15 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
             for (CGuitarChordChunk* chord : chords->second) AddGuitarChord(x, chord, s, length, event->GetLogicalPos());
           CDurationChunk* only = event->GetStem(0);
           for (int v = 0; only == nullptr && v < 4; ++v) only = event->GetStem(v);
-          const bool wholeRest = events == 1 && event->GetNumberNotes() < 2 && only != nullptr &&
-                                 only->GetType() == CDurationChunk::kRestType &&
+          // Only a rest alone in its event is a measure rest: a note of
+          // another voice beside it is written with it.
+          const bool wholeRest = events == 1 && event->GetNumberNotes() < 2 && event->GetVoicesCount(false) == 1 &&
+                                 only != nullptr && only->GetType() == CDurationChunk::kRestType &&
                                  only->GetDuration() == QVF_WHOLE && only->GetNumDots() == 0;
-          if (!wholeRest) AddVerticalEvent(x, event, staffArg, staffCount, part);
+          if (wholeRest)
+            AddMeasureRest(x, static_cast<CRestChunk*>(only), staffArg, length);
+          else
+            AddVerticalEvent(x, event, staffArg, staffCount, part);
         } else {
           AddDirection(x, chunk, s, bar);
         }

@@ -152,6 +152,7 @@ class CQVFtoMusicXML {
   void AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffCount, bool firstInEvent, CMusicXMLPart& part);
   void AddTabulatureStem(CXMLCreator& x, CTabulatureStemChunk* stem, int s, int staffCount, bool firstInEvent);
   void AddRest(CXMLCreator& x, CRestChunk* rest, int s, bool firstInEvent);
+  void AddMeasureRest(CXMLCreator& x, CRestChunk* rest, int s, int length);
   void PutDurationProperties(CXMLCreator& x, CDurationChunk* chunk, bool tieStop, bool tieStart, int accidental,
                              int staffNumber, bool grace, const CString& instrument);
   // The end of a note: stem direction, staff (when above 0), beams,

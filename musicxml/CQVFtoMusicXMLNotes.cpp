@@ -259,6 +259,22 @@ void CQVFtoMusicXML::AddRest(CXMLCreator& x, CRestChunk* rest, int s, bool first
   x.FinishElement();
 }
 
+// The only event of a measure, an undotted whole rest: a rest of the whole
+// measure, as long as the bar is played, whatever the bar's time.
+void CQVFtoMusicXML::AddMeasureRest(CXMLCreator& x, CRestChunk* rest, int s, int length) {
+  StartNoteElement(x, rest);
+  EmptyElement(x, "rest", "measure", "yes");
+  const int duration = length > 0 ? length : rest->CalculateMusicXMLDuration(m_nDivisions);
+  x.AddSimpleElement("duration", duration);
+  x.AddSimpleElement("voice", std::max(rest->GetVoice(), 0) + 1 + 4 * std::max(s, 0));
+  PutDurationWord(x, "type", rest->GetDuration());
+  if (s >= 0) x.AddSimpleElement("staff", s + 1);
+  PutNotations(x, rest, true);
+  if (rest->GetVerticalEvent() != nullptr) PutLyric(x, rest->GetVerticalEvent());
+  x.FinishElement();
+  m_nPosition += duration;
+}
+
 void CQVFtoMusicXML::AddEmptyRest(CXMLCreator& x) {
   x.StartElement("note", false, false);
   EmptyElement(x, "rest");

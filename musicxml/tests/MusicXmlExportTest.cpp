@@ -54,6 +54,7 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
@@ -1091,6 +1092,70 @@ TEST(ExportScore, ARestOverSeveralBarsIsThatManyMeasures) {
                        "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*</barline>\\s*</measure>"),
             1);
   EXPECT_EQ(Count(doc, "<barline "), 1);
+}
+
+// A measure that holds nothing but a whole rest is written as a measure
+// rest lasting the whole bar (on a grand staff, the left hand's in the
+// first bar and the right hand's in the second), and the import gives each
+// of those measures its whole rest again. A whole rest that shares its
+// event with a note of another voice (the third bar) is no measure rest:
+// both are written.
+TEST(ExportScore, AMeasureOfOneWholeRestKeepsItsRest) {
+  Builder b;
+  b.Part(3, {CLEF_TREBLE, CLEF_BASS}, true);
+  for (int beat = 0; beat < 4; ++beat) b.Chord(0, 0, beat, kQuarter, {72});
+  b.Chord(1, 1, 0, 512, {48});
+  ASSERT_NE(b.Measure(0, 1)->InsertWholeMeasureRest(b.Operator()), nullptr);
+  ASSERT_NE(b.Measure(1, 0)->InsertWholeMeasureRest(b.Operator()), nullptr);
+  CRestChunk* shared = b.Measure(2, 0)->InsertWholeMeasureRest(b.Operator());
+  ASSERT_NE(shared, nullptr);
+  CStemChunk* beside = CStemChunk::Create(b.Operator(), shared->GetVerticalEvent(), 1, QVF_WHOLE);
+  ASSERT_NE(beside, nullptr);
+  CClefChunk* clef = b.Measure(0, 0)->GetBeginingClef();
+  ASSERT_NE(clef, nullptr);
+  ASSERT_NE(CNoteChunk::Create(b.Operator(), beside, clef->GetStaffPitchForLetterPitch(4, 5) | NOTE_CLASS_OWN), nullptr);
+  ASSERT_EQ(b.Measure(2, 0)->GetNumVEs(), 1);
+  b.Chord(2, 1, 0, 512, {43});
+  CScore& score = b.Finish();
+  const std::string doc = Export(score);
+  // divisions 10: a 4/4 bar is 40
+  EXPECT_EQ(Count(doc, "<rest measure=\"yes\"/>\\s*<duration>40</duration>\\s*<voice>5</voice>\\s*"
+                       "<type>whole</type>\\s*<staff>2</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<rest measure=\"yes\"/>\\s*<duration>40</duration>\\s*<voice>1</voice>\\s*"
+                       "<type>whole</type>\\s*<staff>1</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<rest"), 3);
+  EXPECT_EQ(Count(doc, "<rest/>\\s*<duration>40</duration>\\s*<voice>1</voice>\\s*<type>whole</type>"), 1);
+  EXPECT_EQ(Count(doc, "<forward>"), 0);
+
+  const std::string path = std::string(testing::TempDir()) + "/measure-rest-" + std::to_string(getpid()) + ".musicxml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << doc;
+  }
+  CBarSpacer::Install();
+  Document document;
+  CScore back;
+  document.m_pScore = &back;
+  back.CreateScoreEmpty(&document);
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  CMusicXMLImport importer(&back, nullptr);
+  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  std::remove(path.c_str());
+  CSystemManager* grid = back.GetPart(0)->GetSystemManager();
+  ASSERT_EQ(grid->GetNumOfSystems(), 3);
+  ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+  const std::pair<int, int> rests[] = {{0, 1}, {1, 0}};
+  for (const auto& [bar, staff] : rests) {
+    CDurationChunk* rest = grid->GetSystemRef(static_cast<unsigned long>(bar))
+                               ->GetMeasureRef(static_cast<unsigned long>(staff))
+                               ->GetFullRest();
+    ASSERT_NE(rest, nullptr) << "bar " << bar << " staff " << staff;
+    EXPECT_EQ(rest->GetDuration(), QVF_WHOLE);
+    EXPECT_EQ(rest->GetNumDots(), 0);
+  }
+  EXPECT_EQ(Hear(back).notes, Hear(score).notes);
 }
 
 // Six numbers serve the slurs open at one time: a seventh slur opened while

@@ -5,9 +5,7 @@
 // the bars each page reported, and per page and kind what the score holds
 // is held to recognition/corpus/PAGE-RESTS: found right may not fall and
 // found extra may not rise. ORKENNA_PAGE_REST_FIGURES=<file> writes the
-// figures measured (one file per set, the set's name appended). The
-// MusicXML writer leaves a bar that holds nothing but a whole rest empty:
-// such whole rests are in the score but not counted here.
+// figures measured (one file per set, the set's name appended).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
