@@ -186,9 +186,12 @@ class CMusicXMLImport {
 
   // Notes.
   bool Import_measure_note(CQZXmlElement* note, int partIndex, int measureIndex, int& t, CDurationChunk*& last);
-  bool Import_measure_note_pitch(CQZXmlElement* element, const char* stepName, const char* octaveName, int& step,
-                                 int& octave);
-  void Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam, int& hook);
+  // A pitch's "step" and "octave", an unpitched note's "display-step" and
+  // "display-octave": both start from C4 and are false without children.
+  bool Import_measure_note_pitch(CQZXmlElement* element, int& step, int& octave);
+  bool Import_measure_note_unpitched(CQZXmlElement* element, int& step, int& octave);
+  bool Import_measure_note_accidental(CQZXmlElement* element, unsigned char& code);
+  bool Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam, int& hook);
   bool CreateTie(CNoteChunk* note);
   static int GetPitchForPercussionLetterOctave(int lines, int step, int octave);
 
