@@ -1,12 +1,13 @@
-// Time to import MusicXML: the largest file of the MusicXML test suite and
-// a large score (the dense score of the score benchmarks, 2 staves x 2400
-// bars, exported once as MusicXML), each read into a new score (element
-// tree, notes, notations, lay-out and spacing of every bar), and the
-// element tree alone. Whole processes on the large score in the same run:
-// our converter (MusicXML to a native score file) beside an independent
-// readers (musicxml2ly, and the notation editor mscore3 run without a
-// display), when they are installed. Target: at least 5 times faster than
-// either.
+// Time to import MusicXML: the largest file of the MusicXML test suite, the
+// largest of the second writer's demonstration scores (Fugue 1, as the
+// notation editor exports it) and a large score (the dense score of the
+// score benchmarks, 2 staves x 2400 bars, exported once as MusicXML), each
+// read into a new score (element tree, notes, notations, lay-out and
+// spacing of every bar), and the element tree alone. Whole processes on the
+// same three files in the same run: our converter (MusicXML to a native
+// score file) beside two independent readers (musicxml2ly, and the notation
+// editor mscore3 run without a display), when they are installed. Target:
+// at least 5 times faster than either.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 namespace {
 
 const std::string kLargestSuiteFile = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/32a-Notations.xml";
+const std::string kDemoScore = std::string(ORKENNA_SOURCE_DIR) + "/tools/convert/tests/second-writer/Fugue_1.musicxml";
 
 class ImportDocument : public IScoreDocument {
  public:
@@ -106,6 +108,9 @@ void Import(benchmark::State& state, const std::string& path) {
 void BM_ImportLargestSuiteFile(benchmark::State& state) { Import(state, kLargestSuiteFile); }
 BENCHMARK(BM_ImportLargestSuiteFile)->Unit(benchmark::kMillisecond);
 
+void BM_ImportDemoScore(benchmark::State& state) { Import(state, kDemoScore); }
+BENCHMARK(BM_ImportDemoScore)->Unit(benchmark::kMillisecond);
+
 void BM_ImportLargeScore(benchmark::State& state) { Import(state, Large()); }
 BENCHMARK(BM_ImportLargeScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -121,40 +126,59 @@ void BM_ElementTreeOfLargeScore(benchmark::State& state) {
 }
 BENCHMARK(BM_ElementTreeOfLargeScore)->Unit(benchmark::kMillisecond);
 
-// Whole processes on the same score (bench/ChildProcesses.h).
+// Whole processes on the same files (bench/ChildProcesses.h), each contender
+// reading each of the three files: "suite", "demo" and "large".
 
-void BM_ConverterProcess(benchmark::State& state) {
-  const std::string& path = Large();
-  const std::string out = path + ".qvf";
+const std::string& FileNamed(const std::string& which) {
+  if (which == "suite") return kLargestSuiteFile;
+  if (which == "demo") return kDemoScore;
+  return Large();
+}
+
+void BM_ConverterProcess(benchmark::State& state, const char* which) {
+  const std::string& path = FileNamed(which);
+  const std::string out = "/tmp/bench-musicxml-import-" + std::to_string(getpid()) + "-" + which + ".qvf";
   RunProcesses(state, {std::string(ORKENNA_APP_DIR) + "/orkenna_convert", path, out}, "the converter failed");
   std::remove(out.c_str());
 }
-BENCHMARK(BM_ConverterProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ConverterProcess, suite, "suite")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ConverterProcess, demo, "demo")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ConverterProcess, large, "large")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_IndependentReaderProcess(benchmark::State& state) {
+void BM_IndependentReaderProcess(benchmark::State& state, const char* which) {
   if (!plat::IsProgramOnPath("musicxml2ly")) {
     state.SkipWithError("musicxml2ly is not installed");
     return;
   }
-  const std::string& path = Large();
-  const std::string out = path + ".ly";
+  const std::string& path = FileNamed(which);
+  const std::string out = "/tmp/bench-musicxml-import-" + std::to_string(getpid()) + "-" + which + ".ly";
   RunProcesses(state, {"musicxml2ly", "-o", out, path}, "musicxml2ly failed");
   std::remove(out.c_str());
 }
-BENCHMARK(BM_IndependentReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IndependentReaderProcess, suite, "suite")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IndependentReaderProcess, demo, "demo")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IndependentReaderProcess, large, "large")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The notation editor reads the file and writes its own compressed score;
 // it needs no display with Qt's off-screen platform.
-void BM_NotationEditorProcess(benchmark::State& state) {
+void BM_NotationEditorProcess(benchmark::State& state, const char* which) {
   if (!plat::IsProgramOnPath("mscore3")) {
     state.SkipWithError("mscore3 is not installed");
     return;
   }
-  const std::string& path = Large();
-  const std::string out = path + ".mscz";
+  const std::string& path = FileNamed(which);
+  const std::string out = "/tmp/bench-musicxml-import-" + std::to_string(getpid()) + "-" + which + ".mscz";
   RunProcesses(state, {"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out, path}, "mscore3 failed");
   std::remove(out.c_str());
 }
-BENCHMARK(BM_NotationEditorProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_NotationEditorProcess, suite, "suite")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_NotationEditorProcess, demo, "demo")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_NotationEditorProcess, large, "large")
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

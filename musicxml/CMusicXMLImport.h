@@ -186,14 +186,17 @@ class CMusicXMLImport {
 
   // Notes.
   bool Import_measure_note(CQZXmlElement* note, int partIndex, int measureIndex, int& t, CDurationChunk*& last);
-  bool Import_measure_note_pitch(CQZXmlElement* element, const char* stepName, const char* octaveName, int& step,
-                                 int& octave);
-  void Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam, int& hook);
+  // A pitch's "step" and "octave", an unpitched note's "display-step" and
+  // "display-octave": both start from C4 and are false without children.
+  bool Import_measure_note_pitch(CQZXmlElement* element, int& step, int& octave);
+  bool Import_measure_note_unpitched(CQZXmlElement* element, int& step, int& octave);
+  bool Import_measure_note_accidental(CQZXmlElement* element, unsigned char& code);
+  bool Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam, int& hook);
   bool CreateTie(CNoteChunk* note);
   static int GetPitchForPercussionLetterOctave(int lines, int step, int octave);
 
   // Notations and lyrics.
-  void Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data);
   bool Import_measure_note_notations_tuplet(CQZXmlElement* element, SXmlNoteData& data);
   bool Import_measure_note_notations_slur(CQZXmlElement* element, SXmlNoteData& data);
   bool Import_measure_note_notations_technical(CQZXmlElement* element, SXmlNoteData& data);
@@ -202,10 +205,10 @@ class CMusicXMLImport {
   bool Import_measure_note_notations_articulations_strongaccent(CQZXmlElement* element, SXmlNoteData& data);
   bool Import_measure_note_notations_articulations_staccato(CQZXmlElement* element, SXmlNoteData& data);
   bool Import_measure_note_notations_articulations_tenuto(CQZXmlElement* element, SXmlNoteData& data);
-  void Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data);
-  void Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
+  bool Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
                                  std::list<unsigned>& openExtensions);
-  void CreateSlurs(const SXmlNoteData& data, CStemChunk* stem);
+  bool CreateSlurs(const SXmlNoteData& data, CStemChunk* stem);
   // The note's tuplet, lyrics and dynamics on its event; a tuplet the note
   // begins holds the note's voice only (-1: every voice).
   void ApplyNoteExtras(const SXmlNoteData& data, CVerticalEventChunk* event, std::vector<CLyricSyllabe>& syllables,

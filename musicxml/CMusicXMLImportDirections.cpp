@@ -54,7 +54,8 @@ bool WrittenAbove(const CQZXmlElement* element) {
 
 // Notations and lyrics.
 
-void CMusicXMLImport::Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data) {
+bool CMusicXMLImport::Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data) {
+  if (element->m_nChildren == 0) return false;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is("tuplet")) {
       Import_measure_note_notations_tuplet(child, data);
@@ -68,6 +69,7 @@ void CMusicXMLImport::Import_measure_note_notations(CQZXmlElement* element, SXml
       Import_measure_note_notations_articulations(child, data);
     }
   }
+  return true;
 }
 
 bool CMusicXMLImport::Import_measure_note_notations_tuplet(CQZXmlElement* element, SXmlNoteData& data) {
@@ -133,16 +135,18 @@ bool CMusicXMLImport::Import_measure_note_notations_articulations_tenuto(CQZXmlE
   return true;
 }
 
-void CMusicXMLImport::Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data) {
+bool CMusicXMLImport::Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data) {
+  if (element->m_nChildren == 0) return false;
   if (CQZXmlElement* a = element->Child("actual-notes")) data.actual = std::clamp(Number(a), 0, 255);
   if (CQZXmlElement* n = element->Child("normal-notes")) data.normal = std::clamp(Number(n), 0, 255);
+  return true;
 }
 
-void CMusicXMLImport::Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
+bool CMusicXMLImport::Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
                                                 std::list<unsigned>& openExtensions) {
   const int verse = AttributeNumber(element, "number", 1) - 1;
   // A verse the score cannot hold is dropped.
-  if (verse < 0 || verse >= kMaxVerses) return;
+  if (verse < 0 || verse >= kMaxVerses) return false;
   const unsigned v = static_cast<unsigned>(verse);
   char separator = ' ';
   CString text;
@@ -165,9 +169,10 @@ void CMusicXMLImport::Import_measure_note_lyric(CQZXmlElement* element, std::vec
   }
   if (syllables.size() <= v) syllables.resize(v + 1);
   syllables[v] = CLyricSyllabe(text, separator, verse);
+  return true;
 }
 
-void CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
+bool CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
   for (int i = 0; i < 6; ++i) {
     OpenSlur& open = m_OpenSlurs[i];
     // A stop first, so that a note ending one slur and starting the next of
@@ -199,6 +204,7 @@ void CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
       open.placement = data.slurPlacement[i];
     }
   }
+  return true;
 }
 
 void CMusicXMLImport::ApplyNoteExtras(const SXmlNoteData& data, CVerticalEventChunk* event,

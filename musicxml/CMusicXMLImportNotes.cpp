@@ -72,25 +72,40 @@ int PercussionBase(int lines) {
   }
 }
 
-}  // namespace
-
-int CMusicXMLImport::GetPitchForPercussionLetterOctave(int lines, int step, int octave) {
-  return step + 7 * octave + PercussionBase(lines);
-}
-
-bool CMusicXMLImport::Import_measure_note_pitch(CQZXmlElement* element, const char* stepName, const char* octaveName,
-                                                int& step, int& octave) {
+// The letter and octave of a pitch or of an unpitched note's display place,
+// from C4 when the element names none; false without children.
+bool StepAndOctave(const CQZXmlElement* element, const char* stepName, const char* octaveName, int& step,
+                   int& octave) {
   step = 0;
   octave = 4;
   if (element->m_nChildren == 0) return false;
-  for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
+  for (const CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is(stepName)) step = StepOf(child->m_strText);
     if (child->Is(octaveName)) octave = std::clamp(NoteElementNumber(child), 0, 9);
   }
   return true;
 }
 
-void CMusicXMLImport::Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam,
+}  // namespace
+
+int CMusicXMLImport::GetPitchForPercussionLetterOctave(int lines, int step, int octave) {
+  return step + 7 * octave + PercussionBase(lines);
+}
+
+bool CMusicXMLImport::Import_measure_note_pitch(CQZXmlElement* element, int& step, int& octave) {
+  return StepAndOctave(element, "step", "octave", step, octave);
+}
+
+bool CMusicXMLImport::Import_measure_note_unpitched(CQZXmlElement* element, int& step, int& octave) {
+  return StepAndOctave(element, "display-step", "display-octave", step, octave);
+}
+
+bool CMusicXMLImport::Import_measure_note_accidental(CQZXmlElement* element, unsigned char& code) {
+  code = AccidentalCode(element->m_strText);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_beam(CQZXmlElement* element, int key, CStaff* staff, CBeamChunkData*& beam,
                                                int& hook) {
   CString number("1");
   element->Attribute("number", number);
@@ -98,7 +113,7 @@ void CMusicXMLImport::Import_measure_note_beam(CQZXmlElement* element, int key, 
   if (std::atoi(number) != 1) {
     if (text.Compare("forward hook") == 0) hook = 1;
     if (text.Compare("backward hook") == 0) hook = -1;
-    return;
+    return true;
   }
   auto it = m_OpenBeams.find(key);
   if (text.Compare("begin") == 0) {
@@ -116,6 +131,7 @@ void CMusicXMLImport::Import_measure_note_beam(CQZXmlElement* element, int key, 
       m_OpenBeams.erase(it);
     }
   }
+  return true;
 }
 
 bool CMusicXMLImport::CreateTie(CNoteChunk* note) {
@@ -165,9 +181,9 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
     } else if (child->Is("dot")) {
       dots = std::min(dots + 1, 3);
     } else if (child->Is("pitch")) {
-      Import_measure_note_pitch(child, "step", "octave", step, octave);
+      Import_measure_note_pitch(child, step, octave);
     } else if (child->Is("unpitched")) {
-      Import_measure_note_pitch(child, "display-step", "display-octave", step, octave);
+      Import_measure_note_unpitched(child, step, octave);
       unpitched = true;
     } else if (child->Is("grace")) {
       grace = true;
@@ -175,7 +191,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
       if (child->m_strText.Compare("up") == 0) stem = 1;
       if (child->m_strText.Compare("down") == 0) stem = -1;
     } else if (child->Is("accidental")) {
-      accidental = AccidentalCode(child->m_strText);
+      Import_measure_note_accidental(child, accidental);
     } else if (child->Is("beam")) {
       CStaff* staff = record != nullptr ? record->staff : nullptr;
       Import_measure_note_beam(child, grace ? voiceNumber + 100 : voiceNumber, staff, beam, hook);

@@ -633,6 +633,33 @@ TEST(ImportFile, ArticulationsLandOnTheirSide) {
   std::remove(path.c_str());
 }
 
+// Each accidental word of the file gives its head's accidental code; words
+// the score has no sign for leave the head without one.
+TEST(ImportFile, AccidentalWordsGiveTheirCodes) {
+  const std::vector<std::pair<const char*, int>> cases = {
+      {"sharp", 128},        {"natural-sharp", 128}, {"flat", 32},         {"natural-flat", 32}, {"natural", 8},
+      {"double-sharp", 192}, {"sharp-sharp", 192},   {"flat-flat", 48},    {"quarter-sharp", 0}, {"Sharp", 0}};
+  std::string measures;
+  for (size_t i = 0; i < cases.size(); ++i)
+    measures += "<measure number=\"" + std::to_string(i + 1) + "\">" + (i == 0 ? std::string(kFourFour) : "") +
+                Note("F", 4, std::string("<accidental>") + cases[i].first + "</accidental>", 4, "whole") +
+                "</measure>";
+  const std::string path = WriteTemp("accidentals.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Bars(), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    const std::vector<CVerticalEventChunk*> events = file.Events(static_cast<int>(i), 0);
+    ASSERT_EQ(events.size(), 1u);
+    auto* stem = dynamic_cast<CStemChunk*>(events[0]->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    ASSERT_EQ(stem->GetNumNotes(), 1);
+    EXPECT_EQ(static_cast<int>(stem->GetNotes().GetList().front()->GetAccidental()), cases[i].second);
+  }
+  std::remove(path.c_str());
+}
+
 // A chord symbol's bass, added and altered degrees reach its name; a bass
 // that names no letter leaves the chord without one.
 TEST(ImportFile, ChordSymbolsTakeTheirBassAndDegrees) {

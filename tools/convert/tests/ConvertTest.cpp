@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNam
 // build/test/import-corpus/<file>-ours-1.png and <file>-lilypond.png.
 // The same holds for files of a second independent writer (the notation
 // editor's exports of its demonstration scores, and its exports of the
-// corpus pieces as it read them from our MusicXML).
+// corpus pieces and of the bundled sample score as it read them from our
+// MusicXML).
 class ImportCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
@@ -372,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
                          testing::Values("writer/Brassed_Up", "writer/Dynamic_Strings", "writer/Fugue_1", "writer/Reunion",
                                          "writer/Unclaimed_Gift", "writer/Ours_piano", "writer/Ours_quartet",
                                          "writer/Ours_accidentals", "writer/Ours_orchestra", "writer/Ours_tablature",
-                                         "writer/Ours_song"),
+                                         "writer/Ours_song", "writer/Ours_sample"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(7);
                          });
