@@ -76,6 +76,11 @@ class CTaskDlg : public CDialog {
   // Closes the task window on screen, when there is one.
   static void CloseTaskDlg();
   static CTaskDlg* CurrentDisplayedTaskDlg;
+  // Called once a task window has drawn its last button, so that the whole
+  // window is on the screen (the application times its start by it); null
+  // when nobody asks.
+  using DrawnHook = void (*)();
+  static DrawnHook s_pDrawn;
 
   // The command a button posts; 0 for other ids.
   static UINT CommandOf(int id);
