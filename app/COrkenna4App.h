@@ -174,8 +174,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // Checks the music font in the application's fonts folder: true for the
   // current version; otherwise message 105 (once) and false.
   bool VerifyFontVersion();
-  // Copies the sample page images into the user's documents folder (each
-  // file once; a copy that fails leaves no file).
+  // Copies the sample page images of the application folder's resources
+  // into the user's documents folder (each file once; a copy that fails
+  // leaves no file).
   void CopySampleTiffFiles();
   // Reads the other notation program's path from its preference.
   void LocalizeFinale();

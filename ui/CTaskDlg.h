@@ -76,9 +76,9 @@ class CTaskDlg : public CDialog {
   // Closes the task window on screen, when there is one.
   static void CloseTaskDlg();
   static CTaskDlg* CurrentDisplayedTaskDlg;
-  // Called once a task window has drawn its last button, so that the whole
-  // window is on the screen (the application times its start by it); null
-  // when nobody asks.
+  // Called each time a task window has drawn its last button: the whole
+  // window is then on the screen (the application times its start by the
+  // first time); null when nobody asks.
   using DrawnHook = void (*)();
   static DrawnHook s_pDrawn;
 
