@@ -2,9 +2,11 @@
 // server: it answers --help and --version on the terminal, opens the score
 // given on its command line in a document window titled after the file,
 // draws the score there, and quits through the quit path (the termination
-// signal) with exit status 0, having written its preferences. The screenshot
-// of the document window is kept as application-window.png in the build
-// folder.
+// signal) with exit status 0, having written its preferences; started
+// without a file by a new user, it shows the task window and gives the user
+// the sample pages. The screenshots of the document window and of that task
+// window are kept as application-window.png and task-window-at-start.png in
+// the build folder.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
