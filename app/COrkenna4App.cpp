@@ -470,6 +470,10 @@ BOOL COrkenna4App::InitInstance() {
   };
   CMidiView::s_pJukeboxPlaying = &CJukebox::IsPlaying;
   CMidiView::s_pCloseTaskWindow = &CTaskDlg::CloseTaskDlg;
+  CTaskDlg::s_pDrawn = [] {
+    if (COrkenna4App* app = GetOrkennaApp(); app != nullptr && app->m_bReportReady && app->m_nFilesGiven == 0)
+      app->ReportReady();
+  };
   CMidiView::s_pHistoryDropDown = [](int command, CView* view) {
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(command, view);
   };
@@ -495,7 +499,10 @@ BOOL COrkenna4App::InitInstance() {
   if (AppSeams().autoSave->IsAnythingToRetrieve()) {
     frame->PostMessage(WM_QZ_RETRIEVEAUTOSAVED);
   } else {
-    if (GetPropertyValue_bool(kShowTaskWindow)) frame->PostMessage(WM_COMMAND, kCmdShowTaskWindow);
+    if (GetPropertyValue_bool(kShowTaskWindow)) {
+      m_bTaskWindowAtStart = true;
+      frame->PostMessage(WM_COMMAND, kCmdShowTaskWindow);
+    }
     frame->PostMessage(WM_COMMAND, kCmdAskForQuickRefGuide);
   }
   return TRUE;
@@ -518,7 +525,7 @@ BOOL COrkenna4App::IsIdleMessage(MSG* pMsg) {
 }
 
 BOOL COrkenna4App::OnIdle(LONG lCount) {
-  if (m_bReportReady && m_nFilesGiven == 0 && m_pMainWnd != nullptr) ReportReady();
+  if (m_bReportReady && m_nFilesGiven == 0 && !m_bTaskWindowAtStart && m_pMainWnd != nullptr) ReportReady();
   return CWinApp::OnIdle(lCount);
 }
 
@@ -552,7 +559,9 @@ void COrkenna4App::CopySampleTiffFiles() {
   if (documents.IsEmpty() || folderName.IsEmpty()) return;
   const std::string target = std::string(LPCSTR(documents)) + LPCSTR(folderName);
   CreateDirectoryRecursively(CString(target.c_str()));
-  const std::string source = LPCSTR(GetInstallationDir());
+  // The images lie in the application folder's resources, which are
+  // installed with the program.
+  const std::string source = plat::BundleResourcesFolder() + "/samples/";
   for (const char* name : kSampleImages) CopyWhole(source + name, target + "/" + name);
 }
 

@@ -167,12 +167,16 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // String and resource look-ups given no instance handle use the
   // application's own resources: null.
   static HINSTANCE GetInstanceHandle() { return nullptr; }
+  // The sound library's localised name: none is installed with the
+  // application, so the text is empty.
+  static CString LocalizeGarritanSounds() { return CString(); }
 
   // Checks the music font in the application's fonts folder: true for the
   // current version; otherwise message 105 (once) and false.
   bool VerifyFontVersion();
-  // Copies the sample page images into the user's documents folder (each
-  // file once; a copy that fails leaves no file).
+  // Copies the sample page images of the application folder's resources
+  // into the user's documents folder (each file once; a copy that fails
+  // leaves no file).
   void CopySampleTiffFiles();
   // Reads the other notation program's path from its preference.
   void LocalizeFinale();
@@ -251,8 +255,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
 
   // Reporting readiness on standard output (the program's --report-ready,
   // for timing start-up): "ready" once the first document window has been
-  // drawn, or, when no file was given, once start-up is done and the event
-  // loop idles. filesGiven: the number of files given at start.
+  // drawn, or, when no file was given, once the task window that start-up
+  // brings up has been drawn (without it, once start-up is done and the
+  // event loop idles). filesGiven: the number of files given at start.
   void ReportReadyOnStdout(int filesGiven) {
     m_bReportReady = true;
     m_nFilesGiven = filesGiven;
@@ -328,6 +333,10 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void ReportReady();
   bool m_bReportReady = false;
   int m_nFilesGiven = 0;
+  // Start-up asked for the task window: a start without a file is ready
+  // once that window is drawn, not at the first idle pass (the window's
+  // own start runs one before it shows).
+  bool m_bTaskWindowAtStart = false;
   int RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam);
   CMainThreadRelay m_Relay;
   // Wrappers of the submenus FindSubMenu answered, by menu.

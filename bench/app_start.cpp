@@ -1,18 +1,24 @@
-// Time from starting the application program to its first drawn document
-// window: a fresh process each time, started with a score of ten pages (a
-// dense piano score built through the model and saved as a native file), and
-// with no file (to the end of start-up). The program reports the moment on
-// its standard output (--report-ready); it is then told to quit and waited
-// for outside the timing. Needs an X server (DISPLAY); the program is the
-// one in the application folder beside this benchmark's build
-// (ORKENNA_APP_DIR). Target: under half a second.
+// Time from starting the application program to what its user sees first:
+// a fresh process each time, started with a score of ten pages (a dense
+// piano score built through the model and saved as a native file) until its
+// document window is drawn, and with no file until the main window and the
+// task window that a start without a file brings up are drawn. The program
+// reports the moment on its standard output (--report-ready); it is then
+// ended outside the timing. The processor time of each process (user and
+// system, to the moment it is ended) is the counter cpu_ms. The program
+// runs as a new user would: with preferences and documents folders of its
+// own, made afresh for each run of this benchmark. Needs an X server
+// (DISPLAY); the program is the one in the application folder beside this
+// benchmark's build (ORKENNA_APP_DIR). Target: under half a second.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,10 +79,32 @@ bool StartUntilReady(const std::vector<std::string>& args, pid_t* pid) {
   return started == 0 && out.find("ready\n") != std::string::npos;
 }
 
-void Quit(pid_t pid) {
-  kill(pid, SIGTERM);
+// Ends the program and gives its processor time in milliseconds. It is
+// killed, not asked to quit: the quit request is refused while a modal
+// window is up, and a start without a file shows the task window.
+double End(pid_t pid) {
+  kill(pid, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return 0;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The new user's folders: home, preferences, data and cache, emptied when
+// this benchmark process starts to use them.
+void UseFreshUserFolders() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const std::filesystem::path home = std::filesystem::path(ORKENNA_BINARY_DIR) / "bench-app-start-home";
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  std::filesystem::create_directories(home / "config", ignored);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
 }
 
 void Run(benchmark::State& state, bool withScore) {
@@ -92,17 +120,20 @@ void Run(benchmark::State& state, bool withScore) {
     }
     args.push_back(TenPageScore());
   }
+  UseFreshUserFolders();
+  double cpu = 0;
   for (auto _ : state) {
     pid_t pid = -1;
     const bool ready = StartUntilReady(args, &pid);
     state.PauseTiming();
-    if (pid > 0) Quit(pid);
+    if (pid > 0) cpu += End(pid);
     state.ResumeTiming();
     if (!ready) {
       state.SkipWithError("the program ended before it was ready");
       return;
     }
   }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void BM_StartToTenPageScoreDrawn(benchmark::State& state) { Run(state, true); }

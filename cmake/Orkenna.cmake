@@ -213,12 +213,28 @@ endfunction()
 # The application folder's resources: the repository's resources/ is copied
 # to ${ORKENNA_APP_DIR}/Resources at build time. Every test program depends
 # on it, so that tests find the string table and the data files.
+# The five sample page images that start-up copies into the user's
+# documents folder are clean pages of the recognition corpus (made with
+# their ground truth by recognition/corpus/make-corpus.py), as
+# Resources/samples/sample-page-1.tif to -5.tif.
 file(GLOB_RECURSE ORKENNA_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+set(ORKENNA_SAMPLE_PAGES piano-waltz string-quartet song-voice-piano choir-hymn flute-duet)
+set(ORKENNA_SAMPLE_PAGE_COPIES)
+set(ORKENNA_SAMPLE_PAGE_FILES)
+set(orkenna_sample_number 0)
+foreach(orkenna_sample_page ${ORKENNA_SAMPLE_PAGES})
+  math(EXPR orkenna_sample_number "${orkenna_sample_number} + 1")
+  set(orkenna_sample_source ${CMAKE_SOURCE_DIR}/recognition/corpus/pages/${orkenna_sample_page}-clean.tif)
+  list(APPEND ORKENNA_SAMPLE_PAGE_FILES ${orkenna_sample_source})
+  list(APPEND ORKENNA_SAMPLE_PAGE_COPIES COMMAND ${CMAKE_COMMAND} -E copy ${orkenna_sample_source}
+       ${ORKENNA_APP_DIR}/Resources/samples/sample-page-${orkenna_sample_number}.tif)
+endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/resources.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORKENNA_APP_DIR}/Resources
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${ORKENNA_APP_DIR}/Resources
+  ${ORKENNA_SAMPLE_PAGE_COPIES}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/resources.stamp
-  DEPENDS ${ORKENNA_RESOURCE_FILES}
+  DEPENDS ${ORKENNA_RESOURCE_FILES} ${ORKENNA_SAMPLE_PAGE_FILES}
   COMMENT "Copying resources into the application folder")
 add_custom_target(orkenna_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)
 

@@ -68,6 +68,8 @@ void CTaskButton::OnDraw(CDC* pDC) {
   plat::GraphicsContext* gc = AfxContextFromHdc(pDC->GetSafeHdc());
   plat::Image* image = m_bitmaps[m_nState].GetImage();
   if (gc != nullptr && image != nullptr) gc->drawImageTopDown(plat::makeRect(0, 0, kSize, kSize), image);
+  // The buttons draw in their order: the last one ends the window's paint.
+  if (m_nId == CTaskDlg::kFirstButton + CTaskDlg::kButtons - 1 && CTaskDlg::s_pDrawn != nullptr) CTaskDlg::s_pDrawn();
 }
 
 void CTaskButton::Tell(WPARAM leave) {
@@ -103,6 +105,7 @@ void CTaskButton::OnMouseLeave() {
 // ---- CTaskDlg
 
 CTaskDlg* CTaskDlg::CurrentDisplayedTaskDlg = nullptr;
+CTaskDlg::DrawnHook CTaskDlg::s_pDrawn = nullptr;
 
 BEGIN_MESSAGE_MAP(CTaskDlg, CDialog)
   ON_COMMAND_RANGE(CTaskDlg::kFirstButton, CTaskDlg::kFirstButton + CTaskDlg::kButtons - 1, OnButton)

@@ -76,6 +76,11 @@ class CTaskDlg : public CDialog {
   // Closes the task window on screen, when there is one.
   static void CloseTaskDlg();
   static CTaskDlg* CurrentDisplayedTaskDlg;
+  // Called each time a task window has drawn its last button: the whole
+  // window is then on the screen (the application times its start by the
+  // first time); null when nobody asks.
+  using DrawnHook = void (*)();
+  static DrawnHook s_pDrawn;
 
   // The command a button posts; 0 for other ids.
   static UINT CommandOf(int id);

@@ -28,7 +28,7 @@ const char* const kUsage =
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "  --report-ready  print \"ready\" once the first file's window is drawn\n"
-    "                  (or, without files, once start-up is done)\n";
+    "                  (or, without files, once the task window is drawn)\n";
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // alert presenter records; nothing else changes. A file that is already open
 // is not opened a second time.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,8 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
   WriteText(folder + "broken.xml", "<?xml version=\"1.0\"?><score-partwise><part-list>");
   fs::copy_file(std::string(ORKENNA_SOURCE_DIR) + "/fuzz/seeds/niff_read/accidentals-ffin.nif", folder + "piece.nif");
   WriteText(folder + "letter.nif", "RIFX, but only a letter.\n");
+  fs::copy_file(kSample, folder + "locked.qvf");
+  ASSERT_EQ(chmod((folder + "locked.qvf").c_str(), 0), 0);
 
   struct Case {
     const char* file;
@@ -98,9 +101,12 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
       {"broken.xml", false, false, "not well-formed XML.*broken.xml"},
       {"piece.nif", true, true, nullptr},
       {"letter.nif", false, false, "letter.nif is not a NIFF file"},
+      {"locked.qvf", false, false, "locked could not be read: access to it was denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    // Permissions do not bind the superuser: there the file would open.
+    if (std::string(c.file) == "locked.qvf" && geteuid() == 0) continue;
     const int before = Documents();
     CDocument* doc = app->OpenDocumentFile((folder + c.file).c_str());
     const std::vector<std::string> shown = Messages();

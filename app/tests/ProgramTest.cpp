@@ -2,9 +2,11 @@
 // server: it answers --help and --version on the terminal, opens the score
 // given on its command line in a document window titled after the file,
 // draws the score there, and quits through the quit path (the termination
-// signal) with exit status 0, having written its preferences. The screenshot
-// of the document window is kept as application-window.png in the build
-// folder.
+// signal) with exit status 0, having written its preferences; started
+// without a file by a new user, it shows the task window and gives the user
+// the sample pages. The screenshots of the document window and of that task
+// window are kept as application-window.png and task-window-at-start.png in
+// the build folder.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -152,6 +154,14 @@ Ink InkOf(const Placement& w, const std::string& png) {
   return ink;
 }
 
+// Whether the top-level window with exactly this title is mapped and
+// viewable on the screen.
+bool Viewable(const std::string& title) {
+  int status = -1;
+  const std::string info = Output({"xwininfo", "-name", title}, &status);
+  return status == 0 && info.find("Map State: IsViewable") != std::string::npos;
+}
+
 }  // namespace
 
 TEST(Program, AnswersItsOptionsOnTheTerminal) {
@@ -199,6 +209,43 @@ TEST(Program, OpensTheScoreGivenDrawsItAndQuitsThroughTheQuitPath) {
   EXPECT_EQ(Wait(pid), 0);
   const std::string prefs = ReadAll(settings.ConfigFolder() + "/com.orkenna.Orkenna.plist");
   EXPECT_NE(prefs.find("sample-score.qvf"), std::string::npos) << "the last score opened is remembered:\n" << prefs;
+}
+
+// A new user's first start without a file: the five sample page images are
+// copied into the documents folder, the main window comes up with the task
+// window over it, and the program reports itself ready (--report-ready,
+// which the start-up benchmark times) only once both are on the screen and
+// the task window's buttons are drawn.
+TEST(Program, AFirstStartWithoutAFileGivesTheSamplePagesAndIsReadyOnceTheTaskWindowIsDrawn) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  ScopedSettingsFolder settings;
+  std::filesystem::create_directory(settings.Home() + "/Documents");
+  const std::string out =
+      std::string(ORKENNA_BINARY_DIR) + "/program-test-ready-" + std::to_string(getpid()) + ".txt";
+  const pid_t pid = Start({kProgram, "--report-ready"}, out);
+  ASSERT_GT(pid, 0);
+  const bool ready = PollWhileRunning(pid, [&] { return ReadAll(out).find("ready\n") != std::string::npos; });
+  // Looked at the moment the program says it is ready, not waited for.
+  const bool mainShown = ready && Viewable("Orkenna");
+  const bool taskShown = ready && Viewable("What would you like to do?");
+  const Placement task = WindowTitled("What would you like to do\\?");
+  const std::string png = std::string(ORKENNA_BINARY_DIR) + "/task-window-at-start.png";
+  const Ink ink = task.width > 0 ? InkOf(task, png) : Ink{};
+  kill(pid, SIGKILL);
+  Wait(pid);
+  std::remove(out.c_str());
+  ASSERT_TRUE(ready) << "no \"ready\" on the standard output; the program "
+                     << (g_nEndedWith < 0 ? std::string("still ran") : "ended with " + std::to_string(g_nEndedWith));
+  EXPECT_TRUE(mainShown) << "the main window is not on the screen when the program says it is ready";
+  EXPECT_TRUE(taskShown) << "the task window is not on the screen when the program says it is ready";
+  // The eight buttons' pictures and their captions: dark ink on the window.
+  EXPECT_GT(ink.dark, 500) << "see " << png;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "sample-page-" + std::to_string(i) + ".tif";
+    const std::string page = ReadAll(std::string(ORKENNA_APP_DIR) + "/Resources/samples/" + name);
+    EXPECT_GT(page.size(), 1000u) << name << " is not in the application folder";
+    EXPECT_TRUE(ReadAll(settings.Home() + "/Documents/Orkenna Scans/" + name) == page) << name;
+  }
 }
 
 TEST(Program, WithoutADisplayItSaysSoAndFails) {
