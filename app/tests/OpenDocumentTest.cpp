@@ -106,7 +106,8 @@ class RecordedJobs {
     if (worker == nullptr || worker->m_pOwner == nullptr) return result;
     CProgressInterface* job = worker->m_pOwner;
     std::lock_guard<std::mutex> lock(s_lock);
-    s_seen.push_back({std::this_thread::get_id(), job->GetDialog().GetMessageText().GetString(), job->GetDialog().GetFraction(),
+    CProgressDlg& display = job->GetDialog();
+    s_seen.push_back({std::this_thread::get_id(), display.GetMessageText().GetString(), display.GetFraction(),
                       job->GetResult()});
     return result;
   }
