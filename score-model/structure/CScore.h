@@ -316,10 +316,13 @@ class CScore : public CScoreObject {
                                CNewScoreTemplates& templates);
   // Only sets the document; the caller adds parts.
   void CreateScoreEmpty(IScoreDocument* document) { m_pDocument = document; }
-  // The score of document read from a partwise MusicXML file through the
-  // document's operator (the import measures and lays out); false after a
-  // message naming the file and why it was refused. Defined with the
-  // MusicXML import (musicxml/), which sits above the score model.
+  // The score of document read from a partwise MusicXML file: the import
+  // runs behind the progress display on its worker, with an operator of the
+  // document's identifiers and no undo manager (nothing to undo); then the
+  // texts are measured on the first view's device context, when there is
+  // one, and the pages laid out twice. False after a message naming the
+  // file and why it was refused. Defined with the MusicXML import
+  // (musicxml/), which sits above the score model.
   bool CreateScoreFromMusicXML(IScoreDocument* document, const CString& path);
   // The score of document read from a NIFF or FFIN file under the wait
   // cursor through the document's operator, its texts measured and its pages
