@@ -17,7 +17,13 @@ CProgressInterface::~CProgressInterface() {
 }
 
 void CProgressInterface::RunJob() {
-  m_result = m_job ? m_job(this, m_data) : 0;
+  // A job that throws has failed: on a worker nothing above it could catch
+  // the exception, and the display would wait for a job that never ends.
+  try {
+    m_result = m_job ? m_job(this, m_data) : 0;
+  } catch (...) {
+    m_result = 0;
+  }
   m_dialog.SetDone();
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,31 @@ TEST(ProgressJob, AWorkerThatCannotStartRunsTheJobOnTheCallingThread) {
   EXPECT_EQ(s.thread, std::this_thread::get_id());
   EXPECT_EQ(s.steps, 5);
   EXPECT_FALSE(p.GetDialog().IsShown());
+}
+
+int ThrowingJob(CProgressInterface* p, void* data) {
+  JobState* s = static_cast<JobState*>(data);
+  s->thread = std::this_thread::get_id();
+  p->BeginSubproces(2);
+  p->Step(1);
+  throw std::runtime_error("the job's work failed");
+}
+
+// A job that throws ends as a failed job, on the worker and when run on the
+// calling thread alike; the display ends and the program goes on.
+TEST(ProgressJob, AJobThatThrowsEndsAsAFailedJob) {
+  for (bool synchronous : {false, true}) {
+    JobState s;
+    CProgressInterface::sWorkSyncAndDontShowProgress = synchronous;
+    CProgressInterface p(&ThrowingJob, &s, true);
+    int result = p.Run();
+    CProgressInterface::sWorkSyncAndDontShowProgress = false;
+    EXPECT_EQ(result, 0) << synchronous;
+    EXPECT_EQ(s.thread == std::this_thread::get_id(), synchronous);
+    if (!synchronous) {
+      EXPECT_TRUE(p.GetDialog().IsEnded());
+    }
+  }
 }
 
 int CancellableJob(CProgressInterface* p, void* data) {
