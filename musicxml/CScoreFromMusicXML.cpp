@@ -39,7 +39,9 @@ int CreateScoreFromMusicXMLProc(CProgressInterface* progress, void* data) {
 bool CScore::CreateScoreFromMusicXML(IScoreDocument* document, const CString& path) {
   if (document == nullptr || document->GetIDGen() == nullptr) return false;
   CreateScoreEmpty(document);
-  MusicXmlImportJob job{this, document, &path, CMusicXMLImport::kNone};
+  // A job that ends without a word from the importer (it threw) could not
+  // read the file.
+  MusicXmlImportJob job{this, document, &path, CMusicXMLImport::kUnreadable};
   int result = 0;
   {
     CProgressInterface progress(&CreateScoreFromMusicXMLProc, &job, true);
