@@ -63,6 +63,14 @@ class CVoicesStruct {
   void Clear();
   // Whether the order breaks a permanent voice, a beam, a tremolo or a tie.
   bool BreaksALink() const;
+  // Whether the chunk cannot stand in the slot: it keeps a permanent voice,
+  // follows a beam, tremolo or tie of another voice.
+  static bool BreaksALinkIn(CDurationChunk* chunk, int slot);
+  // Of the event's slots in their own order, filled as they stand: a
+  // candidate copies its traced voices from them instead of tracing each
+  // chunk again, and asks each voice's place once for all 24 orders.
+  bool m_bOwnOrder = false;
+  signed char m_LinkBreaks[4][4] = {};  // 0 not asked yet, 1 breaks, -1 keeps
 };
 
 class CVoiceTracer {
