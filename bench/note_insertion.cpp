@@ -54,8 +54,9 @@ struct Bench {
     score.CreateAllChunkRectangles();
     context = new CScoreContext(&score, &op, &view);
     context->SetZoom(1.0);
-    // Laid out once more as the window lays it out, so that the first click
-    // meets the layout every later one meets.
+    // Laid out a second time, as a loaded score is (the second pass settles
+    // what the first one moved), so that the first click meets the layout
+    // every later one meets and does not re-break every page.
     context->RearrangePages();
     thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
     if (!thePal.IsChecked(16403)) thePal.UpdateCommandsState(16403);
