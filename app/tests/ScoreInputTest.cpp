@@ -500,7 +500,9 @@ TEST_F(ScoreInput, ABandHeldPastTheViewsEdgeScrollsAndTheViewPaintsAtOnce) {
   ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().y > 0; })) << "the held band scrolls the view";
   EXPECT_EQ(view->GetScrollPosition().x, 0);
 
-  // One tick of the auto-scroll timer, as the view relays it.
+  // One tick of the auto-scroll timer, as the view relays it, from the top
+  // (the ticks so far may have reached the end of the score).
+  view->SetScrollPosition(CPoint(0, 0));
   const CPoint before = view->GetScrollPosition();
   view->OnTimer(2);
   EXPECT_GT(view->GetScrollPosition().y, before.y);
