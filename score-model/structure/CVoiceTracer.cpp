@@ -54,10 +54,18 @@ CVoicesStruct::CVoicesStruct(CVerticalEventChunk* event, const int* permutation)
 CVoicesStruct::~CVoicesStruct() { Clear(); }
 
 void CVoicesStruct::Clear() {
-  for (CVoiceStruct*& slot : m_Slots) {
-    delete slot;
-    slot = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    m_Slots[k] = nullptr;
+    m_Held[k].reset();
   }
+}
+
+CVoiceStruct* CVoicesStruct::Hold(const CVoiceStruct& voice) {
+  // A slot that is empty leaves a place free: there are as many places as
+  // slots, and the slots (in any order) point to the places in use.
+  for (std::optional<CVoiceStruct>& place : m_Held)
+    if (!place.has_value()) return &place.emplace(voice);
+  return nullptr;
 }
 
 void CVoicesStruct::Fill(CVerticalEventChunk* event, const int* permutation) {
@@ -68,7 +76,7 @@ void CVoicesStruct::Fill(CVerticalEventChunk* event, const int* permutation) {
     m_Permutation[k] = permutation != nullptr ? permutation[k] : k;
     if (m_Permutation[k] != k) m_bOwnOrder = false;
     CDurationChunk* chunk = event != nullptr && m_Permutation[k] < 4 ? event->GetStem(m_Permutation[k]) : nullptr;
-    if (chunk != nullptr) m_Slots[k] = new CVoiceStruct(chunk);
+    if (chunk != nullptr) m_Slots[k] = Hold(CVoiceStruct(chunk));
   }
   for (auto& row : m_LinkBreaks)
     for (signed char& asked : row) asked = 0;
@@ -90,7 +98,7 @@ void CVoicesStruct::CreatePreviousVoicesStruct(CVerticalEventChunk* current) {
       CDurationChunk* chunk = older->GetStem(k);
       if (m_Slots[k] != nullptr || chunk == nullptr) continue;
       if (chunk->GetTimePos() + static_cast<unsigned int>(chunk->GetLogTimeDur(false)) > t)
-        m_Slots[k] = new CVoiceStruct(chunk);
+        m_Slots[k] = Hold(CVoiceStruct(chunk));
     }
   }
   SetTimePriorities(current->GetVoicesCount(false) - 1);
@@ -162,7 +170,7 @@ void CVoicesStruct::GeneratePerm(std::vector<CVoicesStruct*>& accepted, std::vec
       const int voice = permutation[k];
       candidate->m_Permutation[k] = voice;
       if (m_Slots[voice] == nullptr) continue;
-      candidate->m_Slots[k] = new CVoiceStruct(*m_Slots[voice]);
+      candidate->m_Slots[k] = candidate->Hold(*m_Slots[voice]);
       candidate->m_Slots[k]->m_nPriority = -1;
       signed char& asked = m_LinkBreaks[voice][k];
       if (asked == 0) asked = BreaksALinkIn(m_Slots[voice]->m_pChunk, k) ? 1 : -1;
