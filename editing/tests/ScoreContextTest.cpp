@@ -799,20 +799,21 @@ TEST_F(ScoreContextTest, AnEditedBarIsLaidOutAsAFullLayoutWouldLayItOut) {
   struct Edit {
     const char* what;
     int bar;
-    int step;  // of a new quarter (0 the bottom line); 0: the bar is widened instead
+    bool widen;  // else a new quarter at the step (0 the bottom line)
+    int step;
   } edits[] = {
-      {"a note far above the first page's second line", 6, 30},
-      {"a note far under a bar in the middle", 20, -24},
-      {"a wider bar moves the later breaks", 13, 0},
-      {"a note in the last bar", bars - 1, 12},
+      {"a note far above the first page's second line", 6, false, 30},
+      {"a note far under a bar in the middle", 20, false, -24},
+      {"a wider bar moves the later breaks", 13, true, 0},
+      {"a note in the last bar", bars - 1, false, 12},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.what);
     CSystem* edited = grid->GetSystemRef(e.bar);
-    if (e.step != 0)
-      n.Chord(e.bar, 20000, QVF_QUARTER, {e.step});
-    else
+    if (e.widen)
       edited->SetFavouriteWidth(20000);
+    else
+      n.Chord(e.bar, 20000, QVF_QUARTER, {e.step});
     n.Measure(e.bar)->SetupTimePositions(false);
     Score().RearrangePagesAfterEdit(n.bench.Part(), edited);
     const std::string incremental = layout();
