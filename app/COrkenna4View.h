@@ -214,7 +214,9 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void FinishScoreModify(bool reset);
 
   // The next paint leaves out the highlight and band pass (auto-scroll).
-  void SkipHighlightOnce() { m_bSkipHighlightOnce = true; }
+  void SkipHighlightOnce() override { m_bSkipHighlightOnce = true; }
+  bool IsSkippingHighlightOnce() const { return m_bSkipHighlightOnce; }
+  void UpdateEditorWindow() override { UpdateWindow(); }
 
   // ---- Mouse and palette commands (COrkenna4ViewInput.cpp): a button or
   // move in the score pane goes to the controller in document coordinates

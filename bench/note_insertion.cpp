@@ -54,6 +54,10 @@ struct Bench {
     score.CreateAllChunkRectangles();
     context = new CScoreContext(&score, &op, &view);
     context->SetZoom(1.0);
+    // Laid out a second time, as a loaded score is (the second pass settles
+    // what the first one moved), so that the first click meets the layout
+    // every later one meets and does not re-break every page.
+    context->RearrangePages();
     thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
     if (!thePal.IsChecked(16403)) thePal.UpdateCommandsState(16403);
     click = FreePlace();
@@ -97,6 +101,16 @@ struct Bench {
   CPoint click;
 };
 
+// The timed work of one round, kept out of line so that an instruction count
+// can be taken of it alone:
+//   valgrind --tool=callgrind --toggle-collect='*ClickAndRedraw*' \
+//     bench/bench_note_insertion --benchmark_min_time=0.001
+[[gnu::noinline]] void ClickAndRedraw(Bench& b, DrawingCanvas& canvas, CRect& clip) {
+  b.context->LButtonClick(b.click, 0);
+  b.context->LButtonUp(b.click);
+  b.context->DrawScore(&canvas.dc(), clip);
+}
+
 void BM_InsertANoteByClickThenRelayoutAndRedraw(benchmark::State& state) {
   static Bench* bench = new Bench;
   Bench& b = *bench;
@@ -107,9 +121,7 @@ void BM_InsertANoteByClickThenRelayoutAndRedraw(benchmark::State& state) {
   int inserted = 0;
   for (auto _ : state) {
     const int before = b.undo.GetUndoStackLength();
-    b.context->LButtonClick(b.click, 0);
-    b.context->LButtonUp(b.click);
-    b.context->DrawScore(&canvas.dc(), clip);
+    ClickAndRedraw(b, canvas, clip);
     state.PauseTiming();
     if (b.undo.GetUndoStackLength() > before) {
       ++inserted;

@@ -620,6 +620,10 @@ void CScoreContext::AutoScroll() {
   const CPoint moved(now.x - scroll.x, now.y - scroll.y);
   if (moved.x == 0 && moved.y == 0) return;
   m_LastPoint.MoveZoomed(moved, GetZoom());
+  // The scrolled view shows its new part at once, without the band, which
+  // is drawn again with its end at the moved point.
+  m_pView->SkipHighlightOnce();
+  m_pView->UpdateEditorWindow();
   DrawSelectionRectangle(CPoint(m_LastPoint.m_zoomed.x - now.x, m_LastPoint.m_zoomed.y - now.y), m_LastPoint, c);
 }
 

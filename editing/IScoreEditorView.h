@@ -240,6 +240,12 @@ class IScoreEditorView : public ITextEditorView {
   // Scrolls the view (and the other pane of a split window) so that the
   // zoomed point becomes its top left.
   virtual void ScrollEditorTo(CPoint) {}
+  // The view was scrolled by the auto-scroll timer: its next paint leaves
+  // out the highlight and band pass (the controller draws the band after).
+  virtual void SkipHighlightOnce() {}
+  // Has the view paint what it must repaint now, not after the events
+  // already waiting.
+  virtual void UpdateEditorWindow() {}
   // Has the view repaint a rectangle of zoomed coordinates.
   virtual void InvalidateZoomedRect(const CRect&) {}
   // Multiplies the zoom by factor, keeping the point (unzoomed score

@@ -10,8 +10,8 @@
 // chooser; the arrow tool's editors of a metronome mark and a multi-bar
 // rest, and the staff dialog from a staff's handle; a second like tuplet
 // offering the same to the whole score; the program-change tool's event
-// editor; the hidden-symbols notice. Every change is one undo step, undone
-// byte for byte.
+// editor; the hidden-symbols notice; a band held past the view's edge
+// scrolling the view. Every change is one undo step, undone byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -483,6 +483,38 @@ TEST_F(ScoreInput, TheRightButtonSelectsBarsAndControlClickPicksUpASymbol) {
   EXPECT_EQ(thePal.GetActiveCommand(), static_cast<unsigned int>(16399 + duration));
   Repaint();
   EXPECT_TRUE(ScoreBytes(score) == before) << "nothing inserted";
+}
+
+// A band held past the bottom of the view scrolls it by itself; each
+// scrolling tick has the view paint at once, leaving out the highlight and
+// band pass, which the paint clears again.
+TEST_F(ScoreInput, ABandHeldPastTheViewsEdgeScrollsAndTheViewPaintsAtOnce) {
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  CRect client;
+  view->GetClientRect(&client);
+  const CPoint inside = ClientPoint(BarX(0, 1, 4), 0x8014);
+  const CPoint below(inside.x, client.bottom + 60);
+  Mouse(inside, plat::MouseAction::kMove, 0);
+  Mouse(inside, plat::MouseAction::kPress);
+  Mouse(below, plat::MouseAction::kMove, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().y > 0; })) << "the held band scrolls the view";
+  EXPECT_EQ(view->GetScrollPosition().x, 0);
+
+  // One tick of the auto-scroll timer, as the view relays it, from the top
+  // (the ticks so far may have reached the end of the score).
+  view->SetScrollPosition(CPoint(0, 0));
+  const CPoint before = view->GetScrollPosition();
+  view->OnTimer(2);
+  EXPECT_GT(view->GetScrollPosition().y, before.y);
+  EXPECT_TRUE(view->IsSkippingHighlightOnce()) << "the tick marks the view scrolled by the timer";
+
+  // Back inside the view the scrolling stops; the paint that follows clears
+  // the mark.
+  const int painted = view->GetPaintedCount();
+  Mouse(CPoint(inside.x, client.bottom / 2), plat::MouseAction::kMove, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted && !view->IsSkippingHighlightOnce(); }));
+  Mouse(CPoint(inside.x, client.bottom / 2), plat::MouseAction::kRelease);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetDragState() == 0; }));
 }
 
 // The context menu opens in arrow mode and in insert mode without a

@@ -3,7 +3,8 @@
 // hands the staff to page drawing, highlights the symbol it hits, and turns
 // the editor's entry points into single undoable steps: ossia staves,
 // pedal lines and steps, two-note tremolos, the three records of a spanner,
-// texts and lyric syllables typed in place, and the bracket dialog.
+// texts and lyric syllables typed in place, and the bracket dialog. An edited
+// bar of a longer score is laid out again as a full layout lays it out.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,7 +30,9 @@
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/CBracketingInfo.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CMeasure.h"
@@ -747,6 +750,75 @@ TEST_F(ScoreContextTest, TheBandIsDrawnWholeRepaintedWhenMovedAndItsEndKeptInsid
   for (const Clamp& c : clamps) {
     ctx->DrawSelectionRectangle(c.p, CPointEx(c.p, kZoom), client);
     EXPECT_EQ(ctx->GetSelectionRect()->GetSelEnd().m_zoomed, c.end) << c.p.x << "," << c.p.y;
+  }
+}
+
+// After an edit the pages are laid out again only from near the edited bar;
+// the outcome (the lines of every page, their places and heights, the
+// distances of every staff and the place of every symbol's rectangle)
+// equals a full layout of the edited score.
+TEST_F(ScoreContextTest, AnEditedBarIsLaidOutAsAFullLayoutWouldLayItOut) {
+  CSystemManager* grid = n.bench.Grid();
+  const int bars = 48;
+  for (int bar = 3; bar < bars; ++bar) grid->InsertNewSystem(static_cast<unsigned long>(bar), 8000, BarlineType(0));
+  for (int bar = 0; bar < bars; ++bar) {
+    grid->GetSystemRef(bar)->SetFavouriteWidth(8000);
+    n.Chord(bar, 1000, QVF_QUARTER, {bar % 5, 4 + bar % 3});
+    n.Chord(bar, 9000, QVF_EIGHTH, {2 + bar % 4});
+  }
+  LayOut();
+  ctx->RearrangePages();
+  auto layout = [&] {
+    std::string text;
+    for (int p = 0; p < n.bench.Part()->GetNumberOfPages(); ++p) {
+      auto* page = static_cast<CQVFPage*>(n.bench.Part()->GetPage(p));
+      text += "page " + std::to_string(p) + "\n";
+      for (int l = 0; l < page->GetNumOfSystems(); ++l) {
+        auto* line = static_cast<CQVFSystem*>(page->GetSystem(l));
+        text += " line " + std::to_string(line->GetSystem(0)->GetIndex()) + "+" +
+                std::to_string(line->GetNumOfSystems()) + " at " + std::to_string(page->GetSystemPosOnPage(line)) +
+                " high " + std::to_string(line->GetHeight()) + "\n";
+        for (int s = 0; s < line->GetNumOfStaffs(); ++s) {
+          CQVFStaff* staff = line->GetStaffOfNum(s);
+          const CRect& r = staff->GetRect();
+          text += "  staff " + std::to_string(staff->GetTopDistance()) + "/" +
+                  std::to_string(staff->GetBottomDistance()) + " " + std::to_string(r.left) + "," +
+                  std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + ":";
+          for (int index : staff->GetObjectRects()) {
+            const CRect& o = staff->GetRectPool()->GetAt(index)->GetRect();
+            text += " " + std::to_string(o.left) + "," + std::to_string(o.top) + "," + std::to_string(o.right) +
+                    "," + std::to_string(o.bottom);
+          }
+          text += "\n";
+        }
+      }
+    }
+    return text;
+  };
+  ASSERT_GE(n.bench.Part()->GetNumberOfPages(), 3) << layout();
+  struct Edit {
+    const char* what;
+    int bar;
+    bool widen;  // else a new quarter at the step (0 the bottom line)
+    int step;
+  } edits[] = {
+      {"a note far above the first page's second line", 6, false, 30},
+      {"a note far under a bar in the middle", 20, false, -24},
+      {"a wider bar moves the later breaks", 13, true, 0},
+      {"a note in the last bar", bars - 1, false, 12},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    CSystem* edited = grid->GetSystemRef(e.bar);
+    if (e.widen)
+      edited->SetFavouriteWidth(20000);
+    else
+      n.Chord(e.bar, 20000, QVF_QUARTER, {e.step});
+    n.Measure(e.bar)->SetupTimePositions(false);
+    Score().RearrangePagesAfterEdit(n.bench.Part(), edited);
+    const std::string incremental = layout();
+    Score().RearrangePages(nullptr);
+    EXPECT_EQ(layout(), incremental);
   }
 }
 

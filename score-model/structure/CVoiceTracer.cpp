@@ -54,20 +54,32 @@ CVoicesStruct::CVoicesStruct(CVerticalEventChunk* event, const int* permutation)
 CVoicesStruct::~CVoicesStruct() { Clear(); }
 
 void CVoicesStruct::Clear() {
-  for (CVoiceStruct*& slot : m_Slots) {
-    delete slot;
-    slot = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    m_Slots[k] = nullptr;
+    m_Held[k].reset();
   }
+}
+
+CVoiceStruct* CVoicesStruct::Hold(const CVoiceStruct& voice) {
+  // A slot that is empty leaves a place free: there are as many places as
+  // slots, and the slots (in any order) point to the places in use.
+  for (std::optional<CVoiceStruct>& place : m_Held)
+    if (!place.has_value()) return &place.emplace(voice);
+  return nullptr;
 }
 
 void CVoicesStruct::Fill(CVerticalEventChunk* event, const int* permutation) {
   Clear();
   m_pEvent = event;
+  m_bOwnOrder = event != nullptr;
   for (int k = 0; k < 4; ++k) {
     m_Permutation[k] = permutation != nullptr ? permutation[k] : k;
+    if (m_Permutation[k] != k) m_bOwnOrder = false;
     CDurationChunk* chunk = event != nullptr && m_Permutation[k] < 4 ? event->GetStem(m_Permutation[k]) : nullptr;
-    if (chunk != nullptr) m_Slots[k] = new CVoiceStruct(chunk);
+    if (chunk != nullptr) m_Slots[k] = Hold(CVoiceStruct(chunk));
   }
+  for (auto& row : m_LinkBreaks)
+    for (signed char& asked : row) asked = 0;
 }
 
 void CVoicesStruct::CreateNextVoicesStruct(CVerticalEventChunk* current) {
@@ -77,6 +89,7 @@ void CVoicesStruct::CreateNextVoicesStruct(CVerticalEventChunk* current) {
 void CVoicesStruct::CreatePreviousVoicesStruct(CVerticalEventChunk* current) {
   CVerticalEventChunk* previous = current->GetPrevVE(true, true);
   Fill(previous, nullptr);
+  m_bOwnOrder = false;  // older chunks fill its empty slots
   if (previous == nullptr) return;
   const unsigned int t = previous->GetTimePos();
   for (CVerticalEventChunk* older = previous->GetPrevVE(true, true); older != nullptr;
@@ -85,7 +98,7 @@ void CVoicesStruct::CreatePreviousVoicesStruct(CVerticalEventChunk* current) {
       CDurationChunk* chunk = older->GetStem(k);
       if (m_Slots[k] != nullptr || chunk == nullptr) continue;
       if (chunk->GetTimePos() + static_cast<unsigned int>(chunk->GetLogTimeDur(false)) > t)
-        m_Slots[k] = new CVoiceStruct(chunk);
+        m_Slots[k] = Hold(CVoiceStruct(chunk));
     }
   }
   SetTimePriorities(current->GetVoicesCount(false) - 1);
@@ -113,29 +126,63 @@ bool CVoicesStruct::HasEqualOrder(const CVoicesStruct* other) const {
   return true;
 }
 
+bool CVoicesStruct::BreaksALinkIn(CDurationChunk* chunk, int slot) {
+  if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != slot) return true;
+  if (chunk->GetBeam() != nullptr && !chunk->IsFirstInBeam() && chunk->GetBeam()->GetVoice() != slot) return true;
+  auto* stem = dynamic_cast<CStemChunk*>(chunk);
+  if (stem != nullptr && stem->GetLongTremolo() != nullptr && !chunk->IsFirstInTremolo() &&
+      stem->GetLongTremolo()->GetVoice() != slot)
+    return true;
+  CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
+  return tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr && tied->GetVoice() != slot;
+}
+
 bool CVoicesStruct::BreaksALink() const {
-  for (int k = 0; k < 4; ++k) {
-    if (m_Slots[k] == nullptr) continue;
-    CDurationChunk* chunk = m_Slots[k]->m_pChunk;
-    if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != k) return true;
-    if (chunk->GetBeam() != nullptr && !chunk->IsFirstInBeam() && chunk->GetBeam()->GetVoice() != k) return true;
-    auto* stem = dynamic_cast<CStemChunk*>(chunk);
-    if (stem != nullptr && stem->GetLongTremolo() != nullptr && !chunk->IsFirstInTremolo() &&
-        stem->GetLongTremolo()->GetVoice() != k)
-      return true;
-    CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
-    if (tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr && tied->GetVoice() != k) return true;
-  }
+  for (int k = 0; k < 4; ++k)
+    if (m_Slots[k] != nullptr && BreaksALinkIn(m_Slots[k]->m_pChunk, k)) return true;
   return false;
 }
 
 void CVoicesStruct::GeneratePerm(std::vector<CVoicesStruct*>& accepted, std::vector<CVoicesStruct*>& rejected, int a,
                                  int b, int c, int d) {
   const int permutation[4] = {a, b, c, d};
-  auto* candidate = new CVoicesStruct(m_pEvent, permutation);
-  const bool repeated = std::any_of(accepted.begin(), accepted.end(),
-                                    [&](const CVoicesStruct* other) { return other->HasEqualOrder(candidate); });
-  if (repeated || candidate->BreaksALink())
+  CVoicesStruct* candidate = nullptr;
+  bool breaks = false;  // or repeats an accepted order
+  const bool inRange = std::all_of(permutation, permutation + 4, [](int v) { return v >= 0 && v < 4; });
+  if (m_bOwnOrder && inRange) {
+    // The slots are this event's voices as they stand: the candidate's
+    // voice for slot k is the one traced here for slot permutation[k]. An
+    // order that puts the same chunks in the same slots as one accepted
+    // before is not made at all: it could never win.
+    const auto chunkIn = [&](int k) {
+      const CVoiceStruct* voice = m_Slots[permutation[k]];
+      return voice != nullptr ? voice->m_pChunk : nullptr;
+    };
+    const auto sameChunks = [&](const CVoicesStruct* other) {
+      for (int k = 0; k < 4; ++k)
+        if ((other->m_Slots[k] != nullptr ? other->m_Slots[k]->m_pChunk : nullptr) != chunkIn(k)) return false;
+      return true;
+    };
+    if (std::any_of(accepted.begin(), accepted.end(), sameChunks)) return;
+    candidate = new CVoicesStruct();
+    candidate->m_pEvent = m_pEvent;
+    for (int k = 0; k < 4; ++k) {
+      const int voice = permutation[k];
+      candidate->m_Permutation[k] = voice;
+      if (m_Slots[voice] == nullptr) continue;
+      candidate->m_Slots[k] = candidate->Hold(*m_Slots[voice]);
+      candidate->m_Slots[k]->m_nPriority = -1;
+      signed char& asked = m_LinkBreaks[voice][k];
+      if (asked == 0) asked = BreaksALinkIn(m_Slots[voice]->m_pChunk, k) ? 1 : -1;
+      if (asked > 0) breaks = true;
+    }
+  } else {
+    candidate = new CVoicesStruct(m_pEvent, permutation);
+    breaks = std::any_of(accepted.begin(), accepted.end(),
+                         [&](const CVoicesStruct* other) { return other->HasEqualOrder(candidate); }) ||
+             candidate->BreaksALink();
+  }
+  if (breaks)
     rejected.push_back(candidate);
   else
     accepted.push_back(candidate);

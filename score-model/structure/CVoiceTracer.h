@@ -10,6 +10,7 @@
 // four slots of one event under an order.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 class CDurationChunk;
@@ -61,8 +62,20 @@ class CVoicesStruct {
  private:
   void Fill(CVerticalEventChunk* event, const int* permutation);
   void Clear();
+  // Keeps a copy of the voice in a free place of the struct's own, for an
+  // empty slot to point to: filling and clearing allocate nothing.
+  CVoiceStruct* Hold(const CVoiceStruct& voice);
   // Whether the order breaks a permanent voice, a beam, a tremolo or a tie.
   bool BreaksALink() const;
+  // Whether the chunk cannot stand in the slot: it keeps a permanent voice,
+  // follows a beam, tremolo or tie of another voice.
+  static bool BreaksALinkIn(CDurationChunk* chunk, int slot);
+  // Of the event's slots in their own order, filled as they stand: a
+  // candidate copies its traced voices from them instead of tracing each
+  // chunk again, and asks each voice's place once for all 24 orders.
+  bool m_bOwnOrder = false;
+  signed char m_LinkBreaks[4][4] = {};  // 0 not asked yet, 1 breaks, -1 keeps
+  std::optional<CVoiceStruct> m_Held[4];
 };
 
 class CVoiceTracer {
