@@ -794,11 +794,26 @@ void CMidiConsole::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
     ChangeGeneralVol(v);
 }
 
+HBRUSH CMidiConsole::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (pWnd == this && nCtlColor == CTLCOLOR_DLG) return m_DarkBrush;
+  const int id = pWnd != nullptr && pDC != nullptr ? pWnd->GetDlgCtrlID() : 0;
+  if (nCtlColor == CTLCOLOR_STATIC && id >= kFirstLightText && id <= kLastLightText) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(m_crLightText);
+    return m_FaceBrush;
+  }
+  if (id >= IDC_REWIND && id <= IDC_RECORD) {
+    pDC->SetBkMode(TRANSPARENT);
+    return m_FaceBrush;
+  }
+  return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
 BOOL CMidiConsole::OnEraseBkgnd(CDC* pDC) {
   if (pDC == nullptr) return FALSE;
   CRect client;
   GetClientRect(&client);
-  pDC->FillSolidRect(&client, m_crDark);
+  pDC->FillSolidRect(&client, pDC->GetBkColor());
   for (int id : kGroups) FillControlBackground(GetDlgItem(id), m_crFace, pDC);
   return TRUE;
 }
