@@ -222,6 +222,7 @@ class CMidiConsole : public CDialog {
   void ShowPosition(long time);
   void SavePosition();
   void FitIntoWorkArea(CRect& rect) const;
+  void LayOutTransportButtons();
   void TakeOverButton(CMCButton& button, int id, UINT normal, UINT pressed, UINT grey, UINT over);
 
   CMidi* m_pMidi;

@@ -664,6 +664,21 @@ TEST_F(MidiConsoleTest, TheGroupPanelsLineUpAnInsetApartAboveTheStrips) {
   }
   for (int id : {CMidiConsole::IDC_GROUP, CMidiConsole::IDC_STRIPS_GROUP, CMidiConsole::IDC_SEPARATOR})
     EXPECT_FALSE(console->GetDlgItem(id)->IsWindowVisible()) << id;
+  // The transport buttons stand side by side at their bitmaps' size, the
+  // row's top and middle those of the placeholders' span (16..140, top 14).
+  int x = -1;
+  for (int id : {CMidiConsole::IDC_REWIND, CMidiConsole::IDC_PLAY, CMidiConsole::IDC_STOP, CMidiConsole::IDC_RECORD}) {
+    const CRect r = frame(id);
+    const CSize size = console->GetButton(id).GetMaxBitmapSize();
+    EXPECT_EQ(r.Width(), size.cx) << id;
+    EXPECT_EQ(r.Height(), size.cy) << id;
+    EXPECT_EQ(r.top, 14) << id;
+    if (x >= 0) {
+      EXPECT_EQ(r.left, x) << id;
+    }
+    x = r.right;
+  }
+  EXPECT_EQ((frame(CMidiConsole::IDC_REWIND).left + frame(CMidiConsole::IDC_RECORD).right) / 2, (16 + 140) / 2);
   // The least window ends at the separator; the strips begin below it.
   CRect window, inner;
   console->GetWindowRect(&window);
