@@ -493,9 +493,11 @@ void askControlColours(CWnd* owner, CDC* dc) {
   const COLORREF unanswered = 0xFFFFFFFF;
   const COLORREF ownText = dc->SetTextColor(unanswered);
   // The query is the current message while it runs, so that answers that
-  // pass it on to the control (its reflected colour message) see it.
+  // pass it on to the control (its reflected colour message) see it. It
+  // carries no time or mouse position: reading the pointer asks the display
+  // server, once per control painted.
   CWinMessage query(source->m_hWnd, WM_CTLCOLORMSGBOX + kind, reinterpret_cast<WPARAM>(dc->GetSafeHdc()),
-                    reinterpret_cast<LPARAM>(owner));
+                    reinterpret_cast<LPARAM>(owner), 0, POINT{0, 0});
   HBRUSH brush = nullptr;
   {
     CMacCurrentMessage current(&query);
