@@ -19,6 +19,7 @@ BOOL CChanBox::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DW
 BOOL CChanBox::Create(int channel, COLORREF colour, const RECT& rect, CWnd* parent, UINT id) {
   m_crColor = colour;
   m_crText = TextColorFor(colour);
+  m_Brush.CreateSolidBrush(colour);
   if (m_pFont == nullptr) {
     m_pFont = new CFont;
     m_pFont->CreateFont((rect.bottom - rect.top) * 2 / 3, 0, 0, 0, 300, 0, 0, 0, 0, 2, 1, 2, 0, "Arial");
@@ -38,6 +39,7 @@ void CChanBox::ChangeChannel(int channel) {
 void CChanBox::ChangeColor(COLORREF colour) {
   m_crColor = colour;
   m_crText = TextColorFor(colour);
+  m_Brush.CreateSolidBrush(colour);
   Invalidate(TRUE);
 }
 

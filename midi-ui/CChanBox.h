@@ -27,6 +27,9 @@ class CChanBox : public CStatic {
   int GetChannel() const { return m_nChannel; }
   COLORREF GetColor() const { return m_crColor; }
   COLORREF GetTextColor() const { return m_crText; }
+  // A solid brush of the box's colour, for the panel's answer to the box's
+  // colour query.
+  CBrush* GetBrush() { return &m_Brush; }
   const CString& GetText() const { return m_strText; }
 
   void OnDraw(CDC* pDC) override;
@@ -36,6 +39,7 @@ class CChanBox : public CStatic {
   COLORREF m_crColor = 0;
   COLORREF m_crText = 0xFFFFFF;
   int m_nChannel = -1;
+  CBrush m_Brush;
   CFont* m_pFont = nullptr;  // owned, made once
   CString m_strText;
 };

@@ -259,6 +259,37 @@ void CMidiConsole::TakeOverButton(CMCButton& button, int id, UINT normal, UINT p
   button.SetOverBitmaps(over, over, over);
 }
 
+// Rewind, play, stop and record side by side without gaps, each at its
+// largest bitmap's size, the row's top at the top of the placeholders' span
+// and its middle at the span's middle.
+void CMidiConsole::LayOutTransportButtons() {
+  CMCButton* const row[] = {&m_Rewind, &m_Play, &m_Stop, &m_Record};
+  CRect span;
+  int width = 0;
+  for (CMCButton* button : row) {
+    if (button->GetSafeHwnd() == nullptr) return;
+    CRect r;
+    button->GetWindowRect(&r);
+    ScreenToClient(&r);
+    if (span.IsRectEmpty())
+      span = r;
+    else
+      span.UnionRect(&span, &r);
+    const CSize size = button->GetMaxBitmapSize();
+    width += size.cx > 0 ? size.cx : r.Width();
+  }
+  int x = span.CenterPoint().x - width / 2;
+  for (CMCButton* button : row) {
+    CRect r;
+    button->GetWindowRect(&r);
+    CSize size = button->GetMaxBitmapSize();
+    if (size.cx <= 0 || size.cy <= 0) size = r.Size();  // no bitmaps: the placeholder's size
+    button->MoveWindow(x, span.top, size.cx, size.cy, FALSE);
+    button->ShowWindow(SW_SHOW);
+    x += size.cx;
+  }
+}
+
 BOOL CMidiConsole::OnInitDialog() {
   m_bInitialized = false;
   if (plat::Window* window = PlatformWindow()) window->setDecorated(false);
@@ -307,6 +338,7 @@ BOOL CMidiConsole::OnInitDialog() {
   TakeOverButton(m_Play, IDC_PLAY, kPlayUp, kPlayDown, kPlayGrey, kPlayOver);
   TakeOverButton(m_Stop, IDC_STOP, kStopUp, kStopDown, kStopGrey, kStopOver);
   TakeOverButton(m_Record, IDC_RECORD, kRecordUp, kRecordDown, kRecordGrey, kRecordOver);
+  LayOutTransportButtons();
   AlignGroupStatics();
   // The panels only lend their rectangles to the background (1140 shows
   // nothing of its own).
@@ -794,11 +826,26 @@ void CMidiConsole::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
     ChangeGeneralVol(v);
 }
 
+HBRUSH CMidiConsole::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (pWnd == this && nCtlColor == CTLCOLOR_DLG) return m_DarkBrush;
+  const int id = pWnd != nullptr && pDC != nullptr ? pWnd->GetDlgCtrlID() : 0;
+  if (nCtlColor == CTLCOLOR_STATIC && id >= kFirstLightText && id <= kLastLightText) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(m_crLightText);
+    return m_FaceBrush;
+  }
+  if (id >= IDC_REWIND && id <= IDC_RECORD) {
+    pDC->SetBkMode(TRANSPARENT);
+    return m_FaceBrush;
+  }
+  return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
 BOOL CMidiConsole::OnEraseBkgnd(CDC* pDC) {
   if (pDC == nullptr) return FALSE;
   CRect client;
   GetClientRect(&client);
-  pDC->FillSolidRect(&client, m_crDark);
+  pDC->FillSolidRect(&client, pDC->GetBkColor());
   for (int id : kGroups) FillControlBackground(GetDlgItem(id), m_crFace, pDC);
   return TRUE;
 }

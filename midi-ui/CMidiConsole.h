@@ -72,6 +72,9 @@ class CMidiConsole : public CDialog {
     IDC_SEPARATOR = 1133,
     IDC_NO_SCORE = 1131,
     IDC_HAS_SCORE = 32819,
+    // The statics drawn in the light text colour on the face colour.
+    kFirstLightText = 1116,
+    kLastLightText = 1138,
   };
   // Hidden preferences: the window's left and top edge on the screen.
   static const UINT kLeftProperty = 1280;
@@ -187,6 +190,13 @@ class CMidiConsole : public CDialog {
   BOOL OnInitDialog() override;
   void OnClose() override;
   void OnDestroy() override;
+  // The console's own ground in the dark colour; the value texts
+  // (1116..1138) in the light text colour and the transport buttons on the
+  // face colour, both without a background of their own; every other
+  // control keeps the framework's colours.
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+  // The ground in the context's background colour (the answer to the
+  // console's own colour query), the group panels in the face colour.
   BOOL OnEraseBkgnd(CDC* pDC) override;
   void OnDraw(CDC*) override {}
   void OnMove(int x, int y) override;
@@ -212,6 +222,7 @@ class CMidiConsole : public CDialog {
   void ShowPosition(long time);
   void SavePosition();
   void FitIntoWorkArea(CRect& rect) const;
+  void LayOutTransportButtons();
   void TakeOverButton(CMCButton& button, int id, UINT normal, UINT pressed, UINT grey, UINT over);
 
   CMidi* m_pMidi;

@@ -194,6 +194,26 @@ bool CTrPlDlg::Decode(int id, int* strip, int* kind) const {
   return *strip < GetStripCount();
 }
 
+HBRUSH CTrPlDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  int index = 0, kind = 0;
+  if (pWnd == nullptr || pDC == nullptr || !Decode(pWnd->GetDlgCtrlID(), &index, &kind))
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  CTrPlayCtrls* strip = GetStrip(index);
+  pDC->SetBkMode(TRANSPARENT);
+  if (kind == TRC_CHANNEL_BOX && pWnd == strip->GetControl(kind)) {
+    auto* box = static_cast<CChanBox*>(pWnd);
+    pDC->SetTextColor(box->GetTextColor());
+    return *box->GetBrush();
+  }
+  if (kind == TRC_VOLUME_VALUE || kind == TRC_PAN_VALUE) pDC->SetTextColor(m_crValueText);
+  CBrush* band = strip->GetBackBrush();
+  if (band == nullptr) return nullptr;
+  LOGBRUSH record;
+  band->GetLogBrush(&record);
+  pDC->SetBkColor(record.lbColor);
+  return *band;
+}
+
 BOOL CTrPlDlg::OnEraseBkgnd(CDC* pDC) {
   CRect client;
   GetClientRect(&client);

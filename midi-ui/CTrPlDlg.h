@@ -67,6 +67,11 @@ class CTrPlDlg : public CDialog {
   CBrush* GetBandBrush(int i) { return &m_Brush[i]; }
 
   // Message handlers.
+  // A strip's channel box in its own text colour and brush; every other
+  // strip control without a background of its own on the strip's band
+  // brush, the volume and pan values in the value text colour; any other
+  // control keeps the framework's colours.
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
   BOOL OnEraseBkgnd(CDC* pDC) override;
   void OnDraw(CDC*) override {}
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;

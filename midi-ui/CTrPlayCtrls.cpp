@@ -757,6 +757,11 @@ void CTrPlayCtrls::Recording(int recording) {
   if (IsCreated(TRC_TRANSPOSITION)) m_Transposition.EnableWindow(recording == 0);
 }
 
+void CTrPlayCtrls::SetBackBrush(CBrush* brush) {
+  m_pBackBrush = brush;
+  for (CMCComboBox* list : {&m_Channel, &m_Device, &m_Program, &m_Transposition}) list->SetBackBrush(brush);
+}
+
 void CTrPlayCtrls::Destroy() {
   for (int k = 0; k < TRC_KINDS; ++k) {
     if (m_pControls[k]->GetSafeHwnd() != nullptr) m_pControls[k]->DestroyWindow();

@@ -118,7 +118,10 @@ class CTrPlayCtrls {
   void Move(int dy, int dId);
   // Disables the transposition list while recording.
   void Recording(int recording);
-  void SetBackBrush(CBrush* brush) { m_pBackBrush = brush; }
+  // The band brush the panel paints the strip on; the skinned drop-down
+  // lists (channel, device, program, transposition) take it too, the
+  // track-name list keeps its own.
+  void SetBackBrush(CBrush* brush);
   CBrush* GetBackBrush() const { return m_pBackBrush; }
   void Destroy();
 

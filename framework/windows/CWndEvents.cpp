@@ -5,8 +5,15 @@
 #include <cmath>
 
 #include "framework/foundation/CConverter.h"
+#include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDC.h"
+#include "framework/windows/CButton.h"
+#include "framework/windows/CDialog.h"
+#include "framework/windows/CEdit.h"
+#include "framework/windows/CListBox.h"
 #include "framework/windows/CMenu.h"
+#include "framework/windows/CScrollBar.h"
+#include "framework/windows/CStatic.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWnd.h"
@@ -454,6 +461,70 @@ int32_t OnMouseWheelProcess(plat::EventHandlerCallRef call, plat::Event* e, void
   return frame.finish();
 }
 
+// Before a window paints, the window that answers for its kind is asked for
+// its colours through OnCtlColor: a control's parent (buttons, edits, lists,
+// scroll bars, statics), a dialog itself. What the answer sets in the device
+// context (text colour, background mode) stays for the whole paint; its
+// brush becomes the context's background colour. A control the toolkit
+// draws takes the answered text colour into its widget and has its
+// background filled with the brush. Without an answer a window keeps its
+// own colours.
+void askControlColours(CWnd* owner, CDC* dc) {
+  UINT kind = 0;
+  CWnd* source = owner->GetParent();
+  if (owner->IsKindOf(RUNTIME_CLASS(CDialog))) {
+    kind = CTLCOLOR_DLG;
+    source = owner;
+  } else if (owner->IsKindOf(RUNTIME_CLASS(CButton))) {
+    kind = CTLCOLOR_BTN;
+  } else if (owner->IsKindOf(RUNTIME_CLASS(CEdit))) {
+    kind = CTLCOLOR_EDIT;
+  } else if (owner->IsKindOf(RUNTIME_CLASS(CListBox))) {
+    kind = CTLCOLOR_LISTBOX;
+  } else if (owner->IsKindOf(RUNTIME_CLASS(CScrollBar))) {
+    kind = CTLCOLOR_SCROLLBAR;
+  } else if (owner->IsKindOf(RUNTIME_CLASS(CStatic))) {
+    kind = CTLCOLOR_STATIC;
+  } else {
+    return;
+  }
+  if (!source) return;
+  // No COLORREF has its top byte set: this one stands for "not answered".
+  const COLORREF unanswered = 0xFFFFFFFF;
+  const COLORREF ownText = dc->SetTextColor(unanswered);
+  // The query is the current message while it runs, so that answers that
+  // pass it on to the control (its reflected colour message) see it. It
+  // carries no time or mouse position: reading the pointer asks the display
+  // server, once per control painted.
+  CWinMessage query(source->m_hWnd, WM_CTLCOLORMSGBOX + kind, reinterpret_cast<WPARAM>(dc->GetSafeHdc()),
+                    reinterpret_cast<LPARAM>(owner), 0, POINT{0, 0});
+  HBRUSH brush = nullptr;
+  {
+    CMacCurrentMessage current(&query);
+    brush = source->OnCtlColor(dc, owner, kind);
+  }
+  const bool textAnswered = dc->GetTextColor() != unanswered;
+  if (!textAnswered) dc->SetTextColor(ownText);
+  CGdiObject* object = brush ? CGdiObject::FromHandle(brush) : nullptr;
+  auto* solid = object && object->IsKindOf(RUNTIME_CLASS(CBrush)) ? static_cast<CBrush*>(object) : nullptr;
+  if (solid && solid->IsHollow()) solid = nullptr;
+  if (solid) {
+    LOGBRUSH record;
+    solid->GetLogBrush(&record);
+    dc->SetBkColor(record.lbColor);
+  }
+  plat::View* view = owner->PlatformView();
+  if (!view || view->controlKind() == 0) return;
+  if (solid) {
+    CRect client;
+    owner->GetClientRect(&client);
+    dc->FillSolidRect(&client, dc->GetBkColor());
+  }
+  const COLORREF text = dc->GetTextColor();
+  view->setControlTextColor(textAnswered ? int32_t(((text & 0xFF) << 16) | (text & 0xFF00) | ((text >> 16) & 0xFF))
+                                         : -1);
+}
+
 int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
   CWnd* owner = ownerFor(data, e);
@@ -463,6 +534,7 @@ int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* dat
     return frame.finish();
   CDC dc(owner, AfxHdcFromContext(gc));
   HWND h = owner->m_hWnd;
+  askControlColours(owner, &dc);
   if (mapHas(data, WM_ERASEBKGND)) {
     CCmdTarget::SetHandlerResult(true);
     owner->OnEraseBkgnd(&dc);

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "framework/foundation/Win32Memory.h"
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CWinApp.h"
@@ -662,6 +664,21 @@ TEST_F(MidiConsoleTest, TheGroupPanelsLineUpAnInsetApartAboveTheStrips) {
   }
   for (int id : {CMidiConsole::IDC_GROUP, CMidiConsole::IDC_STRIPS_GROUP, CMidiConsole::IDC_SEPARATOR})
     EXPECT_FALSE(console->GetDlgItem(id)->IsWindowVisible()) << id;
+  // The transport buttons stand side by side at their bitmaps' size, the
+  // row's top and middle those of the placeholders' span (16..140, top 14).
+  int x = -1;
+  for (int id : {CMidiConsole::IDC_REWIND, CMidiConsole::IDC_PLAY, CMidiConsole::IDC_STOP, CMidiConsole::IDC_RECORD}) {
+    const CRect r = frame(id);
+    const CSize size = console->GetButton(id).GetMaxBitmapSize();
+    EXPECT_EQ(r.Width(), size.cx) << id;
+    EXPECT_EQ(r.Height(), size.cy) << id;
+    EXPECT_EQ(r.top, 14) << id;
+    if (x >= 0) {
+      EXPECT_EQ(r.left, x) << id;
+    }
+    x = r.right;
+  }
+  EXPECT_EQ((frame(CMidiConsole::IDC_REWIND).left + frame(CMidiConsole::IDC_RECORD).right) / 2, (16 + 140) / 2);
   // The least window ends at the separator; the strips begin below it.
   CRect window, inner;
   console->GetWindowRect(&window);
@@ -674,6 +691,65 @@ TEST_F(MidiConsoleTest, TheGroupPanelsLineUpAnInsetApartAboveTheStrips) {
   EXPECT_GT(panel.top, strips.top);
   EXPECT_EQ(panel.left, inset);
   EXPECT_EQ(panel.right, client.right - inset);
+}
+
+TEST_F(MidiConsoleTest, ControlsPaintInTheColoursTheirParentsAnswer) {
+  // The console's ground is its own answer (the dark colour); the tempo
+  // text is one of its light texts; the strips' values are in the value
+  // text colour on their band; the Update button, which no parent colours,
+  // keeps the toolkit's text colour.
+  const COLORREF light = CMidiConsole::ChangeColor(COLORREF(::GetSysColor(COLOR_BTNTEXT)), 75);
+  const COLORREF dark = CMidiConsole::ChangeColor(COLORREF(::GetSysColor(COLOR_BTNFACE)), -60);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  const auto near = [&](int x, int y, COLORREF c) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    return std::abs(p[0] - int(c & 0xFF)) <= 1 && std::abs(p[1] - int((c >> 8) & 0xFF)) <= 1 &&
+           std::abs(p[2] - int((c >> 16) & 0xFF)) <= 1;
+  };
+  // The share of a control's pixels in a colour, in thousandths.
+  const auto share = [&](CWnd* control, COLORREF c) {
+    CRect r;
+    control->GetWindowRect(&r);
+    console->ScreenToClient(&r);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += near(x, y, c) ? 1 : 0;
+    return r.IsRectEmpty() ? 0 : n * 1000 / (r.Width() * r.Height());
+  };
+  CWnd* tempo = console->GetDlgItem(CMidiConsole::IDC_TEMPO_TEXT);
+  CWnd* update = console->GetDlgItem(CMidiConsole::IDC_UPDATE);
+  ASSERT_GE(Panel().GetStripCount(), 2);
+  ASSERT_NE(Strip(0)->GetTrack(), Strip(1)->GetTrack()) << "two bands";
+  CWnd* values[] = {Strip(0)->GetControl(TRC_VOLUME_VALUE), Strip(1)->GetControl(TRC_PAN_VALUE)};
+  plat::View* content = console->PlatformWindow()->contentView();
+  // The widgets take a new text colour at their next draw.
+  test_support::pumpUntil([&] {
+    return content->capture(&px, &w, &h) && share(tempo, light) > 0 && share(values[0], light) > 0 &&
+           share(values[1], light) > 0;
+  });
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-console-colours.png", px.data(), w, h,
+                             size_t(w) * 4));
+  const int inset = console->GetInset();
+  EXPECT_TRUE(near(inset / 2, inset / 2, dark)) << "the console's ground";
+  EXPECT_GT(share(tempo, light), 0);
+  for (int band = 0; band < 2; ++band) {
+    SCOPED_TRACE(band);
+    LOGBRUSH brush;
+    Panel().GetBandBrush(band)->GetLogBrush(&brush);
+    EXPECT_GT(share(values[band], light), 0);
+    EXPECT_GT(share(values[band], brush.lbColor), 500) << "the value's ground is its band";
+  }
+  EXPECT_EQ(share(update, light), 0) << "no parent answer, the toolkit's colours";
+  CRect r;
+  update->GetWindowRect(&r);
+  console->ScreenToClient(&r);
+  int ink = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (x < w && y < h && px[(size_t(y) * size_t(w) + size_t(x)) * 4] < 100) ++ink;
+  EXPECT_GT(ink, 0) << "its label is drawn";
 }
 
 TEST_F(MidiConsoleTest, ClosingOffersTheConversionUnlessAskedNotTo) {

@@ -469,7 +469,7 @@ bool CMidiClipboard::PrepareMeasures(CMidiPart* target, int count, long time, Mi
 
 void CMidiClipboard::CutAllTracks(long time, long total) {
   for (auto& [clip, track] : m_TrackMap)
-    if (track != nullptr && clip != m_pModel->GetPart(0)->GetTempoTrack()) CutRange(time, total, track);
+    if (track != nullptr && clip != m_pModel->GetPart(0)->GetTempoTrack()) CutTrack(time, total, track);
 }
 
 void CMidiClipboard::MovePart(long time, long total, CMidiPart* target) {
@@ -545,41 +545,53 @@ void CMidiClipboard::PasteTrack(long t, CMidiTrack* source, CMidiTrack* target) 
   }
 }
 
-void CMidiClipboard::CutRange(long time, long length, CMidiTrack* track) {
-  CMidiMeasure* measure = track->GetMeasureForTime(time, false);
+// Replace mode's cut: from the track's measure holding time through the
+// measures the range reaches.
+void CMidiClipboard::CutTrack(long time, long length, CMidiTrack* track) {
   const long end = time + length;
-  for (; measure != nullptr && measure->GetSystem()->GetStartTime() <= end; measure = track->GetNextMeasure(measure)) {
-    auto skip = [measure](CMidiNote* n) {
-      return n->GetPrevTiedNote() != nullptr && n->GetPrevTiedNote()->GetMeasure() == measure;
-    };
-    for (CMidiTrackEvent* event : EventsOf(measure, skip)) {
-      if (!StillIn(measure, event)) continue;  // removed with its chain
-      if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) continue;
-      long s, e;
-      SpanOf(event, s, e);
-      if (e < time || s > end) continue;
-      if (event->GetAutomaticGroup() != nullptr) {
-        event->RemoveSelf();
-        continue;
-      }
-      CMidiNote* note = NoteOfEvent(event);
-      if (note == nullptr) {
-        if (s >= time && s < end) event->OpRemove(m_pOperator);
-        continue;
-      }
-      CMidiNote* first = note->GetFirstTiedNote();
-      if (s < time) {
-        if (e > end) {
-          CMidiMeasure* tail = track->GetMeasureForTime(end, false);
-          if (tail != nullptr) first->OpInsertCopy(m_pNoteOperator, tail, end - tail->GetSystem()->GetStartTime(), e - end);
-        }
-        first->OpChangeDuration(m_pNoteOperator, time - s);
-      } else if (e > end) {
-        first->OpChangeTimeAndDuration(m_pNoteOperator, end, e - end);
-      } else {
-        first->OpRemove(m_pNoteOperator);
-      }
+  for (CMidiMeasure* measure = track->GetMeasureForTime(time, false);
+       measure != nullptr && measure->GetSystem()->GetStartTime() <= end; measure = track->GetNextMeasure(measure))
+    CutMeasure(time, length, measure);
+}
+
+// A tie chain is taken through its first note, so the notes whose previous
+// tied note lies in the same measure are left out of the walk.
+void CMidiClipboard::CutMeasure(long time, long length, CMidiMeasure* measure) {
+  auto skip = [measure](CMidiNote* n) {
+    return n->GetPrevTiedNote() != nullptr && n->GetPrevTiedNote()->GetMeasure() == measure;
+  };
+  for (CMidiTrackEvent* event : EventsOf(measure, skip))
+    if (StillIn(measure, event)) CutEvent(time, length, event);  // else removed with its chain
+}
+
+// Clears the range time .. time + length of the event: a note chain
+// reaching into it keeps its parts outside the range, other events in it go.
+void CMidiClipboard::CutEvent(long time, long length, CMidiTrackEvent* event) {
+  if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) return;
+  const long end = time + length;
+  long s, e;
+  SpanOf(event, s, e);
+  if (e < time || s > end) return;
+  if (event->GetAutomaticGroup() != nullptr) {
+    event->RemoveSelf();
+    return;
+  }
+  CMidiNote* note = NoteOfEvent(event);
+  if (note == nullptr) {
+    if (s >= time && s < end) event->OpRemove(m_pOperator);
+    return;
+  }
+  CMidiNote* first = note->GetFirstTiedNote();
+  if (s < time) {
+    if (e > end) {
+      CMidiMeasure* tail = event->GetMeasure()->GetTrack()->GetMeasureForTime(end, false);
+      if (tail != nullptr) first->OpInsertCopy(m_pNoteOperator, tail, end - tail->GetSystem()->GetStartTime(), e - end);
     }
+    first->OpChangeDuration(m_pNoteOperator, time - s);
+  } else if (e > end) {
+    first->OpChangeTimeAndDuration(m_pNoteOperator, end, e - end);
+  } else {
+    first->OpRemove(m_pNoteOperator);
   }
 }
 
@@ -592,34 +604,39 @@ void CMidiClipboard::MoveTrack(long time, long shift, CMidiTrack* track) {
     MoveMeasure(time, shift, measure);
 }
 
+// In a measure starting at or before time, a chain is taken through its last
+// note's first note: the notes with a next tied note are left out.
 void CMidiClipboard::MoveMeasure(long time, long shift, CMidiMeasure* measure) {
-  CMidiTrack* track = measure->GetTrack();
   const bool early = measure->GetSystem()->GetStartTime() <= time;
   auto skip = [early](CMidiNote* n) { return early && n->GetNextTiedNote() != nullptr; };
-  for (CMidiTrackEvent* event : EventsOf(measure, skip)) {
-    if (!StillIn(measure, event)) continue;
-    if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) continue;
-    long s, e;
-    SpanOf(event, s, e);
-    if (e < time) continue;
-    if (event->GetAutomaticGroup() != nullptr) {
-      event->RemoveSelf();
-      continue;
-    }
-    CMidiNote* note = NoteOfEvent(event);
-    if (note == nullptr) {
-      if (s >= time) event->OpChangeTime(m_pOperator, s + shift);
-      continue;
-    }
-    CMidiNote* first = note->GetFirstTiedNote();
-    if (s < time && e > time) {
-      CMidiMeasure* tail = track->GetOrCreateMeasureForTime(time + shift, false);
-      if (tail != nullptr)
-        first->OpInsertCopy(m_pNoteOperator, tail, time + shift - tail->GetSystem()->GetStartTime(), e - time);
-      first->OpChangeDuration(m_pNoteOperator, time - s);
-    } else if (s >= time) {
-      first->OpChangeTimeAndDuration(m_pNoteOperator, s + shift, e - s);
-    }
+  for (CMidiTrackEvent* event : EventsOf(measure, skip))
+    if (StillIn(measure, event)) MoveEvent(time, shift, event);
+}
+
+// Moves the event right by shift when it lies at or after time; a note chain
+// held across time is split there, its tail moved.
+void CMidiClipboard::MoveEvent(long time, long shift, CMidiTrackEvent* event) {
+  if (event->GetStatus() == kProgramChangeStatus || IsEndOfTrack(event)) return;
+  long s, e;
+  SpanOf(event, s, e);
+  if (e < time) return;
+  if (event->GetAutomaticGroup() != nullptr) {
+    event->RemoveSelf();
+    return;
+  }
+  CMidiNote* note = NoteOfEvent(event);
+  if (note == nullptr) {
+    if (s >= time) event->OpChangeTime(m_pOperator, s + shift);
+    return;
+  }
+  CMidiNote* first = note->GetFirstTiedNote();
+  if (s < time && e > time) {
+    CMidiMeasure* tail = event->GetMeasure()->GetTrack()->GetOrCreateMeasureForTime(time + shift, false);
+    if (tail != nullptr)
+      first->OpInsertCopy(m_pNoteOperator, tail, time + shift - tail->GetSystem()->GetStartTime(), e - time);
+    first->OpChangeDuration(m_pNoteOperator, time - s);
+  } else if (s >= time) {
+    first->OpChangeTimeAndDuration(m_pNoteOperator, s + shift, e - s);
   }
 }
 

@@ -106,9 +106,16 @@ class CMidiClipboard {
   void PasteAll(long t);
   void PasteTrack(long t, CMidiTrack* source, CMidiTrack* target);
   void PasteEvent(long time, CMidiTrackEvent* event, CMidiMeasure* measure);
-  void CutRange(long time, long length, CMidiTrack* track);
+  // Replace mode: the events of one track within time .. time + length
+  // removed, the note chains reaching into the range cut at its edges.
+  void CutTrack(long time, long length, CMidiTrack* track);
+  void CutMeasure(long time, long length, CMidiMeasure* measure);
+  void CutEvent(long time, long length, CMidiTrackEvent* event);
+  // Insert mode: the events of one track from time on moved right by shift,
+  // a note chain held across time split there.
   void MoveTrack(long time, long shift, CMidiTrack* track);
   void MoveMeasure(long time, long shift, CMidiMeasure* measure);
+  void MoveEvent(long time, long shift, CMidiTrackEvent* event);
 
   CMidi* m_pModel = nullptr;
   std::unique_ptr<Document> m_pDocument;

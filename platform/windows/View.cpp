@@ -298,6 +298,10 @@ bool View::makeControl(FourCC kind, uint32_t options) {
 
 FourCC View::controlKind() const { return m_control ? m_control->kind() : 0; }
 
+void View::setControlTextColor(int32_t rgb) {
+  if (m_control) m_control->setTextColor(rgb);
+}
+
 GraphicsContext* View::createDirectContext() {
   GtkWidget* w = GTK_WIDGET(m_widget);
   GdkWindow* gdk = gtk_widget_get_window(w);

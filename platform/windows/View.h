@@ -130,6 +130,10 @@ class View {
   enum : uint32_t { kControlTextCentred = 1, kControlTextRight = 2 };
   // The kind given to makeControl; 0 for none.
   FourCC controlKind() const;
+  // The colour the control's widget draws its text in, 0xRRGGBB; a negative
+  // value gives the widget back the toolkit's own. Nothing for a view
+  // without a control.
+  void setControlTextColor(int32_t rgb);
 
   // Controls that track the mouse over their parts (the arrows, pages and
   // thumb of a scroll bar) call the action procedure with the part tracked.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "midi/model/CMidiClipboard.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/tests/MidiTestSupport.h"
@@ -140,6 +142,56 @@ TEST(MidiClipboard, PasteModesAndCopiesOverAHeldNote) {
     ASSERT_EQ(f.clipboard.GetLength(), 120);
     ASSERT_TRUE(f.clipboard.Paste(f.part, c.count, 960, 2, c.mode, true, false));
     EXPECT_EQ(f.Notes(2), c.after);
+    f.undo.Undo();
+    EXPECT_EQ(f.Notes(2), before);
+  }
+}
+
+TEST(MidiClipboard, ReplaceAndInsertTreatEachEventByWhereItLiesAgainstTheRange) {
+  struct Case {
+    const char* name;
+    MidiPasteMode mode;
+    const char* notes;
+    long control;  // where the controller ends up; -1 for removed
+  };
+  // The pasted range is 960 .. 1200 (two notes 240 apart). Track 2 holds a
+  // chain tied over the bar line at 960 that ends inside the range, a note
+  // inside it, a note from inside it to after it, a program change and a
+  // controller inside it.
+  const Case cases[] = {
+      {"replace cuts the range out", MIDI_PASTE_REPLACE, "700+260:42 960+60:72 1200+100:41 1200+60:73", -1},
+      {"insert splits at its start and moves the rest", MIDI_PASTE_INSERT,
+       "700+260:42 960+60:72 1200+140:42 1200+60:73 1240+60:40 1340+200:41", 1290},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipFixture f;
+    f.Mark(f.Note(1, 0, 60, 72));
+    f.Mark(f.Note(1, 240, 60, 73));
+    ASSERT_TRUE(f.clipboard.CopyTrack(f.Track(1)));
+    ASSERT_NE(f.Note(2, 700, 400, 42)->GetNextTiedNote(), nullptr);
+    f.Note(2, 1000, 60, 40);
+    f.Note(2, 1100, 200, 41);
+    CMidiMeasure* bar = f.Track(2)->GetMeasureAtPos(2);
+    auto* program = new CMidiProgramChange(f.midi.GenID());
+    program->SetInstrument(f.piano);
+    program->SetTimes(60, 60);
+    bar->InsertEvent(program);
+    auto* control = new CMidiControlEvent(f.midi.GenID());
+    control->SetInstrument(f.piano);
+    control->SetControllerNumber(10);
+    control->SetTimes(90, 90);
+    bar->InsertEvent(control);
+    const std::string before = f.Notes(2);
+
+    ASSERT_TRUE(f.clipboard.Paste(f.part, 1, 960, 2, c.mode, true, false));
+    EXPECT_EQ(f.Notes(2), c.notes);
+    EXPECT_EQ(program->GetAbsTime(), 1020) << "program changes stay";
+    bool found = false;
+    for (CMidiMeasure* m = f.Track(2)->GetFirstMeasure(); m != nullptr; m = f.Track(2)->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (e == control) found = true;
+    EXPECT_EQ(found ? control->GetAbsTime() : -1, c.control);
     f.undo.Undo();
     EXPECT_EQ(f.Notes(2), before);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1132,6 +1133,27 @@ ControlWidget::ControlWidget(View* view, FourCC kind, GtkWidget* widget)
 ControlWidget::~ControlWidget() {
   g_signal_handlers_disconnect_by_data(m_widget, this);
   gtk_widget_destroy(m_widget);
+  if (m_textColorStyle) g_object_unref(m_textColorStyle);
+}
+
+void ControlWidget::setTextColor(int32_t rgb) {
+  if (rgb < 0) rgb = -1;
+  if (rgb == m_textColor) return;
+  const bool shown = m_textColor >= 0;
+  m_textColor = rgb;
+  GtkStyleContext* style = gtk_widget_get_style_context(m_widget);
+  if (rgb < 0) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(m_textColorStyle));
+    return;
+  }
+  if (!m_textColorStyle) m_textColorStyle = gtk_css_provider_new();
+  // The colour is inherited: the labels inside buttons and boxes take it.
+  char css[64];
+  std::snprintf(css, sizeof css, "* { color: #%06x; }", unsigned(rgb & 0xFFFFFF));
+  gtk_css_provider_load_from_data(m_textColorStyle, css, -1, nullptr);
+  if (!shown)
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(m_textColorStyle),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void ControlWidget::update() {

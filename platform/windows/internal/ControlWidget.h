@@ -36,6 +36,10 @@ class ControlWidget {
   // Brings the widget in step with the view: size, enabled state, and the
   // kind's value, range and text.
   void update();
+  // The text colour, 0xRRGGBB, over the toolkit's (the widget's labels take
+  // it too); negative for the toolkit's own. An unchanged colour does
+  // nothing, so that asking again at every draw costs no redraw.
+  void setTextColor(int32_t rgb);
 
   // What the user does, as the toolkit would report it (used by the
   // program's own input, SyntheticInput.h): a click, a new value (check
@@ -65,6 +69,8 @@ class ControlWidget {
   FourCC m_kind;
   GtkWidget* m_widget;
   bool m_updating = false;
+  int32_t m_textColor = -1;
+  GtkCssProvider* m_textColorStyle = nullptr;  // owned, made on first use
 };
 
 }  // namespace plat
