@@ -407,7 +407,8 @@ class CRecogRoutines {
                            const varnok::Rect* avoid, int count, class CLocStaveParams& params) const;
   varnok::Rect DotPartFromLine(const varnok::HorLine& seed, int row, const varnok::Rect& area, int direction,
                                class CLocStaveParams& params, bool* closed) const;
-  // The dot net on a square of that side round the candidate's middle.
+  // The dot net on a square round the candidate's middle, 1.6 times its larger
+  // side (the windows the net was trained on) and at most side.
   bool DotVerify(const varnok::Rect& candidate, int side) const;
   // The recognition library's facade of the page in hand (the dot net);
   // without one no doubtful dot is confirmed.

@@ -291,6 +291,12 @@ varnok::Rect CRecogRoutines::IsDotInRect(const varnok::Rect& area, const varnok:
 
 bool CRecogRoutines::DotVerify(const varnok::Rect& candidate, int side) const {
   if (side < 1) return false;
+  // The dot net knows windows one to two dot widths wide centred on the dot
+  // (its training samples); in a window as tall as the stave it sees the
+  // heads and lines round a dot and answers no dot. The window is 1.6 times
+  // the candidate's larger side, never larger than the side asked for.
+  side = std::min(side, std::max(candidate.width, candidate.height) * 16 / 10);
+  if (side < 1) return false;
   const varnok::Point c = candidate.middlePoint();
   const varnok::Rect square = varnok::Rect::createFromMiddlePoint(c.x, c.y, side, side);
   if (square.x < 0 || square.y < 0 || square.xEnd() > m_pageHeader->width || square.yEnd() > m_pageHeader->height)

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/symbols/SymbolRoutines.h"
 #include "recognition/symbols/tests/DrawnPage.h"
+#include "varnok/Environment.h"
 #include "varnok/HorLine.h"
+#include "varnok/Image.h"
 #include "varnok/Rect.h"
+#include "varnok/Varnok.h"
 
 TEST(RuleBasedDot, SizeRoundnessAndMarginDecide) {
   struct Case {
@@ -126,4 +131,34 @@ TEST(GrownDot, NetCheckAndSmallestSize) {
   none.stave.cut[0].lineCount = 0;
   EXPECT_EQ(GetMinDotSize(none.params), 4) << "a stave without lines at its first cut";
   EXPECT_EQ(rr.IsDotInRect(varnok::Rect(0, 0, 300, 300), nullptr, 0, none.params), varnok::Rect());
+}
+
+// The dot net with its trained weights on a drawn stave (line distance 20,
+// stave height 80): a dot in the space beside a head and its stem is a dot
+// when the net is asked as the callers ask it, with the stave height; a
+// small bar and a piece of a thick beam are not.
+TEST(GrownDot, TheTrainedNetConfirmsADotBesideItsHead) {
+  InkPage page(300, 300);
+  page.Stave(10, 290, 100, 20, 3);
+  page.Ellipse(100, 131, 24, 18);  // a head on the third line
+  page.Fill(121, 60, 124, 140);    // its stem
+  page.Ellipse(131, 126, 8, 8);    // its dot in the space above
+  page.Fill(200, 125, 209, 129);   // a short bar in the second space
+  page.Fill(240, 150, 290, 162);   // a thick beam in the fourth space
+  CRecogRoutines rr;
+  ASSERT_TRUE(page.LoadImageOnly(rr));
+  auto grey = std::make_shared<varnok::Image>(300, 300, varnok::Image::Grayscale8);
+  for (int y = 0; y < 300; ++y) {
+    unsigned char* out = grey->data(0, y, 0);
+    for (int x = 0; x < 300; ++x) out[x] = page.Get(x, y) ? 0 : 255;
+  }
+  varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+  varnok::Varnok library;
+  library.loadNets();
+  library.setSourceImage(grey);
+  rr.m_facade = &library;
+  EXPECT_TRUE(rr.DotVerify(varnok::Rect(131, 126, 8, 8), 80)) << "the dot";
+  EXPECT_FALSE(rr.DotVerify(varnok::Rect(200, 125, 10, 5), 80)) << "the short bar";
+  EXPECT_FALSE(rr.DotVerify(varnok::Rect(260, 150, 10, 10), 80)) << "a piece of the beam";
+  rr.m_facade = nullptr;
 }

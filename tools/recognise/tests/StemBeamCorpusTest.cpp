@@ -14,6 +14,10 @@
 // staff by staff (recognition/corpus/NOTES): a note is right when a source
 // note of its staff and bar has its onset, pitch and duration; the right
 // notes must not fall and the notes matching no source note must not rise.
+// The same run counts the symbol errors of each page against the symbols
+// its truth lists (the staves of its ground truth, the rest from the
+// source; how each kind counts is in NoteEvaluation.h), held in the same
+// file: a page's errors must not rise.
 // The pages are recognised in six shards, each a test of its own; every
 // shard checks that the committed figures name each corpus page once. The
 // test program run by itself writes the figures of all shards, in order.
@@ -175,6 +179,83 @@ EvalScore SourceNotes(const std::string& piece) {
   return score;
 }
 
+// The symbols of a page's truth: its staves from the page's ground truth,
+// the rest from the piece's source, staff by staff (each staff's clef, the
+// 2/4 it starts with, its bars; an eighth sharing its beat with another
+// eighth is beamed with it, a lone eighth has a flag; an accidental stands
+// where a note's alteration differs from the one in force on its line and
+// space in the bar).
+SymbolPage SourceSymbols(const std::string& piece, const std::string& page) {
+  SymbolPage out;
+  std::istringstream truth(Read(kCorpus + "/pages/" + page + ".truth"));
+  std::string word;
+  while (truth >> word && word != "staves") {}
+  truth >> out.staves;
+  std::string s = Read(kCorpus + "/sources/" + piece + ".ly");
+  for (size_t at; (at = s.find("\\new Lyrics")) != std::string::npos;) {
+    const size_t end = s.find('}', at);
+    s.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  static const std::map<std::string, std::string> clefs{
+      {"treble", "G2"}, {"bass", "F4"}, {"alto", "C3"}, {"tenor", "C4"}, {"treble_8", "G2-1"}};
+  const std::regex staff(R"re(\\clef "([^"]+)"\s*\\time 2/4([^}]*)\})re");
+  const std::regex note(R"(^([a-g]|r)((?:is|es)?)([',]*)(\d*)(\.*)$)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), staff); it != std::sregex_iterator(); ++it) {
+    SymbolStaff st;
+    st.clefs.push_back(clefs.count((*it)[1]) ? clefs.at((*it)[1]) : (*it)[1].str());
+    st.times.push_back("2/4");
+    std::istringstream words((*it)[2].str());
+    std::string w;
+    int base = 2, onset = 0;
+    std::vector<SymbolNote> bar;
+    std::map<int, int> inForce;  // alteration of each line and space in the bar
+    const auto endBar = [&]() {
+      // The eighths of each beat under one beam when there are two or more.
+      for (int beat = 0; beat < 2; ++beat) {
+        std::vector<SymbolNote*> eighths;
+        for (SymbolNote& n : bar)
+          if (!n.rest && n.length == 1 && n.onset / 2 == beat) eighths.push_back(&n);
+        for (size_t i = 0; i < eighths.size(); ++i)
+          if (eighths.size() < 2) eighths[i]->flags = 1;
+          else eighths[i]->beams = {i == 0 ? "begin" : i + 1 == eighths.size() ? "end" : "continue"};
+      }
+      st.bars.push_back(bar);
+      bar.clear();
+      inForce.clear();
+      onset = 0;
+    };
+    while (words >> w) {
+      if (w == "|") {
+        endBar();
+        continue;
+      }
+      std::smatch m;
+      if (!std::regex_match(w, m, note)) continue;
+      if (!m[4].str().empty()) base = 8 / std::max(1, std::stoi(m[4]));
+      SymbolNote n;
+      n.onset = onset;
+      n.dots = int(m[5].length());
+      n.length = base;
+      for (int d = 1; d <= n.dots; ++d) n.length += base >> d;
+      n.rest = m[1] == "r";
+      if (!n.rest) {
+        const std::string marks = m[3];
+        const int octave = 3 + int(std::count(marks.begin(), marks.end(), '\'')) -
+                           int(std::count(marks.begin(), marks.end(), ','));
+        n.pitch = octave * 7 + StepOf(m[1].str()[0]);
+        const int alter = m[2] == "is" ? 1 : m[2] == "es" ? -1 : 0;
+        if (alter != (inForce.count(n.pitch) ? inForce[n.pitch] : 0)) n.accidental = alter;
+        inForce[n.pitch] = alter;
+      }
+      bar.push_back(n);
+      onset += n.length;
+    }
+    if (!bar.empty()) endBar();
+    out.staffs.push_back(st);
+  }
+  return out;
+}
+
 // The source's key as fifths (flats negative): its first \\key, C major
 // when it has none.
 int SourceFifths(const std::string& piece) {
@@ -219,10 +300,36 @@ std::string FormatRow(const std::string& page, const Row& r) {
   return line;
 }
 
-// The tool on one page, writing MusicXML; started with an argument vector.
-pid_t Start(const std::string& page, const std::string& out) {
+// The symbol figures of every page measured by this program so far (the
+// shards run one after another when it runs by itself).
+std::map<std::string, SymbolCounts>& AllSymbols() {
+  static std::map<std::string, SymbolCounts> all;
+  return all;
+}
+
+// One line of the report: the rate, then truth/right/wrong/missed/extra of
+// each kind the truth or the score has.
+void ReportSymbols(const std::string& what, const SymbolCounts& c) {
+  const SymbolTally t = c.Total();
+  std::printf("symbols %s: %d errors of %d, error rate %.2f %%\n", what.c_str(), t.Errors(), t.truth,
+              t.truth > 0 ? 100.0 * t.Errors() / t.truth : 0.0);
+  for (int k = 0; k < kSymbolKinds; ++k)
+    if (c.kinds[k].truth > 0 || c.kinds[k].extra > 0)
+      std::printf("  %-11s truth %5d right %5d wrong %4d missed %4d extra %4d\n", SymbolKindName(k),
+                  c.kinds[k].truth, c.kinds[k].right, c.kinds[k].wrong, c.kinds[k].missed, c.kinds[k].extra);
+}
+
+// The tool on one page, writing MusicXML and its report of the page;
+// started with an argument vector.
+pid_t Start(const std::string& page, const std::string& out, const std::string& report) {
   return SpawnTool({RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, kCorpus + "/pages/" + page + ".tif"},
-                   "/dev/null", "/dev/null");
+                   report, "/dev/null");
+}
+
+// The systems the tool's report gives a page ("...: N systems, M bars").
+int ReportedSystems(const std::string& report) {
+  std::smatch m;
+  return std::regex_search(report, m, std::regex(R"(: (\d+) systems, \d+ bars)")) ? std::stoi(m[1]) : 0;
 }
 
 constexpr int kShards = 6;
@@ -242,11 +349,14 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
   // Each page into a score of its own, four at a time.
   std::map<std::string, int> status = RunFourAtATime(
       pages,
-      [&](const std::string& page) { return Start(page, folder / (page + ".musicxml")); });
+      [&](const std::string& page) {
+        return Start(page, folder / (page + ".musicxml"), folder / (page + ".report"));
+      });
 
   std::map<std::string, Row> rows;
   std::map<std::string, KeyCounts> keys;
   std::map<std::string, NoteCounts> notes;
+  std::map<std::string, SymbolCounts> symbols;
   for (const auto& p : pages) {
     EXPECT_EQ(0, status[p]) << p;
     Row r;
@@ -256,6 +366,20 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
     rows[p] = r;
     keys[p] = ScoreKeys(xml, SourceFifths(PieceOf(p)));
     notes[p] = CompareNotes(SourceNotes(PieceOf(p)), FoundNotes(xml));
+    SymbolPage found = FoundSymbols(xml);
+    found.staves = ReportedSystems(Read(folder / (p + ".report"))) * int(found.staffs.size());
+    symbols[p] = CompareSymbols(SourceSymbols(PieceOf(p), p), found);
+    ReportSymbols(p, symbols[p]);
+  }
+  for (const auto& [page, c] : symbols) AllSymbols()[page] = c;
+  if (AllSymbols().size() == corpus.size()) {
+    SymbolCounts clean, all;
+    for (const auto& [page, c] : AllSymbols()) {
+      all += c;
+      if (page.size() > 6 && page.compare(page.size() - 6, 6, "-clean") == 0) clean += c;
+    }
+    ReportSymbols("the clean pages", clean);
+    ReportSymbols("all pages", all);
   }
 
   if (const char* path = std::getenv("ORKENNA_NOTE_FIGURES")) {
@@ -264,9 +388,15 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
       f << "# The committed figures of the notes of the corpus pages' recognised scores against the pieces' sources.\n"
            "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_NOTE_FIGURES=<file>; the test fails when the "
            "right notes of a page fall or its extra notes rise.\n"
-           "# page sourceNotes right(onset,pitch,length) right(onset,pitch) extra\n";
-    for (const auto& [page, n] : notes)
-      f << page << " " << n.source << " " << n.right << " " << n.pitchOnset << " " << n.extra << "\n";
+           "# The symbol columns: the symbols the page's truth lists and the errors (missed, wrong and extra) of the\n"
+           "# score's symbols against them, counted as recognise_tests' note evaluation says; the test fails when a\n"
+           "# page's errors rise.\n"
+           "# page sourceNotes right(onset,pitch,length) right(onset,pitch) extra symbols symbolErrors\n";
+    for (const auto& [page, n] : notes) {
+      const SymbolTally t = symbols[page].Total();
+      f << page << " " << n.source << " " << n.right << " " << n.pitchOnset << " " << n.extra << " " << t.truth
+        << " " << t.Errors() << "\n";
+    }
   }
   {
     std::istringstream committed(Read(kCorpus + "/NOTES"));
@@ -277,7 +407,9 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
       std::istringstream in(line);
       std::string page;
       NoteCounts was;
-      in >> page >> was.source >> was.right >> was.pitchOnset >> was.extra;
+      SymbolTally wasSymbols;
+      int wasErrors = 0;
+      in >> page >> was.source >> was.right >> was.pitchOnset >> was.extra >> wasSymbols.truth >> wasErrors;
       ASSERT_TRUE(inCorpus(page)) << page;
       ++compared;
       if (!notes.count(page)) continue;  // another shard's page
@@ -285,6 +417,9 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
       EXPECT_GE(now.right, was.right) << page << ": notes right in onset, pitch and length";
       EXPECT_GE(now.pitchOnset, was.pitchOnset) << page << ": notes right in onset and pitch";
       EXPECT_LE(now.extra, was.extra) << page << ": notes matching no source note";
+      const SymbolTally symbolsNow = symbols[page].Total();
+      EXPECT_EQ(symbolsNow.truth, wasSymbols.truth) << page << ": symbols of the truth";
+      EXPECT_LE(symbolsNow.Errors(), wasErrors) << page << ": symbol errors";
     }
     EXPECT_EQ(compared, int(corpus.size()));
   }
