@@ -18,6 +18,7 @@
 #include "framework/windows/CDocument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
+#include "midi-ui/IMidiRecordTargets.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
@@ -57,7 +58,7 @@ enum SaveDocTypes {
 class CMultithreadProgressInterface;
 class CRecogList;
 
-class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
+class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument, public IMidiRecordTargets {
   DECLARE_DYNCREATE(COrkenna4Doc)
   DECLARE_MESSAGE_MAP()
 
@@ -72,7 +73,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // The playback target is idle with its engine and an output device.
   bool CanPlay() const;
   // The playback engine is loaded and an input device is chosen.
-  bool CanRecord() const;
+  bool CanRecord() const override;
   void OnPlay();
   void OnPause();
   void OnStop();
@@ -108,7 +109,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void OnRandomizer();
   void OnUpdateRandomizer(CCmdUI* pCmdUI);
   // The engine is loaded: the drum kit needs no input device.
-  bool CanRecordVDK() const;
+  bool CanRecordVDK() const override;
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 
@@ -138,6 +139,13 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool IsRecordView(const CMidiPerTrackView* view) const {
     return view != nullptr && (view == m_pRecordView || view == m_pRecordView2);
   }
+  // The targets a piano roll arms itself as (one track, no split, not a
+  // take into a new track).
+  CMidiPerTrackView* GetRecordView() const override { return m_pRecordView; }
+  CMidiPerTrackView* GetRecordView2() const override { return m_pRecordView2; }
+  bool IsVirtualDrumKit() const override { return m_bVirtualDrumKit; }
+  void SetRecordTargets(CMidiPerTrackView* view, CMidiPerTrackView* view2, bool drumKit) override;
+  void ForgetRecordView(const CMidiPerTrackView* view) override;
   void OnChangedViewList() override;
 
   // ---- MIDI windows (COrkenna4DocMidiViews.cpp)

@@ -81,6 +81,21 @@ void COrkenna4Doc::ForgetClosedRecordViews() {
   if (armed && m_pRecordView == nullptr) NotifyRecordArmed();
 }
 
+void COrkenna4Doc::SetRecordTargets(CMidiPerTrackView* view, CMidiPerTrackView* view2, bool drumKit) {
+  m_pRecordView = view;
+  m_pRecordView2 = view != nullptr ? view2 : nullptr;
+  m_bVirtualDrumKit = view != nullptr && drumKit;
+  m_nSplitKey = 0;
+  m_bNewTrackRecord = false;
+  NotifyRecordArmed();
+}
+
+void COrkenna4Doc::ForgetRecordView(const CMidiPerTrackView* view) {
+  if (view == nullptr) return;
+  if (view == m_pRecordView2) m_pRecordView2 = nullptr;
+  if (view == m_pRecordView) SetRecordTargets(nullptr, nullptr, false);
+}
+
 void COrkenna4Doc::OnChangedViewList() {
   ForgetClosedRecordViews();
   CDocument::OnChangedViewList();

@@ -2,6 +2,7 @@
 
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiPChRect.h"
+#include "midi-ui/IMidiRecordTargets.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "midi/model/CNoteSnapping.h"
 #include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
 #include "playback/state/CMidiNotePlayer.h"
 #include "playback/state/CMidiRecState.h"
 #include "playback/state/CMidiState.h"
@@ -71,6 +73,10 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_COMMAND(CMidiPianoRoll::ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(CMidiPianoRoll::ID_DELETE_TRACK, OnDeleteTrack)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_DELETE_TRACK, OnUpdateDeleteTrack)
+  ON_COMMAND(CMidiPianoRoll::ID_RECORD, OnRecord)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_RECORD, OnUpdateRecord)
+  ON_COMMAND(CMidiPianoRoll::ID_VIRTUAL_DRUM_KIT, OnVirtualDrumKit)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_VIRTUAL_DRUM_KIT, OnUpdateVirtualDrumKit)
 END_MESSAGE_MAP()
 
 namespace {
@@ -279,6 +285,53 @@ void CMidiPianoRoll::OnVoiceOrChannelSel() {
 }
 
 std::function<bool(const CMidiPianoRoll*)> CMidiPianoRoll::s_IsRecordingTarget;
+
+// ---- Record and the virtual drum kit
+
+CMidiPianoRoll::~CMidiPianoRoll() {
+  // The document may still name this view; a take must not reach it.
+  if (IMidiRecordTargets* targets = GetRecordTargets()) targets->ForgetRecordView(this);
+}
+
+IMidiRecordTargets* CMidiPianoRoll::GetRecordTargets() const { return dynamic_cast<IMidiRecordTargets*>(GetDocument()); }
+
+void CMidiPianoRoll::OnRecord() {
+  IMidiRecordTargets* targets = GetRecordTargets();
+  if (targets == nullptr) return;
+  const CMidiPerTrackView* self = this;
+  const bool armedHere = (targets->GetRecordView() == self || targets->GetRecordView2() == self) &&
+                         !targets->IsVirtualDrumKit();
+  targets->SetRecordTargets(armedHere ? nullptr : this, nullptr, false);
+}
+
+void CMidiPianoRoll::OnUpdateRecord(CCmdUI* pCmdUI) {
+  IMidiRecordTargets* targets = GetRecordTargets();
+  auto* doc = dynamic_cast<IScoreDocument*>(GetDocument());
+  pCmdUI->Enable(targets != nullptr && doc != nullptr && doc->GetMidi() != nullptr && targets->CanRecord());
+  const CMidiPerTrackView* self = this;
+  pCmdUI->SetCheck(targets != nullptr && (targets->GetRecordView() == self || targets->GetRecordView2() == self) &&
+                   m_pTrack != nullptr && !targets->IsVirtualDrumKit());
+}
+
+void CMidiPianoRoll::OnVirtualDrumKit() {
+  IMidiRecordTargets* targets = GetRecordTargets();
+  if (targets == nullptr) return;
+  const CMidiPerTrackView* self = this;
+  if (targets->GetRecordView() == self && targets->IsVirtualDrumKit())
+    targets->SetRecordTargets(nullptr, nullptr, false);
+  else if (m_pTrack != nullptr)
+    targets->SetRecordTargets(this, nullptr, true);
+}
+
+void CMidiPianoRoll::OnUpdateVirtualDrumKit(CCmdUI* pCmdUI) {
+  IMidiRecordTargets* targets = GetRecordTargets();
+  auto* doc = dynamic_cast<IScoreDocument*>(GetDocument());
+  pCmdUI->Enable(targets != nullptr && doc != nullptr && doc->GetMidi() != nullptr && doc->GetScore() == nullptr &&
+                 targets->CanRecordVDK());
+  const CMidiPerTrackView* self = this;
+  pCmdUI->SetCheck(targets != nullptr && targets->GetRecordView() == self && m_pTrack != nullptr &&
+                   targets->IsVirtualDrumKit());
+}
 
 // ---- Program change at the edit mark
 

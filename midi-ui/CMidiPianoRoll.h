@@ -21,6 +21,7 @@ class CMidiInstrument;
 class CMidiNote;
 class CMidiPChRect;
 class CMidiProgramChange;
+class IMidiRecordTargets;
 class CScoreOperator;
 
 class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
@@ -41,6 +42,8 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_VELOCITY_DURATION = 22465,
     ID_VOICE_OR_CHANNEL = 20887,
     ID_EDIT_PROGRAM_CHANGE = 22464,
+    ID_RECORD = 22442,
+    ID_VIRTUAL_DRUM_KIT = 32883,
     kProgramChangeName = 44181,
     kDragVelocity = 44143,
     kDrawNote = 44186,
@@ -53,6 +56,8 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   static const int kPitchCount = 128;
 
   CMidiPianoRoll();
+  // A view going away is no recording target of its document any more.
+  ~CMidiPianoRoll() override;
 
   int GetFirstLine() override { return 0; }
   int GetLineCount() override { return m_pTrack != nullptr ? kPitchCount : 0; }
@@ -187,9 +192,19 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void OnEditVelocityDuration();
   // The paste dialog at the edit mark (display time only); one undo step.
   virtual void OnEditPastespecial();
+  // Record: arms a take into this view's track, or disarms when this
+  // view is armed without the drum kit; never split, never the drum kit.
+  virtual void OnRecord();
+  virtual void OnUpdateRecord(CCmdUI* pCmdUI);
+  // The virtual drum kit: arms a drum-kit take into the shown track, or
+  // disarms when this view is armed with the drum kit.
+  virtual void OnVirtualDrumKit();
+  virtual void OnUpdateVirtualDrumKit(CCmdUI* pCmdUI);
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:
+  // The document's recording targets; null for a document without them.
+  IMidiRecordTargets* GetRecordTargets() const;
   // Cut (true) or delete the track's selected events in one operation.
   bool CutOrDelete(bool cut);
   // Ends a note draw or drag: state, timer, capture.

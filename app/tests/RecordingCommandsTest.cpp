@@ -17,6 +17,7 @@
 #include "app/COrkenna4Doc.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CCmdUI.h"
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiNewTrackDialog.h"
@@ -313,4 +314,77 @@ TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
   while (doc->GetUndoManager()->GetUndoStackLength() > steps && !NotesOfPitch(chosen, 100).empty())
     doc->GetUndoManager()->Undo();
   EXPECT_TRUE(NotesOfPitch(chosen, 100).empty());
+}
+
+// A piano roll's record and drum-kit commands arm and disarm that view
+// itself, without the track dialog: after each command sent to one of two
+// piano rolls of the track, the document's targets and drum-kit flag, and
+// what the commands' update handlers tell each view.
+TEST_F(RecordingCommands, APianoRollsRecordAndDrumKitCommandsArmAndDisarmThatView) {
+  enum : UINT { kCmdDrumKit = 32883 };
+  CMidiTrack* track = midi->GetPart(0)->GetTrack(0u);
+  ASSERT_NE(track, nullptr);
+  auto* a = dynamic_cast<CMidiPianoRoll*>(doc->NewMidiView(MIDI_VIEW_PIANO_ROLL, track->GetPart(), track));
+  auto* b = dynamic_cast<CMidiPianoRoll*>(doc->NewMidiView(MIDI_VIEW_PIANO_ROLL, track->GetPart(), track));
+  ASSERT_TRUE(a != nullptr && b != nullptr && a != b);
+  ASSERT_TRUE(a->GetDisplayedTrack() != nullptr && b->GetDisplayedTrack() != nullptr);
+  // What the update handler of the command tells the view's menu item.
+  const auto state = [](CMidiPianoRoll* roll, UINT id) {
+    struct Probe : CCmdUI {
+      void Enable(BOOL on) override { enabled = on != 0; }
+      void SetCheck(int check) override { checked = check != 0; }
+      bool enabled = false, checked = false;
+    } probe;
+    probe.m_nID = id;
+    probe.DoUpdate(roll, FALSE);
+    return std::string(probe.enabled ? "E" : "-") + (probe.checked ? "X" : ".");
+  };
+  struct Case {
+    const char* what;
+    // 'a' or 'b' gets the command; 's' first arms a split take into a and
+    // b (as the track dialog does) and b gets the command.
+    char view;
+    UINT command;
+    char target, second;  // 'a', 'b' or '-'
+    bool kit;
+    const char* aRecord, *aKit, *bRecord, *bKit;
+  };
+  const Case cases[] = {
+      {"record arms a", 'a', kCmdRecord, 'a', '-', false, "EX", "E.", "E.", "E."},
+      {"record again disarms", 'a', kCmdRecord, '-', '-', false, "E.", "E.", "E.", "E."},
+      {"the kit arms a with the kit", 'a', kCmdDrumKit, 'a', '-', true, "E.", "EX", "E.", "E."},
+      {"record on the kit's target arms without the kit", 'a', kCmdRecord, 'a', '-', false, "EX", "E.", "E.", "E."},
+      {"record on another view moves the target", 'b', kCmdRecord, 'b', '-', false, "E.", "E.", "EX", "E."},
+      {"the kit on another view moves the target", 'a', kCmdDrumKit, 'a', '-', true, "E.", "EX", "E.", "E."},
+      {"the kit again disarms", 'a', kCmdDrumKit, '-', '-', false, "E.", "E.", "E.", "E."},
+      {"record on the second target of a split take disarms", 's', kCmdRecord, '-', '-', false, "E.", "E.", "E.",
+       "E."},
+      {"the kit on the second target arms it alone", 's', kCmdDrumKit, 'b', '-', true, "E.", "E.", "E.", "EX"},
+  };
+  const auto name = [&](CMidiPerTrackView* v) { return v == nullptr ? '-' : v == a ? 'a' : v == b ? 'b' : '?'; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.view == 's') {
+      doc->SetRecordTargets(a, b, false);
+      EXPECT_EQ(state(a, kCmdRecord), "EX");
+      EXPECT_EQ(state(b, kCmdRecord), "EX");
+    }
+    CMidiPianoRoll* to = c.view == 'a' ? a : b;
+    to->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(name(doc->GetRecordView()), c.target);
+    EXPECT_EQ(name(doc->GetRecordView2()), c.second);
+    EXPECT_EQ(doc->IsVirtualDrumKit(), c.kit);
+    EXPECT_EQ(doc->IsRecordChecked(), c.target != '-');
+    EXPECT_EQ(state(a, kCmdRecord), c.aRecord);
+    EXPECT_EQ(state(a, kCmdDrumKit), c.aKit);
+    EXPECT_EQ(state(b, kCmdRecord), c.bRecord);
+    EXPECT_EQ(state(b, kCmdDrumKit), c.bKit);
+  }
+  // Closing the armed view leaves nothing armed.
+  CWnd* frame = b->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  frame->DestroyWindow();
+  EXPECT_EQ(doc->GetRecordView(), nullptr);
+  EXPECT_FALSE(doc->IsVirtualDrumKit());
+  EXPECT_FALSE(doc->IsRecordChecked());
 }
