@@ -821,6 +821,21 @@ Heard Hear(CScore& score) {
   return heard;
 }
 
+// A file the export wrote, read into a new score as a document opens one.
+struct ReadBack {
+  Document document;
+  CScore score;
+  bool imported = false;
+  explicit ReadBack(const std::string& path) {
+    CBarSpacer::Install();
+    document.m_pScore = &score;
+    score.CreateScoreEmpty(&document);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    CMusicXMLImport importer(&score, nullptr);
+    imported = importer.Import(&op, CString(path.c_str()));
+  }
+};
+
 // What the export writes comes back through the import: notes, values,
 // ties, slurs and lyrics (every staff of the score in one part).
 TEST_P(ExportScores, ComesBackThroughTheImport) {
@@ -835,14 +850,9 @@ TEST_P(ExportScores, ComesBackThroughTheImport) {
     std::ofstream out(path, std::ios::binary);
     out << Export(score);
   }
-  CBarSpacer::Install();
-  Document document;
-  CScore back;
-  document.m_pScore = &back;
-  back.CreateScoreEmpty(&document);
-  CScoreOperator op(&document, nullptr, &document.m_Generator);
-  CMusicXMLImport importer(&back, nullptr);
-  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  ReadBack readBack(path);
+  ASSERT_TRUE(readBack.imported);
+  CScore& back = readBack.score;
   EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfSystems(),
             score.GetPart(0)->GetSystemManager()->GetNumOfSystems());
   EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfStaffs(), score.GetPart(0)->GetSystemManager()->GetNumOfStaffs());
@@ -1134,14 +1144,9 @@ TEST(ExportScore, AMeasureOfOneWholeRestKeepsItsRest) {
     std::ofstream out(path, std::ios::binary);
     out << doc;
   }
-  CBarSpacer::Install();
-  Document document;
-  CScore back;
-  document.m_pScore = &back;
-  back.CreateScoreEmpty(&document);
-  CScoreOperator op(&document, nullptr, &document.m_Generator);
-  CMusicXMLImport importer(&back, nullptr);
-  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  ReadBack readBack(path);
+  ASSERT_TRUE(readBack.imported);
+  CScore& back = readBack.score;
   std::remove(path.c_str());
   CSystemManager* grid = back.GetPart(0)->GetSystemManager();
   ASSERT_EQ(grid->GetNumOfSystems(), 3);
