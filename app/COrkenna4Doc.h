@@ -428,6 +428,9 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool m_bVirtualDrumKit = false;
   bool m_bStepTimeRecord = false;
   bool m_bNewTrackRecord = false;
+  // A take started by the document runs: its notes are folded in when it
+  // stops, even when its window was closed or disarmed meanwhile.
+  bool m_bTakeUnderWay = false;
   // The drum pattern of the document: the one edited in a drum-pattern
   // document, and the name and style the drum-pattern dialog last saved.
   CDrumData m_drumData;

@@ -61,6 +61,7 @@ void COrkenna4Doc::ResetRecordingFields() {
   m_bVirtualDrumKit = false;
   m_bStepTimeRecord = false;
   m_bNewTrackRecord = false;
+  m_bTakeUnderWay = false;
 }
 
 void COrkenna4Doc::ForgetClosedRecordViews() {
@@ -224,6 +225,7 @@ void COrkenna4Doc::OnRecord2(CMidiTrack* track1, int voice1, CMidiTrack* track2,
   rec->SetRecordingVoiceOrChannel(track1, voice1);
   if (track2 != nullptr) rec->SetRecordingVoiceOrChannel(track2, voice2);
   m_pMidi->StartRecording(m_bStepTimeRecord ? RECORDING_STEP_TIME : RECORDING_REAL_TIME);
+  m_bTakeUnderWay = m_pMidi->IsRecording();
 }
 
 void COrkenna4Doc::OnVirtualDrumKit2(CMidiTrack* track, int voice) {
@@ -233,6 +235,7 @@ void COrkenna4Doc::OnVirtualDrumKit2(CMidiTrack* track, int voice) {
   state->GetRecState()->SetRecordingTrack(track);
   state->GetRecState()->SetRecordingVoiceOrChannel(track, voice);
   m_pMidi->StartRecording(RECORDING_DRUM_KIT);
+  m_bTakeUnderWay = m_pMidi->IsRecording();
 }
 
 void COrkenna4Doc::StartArmedRecording() {
@@ -264,19 +267,23 @@ void COrkenna4Doc::StartArmedRecording() {
 void COrkenna4Doc::OnStopRecord() {
   if (m_pMidi == nullptr) return;
   m_pMidi->StopPlayback();
-  if (m_pRecordView == nullptr) {
+  // Nothing armed and no take of ours to fold in (a take whose window was
+  // closed or disarmed while it ran is still folded in: its notes would
+  // otherwise stay unsnapped, outside the score and outside the undo list).
+  if (m_pRecordView == nullptr && !m_bTakeUnderWay) {
     m_pRecordView2 = nullptr;
     m_nSplitKey = 0;
     m_bVirtualDrumKit = false;
     return;
   }
+  m_bTakeUnderWay = false;
   // The take's tracks, taken from the recording view before it is let go.
   std::vector<CMidiTrack*> tracks;
   if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->GetState()); state != nullptr && state->GetRecState())
     tracks = state->GetRecState()->GetRecordingTracks();
   CMidiPerTrackView* view = m_pRecordView;
-  // Nothing is armed any more while the take is folded in (a stop reached
-  // again from inside returns at once).
+  // Nothing is armed and no take runs any more while the take is folded in
+  // (a stop reached again from inside returns at once).
   m_pRecordView = nullptr;
   m_pRecordView2 = nullptr;
   m_nSplitKey = 0;

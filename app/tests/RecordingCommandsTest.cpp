@@ -63,6 +63,10 @@ class RecordingCommands : public RunningApplication {
     plat::PlatformFactory::setCurrent(nullptr);
   }
   void Command(UINT id) { app->m_pMainWnd->SendMessage(WM_COMMAND, id); }
+  // Arms a take on the sample score's first staff through the dialog,
+  // records a long note and ends the take; checks the note is the score's
+  // and that undo takes it back.
+  void RecordALongNoteIntoTheScore(bool disarmWhileRecording);
   // Plays bytes at the machine's MIDI input.
   void Input(const std::vector<uint8_t>& bytes) { ASSERT_GT(endpoints->Play(endpoints->Source(0), bytes), 0); }
   // Lets the take run until its play time passed `ticks` more.
@@ -261,7 +265,7 @@ TEST_F(RecordingCommands, ATakeLeavesShuttleModeAndConvertingToAScoreEndsItBefor
 // A take recorded into a score's track goes into the score when recording
 // stops: the recorded note comes back from the score, linked to its score
 // note, and one undo takes it out of the score again.
-TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
+void RecordingCommands::RecordALongNoteIntoTheScore(bool disarmWhileRecording) {
   const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
   // The score is the only document: the commands reach it.
   app->CloseAllDocuments(FALSE);
@@ -294,6 +298,13 @@ TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
   RunFor(480);
   Input({0x80, 100, 0});
   RunFor(10);
+  if (disarmWhileRecording) {
+    // The record command disarms; the take runs on.
+    Command(kCmdRecord);
+    EXPECT_FALSE(doc->IsRecordChecked());
+    ASSERT_TRUE(midi->IsRecording());
+    RunFor(10);
+  }
   Command(kCmdPlayOnOff);
   EXPECT_FALSE(midi->IsRecording());
   // The score may notate the take as tied notes: each piece is a score
@@ -315,6 +326,12 @@ TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
     doc->GetUndoManager()->Undo();
   EXPECT_TRUE(NotesOfPitch(chosen, 100).empty());
 }
+
+TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) { RecordALongNoteIntoTheScore(false); }
+
+// A take disarmed while it runs is still folded in when it stops: its
+// notes are the score's, and undo takes them back.
+TEST_F(RecordingCommands, ATakeDisarmedWhileItRunsIsStillConvertedIntoTheScore) { RecordALongNoteIntoTheScore(true); }
 
 // A piano roll's record and drum-kit commands arm and disarm that view
 // itself, without the track dialog: after each command sent to one of two
