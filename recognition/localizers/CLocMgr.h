@@ -284,6 +284,10 @@ class CLocMgrBarline : public CLocMgr {
   // The records, then the gathered barlines: each at its bounds' centre on
   // the first stave of its system (barlines of other staves are dropped).
   void InsertToEMF(CLocScoreCreator& creator, int ctx) override;
+  // Erases every record's rectangle and every stick of every barline, so
+  // that the later stages do not meet the barlines' ink; sticks that joined
+  // no barline stay.
+  void RemoveFromImage(CLocRemover& remover) const override;
 
   // A stick the stem clean-up put aside.
   void AddStick(const varnok::Rect& r) { m_sticks.push_back(r); }

@@ -9,6 +9,7 @@
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocRemover.h"
 #include "score-model/elements/CBarlineChunk.h"
 
 void CLocMgrBarline::Add(int stave, CRect& rect, bool skip, int type) {
@@ -34,6 +35,15 @@ void CLocMgrBarline::Clear() {
   CLocMgr::Clear();
   m_sticks.clear();
   m_barlines.clear();
+}
+
+void CLocMgrBarline::RemoveFromImage(CLocRemover& remover) const {
+  CLocMgr::RemoveFromImage(remover);
+  for (const Barline& b : m_barlines)
+    for (int i = 0; i < b.count; ++i) {
+      const varnok::Rect& r = b.sticks[i];
+      remover.RemoveRect(CRect(r.x, r.y, r.x + r.width, r.y + r.height));
+    }
 }
 
 int CLocMgrBarline::MaxIntersectionArea(const varnok::Rect& r) const {

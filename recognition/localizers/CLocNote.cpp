@@ -494,3 +494,7 @@ void CLocNote::RecognizeByNet(const CLocStaveParams& params) {
   if (answer.type == varnok::NoteheadSolid) m_solid = 1;
   else if (answer.type == varnok::Rejected) m_recognized = 0;
 }
+
+int CLocNote::RecognizeGrace(double*, const varnok::Rect&, const varnok::Rect&, CLocStaveParams&) const {
+  return 0;
+}

@@ -61,6 +61,11 @@ class CLocNote {
   int RecognizeOpen(short* profile, CLocStaveParams& params, int* lookedOpen);
   // The notehead network confirms an open head, makes it solid or rejects it.
   void RecognizeByNet(const CLocStaveParams& params);
+  // The grace-notehead test of a head beside a stem: it answers 0 (no grace
+  // head) whatever it is given and leaves the surety as it is; the stem's
+  // grace-note search in front of the stick reads grace notes.
+  int RecognizeGrace(double* surety, const varnok::Rect& head, const varnok::Rect& stem,
+                     CLocStaveParams& params) const;
 
   const CLocPage* m_page = nullptr;
   int m_recognized = 0;

@@ -2,6 +2,8 @@
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CEmfWholeNote.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocOttava.h"
 #include "recognition/recognizers/RecogImg.h"
 
@@ -41,8 +43,13 @@ void RecognitionDataCopy::run() {
   m_page.RecognizeTABNumbers(&m_info, &m_descr, m_staveBars, nullptr);
   m_page.RecognizeOttavas(&m_descr, nullptr);
   m_page.RemoveFromImage(&m_info, &m_descr);
-  m_result.clear();
-  m_page.RecognizeOtherSymbols(&m_info, &m_descr, &m_result, nullptr);
+  // The ink left is only localised: its rectangles are the result, and no
+  // recogniser runs on them, so that no rest, whole note, arpeggio or digit
+  // of the copy reaches the page's managers.
+  CEmfWholeNote wholeNotes(m_page.GetStaffCuts(), &m_page);
+  CLocLostLocalizer leftovers(m_page.GetRLE(), m_page.GetStaffCuts(), &m_info, &m_descr, &m_page, &wholeNotes);
+  leftovers.SetMask(leftovers.GetMask() & ~(CLocLostLocalizer::kBit20 | CLocLostLocalizer::kDynamics));
+  leftovers.LocalizeAndFill(m_result);
 }
 
 void RecognitionDataCopy::restore() {

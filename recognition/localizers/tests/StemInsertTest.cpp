@@ -357,4 +357,27 @@ TEST_F(StemErasing, PageErasesItsStemsAndKeepsTheUntouchedBitmap) {
   EXPECT_FALSE(storedTop[-50 * rowBytes + 101 / 8] & (0x80 >> (101 & 7)));  // the stick is in the copy
 }
 
+// The barlines go with the page's clean-up: each stick of a gathered barline
+// and each record's rectangle are erased and the staff lines drawn back
+// through them; a stick that joined no barline stays.
+TEST_F(StemErasing, BarlinesAndTheirRecordsGoAStrayStickStays) {
+  Fill(150, 60, 153, 109);  // a barline through the stave
+  Fill(20, 10, 23, 40);     // a stick above the stave, beside no barline
+  Fill(170, 66, 173, 100);  // a record's barline
+  CLocMgrBarline& m = page.m_mgrBarline;
+  m.AddStick(varnok::Rect(150, 60, 3, 49));
+  m.AddStick(varnok::Rect(20, 10, 3, 30));
+  CRect record(170, 66, 173, 100);
+  m.Add(0, record, false, 1);
+  m.GatherSticks();
+  ASSERT_EQ(1u, m.GetBarlines().size());
+  page.RemoveFromImage(&info, &descr);
+  for (int y : {61, 80, 107}) EXPECT_FALSE(Ink(151, y)) << y;
+  EXPECT_FALSE(Ink(152, 90));
+  EXPECT_TRUE(Ink(151, 72));   // the line drawn back through the barline
+  EXPECT_FALSE(Ink(171, 90));  // the record's rectangle
+  EXPECT_TRUE(Ink(171, 84));
+  EXPECT_TRUE(Ink(21, 20));    // the stray stick
+}
+
 }  // namespace

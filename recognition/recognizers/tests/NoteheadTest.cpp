@@ -71,6 +71,12 @@ TEST(Notehead, SolidAndOpenHeadsBesideAStem) {
     EXPECT_EQ(c.solid, note.m_solid);
     EXPECT_EQ(c.leftOfStem ? 1 : 0, note.m_left);
     if (!c.open) EXPECT_GE(note.m_surety, 0.85);
+    // The grace-notehead test finds no grace head, even on a head the
+    // decision accepts, and keeps the surety it is given.
+    double surety = 0.5;
+    EXPECT_EQ(0, note.RecognizeGrace(&surety, ToVarnokRect(note.m_notehead), varnok::Rect(200, 60, 3, cy - 60),
+                                     p.params()));
+    EXPECT_EQ(0.5, surety);
   }
 }
 

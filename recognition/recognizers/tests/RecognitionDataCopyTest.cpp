@@ -1,5 +1,6 @@
-// The second run of the late page stages on a copy: the page keeps its own
-// bitmap, its staves and a run-length image of its own bitmap.
+// The second run of the late page stages on a copy: the rectangles of the
+// ink they leave are the result, and the page keeps its own bitmap, its
+// staves and a run-length image of its own bitmap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,9 +69,16 @@ TEST(RecognitionDataCopy, ThePageKeepsItsBitmapStavesAndRunLengthImage) {
   p.page.GetLocStave(0)->InsertStem(0, stem);
 
   PageDescr descr{};
+  descr.staveCount = 1;
+  descr.stave[0] = p.stave;
   std::vector<varnok::Rect> found{varnok::Rect(1, 2, 3, 4)};
   RecognitionDataCopy copy(p.page, info, descr, nullptr, found);
   copy.retrieveUnrecognizedSymbols();
+  // The result is the ink the copy's stages left: the block above the stave.
+  ASSERT_EQ(1u, found.size());
+  const varnok::Rect block(50, 70, 10, 10);
+  EXPECT_GE(found[0].intersectionArea(block), 90) << found[0];
+  EXPECT_LE(found[0].width * found[0].height, 110) << found[0];
 
   EXPECT_TRUE(own == Pointers(image));
   // Nothing of the copy's clean-up stays behind: the remover that pointed
