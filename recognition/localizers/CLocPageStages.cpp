@@ -228,7 +228,10 @@ void CLocPage::RecognizeNoteheads() {
   }
 }
 
-void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
+void CLocPage::RemoveNoteheadsThatLieOnBeams() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->RemoveNoteheadsThatLieOnBeams();
+}
 
 void CLocPage::ManageBeams() {
   try {

@@ -114,6 +114,10 @@ class CLocStave {
   // right edge when the cluster is wider than 1.75 line distances).
   void AdjustOverlappingNoteheads();
   void ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<varnok::Rect>& out);
+  // Scanned noteheads that are pieces of a first beam at least two line
+  // distances long go: those meeting its top or bottom edge, and those the
+  // beam takes for a part joined to it by ink.
+  void RemoveNoteheadsThatLieOnBeams();
   // Looks at the scanned noteheads against the stems and beams; changes
   // nothing and returns how many noteheads there are.
   int JoinBrokenStemsWithNoteheads(int stave) const;

@@ -203,6 +203,38 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
   EXPECT_EQ(1, hits[1]);
 }
 
+TEST(CLocStaveScan, ScannedHeadsOnAFirstBeamGo) {
+  // A stick (columns 200..202) with a beam 5 rows thick running right from
+  // its top (rows 60..64) to column 299, and a blot hanging from the beam.
+  DrawnPage p;
+  p.params().SetBeamThickness(5);
+  p.Fill(200, 60, 203, 151);
+  p.FillSloped(200, 60, 300, 0.0, 5);
+  p.Fill(280, 60, 292, 90);
+  p.Done();
+  CLocStave& s = *p.page.GetLocStave(0);
+  s.InsertStem(CRect(200, 60, 203, 151));
+  s.RecognizeFirstBeams(false);
+  const CLocStave& held = s;
+  const CLocBeam& beam = held.GetLocStem(0).GetFirstBeam(CLocStem::kUp);
+  ASSERT_EQ(1, beam.m_bRecognized);
+  const std::vector<varnok::Rect> heads = {
+      {240, 57, 12, 8},   // across the beam's top edge
+      {260, 63, 12, 8},   // across its bottom edge
+      {280, 78, 12, 10},  // joined to it by the blot's ink
+      {188, 140, 12, 10}, // the stem's own head, left of the beam
+      {320, 90, 12, 10},  // beyond the beam's end
+  };
+  s.GetNoteheads() = heads;
+  p.page.RemoveNoteheadsThatLieOnBeams();
+  EXPECT_EQ((std::vector<varnok::Rect>{heads[3], heads[4]}), s.GetNoteheads());
+  // A beam shorter than two line distances takes no head.
+  s.GetLocStem(0).GetFirstBeam(CLocStem::kUp).m_ptRight.x = beam.m_ptLeft.x + 18;
+  s.GetNoteheads() = heads;
+  p.page.RemoveNoteheadsThatLieOnBeams();
+  EXPECT_EQ(heads, s.GetNoteheads());
+}
+
 TEST_F(StemPage, ThinStemsAndStickWidthLimits) {
   struct Case {
     int thick, thin;
