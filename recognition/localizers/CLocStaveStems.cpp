@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocPage.h"
@@ -413,4 +415,27 @@ const CLocNote* CLocStave::FindNoteForAccidental(const CPoint& pt) {
       if (s.GetLocNote(k).m_step == pitch) return &s.GetLocNote(k);
   }
   return nullptr;
+}
+
+bool CLocStave::IsFermata(CRect& r) {
+  for (int i = 0; i < m_nStems; ++i)
+    if (m_aStems[i].IsFermata(r)) return true;
+  return false;
+}
+
+const CRecogPage* CLocStave::GetRecogPage() const {
+  const CRecogRoutines* owner = m_pLocPage ? m_pLocPage->GetOwner() : nullptr;
+  const CLocScoreCreator* creator = owner ? owner->m_pCreator : nullptr;
+  return creator ? creator->GetRecogPage() : nullptr;
+}
+
+int CLocStave::GetSystemNo() const {
+  const CRecogPage* page = GetRecogPage();
+  return page ? page->GetSystemNo(m_nStave) : -1;
+}
+
+int CLocStave::GetNumberInSystem() const {
+  const CRecogPage* page = GetRecogPage();
+  const CRecogStaff* staff = page ? page->GetStaffNo(m_nStave) : nullptr;
+  return staff ? staff->NumberInSystem() : -1;
 }

@@ -10,6 +10,7 @@
 
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocStick.h"
+#include "recognition/localizers/tests/TwoSystemsPage.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {
@@ -287,6 +288,39 @@ TEST_F(StemPage, AStemReachingIntoTheStaveAboveIsCopiedAndOneCopyStays) {
   EXPECT_EQ(1, page.GetLocStave(1)->GetStemCount());
 }
 
+TEST_F(StemPage, OssiasAndFlaggedStavesWhenStemsAreCopied) {
+  // Staves at 100, 300 and 500 (lines 80 apart, gaps of 120).
+  struct Case {
+    const char* what;
+    bool ossia;  // stave 1 an ossia over the columns 400..700
+    int flags2;  // stave 2's flag word
+    int stave;   // the stem's stave
+    CRect stick;
+    std::vector<int> counts;  // stems of staves 0, 1 and 2 after the copies
+  } cases[] = {
+      {"below an ossia, outside its columns: no copy", true, 0, 2, CRect(200, 350, 203, 540), {0, 0, 1}},
+      {"below an ossia, within its columns: copied", true, 0, 2, CRect(500, 350, 503, 540), {0, 1, 1}},
+      {"into a stave flagged 32 nothing is copied", false, 32, 1, CRect(500, 320, 503, 470), {0, 1, 0}},
+      {"into one not flagged 32 it is", false, 0, 1, CRect(500, 320, 503, 470), {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    page.Clear();
+    AddStaves({100, 300, 500});
+    if (c.ossia) {
+      staves[1].w[StaveDescr::kOssia] = 1;
+      staves[1].w[StaveDescr::kLeftX] = 400;
+      staves[1].w[StaveDescr::kRightX] = 700;
+    }
+    staves[2].w[StaveDescr::kConnection] = c.flags2;
+    const CRect& k = c.stick;
+    page.GetLocStave(c.stave)->InsertStem(0, Stem(k, CRect(k.right, k.top, k.right + 12, k.top + 16)));
+    page.CorrectStemsAssignment();
+    std::vector<int> counts;
+    for (int s = 0; s < 3; ++s) counts.push_back(page.GetLocStave(s)->GetStemCount());
+    EXPECT_EQ(c.counts, counts) << c.what;
+  }
+}
+
 TEST_F(StemPage, WhichDuplicateGoes) {
   AddStaves({100, 300});
   // Two copies of one stick with two heads each.
@@ -445,4 +479,32 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   // The sticks of another stave are never stored on this one.
   p.page.StoreStemsOnStave(1, &p.table);
   EXPECT_EQ(0, p.page.GetLocStave(1)->GetStemCount());
+}
+
+TEST_F(StemPage, AStemsFermataIsThePages) {
+  AddStaves({100, 300});
+  CLocStem held = Stem(CRect(500, 320, 503, 400), CRect(488, 385, 500, 400));
+  held.m_nArticulation |= 0x4;  // a fermata above
+  held.m_arcArticulation[2] = CRect(480, 250, 520, 270);
+  page.GetLocStave(1)->InsertStem(0, held);
+  CRect onIt(470, 245, 530, 275), beside(600, 250, 640, 270);
+  EXPECT_TRUE(page.GetLocStave(1)->IsFermata(onIt));
+  EXPECT_TRUE(page.IsFermata(onIt));
+  EXPECT_FALSE(page.IsFermata(beside));
+  EXPECT_FALSE(page.GetLocStave(0)->IsFermata(onIt));
+}
+
+// A stave's system and its place there come from the page score's
+// recognised page: staves 0 and 1 form system 0, stave 2 system 1.
+TEST_F(TwoSystemsPage, TheSystemOfAStave) {
+  const int expected[][2] = {{0, 0}, {0, 1}, {1, 0}};
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(expected[s][0], page.GetLocStave(s)->GetSystemNo()) << s;
+    EXPECT_EQ(expected[s][1], page.GetLocStave(s)->GetNumberInSystem()) << s;
+  }
+  EXPECT_EQ(-1, page.GetLocStave(3)->GetSystemNo());
+  EXPECT_EQ(-1, page.GetLocStave(3)->GetNumberInSystem());
+  routines.m_pCreator = nullptr;
+  EXPECT_EQ(-1, page.GetLocStave(0)->GetSystemNo());
+  EXPECT_EQ(-1, page.GetLocStave(0)->GetNumberInSystem());
 }
