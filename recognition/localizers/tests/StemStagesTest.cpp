@@ -321,6 +321,27 @@ TEST_F(StemPage, OssiasAndFlaggedStavesWhenStemsAreCopied) {
   }
 }
 
+TEST_F(StemPage, AnOssiasStemsMeetThoseOfTheNearestStaveAboveThatIsNone) {
+  // Staves 1 and 2 are ossias; a chord of stave 2 reaches up onto stave 0.
+  AddStaves({100, 300, 500});
+  for (int s : {1, 2}) staves[s].w[StaveDescr::kOssia] = 1;
+  CLocStem chord = Stem(CRect(500, 150, 503, 540), CRect(488, 160, 500, 176), 140);
+  chord.AddNote(CRect(488, 520, 500, 536), 134).m_left = 1;
+  chord.CalcFullRect(1);
+  chord.SortNotesByPitch();
+  page.GetLocStave(2)->InsertStem(0, chord);
+  page.CorrectStemsAssignment();
+  ASSERT_EQ(1, page.GetLocStave(0)->GetStemCount());
+  EXPECT_EQ(0, page.GetLocStave(1)->GetStemCount());
+  // The copies in staves 0 and 2 are set against each other, stave 1
+  // passed over: one stays, its upper note on the stave above.
+  page.CorrectStemsCollisionsBetweenStaves();
+  EXPECT_EQ(0, page.GetLocStave(0)->GetStemCount());
+  ASSERT_EQ(1, page.GetLocStave(2)->GetStemCount());
+  EXPECT_FALSE(page.GetLocStave(2)->GetLocStem(0).m_bDuplicated);
+  EXPECT_EQ(-1, page.GetLocStave(2)->GetLocStem(0).GetLocNote(0).m_staffShift);
+}
+
 TEST_F(StemPage, WhichDuplicateGoes) {
   AddStaves({100, 300});
   // Two copies of one stick with two heads each.
