@@ -270,7 +270,11 @@ int CLocPage::GetStavesBoundary(int n, int x) const {
   return (a.GetBottom(upper->w[StaveDescr::kSpacing]) + b.GetTop(lower->w[StaveDescr::kSpacing])) / 2;
 }
 
-bool CLocPage::IsFermata(CRect& r) { return m_mgrRest.IsFermata(r); }
+bool CLocPage::IsFermata(CRect& r) {
+  for (CLocStave* stave : m_staves)
+    if (stave && stave->IsFermata(r)) return true;
+  return m_mgrRest.IsFermata(r);
+}
 
 bool CLocPage::IsRest8(CRect& r) {
   for (int i = 0; i < m_mgrRest.GetSize(); ++i) {

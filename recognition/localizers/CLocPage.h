@@ -104,6 +104,8 @@ class CLocPage {
 
   // Symbol queries: true when a recorded symbol overlaps the rectangle
   // (edges included); the CRect& forms hand back the symbol's rectangle.
+  // A stem's fermata (on any stave) or a rest's lies round the rectangle:
+  // the fermata widened by half its size on each side holds both corners.
   bool IsFermata(CRect& r);
   bool IsRest8(CRect& r);
   bool IsGuitar(CRect& r);
@@ -433,6 +435,18 @@ class CLocPage {
   CLocTABRecognizer m_tabRecognizer;
 
  private:
+  // The description of stave s when it has parameters, else null; whether
+  // it is an ossia; its connection flag word (0 without a description).
+  const StaveDescr* StaveDescrOf(int s) const;
+  bool IsOssiaStave(int s) const;
+  int StaveFlags(int s) const;
+  // From stave u, joined to the stave below (bit 4), further up while the
+  // flag word has bit 1; -1 when that walk passes stave 0.
+  int FollowJoinedUp(int u) const;
+  // The stave above s whose stems meet s's across the gap: s - 1, or the
+  // nearest stave above that is no ossia when s is one, followed up as
+  // above; -1 for none.
+  int UpperPartner(int s) const;
   template <class Page, class Stave>
   static Stave* Nearest(Page& page, const CRect& r, int* index);
   // Some note of some stem has that part meeting the rectangle.

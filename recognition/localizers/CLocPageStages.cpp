@@ -142,32 +142,99 @@ void CLocPage::ChooseSticksWidth() {
     if (m_staves[s]) m_staves[s]->StoreSticksWidth();
 }
 
+const StaveDescr* CLocPage::StaveDescrOf(int s) const {
+  if (s < 0 || s >= kMaxStaves || !m_staves[s] || !m_staves[s]->GetParams().IsSet()) return nullptr;
+  return m_staves[s]->GetParams().GetStaveDescr();
+}
+
+bool CLocPage::IsOssiaStave(int s) const {
+  const StaveDescr* d = StaveDescrOf(s);
+  return d && d->w[StaveDescr::kOssia] != 0;
+}
+
+int CLocPage::StaveFlags(int s) const {
+  const StaveDescr* d = StaveDescrOf(s);
+  return d ? d->w[StaveDescr::kConnection] : 0;
+}
+
+int CLocPage::FollowJoinedUp(int u) const {
+  if (u < 0 || !(StaveFlags(u) & 4)) return u;
+  while (StaveFlags(u) & 1) {
+    if (u == 0) return -1;
+    --u;
+  }
+  return u;
+}
+
+int CLocPage::UpperPartner(int s) const {
+  int u = s - 1;
+  if (IsOssiaStave(s))
+    while (u >= 0 && IsOssiaStave(u)) --u;
+  return u < 0 ? -1 : FollowJoinedUp(u);
+}
+
 void CLocPage::CorrectStemsAssignment() {
-  for (int s = 0; s < kMaxStaves && m_staves[s]; ++s) {
+  int last = -1;
+  while (last + 1 < kMaxStaves && m_staves[last + 1]) ++last;
+  for (int s = 0; s <= last; ++s) {
     CLocStave& stave = *m_staves[s];
     if (!stave.GetParams().IsSet()) continue;
     const int hs = stave.GetParams().GetStaveHeight() / 2;
+    const bool ossia = IsOssiaStave(s);
     // Stems inserted into this stave from its neighbours come later in the
     // walk as duplicates and are passed over.
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
       if (stem.m_bDuplicated) continue;
-      const int l = stem.m_rcStem.left, t = stem.m_rcStem.top, b = stem.m_rcStem.bottom;
+      const int l = stem.m_rcStem.left, r = stem.m_rcStem.right, t = stem.m_rcStem.top, b = stem.m_rcStem.bottom;
       int ts, bs;
       stave.GetCrossSection(l, ts, bs);
-      if (s > 0 && m_staves[s - 1] && m_staves[s - 1]->GetParams().IsSet()) {
-        CLocStave& u = *m_staves[s - 1];
+      // An ossia takes a copy only of a stem within its columns.
+      auto within = [&](int x) {
+        const StaveDescr* d = StaveDescrOf(x);
+        return d && l >= d->w[StaveDescr::kLeftX] && r <= d->w[StaveDescr::kRightX];
+      };
+      auto reachesUp = [&](int u) {
         int tu, bu;
-        u.GetCrossSection(l, tu, bu);
-        if (t < (bu + 1 + ts) / 2 && (b < ts + hs || t < bu + u.GetParams().GetStaveHeight() / 2))
-          u.InsertStemAsDuplication(stem);
-      }
-      if (s + 1 < kMaxStaves && m_staves[s + 1] && m_staves[s + 1]->GetParams().IsSet()) {
-        CLocStave& dn = *m_staves[s + 1];
+        if (!StaveDescrOf(u) || !m_staves[u]->GetCrossSection(l, tu, bu)) return false;
+        return t < (bu + 1 + ts) / 2 && (b < ts + hs || t < bu + m_staves[u]->GetParams().GetStaveHeight() / 2);
+      };
+      auto reachesDown = [&](int d) {
         int td, bd;
-        dn.GetCrossSection(l, td, bd);
-        if (b > bs + ((td - bs) * 3 + 5) / 10 && (t > bs - hs || b > td - dn.GetParams().GetStaveHeight() / 2))
-          dn.InsertStemAsDuplication(stem);
+        if (!StaveDescrOf(d) || !m_staves[d]->GetCrossSection(l, td, bd)) return false;
+        return b > bs + ((td - bs) * 3 + 5) / 10 && (t > bs - hs || b > td - m_staves[d]->GetParams().GetStaveHeight() / 2);
+      };
+      if (s > 0) {
+        if (ossia) {
+          // The nearest stave above that is no ossia.
+          int u = s - 1;
+          while (u > 0 && IsOssiaStave(u)) --u;
+          u = FollowJoinedUp(u);
+          if (u >= 0 && !IsOssiaStave(u) && reachesUp(u)) m_staves[u]->InsertStemAsDuplication(stem);
+        } else {
+          // The stave above, and the ossias above it up to the first stave
+          // that is none.
+          for (int u = FollowJoinedUp(s - 1); u >= 0; --u) {
+            const bool candidateOssia = IsOssiaStave(u);
+            if ((!candidateOssia || within(u)) && reachesUp(u)) m_staves[u]->InsertStemAsDuplication(stem);
+            if (!candidateOssia) break;
+          }
+        }
+      }
+      if (s < last) {
+        if (ossia) {
+          int d = s + 1;
+          while (d < last && IsOssiaStave(d)) ++d;
+          const bool closed = d == last && (StaveFlags(d) & 5) == 5;
+          if (!closed && !IsOssiaStave(d) && reachesDown(d)) m_staves[d]->InsertStemAsDuplication(stem);
+        } else if (!(s + 1 == last && (StaveFlags(s + 1) & 5) == 5)) {
+          for (int d = s + 1; d <= last; ++d) {
+            const bool candidateOssia = IsOssiaStave(d);
+            if ((!candidateOssia || within(d)) && reachesDown(d) && !(StaveFlags(d) & 32))
+              m_staves[d]->InsertStemAsDuplication(stem);
+            if (!candidateOssia) break;
+          }
+        }
       }
     }
   }
@@ -228,7 +295,10 @@ void CLocPage::RecognizeNoteheads() {
   }
 }
 
-void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
+void CLocPage::RemoveNoteheadsThatLieOnBeams() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->RemoveNoteheadsThatLieOnBeams();
+}
 
 void CLocPage::ManageBeams() {
   try {
@@ -688,8 +758,12 @@ bool KeepLowerCopy(const CLocStave& s, const CLocStave& u, const CLocStem& A, co
 
 void CLocPage::CorrectStemsCollisionsBetweenStaves() {
   for (int s = 1; s < kMaxStaves && m_staves[s]; ++s) {
+    // The partner stave above: the nearest that is no ossia for an ossia,
+    // past the staves joined to it.
+    const int partner = UpperPartner(s);
+    if (partner < 0 || !m_staves[partner]) continue;
     CLocStave& S = *m_staves[s];
-    CLocStave& U = *m_staves[s - 1];
+    CLocStave& U = *m_staves[partner];
     CLocStaveParams& ps = S.GetParams();
     CLocStaveParams& pu = U.GetParams();
     try {
@@ -711,7 +785,7 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
             B.CorrectPortatoLedgerCollision(A.m_rcLedgerLines, pu);
           if (KeepLowerCopy(S, U, A, B)) {
             A.JoinWithDuplication(ps, B, pu, 1);
-            RemoveStem(s - 1, j);
+            RemoveStem(partner, j);
           } else {
             B.JoinWithDuplication(pu, A, ps, 0);
             RemoveStem(s, i);
@@ -734,7 +808,7 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
           int which = 0;
           if (A.CorrectNoteAccCollision(B, which, ps)) {
             if (which == 0) {
-              RemoveStem(s - 1, j);
+              RemoveStem(partner, j);
               continue;
             }
             RemoveStem(s, i);

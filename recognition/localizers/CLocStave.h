@@ -12,6 +12,7 @@
 
 class CLocPage;
 class CLocStick;
+class CRecogPage;
 
 class CLocStave {
  public:
@@ -114,6 +115,10 @@ class CLocStave {
   // right edge when the cluster is wider than 1.75 line distances).
   void AdjustOverlappingNoteheads();
   void ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<varnok::Rect>& out);
+  // Scanned noteheads that are pieces of a first beam at least two line
+  // distances long go: those meeting its top or bottom edge, and those the
+  // beam takes for a part joined to it by ink.
+  void RemoveNoteheadsThatLieOnBeams();
   // Looks at the scanned noteheads against the stems and beams; changes
   // nothing and returns how many noteheads there are.
   int JoinBrokenStemsWithNoteheads(int stave) const;
@@ -125,6 +130,13 @@ class CLocStave {
   // its centre column.
   bool Contains(const CRect& r, int margin) const;
   bool UsedVertStick(const CRect& r) const;
+  // Some stem of the stave has a fermata round the rectangle.
+  bool IsFermata(CRect& r);
+  // The system of the page score's recognised page that holds this stave,
+  // and the stave's place in it; -1 without a page score or for a stave the
+  // page score does not have.
+  int GetSystemNo() const;
+  int GetNumberInSystem() const;
   bool IsPartOfStem(const CRect& stick, const CRect& head) const;
   bool IntersectsWithAnyStemsFullRect(const varnok::Rect& r) const;
 
@@ -147,6 +159,7 @@ class CLocStave {
 
  private:
   bool BandAt(int x, int& top, int& bottom) const;
+  const CRecogPage* GetRecogPage() const;
   void PrepareAllStemsSortedVector();
   // Walks down from the last slot, moving up every stem whose stick starts
   // left of x; returns the freed slot (count already includes it).

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocPage.h"
@@ -316,6 +318,27 @@ void CLocStave::ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<v
   if (long(r.width) * 1000 > long(m_params.GetLineDistance()) * 1750) resolveAt(r.x + r.width - 3);
 }
 
+void CLocStave::RemoveNoteheadsThatLieOnBeams() {
+  const int d = m_params.GetLineDistance();
+  for (int i = 0; i < m_nStems; ++i)
+    for (CLocStem::TVertDirection end : {CLocStem::kUp, CLocStem::kDown}) {
+      const CLocBeam& beam = static_cast<const CLocStem&>(m_aStems[i]).GetFirstBeam(end);
+      if (!beam.m_bRecognized) continue;
+      const CPoint a = beam.m_ptLeft, b = beam.m_ptRight;
+      if (b.x - a.x + 1 < 2 * d) continue;
+      const int t = beam.m_nThickness;
+      // A scanned head on the beam's top or bottom edge, or joined to the
+      // beam by ink, is a piece of the beam.
+      for (size_t k = m_vNoteheads.size(); k-- > 0;) {
+        const varnok::Rect& h = m_vNoteheads[k];
+        const CRect head(h.x, h.y, h.x + h.width, h.y + h.height);
+        if (h.intersectsLine(a.x, a.y, b.x, b.y) || h.intersectsLine(a.x, a.y + t, b.x, b.y + t) ||
+            beam.CanBeAdjacentBeamPart(head, m_params))
+          m_vNoteheads.erase(m_vNoteheads.begin() + long(k));
+      }
+    }
+}
+
 int CLocStave::JoinBrokenStemsWithNoteheads(int stave) const {
   // Each scanned head with what stands over its columns: the other heads,
   // the stems and this stave's beams. The bundles are looked at only; the
@@ -392,4 +415,27 @@ const CLocNote* CLocStave::FindNoteForAccidental(const CPoint& pt) {
       if (s.GetLocNote(k).m_step == pitch) return &s.GetLocNote(k);
   }
   return nullptr;
+}
+
+bool CLocStave::IsFermata(CRect& r) {
+  for (int i = 0; i < m_nStems; ++i)
+    if (m_aStems[i].IsFermata(r)) return true;
+  return false;
+}
+
+const CRecogPage* CLocStave::GetRecogPage() const {
+  const CRecogRoutines* owner = m_pLocPage ? m_pLocPage->GetOwner() : nullptr;
+  const CLocScoreCreator* creator = owner ? owner->m_pCreator : nullptr;
+  return creator ? creator->GetRecogPage() : nullptr;
+}
+
+int CLocStave::GetSystemNo() const {
+  const CRecogPage* page = GetRecogPage();
+  return page ? page->GetSystemNo(m_nStave) : -1;
+}
+
+int CLocStave::GetNumberInSystem() const {
+  const CRecogPage* page = GetRecogPage();
+  const CRecogStaff* staff = page ? page->GetStaffNo(m_nStave) : nullptr;
+  return staff ? staff->NumberInSystem() : -1;
 }

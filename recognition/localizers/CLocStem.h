@@ -400,8 +400,9 @@ class CLocStem {
   bool m_bQuick = false;
 
  private:
-  // The split row chosen from the heads' centres (and their unison pair).
-  int ChooseSplit(bool unison, int* unisonPitch) const;
+  // The split row chosen from the heads' unison pair, a break in the stick
+  // between the heads, or the heads' centres.
+  int ChooseSplit(bool unison, int* unisonPitch);
   // Moves the marked notes below into other and finishes both stems.
   void MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, const bool* move);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
 
@@ -264,8 +265,57 @@ int CLocStem::CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocSt
     return 1;
   }
   if (nSame < 1) return 0;
-  // No break between the sticks is looked for here: a shared head is given
-  // to one of the two stems.
+  // An up and a down stem whose sticks overlap at a shared head: each stick
+  // is cut back to a break towards the other, as long as breaks are found.
+  CLocStem& U = m_eDir == kUp ? *this : other;
+  CLocStem& D = m_eDir == kUp ? other : *this;
+  auto named = [this](const CLocStem& s) { return &s == this ? 1 : 0; };
+  const int q = (params.GetStaveHeight() + 2) / 4;
+  const int pageBottom = m_pLocPage ? m_pLocPage->GetHeight() - 1 : 0;
+  // Every cut shortens a stick by two rows or more.
+  const int passes = U.m_rcStem.bottom > D.m_rcStem.top ? U.m_rcStem.Height() + D.m_rcStem.Height() + 1 : 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    int yStart, yEnd;
+    bool cut = false;
+    if (U.FindBreak(0, U.m_rcStem.bottom, std::max<int>(D.m_rcStem.top - q, 0), U.m_rcStem.left, U.m_rcStem.right - 1,
+                    yStart, yEnd)) {
+      cut = true;
+      U.CutStem(U.m_rcStem.top, yEnd + 1);
+      if (U.m_nNotes == 0) {
+        which = named(U);
+        return 1;
+      }
+    }
+    if (D.FindBreak(0, D.m_rcStem.top, std::min<int>(U.m_rcStem.bottom + q, pageBottom), D.m_rcStem.left,
+                    D.m_rcStem.right - 1, yStart, yEnd)) {
+      cut = true;
+      D.CutStem(yEnd, D.m_rcStem.bottom);
+      if (D.m_nNotes == 0) {
+        which = named(D);
+        return 1;
+      }
+    }
+    if (!cut) break;
+    if (!IsNotesCollision(other, area, mine, theirs, nSame, nOverlap, minPitch, maxPitch)) return 0;
+    CorrectNotes(nullptr);
+    if (m_nNotes == 0) {
+      which = 1;
+      return 1;
+    }
+    other.CorrectNotes(nullptr);
+    if (other.m_nNotes == 0) {
+      which = 0;
+      return 1;
+    }
+    if (m_nNotes == 1 && other.m_nNotes == 1) {
+      IsNotesCollision(other, area, mine, theirs, nSame, nOverlap, minPitch, maxPitch);
+      if (nSame >= 1) return 0;
+      which = m_rcStem.Height() < other.m_rcStem.Height() ? 1 : 0;
+      return 1;
+    }
+  }
+  if (nSame < 1) return 0;
+  // The shared head is given to one of the two stems.
   CLocStem* B = this;
   if ((m_nNotes > 1 && other.m_eDir == kDown) || other.m_nNotes == 1) B = &other;
   CLocStem* A = B == this ? &other : this;

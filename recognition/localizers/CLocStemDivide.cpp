@@ -36,6 +36,8 @@ void CLocStem::MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, cons
   // The beams at the lower end belong to the lower stem.
   other.m_aBeamInfo[kDown] = m_aBeamInfo[kDown];
   m_aBeamInfo[kDown].m_nLeft = m_aBeamInfo[kDown].m_nRight = 0;
+  other.m_aFirstBeam[kDown] = m_aFirstBeam[kDown];
+  m_aFirstBeam[kDown].Clear();
   for (int i = 0; i < m_nNotes; ++i)
     if (move[i]) other.InsertNote(m_aNotes[i], false);
   for (int i = m_nNotes - 1; i >= 0; --i)
@@ -48,7 +50,7 @@ void CLocStem::MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, cons
   other.SortNotesByPitch();
 }
 
-int CLocStem::ChooseSplit(bool unison, int* unisonPitch) const {
+int CLocStem::ChooseSplit(bool unison, int* unisonPitch) {
   *unisonPitch = -1;
   if (unison)
     for (int i = 1; i < m_nNotes; ++i)
@@ -57,6 +59,20 @@ int CLocStem::ChooseSplit(bool unison, int* unisonPitch) const {
           *unisonPitch = m_aNotes[i].m_step;
           return (CentreY(m_aNotes[i]) + CentreY(m_aNotes[j]) + 1) / 2;
         }
+  // A break in the stick between the heads: the two voices meet there. The
+  // split keeps at least one head on each side.
+  int yStart, yEnd;
+  if (m_nNotes > 0 && FindBreak(1, m_rcNotes.top, m_rcNotes.bottom, m_rcStem.left, m_rcStem.right - 1, yStart, yEnd)) {
+    int s = (yStart + yEnd) / 2;
+    int top = CentreY(m_aNotes[0]), bottom = top;
+    for (int i = 1; i < m_nNotes; ++i) {
+      top = std::min(top, CentreY(m_aNotes[i]));
+      bottom = std::max(bottom, CentreY(m_aNotes[i]));
+    }
+    if (top > s) s = top + 1;
+    else if (bottom <= s) s = bottom - 1;
+    return s;
+  }
   if (m_nNotes == 2) return (CentreY(m_aNotes[0]) + CentreY(m_aNotes[1]) + 1) / 2;
   std::vector<int> c;
   for (int i = 0; i < m_nNotes; ++i) c.push_back(CentreY(m_aNotes[i]));

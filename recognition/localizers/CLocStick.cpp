@@ -269,26 +269,38 @@ bool CLocStick::IsStickFromThisStave(QZRECT s) const {
 }
 
 bool CLocStick::Clip(const CLocMgr* mgr, QZRECT& s) const {
-  const int n = mgr ? mgr->GetSize() : 0;
-  for (int i = 0; i < n; ++i) {
-    const CRect& c = mgr->GetSymbol(i)->rect;
-    if (s.left >= c.left && s.right <= c.right && s.top >= c.top && s.bottom <= c.bottom) return false;
+  // One symbol's rectangle against the stick: kReject when the stick lies
+  // inside it, kCut when the stick was cut at it (the walk ends), kNext
+  // when it does not touch the stick's ends.
+  enum { kNext, kCut, kReject };
+  auto against = [&s](const CRect& c) {
+    if (s.left >= c.left && s.right <= c.right && s.top >= c.top && s.bottom <= c.bottom) return kReject;
     const bool columns = (s.left >= c.left && s.left <= c.right) || (s.right >= c.left && s.right <= c.right);
-    if (!columns) continue;
+    if (!columns) return kNext;
     if (c.top <= s.bottom && s.bottom <= c.bottom) {
       s.bottom = int16_t(c.top);
-      break;
+      return kCut;
     }
     if (s.top < c.top && s.bottom > c.bottom) {
       if (s.bottom - c.bottom < c.top - s.top) s.bottom = int16_t(c.top);
       else s.top = int16_t(c.bottom);
-      break;
+      return kCut;
     }
     if (c.top <= s.top && s.top <= c.bottom) {
       s.top = int16_t(c.bottom);
-      break;
+      return kCut;
     }
+    return kNext;
+  };
+  const int n = mgr ? mgr->GetSize() : 0;
+  int verdict = kNext;
+  for (int i = 0; i < n && verdict == kNext; ++i) verdict = against(mgr->GetSymbol(i)->rect);
+  // After the manager's symbols, the dynamic or pedal mark the stick meets.
+  if (verdict == kNext && m_page) {
+    CRect mark(s.left, s.top, s.right, s.bottom);
+    if (m_page->IsDynamic(mark)) verdict = against(mark);
   }
+  if (verdict == kReject) return false;
   return s.bottom - s.top > LineDistance(m_current);
 }
 

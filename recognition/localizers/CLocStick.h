@@ -2,7 +2,8 @@
 // staff space, the candidates for stems. It reads the run-length page inside
 // search rectangles (one measure at a time), measures each stick's height
 // and width, drops sticks that belong to a neighbouring stave, clips sticks
-// where they run into a guitar chord frame or a clef, and keeps up to 1000
+// where they run into a guitar chord frame, a clef or a dynamic or pedal
+// mark the page has already found, and keeps up to 1000
 // sticks ordered by descending left edge (descending top among equal left
 // edges). The sticks of all measures of a stave accumulate until the stave
 // changes.
@@ -55,6 +56,9 @@ class CLocStick {
   bool FindStickHeight(QZRECT& s) const;
   bool FindStickWidth(QZRECT& s) const;
   bool IsStickFromThisStave(QZRECT s) const;
+  // Each clips the stick at the manager's symbols and then at the page's
+  // dynamic or pedal mark that meets it; false when the stick lies inside
+  // one or is left no taller than a line distance.
   bool RemoveGuitar(QZRECT& s) const { return Clip(m_guitar, s); }
   bool RemoveClef(QZRECT& s) const { return Clip(m_clef, s); }
   int InsertStick(QZRECT s);

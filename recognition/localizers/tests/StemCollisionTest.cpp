@@ -8,6 +8,7 @@
 
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
+#include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {
 
@@ -131,6 +132,33 @@ TEST(CLocStemCollision, HeadsOfTwoStems) {
   which = -1;
   EXPECT_EQ(1, lone.CorrectNoteNoteCollision(right, which, p.params));
   EXPECT_EQ(1, which);
+}
+
+TEST(CLocStemCollision, AnUpAndADownStemSharingAHeadAreCutAtBreaks) {
+  // One drawn stick (columns 200..202) broken at rows 135..137 and
+  // 142..144. The up stem (rows 40..161, heads at 131 and 128 on the left)
+  // and the down stem (rows 108..239, heads at 132 on the right and the
+  // shared 131 on the left) are of equal quality. The up stick is cut back
+  // to the piece between the breaks (its bottom at 139, the head at 128
+  // left off it); the down stick is cut to start at 141, below both its
+  // heads, so the down stem goes.
+  DrawnPage p;
+  p.Fill(200, 40, 203, 135);
+  p.Fill(200, 138, 203, 142);
+  p.Fill(200, 145, 203, 240);
+  p.Done();
+  CLocStem up = Stem(CRect(200, 40, 203, 162), CLocStem::kUp,
+                     {{CRect(188, 120, 200, 130), 131, true}, {CRect(188, 150, 200, 160), 128, true}});
+  CLocStem down = Stem(CRect(200, 108, 203, 240), CLocStem::kDown,
+                       {{CRect(203, 110, 215, 120), 132, false}, {CRect(188, 120, 200, 130), 131, true}});
+  up.SetLocPage(&p.page);
+  down.SetLocPage(&p.page);
+  ASSERT_EQ(up.StemQualityInCollision(p.params(), down), down.StemQualityInCollision(p.params(), up));
+  int which = -1;
+  EXPECT_EQ(1, up.CorrectNoteNoteCollision(down, which, p.params()));
+  EXPECT_EQ(0, which);
+  EXPECT_EQ(139, up.m_rcStem.bottom);
+  EXPECT_EQ((std::vector<int>{131}), Steps(up));
 }
 
 TEST(CLocStemCollision, AccidentalsFlagsDotsAndLedgers) {

@@ -7,6 +7,7 @@
 
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
+#include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {
 
@@ -123,6 +124,54 @@ TEST(CLocStemDivide, TheSplitAndTheNotesThatMove) {
     EXPECT_TRUE(lower.m_bDuplicated);
     EXPECT_EQ(1, lower.m_bValid);
   }
+}
+
+TEST(CLocStemDivide, ABreakInTheStickBetweenTheHeadsSplitsIt) {
+  // The drawn stick (columns 200..202) is broken at rows 115..117 and
+  // 130..132: the piece between the two breaks (rows 118..129) is where the
+  // voices meet, so the split lies in its middle, row 123, not between the
+  // two nearest heads (row 97).
+  DrawnPage p;
+  p.Fill(200, 80, 203, 115);
+  p.Fill(200, 118, 203, 130);
+  p.Fill(200, 133, 203, 200);
+  p.Done();
+  CLocStem s = Chord({{90, 136, true}, {105, 135, false}, {150, 131, true}});
+  s.SetLocPage(&p.page);
+  s.m_rcStem = s.m_rcFull = CRect(200, 80, 203, 200);
+  // The lower end's first beam goes with the lower stem.
+  s.m_aFirstBeam[CLocStem::kDown].SetFirstBeam(CPoint(120, 195), CPoint(202, 190), 5);
+  s.m_aFirstBeam[CLocStem::kUp].SetFirstBeam(CPoint(200, 80), CPoint(280, 85), 5);
+  CLocStem lower(&p.page, true);
+  s.Divide(lower);
+  EXPECT_EQ(123, s.m_rcStem.bottom);
+  EXPECT_EQ(124, lower.m_rcStem.top);
+  EXPECT_EQ((std::vector<int>{136, 135}), Steps(s));
+  EXPECT_EQ((std::vector<int>{131}), Steps(lower));
+  const CLocStem& upper = s;
+  const CLocStem& moved = lower;
+  EXPECT_EQ(1, moved.GetFirstBeam(CLocStem::kDown).m_bRecognized);
+  EXPECT_EQ(CPoint(120, 195), moved.GetFirstBeam(CLocStem::kDown).m_ptLeft);
+  EXPECT_EQ(0, upper.GetFirstBeam(CLocStem::kDown).m_bRecognized);
+  EXPECT_EQ(1, upper.GetFirstBeam(CLocStem::kUp).m_bRecognized);
+  EXPECT_EQ(0, moved.GetFirstBeam(CLocStem::kUp).m_bRecognized);
+
+  // A break above every head's centre (the piece of rows 98..99 between
+  // breaks, inside the upper head): the split keeps that head up, one row
+  // below its centre.
+  DrawnPage q;
+  q.Fill(200, 80, 203, 96);
+  q.Fill(200, 98, 203, 100);
+  q.Fill(200, 102, 203, 200);
+  q.Done();
+  CLocStem t = Chord({{100, 134, true}, {150, 130, false}});
+  t.SetLocPage(&q.page);
+  t.m_rcStem = t.m_rcFull = CRect(200, 80, 203, 200);
+  CLocStem tLower(&q.page, true);
+  t.Divide(tLower);
+  EXPECT_EQ(101, t.m_rcStem.bottom);
+  EXPECT_EQ((std::vector<int>{134}), Steps(t));
+  EXPECT_EQ((std::vector<int>{130}), Steps(tLower));
 }
 
 TEST(CLocStemDivide, ByKindOfHead) {

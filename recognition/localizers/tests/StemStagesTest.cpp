@@ -10,6 +10,7 @@
 
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocStick.h"
+#include "recognition/localizers/tests/TwoSystemsPage.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {
@@ -203,6 +204,38 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
   EXPECT_EQ(1, hits[1]);
 }
 
+TEST(CLocStaveScan, ScannedHeadsOnAFirstBeamGo) {
+  // A stick (columns 200..202) with a beam 5 rows thick running right from
+  // its top (rows 60..64) to column 299, and a blot hanging from the beam.
+  DrawnPage p;
+  p.params().SetBeamThickness(5);
+  p.Fill(200, 60, 203, 151);
+  p.FillSloped(200, 60, 300, 0.0, 5);
+  p.Fill(280, 60, 292, 90);
+  p.Done();
+  CLocStave& s = *p.page.GetLocStave(0);
+  s.InsertStem(CRect(200, 60, 203, 151));
+  s.RecognizeFirstBeams(false);
+  const CLocStave& held = s;
+  const CLocBeam& beam = held.GetLocStem(0).GetFirstBeam(CLocStem::kUp);
+  ASSERT_EQ(1, beam.m_bRecognized);
+  const std::vector<varnok::Rect> heads = {
+      {240, 57, 12, 8},   // across the beam's top edge
+      {260, 63, 12, 8},   // across its bottom edge
+      {280, 78, 12, 10},  // joined to it by the blot's ink
+      {188, 140, 12, 10}, // the stem's own head, left of the beam
+      {320, 90, 12, 10},  // beyond the beam's end
+  };
+  s.GetNoteheads() = heads;
+  p.page.RemoveNoteheadsThatLieOnBeams();
+  EXPECT_EQ((std::vector<varnok::Rect>{heads[3], heads[4]}), s.GetNoteheads());
+  // A beam shorter than two line distances takes no head.
+  s.GetLocStem(0).GetFirstBeam(CLocStem::kUp).m_ptRight.x = beam.m_ptLeft.x + 18;
+  s.GetNoteheads() = heads;
+  p.page.RemoveNoteheadsThatLieOnBeams();
+  EXPECT_EQ(heads, s.GetNoteheads());
+}
+
 TEST_F(StemPage, ThinStemsAndStickWidthLimits) {
   struct Case {
     int thick, thin;
@@ -253,6 +286,60 @@ TEST_F(StemPage, AStemReachingIntoTheStaveAboveIsCopiedAndOneCopyStays) {
   page.GetLocStave(0)->InsertStem(0, Stem(CRect(600, 120, 603, 270), CRect(603, 120, 615, 136)));
   page.CorrectStemsAssignment();
   EXPECT_EQ(1, page.GetLocStave(1)->GetStemCount());
+}
+
+TEST_F(StemPage, OssiasAndFlaggedStavesWhenStemsAreCopied) {
+  // Staves at 100, 300 and 500 (lines 80 apart, gaps of 120).
+  struct Case {
+    const char* what;
+    bool ossia;  // stave 1 an ossia over the columns 400..700
+    int flags2;  // stave 2's flag word
+    int stave;   // the stem's stave
+    CRect stick;
+    std::vector<int> counts;  // stems of staves 0, 1 and 2 after the copies
+  } cases[] = {
+      {"below an ossia, outside its columns: no copy", true, 0, 2, CRect(200, 350, 203, 540), {0, 0, 1}},
+      {"below an ossia, within its columns: copied", true, 0, 2, CRect(500, 350, 503, 540), {0, 1, 1}},
+      {"into a stave flagged 32 nothing is copied", false, 32, 1, CRect(500, 320, 503, 470), {0, 1, 0}},
+      {"into one not flagged 32 it is", false, 0, 1, CRect(500, 320, 503, 470), {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    page.Clear();
+    AddStaves({100, 300, 500});
+    if (c.ossia) {
+      staves[1].w[StaveDescr::kOssia] = 1;
+      staves[1].w[StaveDescr::kLeftX] = 400;
+      staves[1].w[StaveDescr::kRightX] = 700;
+    }
+    staves[2].w[StaveDescr::kConnection] = c.flags2;
+    const CRect& k = c.stick;
+    page.GetLocStave(c.stave)->InsertStem(0, Stem(k, CRect(k.right, k.top, k.right + 12, k.top + 16)));
+    page.CorrectStemsAssignment();
+    std::vector<int> counts;
+    for (int s = 0; s < 3; ++s) counts.push_back(page.GetLocStave(s)->GetStemCount());
+    EXPECT_EQ(c.counts, counts) << c.what;
+  }
+}
+
+TEST_F(StemPage, AnOssiasStemsMeetThoseOfTheNearestStaveAboveThatIsNone) {
+  // Staves 1 and 2 are ossias; a chord of stave 2 reaches up onto stave 0.
+  AddStaves({100, 300, 500});
+  for (int s : {1, 2}) staves[s].w[StaveDescr::kOssia] = 1;
+  CLocStem chord = Stem(CRect(500, 150, 503, 540), CRect(488, 160, 500, 176), 140);
+  chord.AddNote(CRect(488, 520, 500, 536), 134).m_left = 1;
+  chord.CalcFullRect(1);
+  chord.SortNotesByPitch();
+  page.GetLocStave(2)->InsertStem(0, chord);
+  page.CorrectStemsAssignment();
+  ASSERT_EQ(1, page.GetLocStave(0)->GetStemCount());
+  EXPECT_EQ(0, page.GetLocStave(1)->GetStemCount());
+  // The copies in staves 0 and 2 are set against each other, stave 1
+  // passed over: one stays, its upper note on the stave above.
+  page.CorrectStemsCollisionsBetweenStaves();
+  EXPECT_EQ(0, page.GetLocStave(0)->GetStemCount());
+  ASSERT_EQ(1, page.GetLocStave(2)->GetStemCount());
+  EXPECT_FALSE(page.GetLocStave(2)->GetLocStem(0).m_bDuplicated);
+  EXPECT_EQ(-1, page.GetLocStave(2)->GetLocStem(0).GetLocNote(0).m_staffShift);
 }
 
 TEST_F(StemPage, WhichDuplicateGoes) {
@@ -413,4 +500,32 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   // The sticks of another stave are never stored on this one.
   p.page.StoreStemsOnStave(1, &p.table);
   EXPECT_EQ(0, p.page.GetLocStave(1)->GetStemCount());
+}
+
+TEST_F(StemPage, AStemsFermataIsThePages) {
+  AddStaves({100, 300});
+  CLocStem held = Stem(CRect(500, 320, 503, 400), CRect(488, 385, 500, 400));
+  held.m_nArticulation |= 0x4;  // a fermata above
+  held.m_arcArticulation[2] = CRect(480, 250, 520, 270);
+  page.GetLocStave(1)->InsertStem(0, held);
+  CRect onIt(470, 245, 530, 275), beside(600, 250, 640, 270);
+  EXPECT_TRUE(page.GetLocStave(1)->IsFermata(onIt));
+  EXPECT_TRUE(page.IsFermata(onIt));
+  EXPECT_FALSE(page.IsFermata(beside));
+  EXPECT_FALSE(page.GetLocStave(0)->IsFermata(onIt));
+}
+
+// A stave's system and its place there come from the page score's
+// recognised page: staves 0 and 1 form system 0, stave 2 system 1.
+TEST_F(TwoSystemsPage, TheSystemOfAStave) {
+  const int expected[][2] = {{0, 0}, {0, 1}, {1, 0}};
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(expected[s][0], page.GetLocStave(s)->GetSystemNo()) << s;
+    EXPECT_EQ(expected[s][1], page.GetLocStave(s)->GetNumberInSystem()) << s;
+  }
+  EXPECT_EQ(-1, page.GetLocStave(3)->GetSystemNo());
+  EXPECT_EQ(-1, page.GetLocStave(3)->GetNumberInSystem());
+  routines.m_pCreator = nullptr;
+  EXPECT_EQ(-1, page.GetLocStave(0)->GetSystemNo());
+  EXPECT_EQ(-1, page.GetLocStave(0)->GetNumberInSystem());
 }

@@ -1,6 +1,7 @@
 // The stick finder on drawn pages: height and width limits, gap bridging,
-// the image edges, clipping at clefs and guitar frames, stave membership,
-// the sorted list with its merging, and the width limits the page chooses.
+// the image edges, clipping at clefs, guitar frames and pedal marks, stave
+// membership, the sorted list with its merging, and the width limits the
+// page chooses.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,31 +78,38 @@ TEST(CLocStick, DefaultWidthLimit) {
   for (auto [t, mw] : cases) EXPECT_EQ(mw, CLocStick::DefaultMaxWidth(t)) << t;
 }
 
-TEST(CLocStick, ClefsCutAndGuitarFramesDropSticks) {
+TEST(CLocStick, ClefsDynamicsAndPedalsCutAndGuitarFramesDropSticks) {
+  enum Kind { kClef, kGuitar, kPedal };
   struct Case {
-    bool clef;
+    Kind kind;
     CRect symbol;
     std::vector<CRect> sticks;
   };
   const Case cases[] = {
       // The lower end runs into a clef: cut at its top.
-      {true, CRect(190, 130, 215, 170), {CRect(200, 100, 203, 130)}},
+      {kClef, CRect(190, 130, 215, 170), {CRect(200, 100, 203, 130)}},
       // Cut so short that no line distance is left.
-      {true, CRect(190, 108, 215, 170), {}},
+      {kClef, CRect(190, 108, 215, 170), {}},
       // The upper end: cut at the frame's bottom.
-      {true, CRect(190, 60, 215, 110), {CRect(200, 110, 203, 150)}},
+      {kClef, CRect(190, 60, 215, 110), {CRect(200, 110, 203, 150)}},
       // Wholly inside a guitar frame (widened by 3 to the right and down).
-      {false, CRect(195, 95, 210, 150), {}},
+      {kGuitar, CRect(195, 95, 210, 150), {}},
       // A frame elsewhere changes nothing.
-      {false, CRect(20, 20, 60, 60), {CRect(200, 100, 203, 150)}},
+      {kGuitar, CRect(20, 20, 60, 60), {CRect(200, 100, 203, 150)}},
+      // A pedal mark already found under the stave: the stem running into it
+      // is cut at its top, one standing in it goes, one beside it stays.
+      {kPedal, CRect(190, 135, 230, 170), {CRect(200, 100, 203, 135)}},
+      {kPedal, CRect(190, 95, 230, 160), {}},
+      {kPedal, CRect(210, 135, 240, 170), {CRect(200, 100, 203, 150)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.symbol.left << "," << c.symbol.top);
+    SCOPED_TRACE(testing::Message() << c.kind << ": " << c.symbol.left << "," << c.symbol.top);
     auto p = std::make_unique<StickPage>();
     p->Fill(200, 100, 203, 150);
     CRect r = c.symbol;
-    if (c.clef) p->page.m_mgrClef.Add(0, r, 1);
-    else p->page.m_mgrGuitar.Add(0, r);
+    if (c.kind == kClef) p->page.m_mgrClef.Add(0, r, 1);
+    else if (c.kind == kGuitar) p->page.m_mgrGuitar.Add(0, r);
+    else p->page.m_pedalPed.Add(0, r);
     p->finder.SetClefManager(&p->page.m_mgrClef);
     p->finder.SetGuitarManager(&p->page.m_mgrGuitar);
     p->Find();
