@@ -315,6 +315,14 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
   for (auto it = std::sregex_iterator(first.begin(), first.end(), countRe); it != std::sregex_iterator(); ++it)
     counts.push_back(std::stoi((*it)[1]));
   EXPECT_EQ(counts, (std::vector<int>{12, 7}));
+  // The octave lines in order: an 8va over the second system (the notes
+  // written an octave low: "down"), nearer the first system's stave than its
+  // own but hooked down, and an 8vb under the last ("up").
+  std::vector<std::string> octaves;
+  const std::regex octaveRe(R"re(<octave-shift type="(up|down)")re");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), octaveRe); it != std::sregex_iterator(); ++it)
+    octaves.push_back((*it)[1]);
+  EXPECT_EQ(octaves, (std::vector<std::string>{"down", "up"}));
   std::map<std::string, std::pair<int, int>> measured;
   for (const Kind& k : kinds) {
     const std::regex re(k.pattern);
