@@ -12,7 +12,8 @@
 // the drawn ones not found there (missed) and the others (false). The
 // committed figures (recognition/corpus/ABC-MARKS) must not get worse: no
 // kind of a page may find fewer or more false ones.
-// ORKENNA_ABC_MARK_FIGURES=<file> appends the measured rows to the file.
+// ORKENNA_ABC_MARK_FIGURES=<file> appends the measured rows to the file;
+// ORKENNA_ABC_MARK_TRACE=1 prints every mark found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,13 @@ const char* const kMarkKinds[] = {"pppp", "ppp", "pp", "p", "mp", "fp", "mf", "f
                                   "Ped", "star"};
 
 using Counts = std::map<int, std::map<std::string, int>>;  // stave -> kind -> count
+
+template <class R>
+void Trace(const char* kind, int stave, const R& r) {
+  if (std::getenv("ORKENNA_ABC_MARK_TRACE"))
+    std::printf("found %s stave %d (%ld,%ld,%ld,%ld)\n", kind, stave, long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+}
 
 struct Figure {
   int drawn = 0, found = 0, missed = 0, wrong = 0;
@@ -176,6 +184,7 @@ void FindMarks(CRecogRoutines& rr, IMGSTRUCT* img, Counts& found) {
         CLocLongPedal pedal(rr.m_rle, model->GetLocStave(stave)->GetParams());
         if (pedal.Recognize(box)) {
           ++found[stave]["line"];
+          Trace("line", stave, pedal.GetFound());
           continue;
         }
       }
@@ -185,7 +194,10 @@ void FindMarks(CRecogRoutines& rr, IMGSTRUCT* img, Counts& found) {
   }
   for (int i = 0; i < CLocPage::kMarkManagers; ++i) {
     const CSymbol* m = model->GetMarkManager(i);
-    for (int j = 0; j < m->GetSize(); ++j) ++found[m->GetSymbol(j)->stave][kMarkKinds[i]];
+    for (int j = 0; j < m->GetSize(); ++j) {
+      ++found[m->GetSymbol(j)->stave][kMarkKinds[i]];
+      Trace(kMarkKinds[i], m->GetSymbol(j)->stave, m->GetSymbol(j)->rect);
+    }
   }
 }
 
@@ -202,15 +214,22 @@ void FindSpanners(CRecogRoutines& rr, Counts& found) {
   model->SetTextReader(nullptr);
   CLocArches& arcs = model->GetArches();
   arcs.Localize(nullptr, descr, nullptr);
-  for (int i = 0; i < arcs.GetEndingCount(); ++i) ++found[arcs.GetEnding(i).m_stave]["ending"];
+  for (int i = 0; i < arcs.GetEndingCount(); ++i) {
+    ++found[arcs.GetEnding(i).m_stave]["ending"];
+    Trace("ending", arcs.GetEnding(i).m_stave, arcs.GetEnding(i).m_rect);
+  }
   for (int i = 0; i < arcs.GetArcCount(); ++i) {
     const CArcheInfo& a = arcs.GetArc(i);
-    if (a.m_kind == CArcheInfo::kCrescendo) ++found[a.m_staff]["crescendo"];
-    if (a.m_kind == CArcheInfo::kDecrescendo) ++found[a.m_staff]["decrescendo"];
+    const char* kind = a.m_kind == CArcheInfo::kCrescendo     ? "crescendo"
+                       : a.m_kind == CArcheInfo::kDecrescendo ? "decrescendo"
+                                                              : nullptr;
+    if (kind) ++found[a.m_staff][kind], Trace(kind, a.m_staff, a.m_rect);
   }
-  for (int i = 0; i < model->m_mgrMultiMeasureRests.GetSize(); ++i)
+  for (int i = 0; i < model->m_mgrMultiMeasureRests.GetSize(); ++i) {
     ++found[model->m_mgrMultiMeasureRests.Get(i)->stave]["rest"];
-  for (const CLocAll8& o : model->GetOttava().GetLines()) ++found[o.stave]["octave"];
+    Trace("rest", model->m_mgrMultiMeasureRests.Get(i)->stave, model->m_mgrMultiMeasureRests.Get(i)->rect);
+  }
+  for (const CLocAll8& o : model->GetOttava().GetLines()) ++found[o.stave]["octave"], Trace("octave", o.stave, o.rect);
 }
 
 std::map<std::string, Figure> Measure(const std::string& page, const Counts& drawn, int staves) {
