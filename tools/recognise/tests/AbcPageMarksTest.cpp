@@ -4,9 +4,9 @@
 // noise): each page recognised on its own by the headless recogniser with
 // the notation stages into MusicXML. Per page and kind: the marks the
 // engraver drew (`<page>.marks`), those the score holds up to that number
-// (found), the drawn ones it lacks (missed) and those beyond (false). A
-// multi-measure rest is found when the score holds a rest of the same
-// count. Held to recognition/corpus/ABC-PAGE-MARKS: no kind of a page may
+// (found), the drawn ones it lacks (missed) and those beyond (false). An
+// ending is found when the score holds an ending of its number, a
+// multi-measure rest when it holds a rest of its count. Held to recognition/corpus/ABC-PAGE-MARKS: no kind of a page may
 // find fewer or more false ones.
 // ORKENNA_ABC_PAGE_MARK_FIGURES=<file> writes the measured rows to the file.
 #include <gtest/gtest.h>
@@ -44,13 +44,12 @@ const MarkKind kMarkKinds[] = {
     {"star", R"re(<pedal [^>]*type="stop")re"},
     {"crescendo", R"re(<wedge type="crescendo")re"},
     {"decrescendo", R"re(<wedge type="diminuendo")re"},
-    {"ending", R"re(<ending [^>]*type="start")re"},
     {"octave", R"re(<octave-shift type="down")re"},
 };
 
 struct Drawn {
   std::map<std::string, int> kinds;
-  std::vector<int> restCounts;
+  std::map<std::string, std::vector<int>> numbers;  // kind -> the number of each mark
 };
 
 Drawn ReadMarks(const std::string& path) {
@@ -62,7 +61,7 @@ Drawn ReadMarks(const std::string& path) {
     int stave = 0, count = 0;
     if (line.empty() || line[0] == '#' || !(row >> word >> stave >> kind) || word != "stave") continue;
     ++d.kinds[kind];
-    if (kind == "rest" && row >> count) d.restCounts.push_back(count);
+    if (row >> count) d.numbers[kind].push_back(count);
   }
   return d;
 }
@@ -97,16 +96,21 @@ TEST(AbcPageMarks, MarksOfSingleRunsHoldTheCommittedFigures) {
       const int want = drawn.kinds.count(k.name) ? drawn.kinds.at(k.name) : 0;
       measured[page][k.name] = Compare(want, got, std::min(want, got));
     }
-    // The rests by their counts.
-    std::vector<int> want = drawn.restCounts, got;
-    const std::regex rest(R"re(<multiple-rest>(\d+)</multiple-rest>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), rest); it != std::sregex_iterator(); ++it)
-      got.push_back(std::atoi((*it)[1].str().c_str()));
-    std::sort(want.begin(), want.end());
-    std::sort(got.begin(), got.end());
-    std::vector<int> both;
-    std::set_intersection(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(both));
-    measured[page]["rest"] = Compare(int(want.size()), int(got.size()), int(both.size()));
+    // The endings by their numbers, the rests by their counts.
+    const std::pair<std::string, const char*> numbered[] = {
+        {"ending", R"re(<ending number="(\d+)" type="start")re"},
+        {"rest", R"re(<multiple-rest>(\d+)</multiple-rest>)re"}};
+    for (const auto& [kind, pattern] : numbered) {
+      std::vector<int> want = drawn.numbers.count(kind) ? drawn.numbers.at(kind) : std::vector<int>{}, got;
+      const std::regex re(pattern);
+      for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
+        got.push_back(std::atoi((*it)[1].str().c_str()));
+      std::sort(want.begin(), want.end());
+      std::sort(got.begin(), got.end());
+      std::vector<int> both;
+      std::set_intersection(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(both));
+      measured[page][kind] = Compare(int(want.size()), int(got.size()), int(both.size()));
+    }
   }
   std::ostringstream rows;
   for (const auto& [page, kinds] : measured)
