@@ -216,16 +216,19 @@ bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
   ImproveTie_newAlgorithm(varnok::Rect(seed.left, seed.top, seed.Width(), 1), endL, endR, fromTop);
   const int dL = fromTop ? endL.y - seed.top : seed.top - endL.y;
   const int dR = fromTop ? endR.y - seed.top : seed.top - endR.y;
-  if (std::max(dL, dR) < 0.6 * bt) {
+  // A stroke from below off the staves that is no arc may be a long pedal's
+  // line: a flat one, or one that rises at one end only, where the trace
+  // climbed a release notch and stopped at the hook of the other end.
+  const auto pedalLine = [&]() {
     if (fromTop || onStave || !m_page) return false;
-    // A flat stroke from below may be a long pedal's line.
     CRect r(L0.x, std::min(endL.y, endR.y), R0.x, std::max(endL.y, endR.y));
     if (r.Height() < D()) r.top = r.bottom - D();
     if (r.top < 0) r.OffsetRect(0, -r.top);
     return IsLongPedal(r, m_currentStave);
-  }
-  if (endR.x - endL.x > PageWidth() / 2 && std::min(dL, dR) < bt) return false;
-  if ((endR.x - R0.x) + (L0.x - endL.x) < m_minArmLength) return false;
+  };
+  if (std::max(dL, dR) < 0.6 * bt) return pedalLine();
+  if (endR.x - endL.x > PageWidth() / 2 && std::min(dL, dR) < bt) return pedalLine();
+  if ((endR.x - R0.x) + (L0.x - endL.x) < m_minArmLength) return pedalLine();
   seed = FindArcBody(seed, fromTop);
   CArcheInfo a = MakeArc();
   a.m_rect = seed;

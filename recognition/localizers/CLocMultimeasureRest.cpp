@@ -4,8 +4,9 @@
 
 #include "recognition/driver/CRLE.h"
 
-CLocMultimeasureRest::CLocMultimeasureRest(CRLE& rle, const StaveDescr& stave, const IRectTextReader* reader)
-    : m_rle(rle), m_stave(stave), m_reader(reader) {
+CLocMultimeasureRest::CLocMultimeasureRest(CRLE& rle, const StaveDescr& stave, const IRectTextReader* reader,
+                                           const ITupletNumberReader* characters)
+    : m_rle(rle), m_stave(stave), m_reader(reader), m_characters(characters) {
   m_cut.lineCount = 5;
 }
 
@@ -143,10 +144,13 @@ bool CLocMultimeasureRest::RecognizeNumber(const CRect& measure) {
   if (m_reader && r.Width() > 0 && r.Height() > 0) {
     std::vector<IRectTextReader::TText> found;
     m_reader->ReadRect(r, found);
-    for (const IRectTextReader::TText& t : found) {
-      const int digit = GetNumberFromOcrInfo(t);
-      if (digit >= 0) m_count = m_count * 10 + digit;
-    }
+    // At most nine digits: the count stays within 32 bits.
+    int digits = 0;
+    for (const int digit : DigitsOf(found))
+      if (digit >= 0 && digits < 9) {
+        m_count = m_count * 10 + digit;
+        ++digits;
+      }
   }
   if (m_count == 0) {
     m_count = 2;
@@ -168,6 +172,42 @@ int CLocMultimeasureRest::GetNumberFromOcrInfo(const IRectTextReader::TText& inf
   const int v = info.text.empty() ? -1 : GetNumberFromOcrChar(info.text[0]);
   if (v >= 0) return v;
   return info.alternatives.empty() ? -1 : GetNumberFromOcrChar(info.alternatives[0]);
+}
+
+std::vector<int> CLocMultimeasureRest::DigitsOf(const std::vector<IRectTextReader::TText>& pieces) const {
+  std::vector<int> digits;
+  int height = 0;
+  for (const IRectTextReader::TText& t : pieces) height = std::max(height, t.rect.Height());
+  for (size_t i = 0; i < pieces.size();) {
+    // The run of touching pieces from i that a digit could fill.
+    size_t last = i;
+    CRect run = pieces[i].rect;
+    while (m_characters && last + 1 < pieces.size()) {
+      const CRect& next = pieces[last + 1].rect;
+      if (next.left > run.right || std::max<int>(run.right, next.right) - run.left > height) break;
+      run.UnionRect(&run, &next);
+      ++last;
+    }
+    int joined = -1;
+    for (; last > i; --last) {
+      CRect box = pieces[i].rect;
+      for (size_t k = i + 1; k <= last; ++k) box.UnionRect(&box, &pieces[k].rect);
+      std::vector<ITupletNumberReader::TChar> read;
+      m_characters->ReadRect(box, read);
+      if (read.size() == 1 && read[0].text.size() == 1 && read[0].text[0] >= '0' && read[0].text[0] <= '9') {
+        joined = read[0].text[0] - '0';
+        break;
+      }
+    }
+    if (joined >= 0) {
+      digits.push_back(joined);
+      i = last + 1;
+    } else {
+      digits.push_back(GetNumberFromOcrInfo(pieces[i]));
+      ++i;
+    }
+  }
+  return digits;
 }
 
 int CLocMultimeasureRest::GetNumberFromOcrChar(char c) {

@@ -9,13 +9,17 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/IRectTextReader.h"
+#include "recognition/localizers/ITupletNumberReader.h"
 
 class CRLE;
 
 class CLocMultimeasureRest {
  public:
   // The text reader may be null: then no number is read and the count is 2.
-  CLocMultimeasureRest(CRLE& rle, const StaveDescr& stave, const IRectTextReader* reader);
+  // The character reader (one character per rectangle) may be null: then
+  // every piece the text reader gives counts as a digit of its own.
+  CLocMultimeasureRest(CRLE& rle, const StaveDescr& stave, const IRectTextReader* reader,
+                       const ITupletNumberReader* characters = nullptr);
 
   // The measure holds a multi-measure rest; its rectangle and measure
   // count stay in the object.
@@ -35,6 +39,15 @@ class CLocMultimeasureRest {
   bool RecognizeNumber(const CRect& measure);
   void CorrectNumberRect(CRect& r) const;
   static int GetNumberFromOcrInfo(const IRectTextReader::TText& info);
+  // The digits of the text reader's pieces in reading order. The text
+  // reader cuts a bold digit it cannot read whole into parts (a 7 into a
+  // stroke and a tick, the 1 of a touching 12 into its flag and its stem),
+  // each of which would count as a digit or as nothing. Pieces that touch
+  // (one begins where the one before ends: parts of one blob) are joined,
+  // the widest run of them first that is no wider than the number is high,
+  // when the character reader reads the joined rectangle as one digit; every
+  // other piece gives its own digit, as the text reader read it.
+  std::vector<int> DigitsOf(const std::vector<IRectTextReader::TText>& pieces) const;
   static int GetNumberFromOcrChar(char c);
 
   const CRect& GetRect() const { return m_rect; }
@@ -59,6 +72,7 @@ class CLocMultimeasureRest {
   CRLE& m_rle;
   const StaveDescr& m_stave;
   const IRectTextReader* m_reader;
+  const ITupletNumberReader* m_characters;
   CRect m_rect{0, 0, 0, 0};
   int m_count = 2;
   StaveVCut m_cut{};

@@ -228,16 +228,23 @@ void CLocOttava::CheckUpDown(CLocAll8& line) {
   const CRect& l = line.dashes.back();
   const CRect& r = line.dashes.size() >= 3 ? line.dashes[line.dashes.size() - 2] : l;
   const int width = m_page ? m_page->GetWidth() : 0, height = m_page ? m_page->GetHeight() : 0;
+  // The windows reach past the last dash by half a line distance, or by one
+  // step of the dashes when that is longer (at most two line distances): an
+  // engraved hook often stands at the end of one more dash, which it makes
+  // too tall to be a dash itself.
+  const int step = line.dashes.size() >= 2 ? l.left - line.dashes[line.dashes.size() - 2].left : 0;
+  const int reach = std::max(d / 2, std::min(step + 2, 2 * d));
   // The highest column of ink in a window (clipped to the page) and
   // whether it is more than a third of the window's height.
   auto column = [&](int i, int top, int bottom, int& most) {
-    const int x0 = std::max<int>(l.right - d / 2, 0), x1 = std::min<int>(l.right + d / 2, width);
+    const int x0 = std::max<int>(l.right - d / 2, 0), x1 = std::min<int>(l.right + reach, width);
     top = std::max(top, 0);
     bottom = std::min(bottom, height);
     most = 0;
     if (x1 <= x0 || bottom <= top) return false;
-    int16_t* proj = GetBuffer(i, d + 2);
-    for (int x = x0; x < x1 && x - x0 < d + 2; ++x) {
+    const int room = d / 2 + reach + 2;
+    int16_t* proj = GetBuffer(i, room);
+    for (int x = x0; x < x1 && x - x0 < room; ++x) {
       proj[x - x0] = int16_t(m_rle->ColumnInk(x, top, bottom));
       most = std::max<int>(most, proj[x - x0]);
     }

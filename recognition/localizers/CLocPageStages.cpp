@@ -459,7 +459,7 @@ void CLocPage::RecognizeMultiMeasureRests(PageDescr* page, int stave, const Barl
   const int H = cut.y[4] - cut.y[0];
   const BarlineRow& row = staveBars[stave];
   const int count = std::clamp<int>(row[0][0], 1, kBarEntries);
-  CLocMultimeasureRest rest(*m_rle, descr, m_textReader);
+  CLocMultimeasureRest rest(*m_rle, descr, m_textReader, GetTupletNumberReader());
   // The stretch from the stave's start to its first barline is a measure too.
   for (int k = 0; k + 1 < count; ++k) {
     const int left = k == 0 ? descr.w[StaveDescr::kLeftX] : row[k][2];

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <list>
 #include <string>
+#include <vector>
 
+#include "recognition/localizers/CLocLongPedal.h"
 #include "recognition/localizers/ILongPedalRecognizer.h"
 #include "recognition/localizers/tests/ArcPage.h"
 
@@ -178,4 +180,66 @@ TEST(Hairpins, LongPedalsMergeWithTheOneTheyMeet) {
   rec.steps = {650};
   ASSERT_TRUE(a.IsLongPedal(CRect(600, 230, 700, 240), 0));
   EXPECT_EQ(2, p.page.m_mgrLongPedal.GetSize());
+}
+
+namespace {
+
+// The page's long pedal line test, as a run installs it.
+struct LinePedalRecognizer : ILongPedalRecognizer {
+  bool Recognize(CRLE& rle, const CLocStaveParams& params, const CRect& rect, CRect& pedal,
+                 std::list<int>& steps) const override {
+    CLocLongPedal line(rle, const_cast<CLocStaveParams&>(params));
+    if (!line.Recognize(rect)) return false;
+    pedal = line.GetFound();
+    steps = line.GetNotches();
+    return true;
+  }
+};
+
+}  // namespace
+
+// A pedal line under the stave (row 220, hooks up at x 100 and 700) with no,
+// one or two release notches reaches the long pedal test from the traces
+// below it: with one notch each trace rises at one end only, which made it
+// an arc with too short arms that was dropped before the test.
+TEST(Hairpins, PedalLinesWithAndWithoutNotchesReachTheLongPedalTest) {
+  struct Case {
+    const char* name;
+    std::vector<int> notches;  // the notches' left columns, 18 wide and 9 high
+  } cases[] = {
+      {"no notch", {}},
+      {"one notch", {380}},
+      {"two notches", {280, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150});
+    int x = 100;
+    for (int n : c.notches) {
+      p.Fill(x, 220, n, 222);
+      for (int k = 0; k < 18; ++k) {
+        const int y = 220 - std::min(k, 18 - k);
+        p.Fill(n + k, y, n + k + 1, y + 3);
+      }
+      x = n + 18;
+    }
+    p.Fill(x, 220, 702, 222);
+    p.Fill(100, 205, 102, 222);
+    p.Fill(700, 205, 702, 222);
+    p.Done();
+    // Noteheads 20 wide: the arms a trace must add to its seed are 10
+    // columns, more than the 9 a trace climbs up one side of a notch.
+    p.page.SetStaveParams(0, &p.descr.stave[0], &p.routines.m_page, 20, 21, 0);
+    p.page.GetLocStave(0)->GetParams().SetBeamThickness(5);
+    LinePedalRecognizer recognizer;
+    p.page.SetLongPedalRecognizer(&recognizer);
+    p.Localize();
+    ASSERT_EQ(1, p.page.m_mgrLongPedal.GetSize());
+    const auto* pedal = p.page.m_mgrLongPedal.Get(0);
+    EXPECT_EQ(0, pedal->stave);
+    EXPECT_NEAR(100, pedal->rect.left, 3);
+    EXPECT_NEAR(702, pedal->rect.right, 3);
+    EXPECT_EQ(c.notches.size(), pedal->steps.size());
+    EXPECT_EQ(0, p.arches().GetArcCount()) << "no arc is made of the line";
+  }
 }

@@ -113,6 +113,81 @@ TEST(MultiMeasureRests, TheCountAboveTheStave) {
   }
 }
 
+namespace {
+
+// Reads a rectangle as one character by its width: the text scripted for
+// that width, else a rejection.
+struct CharactersByWidth : ITupletNumberReader {
+  std::vector<std::pair<int, std::string>> texts;
+  mutable std::vector<int> asked;
+  void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
+  void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
+  void ReadRect(const CRect& r, std::vector<TChar>& out) const override {
+    asked.push_back(r.Width());
+    out.clear();
+    for (const auto& [width, text] : texts)
+      if (width == r.Width()) out.push_back(TChar{r, text});
+    if (out.empty()) out.push_back(TChar{r, "*"});
+  }
+};
+
+}  // namespace
+
+// A bold digit the text reader cuts into parts is read whole: the parts of
+// one blob (each begins where the one before ends) are joined, widest first
+// up to the number's height, when the joined box reads as one digit.
+TEST(MultiMeasureRests, TheTextReadersPartsOfOneDigitAreReadWhole) {
+  using Char = ScriptedTextReader::Char;
+  struct Case {
+    const char* name;
+    std::vector<Char> pieces;  // dx, width; all 41 high unless given
+    std::vector<std::pair<int, std::string>> characters;
+    int count;
+    std::vector<int> asked;  // the widths read as one character
+  } cases[] = {
+      {"a 7 cut into a stroke and a tick", {{"@", "", 0, 0, 20, 41}, {"'", "w", 20, 0, 10, 15}}, {{30, "7"}}, 7, {30}},
+      {"the 1 of a touching 12 cut into its flag and its stem",
+       {{"l", "", 0, 8, 7, 33}, {"l", "", 7, 0, 18, 41}, {"2", "", 25, 0, 32, 41}},
+       {{25, "1"}},
+       12,
+       {25}},
+      {"a joined box read as no digit leaves the pieces", {{"l", "", 0, 0, 14, 41}, {"2", "", 14, 0, 25, 41}}, {}, 12, {39}},
+      {"pieces apart are never joined", {{"1", "", 0, 0, 10, 41}, {"1", "", 14, 0, 10, 41}}, {{24, "4"}}, 11, {}},
+      {"a run wider than the number is high is not read whole",
+       {{"l", "", 0, 0, 18, 41}, {"2", "", 18, 0, 31, 41}},
+       {{49, "6"}},
+       12,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150});
+    Rest(p);
+    p.Done();
+    ScriptedTextReader reader;
+    reader.chars = c.pieces;
+    CharactersByWidth characters;
+    characters.texts = c.characters;
+    CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader, &characters);
+    ASSERT_TRUE(rest.Recognize(kMeasure));
+    EXPECT_EQ(c.count, rest.GetMeasureCount());
+    EXPECT_EQ(c.asked, characters.asked);
+  }
+  // Without a character reader every piece is a digit of its own, as read.
+  ArcPage p({150});
+  Rest(p);
+  p.Done();
+  ScriptedTextReader reader;
+  reader.chars = {{"l", "", 0, 8, 7, 33}, {"l", "", 7, 0, 18, 41}, {"2", "", 25, 0, 32, 41}};
+  CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader);
+  ASSERT_TRUE(rest.Recognize(kMeasure));
+  EXPECT_EQ(112, rest.GetMeasureCount());
+  // A count of more digits than 32 bits hold keeps its first nine.
+  reader.chars.assign(12, Char{"7", ""});
+  ASSERT_TRUE(rest.Recognize(kMeasure));
+  EXPECT_EQ(777777777, rest.GetMeasureCount());
+}
+
 TEST(MultiMeasureRests, TheNumberRectangle) {
   struct Case {
     const char* name;

@@ -122,6 +122,47 @@ TEST(OctaveLines, OfTwoOverlappingLinesTheNearerToItsStaveStays) {
   }
 }
 
+// An engraved octave line: dashes 4 wide every 8 columns (less than a line
+// distance), its hook drawn on one more dash, which is then too tall to be a
+// dash; the hook is still found past the last dash. Between two staves (rows
+// 150 and 350) a line nearer the upper stave whose hook goes down belongs
+// to the lower one.
+TEST(OctaveLines, AHookOnOneMoreDashGivesTheLinesSide) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int> staves;
+    int y;
+    bool hookAbove;
+    int stave, direction;
+  } cases[] = {
+      {"above a stave, hook down", {300}, 260, false, 0, 1},
+      {"below a stave, hook up", {300}, 380, true, 0, -1},
+      {"between two staves, nearer the upper, hook down", {150, 350}, 230, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p(c.staves);
+    ScriptedTextReader reader;
+    reader.chars = {{"8", ""}};
+    reader.absolute = true;
+    reader.at = CRect(100, c.y - 5, 110, c.y + 10);
+    p.page.SetTextReader(&reader);
+    p.Fill(100, c.y - 5, 110, c.y + 10);
+    int x = 120;
+    for (int i = 0; i < 15; ++i, x += 8) p.Fill(x, c.y, x + 4, c.y + 3);
+    const int end = x - 4;  // the right of the dash with the hook
+    if (c.hookAbove) p.Fill(end - 2, c.y - 14, end, c.y);
+    else p.Fill(end - 2, c.y + 3, end, c.y + 17);
+    p.Done();
+    p.page.RecognizeOttavas(&p.descr, nullptr);
+    const auto& lines = p.page.GetOttava().GetLines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(14u, lines[0].dashes.size()) << "the dash with the hook is no dash";
+    EXPECT_EQ(c.direction, lines[0].direction);
+    EXPECT_EQ(c.stave, lines[0].stave);
+  }
+}
+
 TEST(OctaveLines, TheScratchImageKeepsItsBits) {
   CLocImgCopy img(21, 3);
   img.SetHLineAt(3, 20, 1);

@@ -3,6 +3,8 @@
 // widths it estimates per stave.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -283,5 +285,31 @@ TEST_F(NotationFixture, AnOssiaAboveTheStaveEntersBeforeItsHost) {
   EXPECT_EQ(RowLines((*table)[0]), lines);
   EXPECT_EQ(RowLines((*table)[1]), lines);
   for (int i = 0; i < barlines.GetSize(); ++i) EXPECT_EQ(barlines.Get(i)->stave, 1) << "the host's barlines";
+  notation->GetLocPage().Clear();
+}
+
+// The same ossia on a page that holds all its stave records (the host and
+// 35 copies of it after it): the pass finds it and refuses it, and the
+// staves and their barline rows stay as they were.
+TEST_F(NotationFixture, AnOssiaIsRefusedWhenThePageHoldsAllItsStaves) {
+  for (int x : {700, 1200, 1797}) drawn.Fill(x, 400, x + 3, 483);
+  for (int k = 0; k < 5; ++k) drawn.Fill(760, 300 + 14 * k, 1150, 302 + 14 * k);
+  ASSERT_EQ(1, routines->FileConvert(drawn.bits.data()));
+  ASSERT_EQ(1, routines->GetBarLines());
+  auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(routines->StaveBarRow(0));
+  routines->ConvertBarlinesToEmf(&page(), table, 1);
+  for (int s = 1; s < kMaxStaves; ++s) {
+    page().stave[s] = page().stave[0];
+    std::memcpy((*table)[s], (*table)[0], sizeof(BarlineRow));
+  }
+  page().staveCount = kMaxStaves;
+  const std::vector<StaveDescr> staves(page().stave, page().stave + kMaxStaves);
+  const std::vector<int16_t> rows(&(*table)[0][0][0], &(*table)[0][0][0] + kMaxStaves * kBarEntries * 5);
+
+  routines->RecognizeOssia(&page(), *table, &info, &progress);
+  ASSERT_EQ(kMaxStaves, page().staveCount);
+  for (int s = 0; s < kMaxStaves; ++s)
+    EXPECT_EQ(0, std::memcmp(&page().stave[s], &staves[size_t(s)], sizeof(StaveDescr))) << s;
+  EXPECT_EQ(rows, std::vector<int16_t>(&(*table)[0][0][0], &(*table)[0][0][0] + kMaxStaves * kBarEntries * 5));
   notation->GetLocPage().Clear();
 }

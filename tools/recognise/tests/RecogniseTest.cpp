@@ -308,6 +308,21 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
       {"dynamic-sfz", R"re(<dynamics>\s*<sfz/>)re", 1},
       {"dynamic-fff", R"re(<dynamics>\s*<fff/>)re", 1},
   };
+  // The measure counts of the two rests (12 and 7), by the first staff's
+  // measure: bold digits the text reader cuts into parts are read whole.
+  std::vector<int> counts;
+  const std::regex countRe(R"re(<measure-style(?: number="1")?>\s*<multiple-rest>(\d+)</multiple-rest>)re");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), countRe); it != std::sregex_iterator(); ++it)
+    counts.push_back(std::stoi((*it)[1]));
+  EXPECT_EQ(counts, (std::vector<int>{12, 7}));
+  // The octave lines in order: an 8va over the second system (the notes
+  // written an octave low: "down"), nearer the first system's stave than its
+  // own but hooked down, and an 8vb under the last ("up").
+  std::vector<std::string> octaves;
+  const std::regex octaveRe(R"re(<octave-shift type="(up|down)")re");
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), octaveRe); it != std::sregex_iterator(); ++it)
+    octaves.push_back((*it)[1]);
+  EXPECT_EQ(octaves, (std::vector<std::string>{"down", "up"}));
   std::map<std::string, std::pair<int, int>> measured;
   for (const Kind& k : kinds) {
     const std::regex re(k.pattern);
