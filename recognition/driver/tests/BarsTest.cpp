@@ -67,6 +67,14 @@ TEST(Bars, AStaveKeepsTheLinesThatSpanItAndRejectsOtherStrokes) {
         {1003, kTop - 8, 1021, kTop - 5}, {1003, kTop + 7, 1021, kTop + 10}, {1018, kTop - 8, 1021, kTop + 10}},
        {}},
       {"a line one row short of the bottom line's last row", {{1000, kTop, 1003, kBottom - 1}}, {{1000, 2}}},
+      // Ink three columns wide on both sides of the line over one end
+      // quarter: too narrow for the side strips to see, too wide for the
+      // quick path to take the line, and the line's end is buried in it.
+      {"a line whose top quarter is buried in ink", {{1000, kTop, 1003, kBottom}, {997, kTop, 1006, kTop + 21}}, {}},
+      {"a line whose bottom quarter is buried in ink",
+       {{1000, kTop, 1003, kBottom}, {997, kBottom - 22, 1006, kBottom}}, {}},
+      {"a line with ink on one side of its top quarter", {{1000, kTop, 1003, kBottom}, {997, kTop, 1003, kTop + 21}},
+       {{1000, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,3 +128,28 @@ TEST(Bars, AColumnTraceKeepsAtMostNinetyNineRuns) {
 }
 
 }  // namespace
+
+TEST(Bars, ALineOfAStaveInASystemMustStandOutOfTheInkAtItsEnds) {
+  // Two staves 160 rows apart joined by their opening line only: no line
+  // crosses the gap, so each stave's lines are tested on that stave. The
+  // upper stave has a clean line at 800 and at 1300 one whose top quarter
+  // is buried in ink three columns wide on both sides.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  pg.Fill(kLeft, kTop, kLeft + 3, kBottom + 160);
+  pg.Fill(800, kTop, 803, kBottom);
+  pg.Fill(1300, kTop, 1303, kBottom);
+  pg.Fill(1297, kTop, 1306, kTop + 21);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  std::vector<int> lines;
+  const int16_t* row = rr.StaveBarRow(0);
+  for (int j = 1; j < row[0]; ++j)
+    if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
+  EXPECT_EQ(lines, std::vector<int>{800});
+}
