@@ -513,6 +513,12 @@ int CRecogRoutines::GetBarLines() {
     }
     row[0] = int16_t(j);
   }
+
+  // Repeat dots beside the close pairs of lines of every stave, then the
+  // braces and brackets left of the staves.
+  m_correctedBars = reinterpret_cast<BarlineRow*>(m_staveBars.data());
+  FindRepeatBarlines();
+  FindBracesBrackets();
   return 1;
 }
 

@@ -153,3 +153,15 @@ TEST(Bars, ALineOfAStaveInASystemMustStandOutOfTheInkAtItsEnds) {
     if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
   EXPECT_EQ(lines, std::vector<int>{800});
 }
+
+TEST(Bars, RepeatDotsBesideAPairOfLinesAreFoundWithTheBarlines) {
+  // A start repeat (thick and thin line, dots right) and an end repeat
+  // (dots left, thin and thick line) on one stave, with a plain line
+  // between them: the repeat lines carry the dots mark (16).
+  const std::vector<Stroke> strokes = {
+      {600, kTop, 610, kBottom},   {616, kTop, 619, kBottom},   {625, kTop + 26, 633, kTop + 34},
+      {625, kTop + 46, 633, kTop + 54}, {1100, kTop, 1103, kBottom}, {1586, kTop + 26, 1594, kTop + 34},
+      {1586, kTop + 46, 1594, kTop + 54}, {1600, kTop, 1603, kBottom}, {1609, kTop, 1619, kBottom}};
+  using Found = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(FoundBars(strokes), (Found{{600, 4}, {616, 18}, {1100, 2}, {1600, 18}, {1609, 4}}));
+}
