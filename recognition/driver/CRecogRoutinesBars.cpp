@@ -503,11 +503,16 @@ int CRecogRoutines::GetBarLines() {
     }
     for (; m <= k2 && j < kBarRowEntries; m += 2) {
       if (barTrace[m + 1] >= 4 * u) continue;
-      // Staves joined by barlines to their neighbours: a line may run on
-      // into the gap the barlines cross.
+      // The stave's last trace (its closing line) may run on beyond the
+      // stave: upward when the stave's side balance was seen, downward when
+      // it is joined by barlines to the stave below. Any other trace of a
+      // stave joined by barlines to a neighbour runs on into the gap only
+      // where the gap pass found a line crossing that gap at its x.
       const bool lastTrace = m == k2;
-      const bool up = (S.w[W::kSystem] & 8) || (lastTrace && (S.w[W::kSystem] & 2));
-      const bool down = (S.w[W::kSystem] & 4) || (lastTrace && (S.w[W::kSystem] & 4));
+      const int x = barTrace[m], w = barTrace[m + 1];
+      const bool up = (lastTrace && (S.w[W::kSystem] & 2)) || ((S.w[W::kSystem] & 8) && CrossesGapAbove(i, x, w));
+      const bool down = (lastTrace && (S.w[W::kSystem] & 4)) ||
+                        ((S.w[W::kSystem] & 4) && i + 1 < page->staveCount && CrossesGapAbove(i + 1, x, w));
       const int res = test(m, j, up, down);
       if (res != 0) ++j;
     }
@@ -520,6 +525,18 @@ int CRecogRoutines::GetBarLines() {
   FindRepeatBarlines();
   FindBracesBrackets();
   return 1;
+}
+
+bool CRecogRoutines::CrossesGapAbove(int stave, int x, int width) {
+  if (stave < 1 || stave >= std::min<int>(m_pageDescr->staveCount, kMaxStaves)) return false;
+  const int u = fineUnit;
+  const int16_t* row = GapBarRow(stave);
+  for (int j = 1; j < std::min<int>(row[0], kBarRowEntries); ++j) {
+    const int16_t* e = row + 5 * j;
+    const int kind = e[4];
+    if ((kind == 2 || kind == 4) && e[0] < x + width + u && e[2] + u > x) return true;
+  }
+  return false;
 }
 
 int CRecogRoutines::InsertFoundBarlines() {

@@ -165,3 +165,28 @@ TEST(Bars, RepeatDotsBesideAPairOfLinesAreFoundWithTheBarlines) {
   using Found = std::vector<std::pair<int, int>>;
   EXPECT_EQ(FoundBars(strokes), (Found{{600, 4}, {616, 18}, {1100, 2}, {1600, 18}, {1609, 4}}));
 }
+
+TEST(Bars, AStemRunningIntoTheGapOfAJoinedStaveIsNoBarline) {
+  // Two staves joined by their opening line and one line through the gap:
+  // too few for the system pass, so each stave is tested on its own. On
+  // the lower stave a stem runs up into the gap before its last line; only
+  // a stave's last line may run on beyond it.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  for (int x : {kLeft, 1000}) pg.Fill(x, kTop, x + 3, kBottom + 160);
+  pg.Fill(1400, kTop + 110, 1403, kBottom + 160);
+  pg.Fill(1600, kTop + 160, 1603, kBottom + 160);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  ASSERT_FALSE(rr.m_pageDescr->stave[1].w[StaveDescr::kBarFlags] & 2) << "left to the stave pass";
+  std::vector<int> lines;
+  const int16_t* row = rr.StaveBarRow(1);
+  for (int j = 1; j < row[0]; ++j)
+    if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
+  EXPECT_EQ(lines, (std::vector<int>{1000, 1600}));
+}
