@@ -42,7 +42,7 @@ double ThreadMs() {
 
 // Every corpus page converted and given its page structure, then its
 // barlines found (line thickness, gap pieces, the system pass, the stave
-// pass, repeat dots, braces and brackets); the counters give each one's
+// pass and the repeat dots); the counters give each one's
 // processor time per page and the barlines' share of the two.
 void BM_BarLinesOnTheCorpus(benchmark::State& state) {
   std::vector<IMGSTRUCT*> pages;
