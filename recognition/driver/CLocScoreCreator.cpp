@@ -242,7 +242,7 @@ int CLocScoreCreator::CreateSystemOnPage(const PageDescr* page, int first) {
     else if (joined == 8) br &= ~2u;
     else if (joined == 4) br &= ~4u;
     else br &= ~(2u | 4u);
-    const int brace = s.w[StaveDescr::kBarFlags + 1] & 12;
+    const int brace = s.w[StaveDescr::kBrace] & 12;
     if (brace) br |= 16;
     if (brace == 4) br |= 32;
     if (brace == 8) br |= 64;

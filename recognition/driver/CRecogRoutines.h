@@ -176,6 +176,15 @@ class CRecogRoutines {
   // one-stave system reaches both outer lines, where a stem beside a
   // notehead on an outer line stops short of the other one.
   bool CoversStave(int x, int width, int y0, int y4);
+  // The quarter tests of a stave line (x, width) between the stave's top
+  // line y0 and bottom line y4: at each end quarter, unless the line's
+  // measured height (endHeight) falls short of the quarter by more than two
+  // units, the window round the line holds columns lighter than the line
+  // by a unit or more; false when an end is buried in ink.
+  bool StandsOutAtBothEnds(int x, int width, int y0, int y4, int endHeight);
+  // True when the gap pass found a thin or thick line crossing the gap above
+  // the stave (its gap row) within a unit of the columns x .. x + width.
+  bool CrossesGapAbove(int stave, int x, int width);
   // One trace of barTrace (index m) in the gap above the current stave,
   // written to entry (left, top, right, bottom): 0 no barline, 1 a short
   // line of at most 4u, 2 thin, 3 a short wide line, 4 thick, 5 ragged, 6 a

@@ -257,6 +257,10 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
 
   const int T1 = T + T / 2;
   const int lim = std::max((6 * T + 3) / 5, (4 * d + 3) / 5);
+  // The height the quarter tests compare their windows with: the line's
+  // height over the lower half, else the free height below the stave, else
+  // the line's height over the stave body on the quick path.
+  int endHeight = quickMax;
   if (single || (!up && !down)) {
     // Free space just beyond the stave's top and bottom lines.
     int16_t a = 0, fa = 0, fb = 0, c = 0;
@@ -268,6 +272,7 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
     Project(below, &a, &fb, &c);
     const int freeBelow = (below.bottom - below.top) - fb;
     if (std::min(freeAbove, freeBelow) <= u) return fail();
+    endHeight = freeBelow;
   }
   // Side strips two units wide: their least and most ink.
   const int sTop = single ? std::max(y0 + u, 0) : std::max(y0 - (u + 1) / 2, 0);
@@ -365,15 +370,45 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
     int L = lineAndSides(y0, mid, a, b);
     if (std::abs(a - b) > u || L - std::max(a, b) < 2 * u) return fail();
     L = lineAndSides(mid, y4, a, b);
+    endHeight = L;
     if (!(std::abs(a - b) <= T / 2 && L - std::max(a, b) > T / 2)) {
       if (single) return fail();
       lineAndSides((mid + y4) / 2, y4, a, b);
       if (std::abs(a - b) > T / 2) return fail();
     }
   }
-  (void)quickMax;
+  if (endHeight < 0) {
+    // Neither the line tests, the free ends nor the quick path measured the
+    // line: its height over the lower half, measured now.
+    int16_t lo = 0, hi = 0, me2 = 0;
+    QZRECT line{int16_t(std::max<int>(xp, 0)), int16_t(mid), int16_t(std::min(xp + wp, Wd)), int16_t(y4)};
+    Project(line, &lo, &hi, &me2);
+    endHeight = hi;
+  }
+  if (!StandsOutAtBothEnds(xp, wp, y0, y4, endHeight)) return fail();
   e[4] = int16_t(kind);
   return kind;
+}
+
+bool CRecogRoutines::StandsOutAtBothEnds(int x, int width, int y0, int y4, int endHeight) {
+  const int u = fineUnit, q = (y4 - y0) / 4;
+  // Each end quarter of the line, half a unit wider on both sides: where the
+  // line is as high as the quarter, its columns must not all be as dark as
+  // the line (a line running through a blob of ink at its end).
+  auto value = [&](int top, int* v) {
+    if (q - endHeight > 2 * u) {
+      *v = q;
+      return true;
+    }
+    QZRECT w = ClipToPage(x - u / 2, top, x + width + u / 2, top + q);
+    int16_t mn = 0, mx = 0, me = 0;
+    if (!Project(w, &mn, &mx, &me)) return false;
+    *v = mx - mn;
+    return *v >= u;
+  };
+  int lower = 0, upper = 0;
+  if (!value(y4 - q, &lower) || !value(y0, &upper)) return false;
+  return lower + upper >= u;
 }
 
 int CRecogRoutines::GetBarLines() {
@@ -468,17 +503,41 @@ int CRecogRoutines::GetBarLines() {
     }
     for (; m <= k2 && j < kBarRowEntries; m += 2) {
       if (barTrace[m + 1] >= 4 * u) continue;
-      // Staves joined by barlines to their neighbours: a line may run on
-      // into the gap the barlines cross.
+      // The stave's last trace (its closing line) may run on beyond the
+      // stave: upward when the stave's side balance was seen, downward when
+      // it is joined by barlines to the stave below. Any other trace of a
+      // stave joined by barlines to a neighbour runs on into the gap only
+      // where the gap pass found a line crossing that gap at its x.
       const bool lastTrace = m == k2;
-      const bool up = (S.w[W::kSystem] & 8) || (lastTrace && (S.w[W::kSystem] & 2));
-      const bool down = (S.w[W::kSystem] & 4) || (lastTrace && (S.w[W::kSystem] & 4));
+      const int x = barTrace[m], w = barTrace[m + 1];
+      const bool up = (lastTrace && (S.w[W::kSystem] & 2)) || ((S.w[W::kSystem] & 8) && CrossesGapAbove(i, x, w));
+      const bool down = (lastTrace && (S.w[W::kSystem] & 4)) ||
+                        ((S.w[W::kSystem] & 4) && i + 1 < page->staveCount && CrossesGapAbove(i + 1, x, w));
       const int res = test(m, j, up, down);
       if (res != 0) ++j;
     }
     row[0] = int16_t(j);
   }
+
+  // Repeat dots beside the close pairs of lines of every stave. (The
+  // braces and brackets left of the staves are not looked for here: the
+  // page score reads a stave's bracket flags as a grand-staff group, so
+  // every bracketed ensemble would become one part of many staves.)
+  m_correctedBars = reinterpret_cast<BarlineRow*>(m_staveBars.data());
+  FindRepeatBarlines();
   return 1;
+}
+
+bool CRecogRoutines::CrossesGapAbove(int stave, int x, int width) {
+  if (stave < 1 || stave >= std::min<int>(m_pageDescr->staveCount, kMaxStaves)) return false;
+  const int u = fineUnit;
+  const int16_t* row = GapBarRow(stave);
+  for (int j = 1; j < std::min<int>(row[0], kBarRowEntries); ++j) {
+    const int16_t* e = row + 5 * j;
+    const int kind = e[4];
+    if ((kind == 2 || kind == 4) && e[0] < x + width + u && e[2] + u > x) return true;
+  }
+  return false;
 }
 
 int CRecogRoutines::InsertFoundBarlines() {

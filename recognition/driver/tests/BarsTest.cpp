@@ -67,6 +67,14 @@ TEST(Bars, AStaveKeepsTheLinesThatSpanItAndRejectsOtherStrokes) {
         {1003, kTop - 8, 1021, kTop - 5}, {1003, kTop + 7, 1021, kTop + 10}, {1018, kTop - 8, 1021, kTop + 10}},
        {}},
       {"a line one row short of the bottom line's last row", {{1000, kTop, 1003, kBottom - 1}}, {{1000, 2}}},
+      // Ink three columns wide on both sides of the line over one end
+      // quarter: too narrow for the side strips to see, too wide for the
+      // quick path to take the line, and the line's end is buried in it.
+      {"a line whose top quarter is buried in ink", {{1000, kTop, 1003, kBottom}, {997, kTop, 1006, kTop + 21}}, {}},
+      {"a line whose bottom quarter is buried in ink",
+       {{1000, kTop, 1003, kBottom}, {997, kBottom - 22, 1006, kBottom}}, {}},
+      {"a line with ink on one side of its top quarter", {{1000, kTop, 1003, kBottom}, {997, kTop, 1003, kTop + 21}},
+       {{1000, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,3 +128,65 @@ TEST(Bars, AColumnTraceKeepsAtMostNinetyNineRuns) {
 }
 
 }  // namespace
+
+TEST(Bars, ALineOfAStaveInASystemMustStandOutOfTheInkAtItsEnds) {
+  // Two staves 160 rows apart joined by their opening line only: no line
+  // crosses the gap, so each stave's lines are tested on that stave. The
+  // upper stave has a clean line at 800 and at 1300 one whose top quarter
+  // is buried in ink three columns wide on both sides.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  pg.Fill(kLeft, kTop, kLeft + 3, kBottom + 160);
+  pg.Fill(800, kTop, 803, kBottom);
+  pg.Fill(1300, kTop, 1303, kBottom);
+  pg.Fill(1297, kTop, 1306, kTop + 21);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  std::vector<int> lines;
+  const int16_t* row = rr.StaveBarRow(0);
+  for (int j = 1; j < row[0]; ++j)
+    if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
+  EXPECT_EQ(lines, std::vector<int>{800});
+}
+
+TEST(Bars, RepeatDotsBesideAPairOfLinesAreFoundWithTheBarlines) {
+  // A start repeat (thick and thin line, dots right) and an end repeat
+  // (dots left, thin and thick line) on one stave, with a plain line
+  // between them: the repeat lines carry the dots mark (16).
+  const std::vector<Stroke> strokes = {
+      {600, kTop, 610, kBottom},   {616, kTop, 619, kBottom},   {625, kTop + 26, 633, kTop + 34},
+      {625, kTop + 46, 633, kTop + 54}, {1100, kTop, 1103, kBottom}, {1586, kTop + 26, 1594, kTop + 34},
+      {1586, kTop + 46, 1594, kTop + 54}, {1600, kTop, 1603, kBottom}, {1609, kTop, 1619, kBottom}};
+  using Found = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(FoundBars(strokes), (Found{{600, 4}, {616, 18}, {1100, 2}, {1600, 18}, {1609, 4}}));
+}
+
+TEST(Bars, AStemRunningIntoTheGapOfAJoinedStaveIsNoBarline) {
+  // Two staves joined by their opening line and one line through the gap:
+  // too few for the system pass, so each stave is tested on its own. On
+  // the lower stave a stem runs up into the gap before its last line; only
+  // a stave's last line may run on beyond it.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  for (int x : {kLeft, 1000}) pg.Fill(x, kTop, x + 3, kBottom + 160);
+  pg.Fill(1400, kTop + 110, 1403, kBottom + 160);
+  pg.Fill(1600, kTop + 160, 1603, kBottom + 160);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  ASSERT_FALSE(rr.m_pageDescr->stave[1].w[StaveDescr::kBarFlags] & 2) << "left to the stave pass";
+  std::vector<int> lines;
+  const int16_t* row = rr.StaveBarRow(1);
+  for (int j = 1; j < row[0]; ++j)
+    if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
+  EXPECT_EQ(lines, (std::vector<int>{1000, 1600}));
+}

@@ -295,7 +295,7 @@ namespace {
 // those found with the right mark, missed, and pairs marked that should
 // not be (or with the other mark).
 struct JoinFigures {
-  int pairs = 0, found = 0, missed = 0, falseJoins = 0;
+  int pairs = 0, found = 0, missed = 0, falseJoins = 0, repeats = 0;
 };
 
 JoinFigures MeasureJoins(const std::string& stem) {
@@ -309,6 +309,7 @@ JoinFigures MeasureJoins(const std::string& stem) {
   EXPECT_TRUE(rr.SetPage(img));
   EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
   PageDescr* page = rr.m_pageDescr;
+  EXPECT_EQ(1, rr.GetBarLines());
   EXPECT_EQ(1, rr.FindBracesBrackets());
   // The staves are all found on these pages, in truth order.
   EXPECT_EQ(page->staveCount, int(truth.size())) << stem;
@@ -324,6 +325,11 @@ JoinFigures MeasureJoins(const std::string& stem) {
     f.missed += joined && !marked;
     f.falseJoins += (!joined && marked) + wrong;
   }
+  // No piece of the corpus repeats: a line marked with repeat dots is false.
+  for (int s = 0; s < page->staveCount; ++s) {
+    const int16_t* row = rr.StaveBarRow(s);
+    for (int j = 1; j < row[0]; ++j) f.repeats += (row[5 * j + 4] & 16) != 0;
+  }
   FreeImg(img);
   return f;
 }
@@ -334,11 +340,12 @@ TEST(Corpus, BracesAndBrackets) {
   JoinFigures all;
   for (const std::string& stem : pages) {
     const JoinFigures f = MeasureJoins(stem);
-    std::printf("%-32s pairs %2d found %2d missed %2d false %2d\n", stem.c_str(), f.pairs, f.found, f.missed,
-                f.falseJoins);
+    std::printf("%-32s pairs %2d found %2d missed %2d false %2d repeats %d\n", stem.c_str(), f.pairs, f.found,
+                f.missed, f.falseJoins, f.repeats);
     // Every page holds all of them: any miss or false join is a loss.
     EXPECT_EQ(f.pairs, f.found) << stem;
     EXPECT_EQ(0, f.falseJoins) << stem;
+    EXPECT_EQ(0, f.repeats) << stem;
     all.pairs += f.pairs;
     all.found += f.found;
     all.missed += f.missed;

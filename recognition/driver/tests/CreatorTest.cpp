@@ -354,6 +354,38 @@ TEST(Creator, ContextsWalkAndSelectStaves) {
   EXPECT_EQ(c.GetStaffForCurrentPos(0), f.Grid()->GetStaffRef(1));
 }
 
+TEST(Creator, BracesAndBracketsOfTheStavesMarkTheirStaffs) {
+  // A pair of staves joined by a brace marks its staffs 16, the upper one
+  // also 32 and the lower 64; joined by a bracket 256, with 512 and 1024.
+  const unsigned marks = 16 | 32 | 64 | 256 | 512 | 1024;
+  struct Case {
+    const char* what;
+    int word;
+    unsigned upper, lower;
+  } cases[] = {
+      {"brace", StaveDescr::kBrace, 16 | 32, 16 | 64},
+      {"bracket", StaveDescr::kBracket, 256 | 512, 256 | 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    PageDescr* page = MakePage({kTreble, kBass});
+    page->stave[0].w[c.word] = 4;
+    page->stave[1].w[c.word] = 8;
+    f.creator->BeginPart();
+    CPageInfo info;
+    info.SetDimensionsInPixels(2400, 3300, 300);
+    f.creator->BeginPage("page.tif", 1, info, 300);
+    f.creator->CreatePageStructure(page);
+    f.creator->EndPage();
+    delete page;
+    ASSERT_EQ(f.creator->LineStarts().size(), 1u);
+    CSystem* line = f.creator->LineStarts()[0];
+    EXPECT_EQ(line->GetMeasureRef(0)->GetStaff()->GetBracketing() & marks, c.upper);
+    EXPECT_EQ(line->GetMeasureRef(1)->GetStaff()->GetBracketing() & marks, c.lower);
+  }
+}
+
 TEST(Creator, BarlinesSplitTheLine) {
   Fixture f;
   f.Page({{400, 200, 2200}, {1000, 200, 2200}});
