@@ -57,11 +57,13 @@ CMidiInstrument* CInstrumentList::MakeInstrument() {
   unsigned int id = NewID();
   if (id == MIDI_NO_ID) return nullptr;
   auto* instrument = new CMidiInstrument(id, this);
+  std::lock_guard<std::recursive_mutex> lock(m_Membership);
   m_Instruments.push_back(instrument);
   return instrument;
 }
 
 void CInstrumentList::AddInstrument(CMidiInstrument* instrument) {
+  std::lock_guard<std::recursive_mutex> lock(m_Membership);
   if (instrument == nullptr || Contains(instrument)) return;
   instrument->SetList(this);
   if (instrument->GetID() == MIDI_NO_ID) instrument->SetID(NewID());
@@ -70,6 +72,7 @@ void CInstrumentList::AddInstrument(CMidiInstrument* instrument) {
 }
 
 void CInstrumentList::DeleteInstrument(CMidiInstrument* instrument) {
+  std::lock_guard<std::recursive_mutex> lock(m_Membership);
   auto it = std::find(m_Instruments.begin(), m_Instruments.end(), instrument);
   if (it == m_Instruments.end()) return;
   m_Instruments.erase(it);

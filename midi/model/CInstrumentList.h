@@ -8,6 +8,7 @@
 // (the state in force on a track, undoable instrument changes) is done here.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "score-base/midi-link/IInstrumentList.h"
@@ -31,7 +32,8 @@ class CInstrumentList : public IInstrumentList {
   void SetOtherMidi(CMidi* midi) { m_pOtherMidi = midi; }
 
   // A new instrument with the next identifier of the document's generator,
-  // appended; null without a document.
+  // appended; null without a document. Making, adding and deleting
+  // instruments may run on several threads at once.
   CMidiInstrument* MakeInstrument() override;
   // Appends the instrument (nothing when listed); one without an identifier
   // gets the next one of the document's generator. An instrument that was
@@ -91,6 +93,9 @@ class CInstrumentList : public IInstrumentList {
   bool Contains(const CMidiInstrument* instrument) const;
   unsigned int NewID() const;
 
+  // Guards the membership: the page scores of a recognition run make their
+  // staves' instruments in the document's list on several workers at once.
+  mutable std::recursive_mutex m_Membership;
   std::vector<CMidiInstrument*> m_Instruments;  // owned
   CMidiInstrument* m_pSolo;
   CMidiInstrument* m_pPercussion;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "score-base/midi-link/CMidiInstrument.h"
@@ -340,6 +342,37 @@ bool Reload(CScore& from, CScore& into, IScoreDocument& document) {
 }
 
 }  // namespace
+
+// The page scores of a recognition run make their staves' instruments in
+// the document's list on several workers at once: every one is listed
+// once, with an identifier of its own.
+TEST(InstrumentList, InstrumentsMadeAndAddedOnSeveralThreadsAreEachListedOnce) {
+  InstrumentFixture f;
+  const int before = f.list.GetNumInstruments();
+  constexpr int kThreads = 4, kEach = 1500;
+  std::vector<std::vector<CMidiInstrument*>> made(kThreads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t)
+    workers.emplace_back([&f, &made, t] {
+      for (int i = 0; i < kEach; ++i) {
+        made[t].push_back(f.list.MakeInstrument());
+        auto* loose = new CMidiInstrument();
+        f.list.AddInstrument(loose);
+        made[t].push_back(loose);
+      }
+    });
+  for (std::thread& w : workers) w.join();
+  ASSERT_EQ(f.list.GetNumInstruments(), before + 2 * kThreads * kEach);
+  const std::set<CMidiInstrument*> listed(f.list.GetInstruments().begin(), f.list.GetInstruments().end());
+  EXPECT_EQ(listed.size(), f.list.GetInstruments().size()) << "an instrument listed twice";
+  std::set<unsigned int> ids;
+  for (const auto& list : made)
+    for (CMidiInstrument* instrument : list) {
+      EXPECT_EQ(listed.count(instrument), 1u);
+      ids.insert(instrument->GetID());
+    }
+  EXPECT_EQ(ids.size(), size_t(2 * kThreads * kEach)) << "identifiers handed out twice";
+}
 
 TEST(StaffInstruments, AStaffOfADocumentPlaysListedInstrumentsAndAFreeStaffItsOwn) {
   InstrumentFixture f;
