@@ -16,7 +16,37 @@ const int kDistanceWeight = 10;
 const int kStemWeight = 10000;
 const int kPriorityWeight = 100000;
 
+// Everything the choice of an order reads, as numbers: the reference's
+// voices (pitch range, stem direction, priority) and the event's own (pitch
+// range, stem direction, and for each link that binds the chunk to a slot,
+// that slot). Two equal views give the same order.
+void AppendView(std::vector<int>& seen, const CVoicesStruct& reference, const CVoicesStruct& current) {
+  const auto linkSlot = [](bool binds, int slot) { return binds ? slot : -1000; };
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* r = reference.m_Slots[k];
+    seen.push_back(r != nullptr);
+    if (r != nullptr) seen.insert(seen.end(), {r->m_nHi, r->m_nLo, r->m_nStemDir, r->m_nPriority});
+  }
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* c = current.m_Slots[k];
+    seen.push_back(c != nullptr);
+    if (c == nullptr) continue;
+    CDurationChunk* chunk = c->m_pChunk;
+    seen.insert(seen.end(), {c->m_nHi, c->m_nLo, c->m_nStemDir, chunk->GetPermanentVoice()});
+    const CBeamChunkData* beam = chunk->GetBeam();
+    seen.push_back(linkSlot(beam != nullptr && !chunk->IsFirstInBeam(), beam != nullptr ? beam->GetVoice() : 0));
+    auto* stem = dynamic_cast<CStemChunk*>(chunk);
+    const CLongChunkData* tremolo = stem != nullptr ? stem->GetLongTremolo() : nullptr;
+    seen.push_back(linkSlot(tremolo != nullptr && !chunk->IsFirstInTremolo(), tremolo != nullptr ? tremolo->GetVoice() : 0));
+    CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
+    const bool tiedBack = tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr;
+    seen.push_back(linkSlot(tiedBack, tiedBack ? tied->GetVoice() : 0));
+  }
+}
+
 }  // namespace
+
+bool CVoiceTracer::s_bRememberOrders = true;
 
 // One voice.
 
@@ -254,6 +284,18 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
   GenerateDefaultPerm(event, permutation);
   if (!haveReference) return true;
   CVoicesStruct current(event, nullptr);
+  // An edit reorders every later bar of the staff, whose events mostly
+  // read as they did the last time: their orders are taken as chosen then.
+  CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();
+  std::vector<int> seen;
+  if (s_bRememberOrders) {
+    seen.reserve(traced.seen.size());
+    AppendView(seen, reference, current);
+    if (seen == traced.seen) {
+      std::copy(traced.order, traced.order + 4, permutation);
+      return true;
+    }
+  }
   current.GeneratePerms(m_Accepted, m_Rejected);
   if (m_Accepted.empty()) {
     for (CVoicesStruct* s : m_Rejected) delete s;
@@ -270,5 +312,9 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
     }
   }
   if (best != nullptr) std::copy(best->m_Permutation, best->m_Permutation + 4, permutation);
+  if (s_bRememberOrders) {
+    traced.seen = std::move(seen);
+    std::copy(permutation, permutation + 4, traced.order);
+  }
   return true;
 }

@@ -93,6 +93,10 @@ class CVoiceTracer {
   void GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation);
   // Lower is a better continuation; -1 is never returned here.
   int EvaluateMatchValue(const CVoicesStruct* reference, const CVoicesStruct* candidate, const int* permutation) const;
+  // Whether an event whose voices and reference read as they did at its
+  // last tracing takes the order chosen then instead of trying the 24
+  // orders again (on unless a test compares the two ways).
+  static bool s_bRememberOrders;
 
  private:
   std::vector<CVoicesStruct*> m_Accepted;
