@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
@@ -20,33 +21,50 @@ const int kPriorityWeight = 100000;
 // voices (pitch range, stem direction, priority) and the event's own (pitch
 // range, stem direction, and for each link that binds the chunk to a slot,
 // that slot). Two equal views give the same order.
-void AppendView(std::vector<int>& seen, const CVoicesStruct& reference, const CVoicesStruct& current) {
+// At most five numbers for each reference slot and eight for each of the
+// event's: kept on the stack while compared.
+struct TracerView {
+  int values[4 * 5 + 4 * 8];
+  size_t size = 0;
+  void Add(std::initializer_list<int> more) {
+    for (int v : more) values[size++] = v;
+  }
+  bool Equals(const std::vector<int>& other) const {
+    return other.size() == size && std::equal(values, values + size, other.begin());
+  }
+};
+
+void ReadView(TracerView& seen, const CVoicesStruct& reference, const CVoicesStruct& current) {
   const auto linkSlot = [](bool binds, int slot) { return binds ? slot : -1000; };
   for (int k = 0; k < 4; ++k) {
     const CVoiceStruct* r = reference.m_Slots[k];
-    seen.push_back(r != nullptr);
-    if (r != nullptr) seen.insert(seen.end(), {r->m_nHi, r->m_nLo, r->m_nStemDir, r->m_nPriority});
+    if (r != nullptr)
+      seen.Add({1, r->m_nHi, r->m_nLo, r->m_nStemDir, r->m_nPriority});
+    else
+      seen.Add({0});
   }
   for (int k = 0; k < 4; ++k) {
     const CVoiceStruct* c = current.m_Slots[k];
-    seen.push_back(c != nullptr);
-    if (c == nullptr) continue;
+    if (c == nullptr) {
+      seen.Add({0});
+      continue;
+    }
     CDurationChunk* chunk = c->m_pChunk;
-    seen.insert(seen.end(), {c->m_nHi, c->m_nLo, c->m_nStemDir, chunk->GetPermanentVoice()});
     const CBeamChunkData* beam = chunk->GetBeam();
-    seen.push_back(linkSlot(beam != nullptr && !chunk->IsFirstInBeam(), beam != nullptr ? beam->GetVoice() : 0));
     auto* stem = dynamic_cast<CStemChunk*>(chunk);
     const CLongChunkData* tremolo = stem != nullptr ? stem->GetLongTremolo() : nullptr;
-    seen.push_back(linkSlot(tremolo != nullptr && !chunk->IsFirstInTremolo(), tremolo != nullptr ? tremolo->GetVoice() : 0));
     CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
     const bool tiedBack = tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr;
-    seen.push_back(linkSlot(tiedBack, tiedBack ? tied->GetVoice() : 0));
+    seen.Add({1, c->m_nHi, c->m_nLo, c->m_nStemDir, chunk->GetPermanentVoice(),
+              linkSlot(beam != nullptr && !chunk->IsFirstInBeam(), beam != nullptr ? beam->GetVoice() : 0),
+              linkSlot(tremolo != nullptr && !chunk->IsFirstInTremolo(), tremolo != nullptr ? tremolo->GetVoice() : 0),
+              linkSlot(tiedBack, tiedBack ? tied->GetVoice() : 0)});
   }
 }
 
 }  // namespace
 
-bool CVoiceTracer::s_bRememberOrders = true;
+bool CVoiceTracer::s_bSkipRepeatedWork = true;
 
 // One voice.
 
@@ -234,13 +252,13 @@ CVoiceTracer::~CVoiceTracer() {
 
 void CVoiceTracer::GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation) {
   CVoicesStruct slots(event, nullptr);
-  std::vector<int> free;
+  int free[4];
+  int n = 0;
   for (int k = 0; k < 4; ++k) {
     permutation[k] = k;
     if (slots.m_Slots[k] != nullptr && slots.m_Slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
-    free.push_back(k);
+    free[n++] = k;
   }
-  const int n = static_cast<int>(free.size());
   for (int i = 1; i < n; ++i) {
     for (int j = n - 1; j >= i; --j) {
       const int a = free[j - 1], b = free[j];
@@ -287,11 +305,10 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
   // An edit reorders every later bar of the staff, whose events mostly
   // read as they did the last time: their orders are taken as chosen then.
   CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();
-  std::vector<int> seen;
-  if (s_bRememberOrders) {
-    seen.reserve(traced.seen.size());
-    AppendView(seen, reference, current);
-    if (seen == traced.seen) {
+  TracerView seen;
+  if (s_bSkipRepeatedWork) {
+    ReadView(seen, reference, current);
+    if (seen.Equals(traced.seen)) {
       std::copy(traced.order, traced.order + 4, permutation);
       return true;
     }
@@ -312,8 +329,8 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
     }
   }
   if (best != nullptr) std::copy(best->m_Permutation, best->m_Permutation + 4, permutation);
-  if (s_bRememberOrders) {
-    traced.seen = std::move(seen);
+  if (s_bSkipRepeatedWork) {
+    traced.seen.assign(seen.values, seen.values + seen.size);
     std::copy(permutation, permutation + 4, traced.order);
   }
   return true;

@@ -95,8 +95,9 @@ class CVoiceTracer {
   int EvaluateMatchValue(const CVoicesStruct* reference, const CVoicesStruct* candidate, const int* permutation) const;
   // Whether an event whose voices and reference read as they did at its
   // last tracing takes the order chosen then instead of trying the 24
-  // orders again (on unless a test compares the two ways).
-  static bool s_bRememberOrders;
+  // orders again, and a staff's reordering sets a bar up only once when no
+  // voice changed in between (on unless a test compares the two ways).
+  static bool s_bSkipRepeatedWork;
 
  private:
   std::vector<CVoicesStruct*> m_Accepted;

@@ -234,6 +234,20 @@ struct VoiceStaff {
     }
   }
   CNoteChunk* Note(int bar, int e, int v) const { return stems[bar][e][v]->GetFirstNote2(); }
+  // What the bars' set-up gives: each event's time and grace offset, each
+  // measure's length and error mark.
+  std::string Times() const {
+    std::string text;
+    for (int bar = 0; bar < 8; ++bar) {
+      CMeasure* measure = n.Measure(bar);
+      text += std::to_string(measure->GetTimeLength()) + (measure->IsError() ? "!" : "") + ":";
+      for (CMeasureChunk* chunk : measure->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+          text += " " + std::to_string(event->GetTimePos()) + "+" + std::to_string(event->GetGraceOffset());
+      text += "\n";
+    }
+    return text;
+  }
 
   NotationBench n;
   CStemChunk* stems[8][3][3] = {};
@@ -288,13 +302,14 @@ TEST(VoiceOrder, OrdersTakenAsChosenBeforeEqualOrdersChosenAfresh) {
       e.edit(remembered, op);
       remembered.n.Measure(e.bar)->ReorderVoices(&op, false, false);
     });
-    CVoiceTracer::s_bRememberOrders = false;
+    CVoiceTracer::s_bSkipRepeatedWork = false;
     afresh.n.bench.Do([&](CScoreOperator& op) {
       e.edit(afresh, op);
       afresh.n.Measure(e.bar)->ReorderVoices(&op, false, false);
     });
-    CVoiceTracer::s_bRememberOrders = true;
+    CVoiceTracer::s_bSkipRepeatedWork = true;
     EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes()));
+    EXPECT_EQ(afresh.Times(), remembered.Times());
   }
   // Every recorded step undone, the two staves are alike again, and
   // reordered once more they stay alike.
@@ -302,9 +317,9 @@ TEST(VoiceOrder, OrdersTakenAsChosenBeforeEqualOrdersChosenAfresh) {
   while (afresh.n.bench.m_Undo.Undo()) {}
   EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes())) << "undone";
   remembered.n.bench.Do([&](CScoreOperator& op) { remembered.n.Measure(0)->ReorderVoices(&op, false, false); });
-  CVoiceTracer::s_bRememberOrders = false;
+  CVoiceTracer::s_bSkipRepeatedWork = false;
   afresh.n.bench.Do([&](CScoreOperator& op) { afresh.n.Measure(0)->ReorderVoices(&op, false, false); });
-  CVoiceTracer::s_bRememberOrders = true;
+  CVoiceTracer::s_bSkipRepeatedWork = true;
   EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes())) << "reordered after the undo";
 }
 
