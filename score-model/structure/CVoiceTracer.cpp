@@ -251,22 +251,27 @@ CVoiceTracer::~CVoiceTracer() {
 }
 
 void CVoiceTracer::GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation) {
-  CVoicesStruct slots(event, nullptr);
+  const CVoicesStruct slots(event, nullptr);
+  DefaultPermOf(slots, permutation);
+}
+
+void CVoiceTracer::DefaultPermOf(const CVoicesStruct& own, int* permutation) {
+  const CVoiceStruct* slots[4] = {own.m_Slots[0], own.m_Slots[1], own.m_Slots[2], own.m_Slots[3]};
   int free[4];
   int n = 0;
   for (int k = 0; k < 4; ++k) {
     permutation[k] = k;
-    if (slots.m_Slots[k] != nullptr && slots.m_Slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
+    if (slots[k] != nullptr && slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
     free[n++] = k;
   }
   for (int i = 1; i < n; ++i) {
     for (int j = n - 1; j >= i; --j) {
       const int a = free[j - 1], b = free[j];
-      CVoiceStruct* va = slots.m_Slots[a];
-      CVoiceStruct* vb = slots.m_Slots[b];
+      const CVoiceStruct* va = slots[a];
+      const CVoiceStruct* vb = slots[b];
       if (vb == nullptr) continue;
       if (va == nullptr || vb->m_nHi > va->m_nHi || (vb->m_nHi == va->m_nHi && vb->m_nStemDir == 1 && va->m_nStemDir != 1)) {
-        std::swap(slots.m_Slots[a], slots.m_Slots[b]);
+        std::swap(slots[a], slots[b]);
         std::swap(permutation[a], permutation[b]);
       }
     }
@@ -299,9 +304,9 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
     reference.CreatePreviousVoicesStruct(event);
     haveReference = true;
   }
-  GenerateDefaultPerm(event, permutation);
-  if (!haveReference) return true;
   CVoicesStruct current(event, nullptr);
+  DefaultPermOf(current, permutation);
+  if (!haveReference) return true;
   // An edit reorders every later bar of the staff, whose events mostly
   // read as they did the last time: their orders are taken as chosen then.
   CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();

@@ -100,6 +100,9 @@ class CVoiceTracer {
   static bool s_bSkipRepeatedWork;
 
  private:
+  // The default order of the event whose slots own shows in their own order.
+  static void DefaultPermOf(const CVoicesStruct& own, int* permutation);
+
   std::vector<CVoicesStruct*> m_Accepted;
   std::vector<CVoicesStruct*> m_Rejected;
 };
