@@ -102,9 +102,14 @@ struct Bench {
 };
 
 // The timed work of one round, kept out of line so that an instruction count
-// can be taken of it alone:
-//   valgrind --tool=callgrind --toggle-collect='*ClickAndRedraw*' \
+// can be taken of it alone, the program run as
+//   valgrind --tool=callgrind --toggle-collect='*ClickAndRedraw*'
 //     bench/bench_note_insertion --benchmark_min_time=0.001
+//     --benchmark_repetitions=3
+// The first click after the score is made chooses the voice order of every
+// later bar afresh; the clicks after it meet the orders chosen then, as a
+// user's every click after the first does: the count of one repetition
+// alone gives the first click, and the three less it, halved, a later one.
 [[gnu::noinline]] void ClickAndRedraw(Bench& b, DrawingCanvas& canvas, CRect& clip) {
   b.context->LButtonClick(b.click, 0);
   b.context->LButtonUp(b.click);

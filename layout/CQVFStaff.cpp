@@ -458,9 +458,13 @@ void CQVFStaff::DrawLyric(CScoreDC* dc) {
   dc->SetupDrawingPositionForStaff();
   if (m_pRectPool == nullptr) return;
   const std::vector<int> indices(m_LyricRects.begin(), m_LyricRects.end());
+  // Finding the base walks every symbol of the line against every
+  // syllable; drawing changes neither, so one walk serves every syllable.
+  m_drawnLyricBase = GetLyricBasePos();
   for (size_t i = 0; i < indices.size(); ++i) {
     CStaffRect* previous = i > 0 ? m_pRectPool->GetAt(indices[i - 1]) : nullptr;
     CStaffRect* next = i + 1 < indices.size() ? m_pRectPool->GetAt(indices[i + 1]) : nullptr;
     if (CStaffRect* rect = m_pRectPool->GetAt(indices[i])) rect->DrawLyric(dc, previous, next);
   }
+  m_drawnLyricBase.reset();
 }

@@ -18,6 +18,7 @@
 
 #include <list>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -346,6 +347,9 @@ class CQVFStaff : public ILaidOutStaff {
   long long m_nSharedLyricLowering = 0;
   // The base the line's own symbols call for, without the page's share.
   int GetOwnLyricBasePos() const;
+  // While the lyrics are drawn (nothing laid out changes meanwhile): the
+  // base every syllable of the line stands on, found once for them all.
+  std::optional<int> m_drawnLyricBase;
   CRect m_rect;
   CQVFSystem* m_pLine;
   unsigned int m_nBracketing = 1;

@@ -279,6 +279,7 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
 }
 
 int CQVFStaff::GetLyricBasePos() const {
+  if (m_drawnLyricBase.has_value()) return *m_drawnLyricBase;
   const int own = GetOwnLyricBasePos();
   const int stored = GetStoredLyricBasePos();
   const long long shared = Fine(stored) - m_nSharedLyricLowering;

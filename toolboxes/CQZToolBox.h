@@ -32,6 +32,9 @@ class CQZToolBoxCtrl {
   virtual ~CQZToolBoxCtrl() = default;
 
   virtual int GetID() const { return 0; }
+  // The item's control signature: 'tbtn' for a button, 'sldr' for a
+  // slider, 0 for the separators, which are no controls of their own.
+  virtual DWORD GetSignature() const { return 0; }
   virtual void SetCheck(bool) {}
   virtual bool IsChecked() const { return false; }
   virtual void MakeHorizontal() {}
@@ -77,7 +80,9 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
   CQZToolBoxBtn(CQZToolBox* box, UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
   ~CQZToolBoxBtn() override;
 
+  enum : DWORD { kSignature = 0x7462746E };  // 'tbtn'
   int GetID() const override { return int(m_nID); }
+  DWORD GetSignature() const override { return kSignature; }
   void SetCheck(bool checked) override;
   bool IsChecked() const override { return m_bChecked; }
   void ShowCommand(UINT cmd) override;
@@ -163,7 +168,9 @@ class CQZToolBoxSlider : public CQZToolBoxCtrl {
   enum : UINT { kTrackImage = 668, kThumbImage = 670 };
   CQZToolBoxSlider(CQZToolBox* box, UINT id, CSize size = CSize(120, 16)) : CQZToolBoxCtrl(box, size), m_nID(id) {}
 
+  enum : DWORD { kSignature = 0x736C6472 };  // 'sldr'
   int GetID() const override { return int(m_nID); }
+  DWORD GetSignature() const override { return kSignature; }
   void OnDraw(CDC* pDC) override;
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/TextEncoding.h"
@@ -11,6 +12,9 @@
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 
 namespace {
+
+// How many measured widths a thread keeps (see MeasureText).
+const size_t kMeasuredWidthsKept = 8192;
 
 void copyFace(LOGFONT& lf, LPCSTR face) {
   std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
@@ -199,13 +203,34 @@ int CFont::MeasureText(HDC, const char* text, int count) const {
                                          byteCodes(text, count));
     return int(std::fabs(width * GetHorizontalScale()));
   }
+  // A drawing measures the same texts again at every paint (centred
+  // syllables, right-aligned numbers), and shaping a text costs as much as
+  // drawing it: the widths are kept by what decides them, the face, weight,
+  // slant, underline and height with the text's bytes. The fonts do not
+  // change once registered. Kept per thread, as the measuring context is,
+  // and forgotten all at once when many have gathered.
+  std::string key(m_logFont.lfFaceName, strnlen(m_logFont.lfFaceName, LF_FACESIZE));
+  const long fields[] = {long(m_logFont.lfWeight), long(m_logFont.lfItalic), long(m_logFont.lfUnderline),
+                         long(m_logFont.lfHeight)};
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(fields), sizeof fields);
+  key.append(text, size_t(count));
+  thread_local std::unordered_map<std::string, int> widths;
+  if (auto known = widths.find(key); known != widths.end()) {
+    return known->second;
+  }
   std::string utf8;
   if (!plat::ToUtf8WithFallback(text, size_t(count), utf8)) {
     return 0;
   }
   plat::TextStyle style;
   Apply(style, 0);
-  return int(std::lround(plat::MeasureText(style, utf8)));
+  const int width = int(std::lround(plat::MeasureText(style, utf8)));
+  if (widths.size() >= kMeasuredWidthsKept) {
+    widths.clear();
+  }
+  widths.emplace(std::move(key), width);
+  return width;
 }
 
 int CFont::CalculateNumLettersInWidth(HDC, const char* text, int count, int width) const {

@@ -54,6 +54,10 @@ class TextCanvas {
     }
     return ink;
   }
+  const std::vector<uint8_t>& pixels() {
+    gc_->flush();
+    return pixels_;
+  }
 
  private:
   int w_, h_;
@@ -195,6 +199,44 @@ TEST(TextDrawing, TextSitsOnItsBaselineAndTurnsCounterClockwise) {
     EXPECT_NEAR(ink.minY, 150 - width, 3);
     EXPECT_LE(ink.maxY, 150);
   }
+}
+
+// Texts laid out for drawing are kept by style and text: each style of the
+// table draws a text as it did the first time, after the others have been
+// drawn, and no two styles draw it alike; a kept text takes the colour it
+// is drawn in.
+TEST(TextDrawing, ATextDrawnAgainLooksAsItDidInItsOwnStyle) {
+  std::vector<TextStyle> styles(6);
+  for (TextStyle& style : styles) {
+    style.family = "Liberation Sans";
+    style.size = 20;
+  }
+  styles[1].size = 26;
+  styles[2].bold = true;
+  styles[3].italic = true;
+  styles[4].underline = true;
+  styles[5].family = "Liberation Serif";
+  const char* texts[] = {"Hamburg", "Hamburgs"};
+  auto draw = [](const TextStyle& style, const char* text) {
+    TextCanvas canvas(200, 60);
+    DrawText(canvas.gc(), style, text, 10, 40, 1, 0);
+    return canvas.pixels();
+  };
+  for (const char* text : texts) {
+    std::vector<std::vector<uint8_t>> first;
+    for (const TextStyle& style : styles) first.push_back(draw(style, text));
+    for (size_t i = 0; i < styles.size(); ++i) {
+      EXPECT_EQ(draw(styles[i], text), first[i]) << text << ", style " << i << " again";
+      for (size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << text << ", styles " << j << " and " << i;
+    }
+  }
+  TextStyle red = styles[0];
+  red.color = Color{1, 0, 0, 1};
+  const std::vector<uint8_t> black = draw(styles[0], "Hamburg"), redInk = draw(red, "Hamburg");
+  int redPixels = 0;
+  for (size_t i = 0; i + 3 < redInk.size(); i += 4)
+    if (black[i] < 128 && (redInk[i] > 200 || redInk[i + 2] > 200)) ++redPixels;
+  EXPECT_GT(redPixels, 20) << "the kept text drawn in red";
 }
 
 TEST(TextDrawing, GlyphRunsDrawEachCodeFromTheFaceAlone) {

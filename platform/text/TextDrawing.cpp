@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
@@ -227,6 +228,43 @@ void GetTextStyleExtent(const TextStyle& style, double* ascent, double* descent)
   }
 }
 
+namespace {
+
+// How many laid-out texts a thread keeps for drawing.
+const size_t kDrawnLayoutsKept = 2048;
+
+// Shaping a text costs as much as showing it, and a paint draws the same
+// texts again: each thread keeps the texts it laid out for drawing, by
+// style (the colour aside, which the source gives) and text, in one
+// drawing context. The fonts do not change once registered; the layouts
+// are forgotten all at once when many have gathered.
+PangoLayout* drawnLayout(const TextStyle& style, const std::string& utf8) {
+  struct Kept {
+    ToolkitRef<PangoContext> context;
+    std::unordered_map<std::string, ToolkitRef<PangoLayout>> layouts;
+  };
+  thread_local Kept kept;
+  if (!kept.context) {
+    kept.context.reset(CreateDrawingContext(nullptr));
+  }
+  std::string key = style.family;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&style.size), sizeof style.size);
+  key.push_back(char((style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0)));
+  key.append(utf8);
+  if (auto known = kept.layouts.find(key); known != kept.layouts.end()) {
+    return known->second;
+  }
+  if (kept.layouts.size() >= kDrawnLayoutsKept) {
+    kept.layouts.clear();
+  }
+  PangoLayout* layout = makeLayout(kept.context, style, utf8);
+  kept.layouts.emplace(std::move(key), ToolkitRef<PangoLayout>(layout));
+  return layout;
+}
+
+}  // namespace
+
 void DrawText(GraphicsContext& context, const TextStyle& style, const std::string& utf8, double x,
               double y, double hscale, double radians) {
   if (utf8.empty() || style.size <= 0) {
@@ -237,8 +275,7 @@ void DrawText(GraphicsContext& context, const TextStyle& style, const std::strin
   PathSaver keepPath(cr);
   cairo_save(cr);
   placeText(cr, x, y, hscale, radians);
-  ToolkitRef<PangoContext> pango(CreateDrawingContext(cr));
-  ToolkitRef<PangoLayout> layout(makeLayout(pango, style, utf8));
+  PangoLayout* layout = drawnLayout(style, utf8);
   impl->setSource(style.color);
   cairo_move_to(cr, 0, -double(pango_layout_get_baseline(layout)) / PANGO_SCALE);
   pango_cairo_show_layout(cr, layout);

@@ -379,6 +379,15 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // 1's turned down. Rests stay.
   void Tabulature_Convert(CScoreOperator* op, bool toTablature);
 
+  // What the voice tracer saw when it last chose an order of this event's
+  // slots (the event's voices and their reference, as numbers) and the
+  // order it chose: the same view gives the same order again. Not saved.
+  struct TracedVoices {
+    std::vector<int> seen;
+    int order[VE_VOICE_COUNT] = {0, 1, 2, 3};
+  };
+  TracedVoices& GetTracedVoices() { return m_TracedVoices; }
+
  private:
   // The load-time list of the voices and the arpeggio (list 2).
   static const int kSubList = 2;
@@ -407,4 +416,5 @@ class CVerticalEventChunk : public CVeBaseChunk {
   int m_nDynamicSlot = -1;       // the event's place in the mark's list; kept by the mark
   friend class CDynaSymbolChunk;
   std::list<CLongChunkData*> m_TempoSymbols;  // not owned
+  TracedVoices m_TracedVoices;
 };

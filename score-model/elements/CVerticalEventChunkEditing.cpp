@@ -346,7 +346,10 @@ bool CVerticalEventChunk::ReorderVoices(CScoreOperator* op, bool fixSpanners) {
   bool changed = ApplyVoiceOrder(op, order, fixSpanners);
   for (CDurationChunk* chunk : m_Voices) {
     if (chunk == nullptr || chunk->GetType() != CStemChunk::kType || chunk->GetBeam() == nullptr) continue;
-    const std::vector<CDurationChunk*> stems(chunk->GetBeam()->GetStems().begin(), chunk->GetBeam()->GetStems().end());
+    const auto& beamed = chunk->GetBeam()->GetStems();
+    if (std::all_of(beamed.begin(), beamed.end(), [&](const CDurationChunk* s) { return s->GetVoice() == chunk->GetVoice(); }))
+      continue;
+    const std::vector<CDurationChunk*> stems(beamed.begin(), beamed.end());
     for (CDurationChunk* stem : stems)
       if (stem->GetVoice() != chunk->GetVoice()) {
         Execute(op, new COpDurationChunkVoice(stem, chunk->GetVoice()));

@@ -18,6 +18,7 @@
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CVoiceTracer.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
@@ -310,10 +311,22 @@ CMeasure* CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNei
   int reached = none;
   for (size_t i = 0; i < chain.size(); ++i)
     if (chain[i]->ReorderEventsVoices(op, false)) reached = static_cast<int>(i);
+  // A measure's grace events are reordered again by the step of the
+  // measure after it, which sets its bar up; when no voice has changed
+  // anywhere since, the measure's own step would set the bar up a second
+  // time from the same slots and leaves it as it is. changes counts the
+  // steps that changed a voice; setUp, when each measure was last set up.
+  int changes = 0;
+  std::vector<int> setUp(chain.size(), -1);
   for (size_t i = chain.size(); i-- > 0;) {
-    if (CMeasure* previous = chain[i]->GetPrevMeasure())
-      if (previous->ReorderVoices(op, true, false) != nullptr) reached = std::max(reached, static_cast<int>(i) - 1);
-    chain[i]->FinishReorder();
+    if (CMeasure* previous = chain[i]->GetPrevMeasure()) {
+      if (previous->ReorderVoices(op, true, false) != nullptr) {
+        reached = std::max(reached, static_cast<int>(i) - 1);
+        ++changes;
+      }
+      if (i > 0 && previous == chain[i - 1]) setUp[i - 1] = changes;
+    }
+    if (setUp[i] != changes || !CVoiceTracer::s_bSkipRepeatedWork) chain[i]->FinishReorder();
   }
   if (reached == none) return nullptr;
   return reached < 0 ? GetPrevMeasure() : chain[static_cast<size_t>(reached)];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
@@ -16,7 +17,54 @@ const int kDistanceWeight = 10;
 const int kStemWeight = 10000;
 const int kPriorityWeight = 100000;
 
+// Everything the choice of an order reads, as numbers: the reference's
+// voices (pitch range, stem direction, priority) and the event's own (pitch
+// range, stem direction, and for each link that binds the chunk to a slot,
+// that slot). Two equal views give the same order.
+// At most five numbers for each reference slot and eight for each of the
+// event's: kept on the stack while compared.
+struct TracerView {
+  int values[4 * 5 + 4 * 8];
+  size_t size = 0;
+  void Add(std::initializer_list<int> more) {
+    for (int v : more) values[size++] = v;
+  }
+  bool Equals(const std::vector<int>& other) const {
+    return other.size() == size && std::equal(values, values + size, other.begin());
+  }
+};
+
+void ReadView(TracerView& seen, const CVoicesStruct& reference, const CVoicesStruct& current) {
+  const auto linkSlot = [](bool binds, int slot) { return binds ? slot : -1000; };
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* r = reference.m_Slots[k];
+    if (r != nullptr)
+      seen.Add({1, r->m_nHi, r->m_nLo, r->m_nStemDir, r->m_nPriority});
+    else
+      seen.Add({0});
+  }
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* c = current.m_Slots[k];
+    if (c == nullptr) {
+      seen.Add({0});
+      continue;
+    }
+    CDurationChunk* chunk = c->m_pChunk;
+    const CBeamChunkData* beam = chunk->GetBeam();
+    auto* stem = dynamic_cast<CStemChunk*>(chunk);
+    const CLongChunkData* tremolo = stem != nullptr ? stem->GetLongTremolo() : nullptr;
+    CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
+    const bool tiedBack = tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr;
+    seen.Add({1, c->m_nHi, c->m_nLo, c->m_nStemDir, chunk->GetPermanentVoice(),
+              linkSlot(beam != nullptr && !chunk->IsFirstInBeam(), beam != nullptr ? beam->GetVoice() : 0),
+              linkSlot(tremolo != nullptr && !chunk->IsFirstInTremolo(), tremolo != nullptr ? tremolo->GetVoice() : 0),
+              linkSlot(tiedBack, tiedBack ? tied->GetVoice() : 0)});
+  }
+}
+
 }  // namespace
+
+bool CVoiceTracer::s_bSkipRepeatedWork = true;
 
 // One voice.
 
@@ -203,22 +251,27 @@ CVoiceTracer::~CVoiceTracer() {
 }
 
 void CVoiceTracer::GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation) {
-  CVoicesStruct slots(event, nullptr);
-  std::vector<int> free;
+  const CVoicesStruct slots(event, nullptr);
+  DefaultPermOf(slots, permutation);
+}
+
+void CVoiceTracer::DefaultPermOf(const CVoicesStruct& own, int* permutation) {
+  const CVoiceStruct* slots[4] = {own.m_Slots[0], own.m_Slots[1], own.m_Slots[2], own.m_Slots[3]};
+  int free[4];
+  int n = 0;
   for (int k = 0; k < 4; ++k) {
     permutation[k] = k;
-    if (slots.m_Slots[k] != nullptr && slots.m_Slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
-    free.push_back(k);
+    if (slots[k] != nullptr && slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
+    free[n++] = k;
   }
-  const int n = static_cast<int>(free.size());
   for (int i = 1; i < n; ++i) {
     for (int j = n - 1; j >= i; --j) {
       const int a = free[j - 1], b = free[j];
-      CVoiceStruct* va = slots.m_Slots[a];
-      CVoiceStruct* vb = slots.m_Slots[b];
+      const CVoiceStruct* va = slots[a];
+      const CVoiceStruct* vb = slots[b];
       if (vb == nullptr) continue;
       if (va == nullptr || vb->m_nHi > va->m_nHi || (vb->m_nHi == va->m_nHi && vb->m_nStemDir == 1 && va->m_nStemDir != 1)) {
-        std::swap(slots.m_Slots[a], slots.m_Slots[b]);
+        std::swap(slots[a], slots[b]);
         std::swap(permutation[a], permutation[b]);
       }
     }
@@ -251,9 +304,20 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
     reference.CreatePreviousVoicesStruct(event);
     haveReference = true;
   }
-  GenerateDefaultPerm(event, permutation);
-  if (!haveReference) return true;
   CVoicesStruct current(event, nullptr);
+  DefaultPermOf(current, permutation);
+  if (!haveReference) return true;
+  // An edit reorders every later bar of the staff, whose events mostly
+  // read as they did the last time: their orders are taken as chosen then.
+  CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();
+  TracerView seen;
+  if (s_bSkipRepeatedWork) {
+    ReadView(seen, reference, current);
+    if (seen.Equals(traced.seen)) {
+      std::copy(traced.order, traced.order + 4, permutation);
+      return true;
+    }
+  }
   current.GeneratePerms(m_Accepted, m_Rejected);
   if (m_Accepted.empty()) {
     for (CVoicesStruct* s : m_Rejected) delete s;
@@ -270,5 +334,9 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
     }
   }
   if (best != nullptr) std::copy(best->m_Permutation, best->m_Permutation + 4, permutation);
+  if (s_bSkipRepeatedWork) {
+    traced.seen.assign(seen.values, seen.values + seen.size);
+    std::copy(permutation, permutation + 4, traced.order);
+  }
   return true;
 }

@@ -93,8 +93,16 @@ class CVoiceTracer {
   void GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation);
   // Lower is a better continuation; -1 is never returned here.
   int EvaluateMatchValue(const CVoicesStruct* reference, const CVoicesStruct* candidate, const int* permutation) const;
+  // Whether an event whose voices and reference read as they did at its
+  // last tracing takes the order chosen then instead of trying the 24
+  // orders again, and a staff's reordering sets a bar up only once when no
+  // voice changed in between (on unless a test compares the two ways).
+  static bool s_bSkipRepeatedWork;
 
  private:
+  // The default order of the event whose slots own shows in their own order.
+  static void DefaultPermOf(const CVoicesStruct& own, int* permutation);
+
   std::vector<CVoicesStruct*> m_Accepted;
   std::vector<CVoicesStruct*> m_Rejected;
 };

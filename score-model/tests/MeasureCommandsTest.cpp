@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "score-model/atoms/COpClefIns.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
+#include "score-model/structure/CVoiceTracer.h"
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
@@ -200,6 +204,123 @@ TEST(VoiceOrder, ReorderingIsOneUndoableActionAndATablatureStaffKeepsItsSlots) {
   const std::vector<char> before = tablature.n.bench.Bytes();
   tablature.n.bench.Do([&](CScoreOperator& op) { tablature.n.Measure(0)->AutoVoices(&op); });
   EXPECT_EQ("", Difference(before, tablature.n.bench.Bytes()));
+}
+
+// Eight bars of three events, each with two or three voices whose slots do
+// not continue the voices before them (the low voice first, as a recognised
+// page may leave them), and a grace event before the first event of every
+// other bar. The tracer takes an event's order as chosen before when its
+// voices and reference read as they did: after each edit of the table the
+// staff reordered from the edited bar (as an edit does) must equal the same
+// staff reordered with every order chosen afresh.
+struct VoiceStaff {
+  VoiceStaff() {
+    for (int bar = 3; bar < 8; ++bar) n.bench.Grid()->InsertNewSystem(static_cast<unsigned long>(bar), 1000, BarlineType(0));
+    for (int bar = 0; bar < 8; ++bar) {
+      for (int e = 0; e < 3; ++e) {
+        CVerticalEventChunk* event = n.AddEvent(bar, 1000 + 4000 * e);
+        const int low = (bar * 3 + e) % 5;
+        stems[bar][e][0] = n.AddStem(event, QVF_QUARTER, {0x8000 + low});
+        stems[bar][e][1] = n.AddStem(event, QVF_QUARTER, {0x8006 + (bar + e) % 4});
+        if ((bar + e) % 3 == 0) stems[bar][e][2] = n.AddStem(event, QVF_EIGHTH, {0x8003 + e});
+      }
+      if (bar % 2 == 1) {
+        CVerticalEventChunk* grace = n.AddEvent(bar, 999);
+        grace->SetGraceDirect(true);
+        n.AddStem(grace, QVF_EIGHTH, {0x8001});
+        n.AddStem(grace, QVF_EIGHTH, {0x8009});
+      }
+      n.Measure(bar)->SetupTimePositions(false);
+    }
+  }
+  CNoteChunk* Note(int bar, int e, int v) const { return stems[bar][e][v]->GetFirstNote2(); }
+  // What the bars' set-up gives: each event's time and grace offset, each
+  // measure's length and error mark.
+  std::string Times() const {
+    std::string text;
+    for (int bar = 0; bar < 8; ++bar) {
+      CMeasure* measure = n.Measure(bar);
+      text += std::to_string(measure->GetTimeLength()) + (measure->IsError() ? "!" : "") + ":";
+      for (CMeasureChunk* chunk : measure->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+          text += " " + std::to_string(event->GetTimePos()) + "+" + std::to_string(event->GetGraceOffset());
+      text += "\n";
+    }
+    return text;
+  }
+
+  NotationBench n;
+  CStemChunk* stems[8][3][3] = {};
+};
+
+TEST(VoiceOrder, OrdersTakenAsChosenBeforeEqualOrdersChosenAfresh) {
+  struct Edit {
+    const char* what;
+    int bar;  // reordered from here
+    std::function<void(VoiceStaff&, CScoreOperator&)> edit;
+  } edits[] = {
+      {"the first reordering of the staff", 0, [](VoiceStaff&, CScoreOperator&) {}},
+      {"nothing changed: the staff again", 0, [](VoiceStaff&, CScoreOperator&) {}},
+      {"a high note joins a low voice", 3,
+       [](VoiceStaff& s, CScoreOperator&) { s.n.AddNote(s.stems[3][1][0], 0x800C); }},
+      {"a stem turned down", 4, [](VoiceStaff& s, CScoreOperator& op) { s.stems[4][0][1]->Flip(&op, false); }},
+      {"a voice kept in slot 2", 5,
+       [](VoiceStaff& s, CScoreOperator&) { s.stems[5][1][0]->SetPermanentVoice(2); }},
+      {"a longer note still sounds at the next event", 2,
+       [](VoiceStaff& s, CScoreOperator&) {
+         s.stems[2][0][0]->SetDurationDirect(QVF_WHOLE);
+         s.n.Measure(2)->SetupTimePositions(false);
+       }},
+      {"a tie from the last event into the next bar", 5,
+       [](VoiceStaff& s, CScoreOperator&) {
+         auto* tie = new CTieChunkData(s.n.NewID());
+         tie->InsertSelf(s.n.Staff());
+         tie->AssociateDirect(s.Note(5, 2, 1));
+         tie->AssociateDirect(s.Note(6, 0, 0));
+         tie->CheckMeasures();
+       }},
+      {"a beam over two events", 6,
+       [](VoiceStaff& s, CScoreOperator&) {
+         CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, s.n.Staff());
+         beam->AssociateDirect(s.stems[6][1][0]);
+         beam->AssociateDirect(s.stems[6][2][0]);
+       }},
+      {"a stem removed", 1, [](VoiceStaff& s, CScoreOperator& op) { s.stems[1][2][1]->Remove(&op); }},
+      {"a grace event before the first event of bar 6", 6,
+       [](VoiceStaff& s, CScoreOperator&) {
+         CVerticalEventChunk* grace = s.n.AddEvent(6, 999);
+         grace->SetGraceDirect(true);
+         s.n.AddStem(grace, QVF_EIGHTH, {0x8002});
+         s.n.AddStem(grace, QVF_EIGHTH, {0x800A});
+         s.n.Measure(6)->SetupTimePositions(false);
+       }},
+  };
+  VoiceStaff remembered, afresh;
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    remembered.n.bench.Do([&](CScoreOperator& op) {
+      e.edit(remembered, op);
+      remembered.n.Measure(e.bar)->ReorderVoices(&op, false, false);
+    });
+    CVoiceTracer::s_bSkipRepeatedWork = false;
+    afresh.n.bench.Do([&](CScoreOperator& op) {
+      e.edit(afresh, op);
+      afresh.n.Measure(e.bar)->ReorderVoices(&op, false, false);
+    });
+    CVoiceTracer::s_bSkipRepeatedWork = true;
+    EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes()));
+    EXPECT_EQ(afresh.Times(), remembered.Times());
+  }
+  // Every recorded step undone, the two staves are alike again, and
+  // reordered once more they stay alike.
+  while (remembered.n.bench.m_Undo.Undo()) {}
+  while (afresh.n.bench.m_Undo.Undo()) {}
+  EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes())) << "undone";
+  remembered.n.bench.Do([&](CScoreOperator& op) { remembered.n.Measure(0)->ReorderVoices(&op, false, false); });
+  CVoiceTracer::s_bSkipRepeatedWork = false;
+  afresh.n.bench.Do([&](CScoreOperator& op) { afresh.n.Measure(0)->ReorderVoices(&op, false, false); });
+  CVoiceTracer::s_bSkipRepeatedWork = true;
+  EXPECT_EQ("", Difference(afresh.n.bench.Bytes(), remembered.n.bench.Bytes())) << "reordered after the undo";
 }
 
 TEST_F(MeasureCommands, SelectionCommandsReachOnlyTheEventsWithASelection) {

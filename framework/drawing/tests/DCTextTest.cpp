@@ -4,6 +4,7 @@
 // they stand in for), with tolerances for the text engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "framework/drawing/CDC.h"
 #include "framework/drawing/CFont.h"
+#include "platform/text/TextDrawing.h"
+#include "platform/text/TextEncoding.h"
 
 namespace {
 namespace ORKENNA_TEST_FILE {
@@ -148,6 +151,45 @@ TEST(Fonts, TextWidthsAndTheLettersThatFit) {
   EXPECT_FLOAT_EQ(wide.GetHorizontalScale(), 2.0f);
   EXPECT_NEAR(wide.MeasureText(nullptr, "H", 1), 2 * kH * 21 / 2048, 1);
   EXPECT_EQ(wide.CalculateNumLettersInWidth(nullptr, "HH", 2, int(kH * 21 / 2048) + 1), 1);
+}
+
+// Widths are kept by font and text: each font of the table measures the
+// same texts as the text engine does for its style, measured twice, after
+// the others have filled the kept widths.
+TEST(Fonts, AKeptWidthBelongsToItsFontAndText) {
+  struct Face {
+    const char* what;
+    int height, weight;
+    BYTE italic, underline;
+    const char* face;
+  } faces[] = {
+      {"plain", -20, FW_NORMAL, 0, 0, "Arial"},         {"taller", -40, FW_NORMAL, 0, 0, "Arial"},
+      {"bold", -20, FW_BOLD, 0, 0, "Arial"},            {"italic", -20, FW_NORMAL, 1, 0, "Arial"},
+      {"underlined", -20, FW_NORMAL, 0, 1, "Arial"},    {"another face", -20, FW_NORMAL, 0, 0, "Courier New"},
+  };
+  const char* texts[] = {"Hello", "Hell", "caf\xC3\xA9", "caf\x8E"};
+  for (int round = 0; round < 2; ++round) {
+    for (const Face& f : faces) {
+      CFont font;
+      font.CreateFont(f.height, 0, 0, 0, f.weight, f.italic, f.underline, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.face);
+      plat::TextStyle style;
+      font.Apply(style, 0);
+      for (const char* text : texts) {
+        std::string utf8;
+        ASSERT_TRUE(plat::ToUtf8WithFallback(text, std::strlen(text), utf8));
+        EXPECT_EQ(font.MeasureText(nullptr, text, int(std::strlen(text))),
+                  int(std::lround(plat::MeasureText(style, utf8))))
+            << f.what << " " << text << ", round " << round;
+      }
+    }
+  }
+  // A font made again with another height measures by its new height.
+  CFont font;
+  makeFont(font, -20, "Arial");
+  const int small = font.MeasureText(nullptr, "Hello", 5);
+  font.DeleteObject();
+  makeFont(font, -40, "Arial");
+  EXPECT_NEAR(font.MeasureText(nullptr, "Hello", 5), 2 * small, 1);
 }
 
 TEST(DCText, ExtentsAndMetrics) {
