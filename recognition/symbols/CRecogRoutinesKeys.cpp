@@ -14,12 +14,16 @@ using sigprof::Prof;
 
 namespace {
 
-// Where the successive accidentals of a key stand, as 128 + step.
+// Where the successive accidentals of a key stand, as 128 + step. The
+// seventh flat (F flat) stands in the first space of a treble stave and in
+// the space below a bass stave, where the flats' zigzag puts it (an octave
+// higher, on the top line or the fourth line, a seven-flat key would read
+// as six flats).
 #define S(a, b, c, d, e, f, g) {128 + a, 128 + b, 128 + c, 128 + d, 128 + e, 128 + f, 128 + g}
 const unsigned char treble_sharps[7] = S(8, 5, 9, 6, 3, 7, 4);
-const unsigned char treble_flats[7] = S(4, 7, 3, 6, 2, 5, 8);
+const unsigned char treble_flats[7] = S(4, 7, 3, 6, 2, 5, 1);
 const unsigned char bass_sharps[7] = S(6, 3, 7, 4, 1, 5, 2);
-const unsigned char bass_flats[7] = S(2, 5, 1, 4, 0, 3, 6);
+const unsigned char bass_flats[7] = S(2, 5, 1, 4, 0, 3, -1);
 const unsigned char altoA_sharps[7] = S(5, 2, 6, 3, 7, 4, 8);
 const unsigned char altoA_flats[7] = S(1, 4, 0, 3, 6, 9, 5);
 const unsigned char altoC_sharps[7] = S(7, 4, 8, 5, 9, 6, 3);

@@ -95,6 +95,23 @@ TEST(KeySignatures, SharpsAndFlatsOfTheClefsTables) {
   }
 }
 
+// Seven flats drawn where engravers put them, the F flat in the first space
+// of a treble stave and in the space below a bass stave, read as seven.
+TEST(KeySignatures, SevenFlatsAtTheirEngravedSteps) {
+  struct Case {
+    int clef;
+    std::vector<int> steps;
+  } cases[] = {{1, {4, 7, 3, 6, 2, 5, 1}}, {2, {2, 5, 1, 4, 0, 3, -1}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "clef " << k.clef);
+    KeyPage p;
+    for (size_t i = 0; i < k.steps.size(); ++i) Flat(p.page, 310 + int(i) * 24, StepRow(k.steps[i]));
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(k.clef, 300, rects), 0x207);
+  }
+}
+
 // Keys that must not be found, and the octave retry of the C-clef tables.
 TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
   struct Case {
