@@ -391,8 +391,13 @@ int CRecogRoutines::FindBackKey(int16_t clefKind, int16_t oldKey, QZRECT* rect, 
     const int bl = x;
     while (x < nn && proj[x] > t2) t2 = std::max<int>(t2, proj[x] - (proj[x] >> 2)), ++x;
     const int br = x;
-    if (ar <= al || br <= bl) continue;
-    QZRECT A2{int16_t(S.left + al), 0, int16_t(S.left + ar), 0}, B2{int16_t(S.left + bl), 0, int16_t(S.left + br), 0};
+    // The first natural's two entries of the list are the working storage
+    // of every later natural's strokes: after the walk they hold the
+    // strokes of the last natural examined.
+    QZRECT& A2 = strokes[ia];
+    QZRECT& B2 = strokes[ia + 1];
+    A2 = {int16_t(S.left + al), 0, int16_t(S.left + ar), 0};
+    B2 = {int16_t(S.left + bl), 0, int16_t(S.left + br), 0};
     int m = Cols(*this, A2.left, S.top, A2.right, mid, proj).mx;
     A2.top = int16_t(mid - m);
     m = Cols(*this, A2.left, A2.top, A2.right, S.bottom, proj).mx;
@@ -402,7 +407,7 @@ int CRecogRoutines::FindBackKey(int16_t clefKind, int16_t oldKey, QZRECT* rect, 
     m = Cols(*this, B2.left, S.top, B2.right, B2.bottom, proj).mx;
     B2.top = int16_t(B2.bottom - m);
     const int v = A2.bottom - B2.top;
-    if (A2.left - rect->right < (H >> 1) && B2.left - A2.right < (H >> 2) && A2.right - A2.left < t2 &&
+    if (ar > al && br > bl && A2.left - rect->right < (H >> 1) && B2.left - A2.right < (H >> 2) && A2.right - A2.left < t2 &&
         B2.right - B2.left < t2 && v > (H >> 2) && (B2.bottom - A2.top) - v > 2 * u &&
         v < (thickness >> 1) + (H >> 1) && B2.top - A2.top >= u && B2.bottom - A2.bottom >= u) {
       *rect = {A2.left, A2.top, B2.right, B2.bottom};
