@@ -19,6 +19,59 @@ QZRECT EmptyBoxAt(const StaveDescr& stave, int x) {
   return {int16_t(x), int16_t(cut.y[0]), int16_t(x), int16_t(cut.y[lines - 1])};
 }
 
+// The vertical strokes right of a barline at column x, as the stroke list
+// that the search for the naturals before a key change reads: the header's
+// first short counts the shorts in use (four of them the header), then one
+// box per stroke in ascending order of left edges. A stroke is a run of
+// neighbouring columns that each hold a black vertical run of at least one
+// and a half line distances in the band from half a stave above the top
+// line to half a stave below the bottom line (a natural's strokes cross
+// the lines they stand on in one run; the lines and a natural's bars give
+// short runs only); its box spans those columns and the runs' rows. The
+// window reaches four stave heights, room for seven naturals, and at most
+// 250 strokes are kept.
+void GatherStrokesRightOfBarline(const CRecogRoutines& routines, const StaveDescr& stave, int x, int16_t* list) {
+  list[0] = list[1] = 4;
+  StaveVCut cut{};
+  cut.x = x;
+  routines.m_cuts.GetStaveCutForDescr(cut, stave);
+  if (cut.lineCount != 5) return;
+  const int H = cut.y[4] - cut.y[0];
+  if (H <= 0) return;
+  const int width = routines.m_page.width, height = routines.m_page.height;
+  const int top = std::max(cut.y[0] - H / 2, 0), bottom = std::min(cut.y[4] + H / 2, height);
+  const int right = std::min({x + 4 * H, int(stave.w[StaveDescr::kRightX]), width});
+  const int least = std::max((3 * H) / 8, 2);
+  QZRECT* strokes = reinterpret_cast<QZRECT*>(list + 4);
+  int count = 0;
+  bool open = false;
+  for (int col = std::max(x, 0); col < right && count < 250; ++col) {
+    // The longest black run of the column inside the band.
+    int runTop = 0, runBottom = 0;
+    for (int y = top; y < bottom;) {
+      int16_t from = int16_t(y), to = int16_t(y);
+      const int paper = routines.m_rle.GetYSectionForPoint(col, &from, &to);
+      if (to <= y) break;
+      const int a = std::max<int>(from, top), b = std::min<int>(to, bottom);
+      if (!paper && b - a > runBottom - runTop) runTop = a, runBottom = b;
+      y = to;
+    }
+    if (runBottom - runTop >= least) {
+      if (!open) strokes[count] = {int16_t(col), int16_t(runTop), int16_t(col + 1), int16_t(runBottom)};
+      QZRECT& r = strokes[count];
+      r.right = int16_t(col + 1);
+      r.top = std::min<int16_t>(r.top, int16_t(runTop));
+      r.bottom = std::max<int16_t>(r.bottom, int16_t(runBottom));
+      open = true;
+    } else if (open) {
+      open = false;
+      ++count;
+    }
+  }
+  if (open && count < 250) ++count;
+  list[0] = list[1] = int16_t(4 + 4 * count);
+}
+
 }  // namespace
 
 void RecordStaveStart(SignatureColumn& c, int stave, int clefKind, const QZRECT& clefBox, int key,
@@ -114,9 +167,8 @@ void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, in
         next = s + 1 < staves ? &page->stave[s + 1] : nullptr;
         // The time-signature vote leaves the triple empty.
         triple[0] = &previous, triple[1] = &current, triple[2] = &next;
-        // The measure's stroke list is not gathered here, so the naturals
-        // before a change are not looked for.
-        (*buffers)[0][0] = (*buffers)[0][1] = 4;
+        // The strokes after the barline, where naturals may cancel the key.
+        GatherStrokesRightOfBarline(routines, stave, x, (*buffers)[0]);
         (*buffers)[10] = (*buffers)[8] + s * kSignatureStaveRecordBytes / 2;
         found = routines.GetSgnClfChange(int16_t(s), int16_t(x), &c.clefs, &c.keys, &c.times, &c.rects, &triple,
                                          buffers);

@@ -14,12 +14,16 @@ using sigprof::Prof;
 
 namespace {
 
-// Where the successive accidentals of a key stand, as 128 + step.
+// Where the successive accidentals of a key stand, as 128 + step. The
+// seventh flat (F flat) stands in the first space of a treble stave and in
+// the space below a bass stave, where the flats' zigzag puts it (an octave
+// higher, on the top line or the fourth line, a seven-flat key would read
+// as six flats).
 #define S(a, b, c, d, e, f, g) {128 + a, 128 + b, 128 + c, 128 + d, 128 + e, 128 + f, 128 + g}
 const unsigned char treble_sharps[7] = S(8, 5, 9, 6, 3, 7, 4);
-const unsigned char treble_flats[7] = S(4, 7, 3, 6, 2, 5, 8);
+const unsigned char treble_flats[7] = S(4, 7, 3, 6, 2, 5, 1);
 const unsigned char bass_sharps[7] = S(6, 3, 7, 4, 1, 5, 2);
-const unsigned char bass_flats[7] = S(2, 5, 1, 4, 0, 3, 6);
+const unsigned char bass_flats[7] = S(2, 5, 1, 4, 0, 3, -1);
 const unsigned char altoA_sharps[7] = S(5, 2, 6, 3, 7, 4, 8);
 const unsigned char altoA_flats[7] = S(1, 4, 0, 3, 6, 9, 5);
 const unsigned char altoC_sharps[7] = S(7, 4, 8, 5, 9, 6, 3);
@@ -387,8 +391,13 @@ int CRecogRoutines::FindBackKey(int16_t clefKind, int16_t oldKey, QZRECT* rect, 
     const int bl = x;
     while (x < nn && proj[x] > t2) t2 = std::max<int>(t2, proj[x] - (proj[x] >> 2)), ++x;
     const int br = x;
-    if (ar <= al || br <= bl) continue;
-    QZRECT A2{int16_t(S.left + al), 0, int16_t(S.left + ar), 0}, B2{int16_t(S.left + bl), 0, int16_t(S.left + br), 0};
+    // The first natural's two entries of the list are the working storage
+    // of every later natural's strokes: after the walk they hold the
+    // strokes of the last natural examined.
+    QZRECT& A2 = strokes[ia];
+    QZRECT& B2 = strokes[ia + 1];
+    A2 = {int16_t(S.left + al), 0, int16_t(S.left + ar), 0};
+    B2 = {int16_t(S.left + bl), 0, int16_t(S.left + br), 0};
     int m = Cols(*this, A2.left, S.top, A2.right, mid, proj).mx;
     A2.top = int16_t(mid - m);
     m = Cols(*this, A2.left, A2.top, A2.right, S.bottom, proj).mx;
@@ -398,7 +407,7 @@ int CRecogRoutines::FindBackKey(int16_t clefKind, int16_t oldKey, QZRECT* rect, 
     m = Cols(*this, B2.left, S.top, B2.right, B2.bottom, proj).mx;
     B2.top = int16_t(B2.bottom - m);
     const int v = A2.bottom - B2.top;
-    if (A2.left - rect->right < (H >> 1) && B2.left - A2.right < (H >> 2) && A2.right - A2.left < t2 &&
+    if (ar > al && br > bl && A2.left - rect->right < (H >> 1) && B2.left - A2.right < (H >> 2) && A2.right - A2.left < t2 &&
         B2.right - B2.left < t2 && v > (H >> 2) && (B2.bottom - A2.top) - v > 2 * u &&
         v < (thickness >> 1) + (H >> 1) && B2.top - A2.top >= u && B2.bottom - A2.bottom >= u) {
       *rect = {A2.left, A2.top, B2.right, B2.bottom};

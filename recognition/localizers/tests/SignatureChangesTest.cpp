@@ -27,6 +27,16 @@ void Sharp(InkPage& p, int x, int yc) {
   p.Slant(x, yc + d / 2 + 3, x + 19, yc + d / 2 - 3, 6);
 }
 
+// A natural on row yc, its left edge at x: the left stroke stands higher,
+// the right one lower, joined by two bars rising to the right.
+void Natural(InkPage& p, int x, int yc) {
+  const int d = kSpace;
+  p.Fill(x + 2, yc - 3 * d / 2, x + 5, yc + d / 2 + 3);
+  p.Fill(x + 11, yc - d / 2 - 3, x + 14, yc + 3 * d / 2);
+  p.Slant(x + 2, yc - d / 2 + 2, x + 14, yc - d / 2 - 2, 5);
+  p.Slant(x + 2, yc + d / 2 + 2, x + 14, yc + d / 2 - 2, 5);
+}
+
 // The keys the routines hand to the page: (stave, flats, count, x).
 struct Recorder : IPageNotation {
   struct Key {
@@ -56,11 +66,16 @@ TEST(SignatureChanges, KeyChangesRightOfTheBarlines) {
     std::map<int, int> sharps;  // measure -> sharps drawn right of its barline
     std::vector<int> recorded;  // counts recorded, measure by measure
     std::vector<int> keys;      // column keys of measures 2 to 4
+    std::map<int, int> naturals = {};  // measure -> naturals before its sharps
   } cases[] = {
       {"no change", {}, {}, {0, 0, 0}},
       {"three sharps, then a longer key", {{2, 3}, {4, 4}}, {3, 4}, {0x103, 0, 0x104}},
       {"fewer sharps without naturals are no change", {{2, 3}, {3, 2}}, {3}, {0x103, 0, 0}},
       {"the stave start's measure is not searched", {{1, 3}}, {}, {0, 0, 0}},
+      // The naturals stand where the old key's sharps stood; the strokes
+      // right of the barline tell them.
+      {"naturals cancel three sharps, then one sharp", {{2, 3}, {3, 1}}, {3, 1}, {0x103, 0x101, 0}, {{3, 3}}},
+      {"naturals cancel three sharps to no key", {{2, 3}}, {3, 0}, {0x103, -3, 0}, {{3, 3}}},
   };
   const unsigned char *table = nullptr, *flats = nullptr;
   ASSERT_TRUE(CRecogRoutines::KeyTables(1, &table, &flats));
@@ -74,8 +89,13 @@ TEST(SignatureChanges, KeyChangesRightOfTheBarlines) {
     InkPage page(1600, 600);
     page.Stave(kLeft, kRight, kTop, kSpace, kThick);
     for (int i = 1; i < 5; ++i) page.Fill(bars[i] - 3, kTop, bars[i], kTop + 4 * kSpace + kThick);
-    for (const auto& [measure, count] : c.sharps)
-      for (int i = 0; i < count; ++i) Sharp(page, bars[measure - 1] + 10 + i * 24, StepRow(table[i] - 128));
+    for (const auto& [measure, count] : c.naturals)
+      for (int i = 0; i < count; ++i) Natural(page, bars[measure - 1] + 10 + i * 24, StepRow(table[i] - 128));
+    for (const auto& [measure, count] : c.sharps) {
+      const int after = c.naturals.count(measure) ? c.naturals.at(measure) : 0;
+      for (int i = 0; i < count; ++i)
+        Sharp(page, bars[measure - 1] + 10 + (after + i) * 24, StepRow(table[i] - 128));
+    }
     ASSERT_TRUE(page.Load(*rr));
     PageDescr* descr = rr->m_pageDescr;
     ASSERT_EQ(1, descr->staveCount);

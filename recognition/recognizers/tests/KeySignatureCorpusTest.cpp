@@ -179,7 +179,11 @@ std::vector<std::string> Pages() {
     if (DIR* d = opendir((folder + (folder == kAbc ? "" : "/pages")).c_str())) {
       while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".tif") names.push_back(name.substr(0, name.size() - 4));
+        // Pages whose key changes inside the piece have no one key per
+        // stave to set a stave's keys beside; their scores are measured bar
+        // by bar (tools/recognise, TimeSignatureCorpus).
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tif" && name.compare(0, 8, "changes-") != 0)
+          names.push_back(name.substr(0, name.size() - 4));
       }
       closedir(d);
     }

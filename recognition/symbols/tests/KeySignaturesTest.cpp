@@ -95,6 +95,23 @@ TEST(KeySignatures, SharpsAndFlatsOfTheClefsTables) {
   }
 }
 
+// Seven flats drawn where engravers put them, the F flat in the first space
+// of a treble stave and in the space below a bass stave, read as seven.
+TEST(KeySignatures, SevenFlatsAtTheirEngravedSteps) {
+  struct Case {
+    int clef;
+    std::vector<int> steps;
+  } cases[] = {{1, {4, 7, 3, 6, 2, 5, 1}}, {2, {2, 5, 1, 4, 0, 3, -1}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "clef " << k.clef);
+    KeyPage p;
+    for (size_t i = 0; i < k.steps.size(); ++i) Flat(p.page, 310 + int(i) * 24, StepRow(k.steps[i]));
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(k.clef, 300, rects), 0x207);
+  }
+}
+
 // Keys that must not be found, and the octave retry of the C-clef tables.
 TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
   struct Case {
@@ -206,36 +223,51 @@ std::pair<QZRECT, QZRECT> Natural(InkPage& p, int x, int yc) {
 
 }  // namespace
 
-// An old key of four sharps cancelled by naturals at the first three sharp
-// places: a majority of the four is cancelled; the first natural alone is
-// not enough.
+// Old keys of sharps cancelled by naturals at their first sharp places: a
+// majority of the old accidentals from the first natural on is cancelled
+// (three naturals for four sharps; one is not enough). The stroke list's
+// two entries of the first natural serve as working storage for the later
+// naturals: after the call they hold the strokes of the last natural
+// examined, the first one itself when no later place is examined, and the
+// entries after them stay as they were.
 TEST(KeySignatures, NaturalsCancelTheOldKey) {
   const unsigned char *sharps, *flats;
   ASSERT_TRUE(CRecogRoutines::KeyTables(1, &sharps, &flats));
-  for (int naturals : {3, 1}) {
-    SCOPED_TRACE(testing::Message() << naturals << " naturals");
+  struct Case {
+    int oldKey, naturals, cancelled;
+    int lastExamined;  // the natural whose strokes the first two entries end with; -1 none drawn there
+  } cases[] = {{0x104, 3, 4, -1}, {0x104, 1, 0, -1}, {0x103, 3, 3, 2}, {0x101, 1, 1, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "old key " << std::hex << k.oldKey << std::dec << ", " << k.naturals
+                                    << " naturals");
     KeyPage p;
-    std::pair<QZRECT, QZRECT> first{};
-    for (int i = 0; i < naturals; ++i) {
-      const auto strokes = Natural(p.page, 320 + i * 24, StepRow(sharps[i] - 128));
-      if (i == 0) first = strokes;
+    std::vector<QZRECT> strokes;
+    for (int i = 0; i < k.naturals; ++i) {
+      const auto natural = Natural(p.page, 320 + i * 24, StepRow(sharps[i] - 128));
+      strokes.push_back(natural.first);
+      strokes.push_back(natural.second);
     }
     ASSERT_TRUE(p.Load());
     // The stave's stroke list: a four-short header, then the strokes.
-    p.b0[0] = 4 + 8;
-    std::copy(&first.first.left, &first.first.left + 4, &p.b0[4]);
-    std::copy(&first.second.left, &first.second.left + 4, &p.b0[8]);
+    p.b0[0] = int16_t(4 + 4 * strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) std::copy(&strokes[i].left, &strokes[i].left + 4, &p.b0[4 + 4 * i]);
+    const std::vector<int16_t> before(p.b0.begin(), p.b0.begin() + p.b0[0]);
     const StaveVCut& c = p.current->cut[0];
     QZRECT rect{300, int16_t(c.y[0]), 310, int16_t(c.y[4])};
-    const std::vector<int16_t> list(p.b0.begin(), p.b0.begin() + 12);
-    const int n = p.rr.FindBackKey(1, 0x104, &rect, &p.staveSlots, &p.buffers);
-    EXPECT_EQ(n, naturals == 3 ? 4 : 0);
-    // The later naturals are measured aside: the stave's stroke list, which
-    // the stages read again, keeps the strokes it had.
-    EXPECT_EQ(std::vector<int16_t>(p.b0.begin(), p.b0.begin() + 12), list);
+    const int n = p.rr.FindBackKey(1, int16_t(k.oldKey), &rect, &p.staveSlots, &p.buffers);
+    EXPECT_EQ(n, k.cancelled);
     if (n) {
       EXPECT_EQ(rect.left, 320);
-      EXPECT_GT(rect.right, 320 + 2 * 24);
+      EXPECT_GE(rect.right, 320 + (k.naturals - 1) * 24 + 14);
+    }
+    EXPECT_EQ(std::vector<int16_t>(p.b0.begin() + 12, p.b0.begin() + before.size()),
+              std::vector<int16_t>(before.begin() + 12, before.end()));
+    if (k.lastExamined < 0) continue;
+    const QZRECT* entries = reinterpret_cast<const QZRECT*>(&p.b0[4]);
+    for (int e = 0; e < 2; ++e) {
+      const QZRECT& drawn = strokes[2 * k.lastExamined + e];
+      EXPECT_NEAR(entries[e].left, drawn.left, 1) << "stroke " << e;
+      EXPECT_NEAR(entries[e].right, drawn.right, 1) << "stroke " << e;
     }
   }
 }

@@ -8,6 +8,19 @@
 // worse. The pages are measured in four shards, each a test of its own;
 // the test program run by itself writes the figures of all shards, in
 // order, to ORKENNA_SIGNATURE_FIGURES.
+//
+// Every row also names what was read instead of the source's key or time
+// (`key=3b:2` reads three flats on two staves where the source has another
+// key or none), so that the figures per kind follow from the rows: per key
+// (7b to 7#) and per time, at each resolution, the staves or first systems
+// whose source has it, those read so (found), those read otherwise or not
+// at all (missed), and the staves or systems read so whose source has
+// another (false). Each shard works them out from its own pages' rows and
+// the committed rows of the others, and holds them to the committed table
+// (the `kind` rows): found must not fall, missed and false must not rise.
+// Pages whose key or time changes inside the piece (`changes-*`) are
+// measured in the recognised scores only, where the bars say which key is
+// in force (tools/recognise, SignatureChanges).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,7 +94,24 @@ Source ReadSource(const std::string& folder, const std::string& piece) {
 struct Figures {
   int keyStaves = 0, keyRight = 0, keyWrong = 0, keyMissed = 0, keyFalse = 0;
   int timeSystems = 0, timeRight = 0, timeWrong = 0, timeMissed = 0, timeFalse = 0;
+  // What was read where the source has another key or time (or none), by
+  // the name of the kind read.
+  std::map<std::string, int> keysRead, timesRead;
+  std::string sourceKey, sourceTime;  // the kinds of the page's source
 };
+
+// A key code's kind: "0", or the count and "#" or "b".
+std::string KeyKind(int code) {
+  if ((code & 0xFF) == 0) return "0";
+  return std::to_string(code & 0xFF) + ((code & 0x100) ? "#" : "b");
+}
+
+// A time code's kind: "3/4", "12/8", or "common" and "cut" for the signs.
+std::string TimeKind(int code) {
+  if (code == 4) return "common";
+  if (code == 2) return "cut";
+  return std::to_string(code >> 8) + "/" + std::to_string(code & 0xFF);
+}
 
 std::vector<BYTE> At200Dpi(const IMGSTRUCT* img, int w, int h, int* w2, int* h2, int* rowBytes) {
   *w2 = w * 2 / 3, *h2 = h * 2 / 3, *rowBytes = ((*w2 + 31) >> 5) * 4;
@@ -107,6 +137,8 @@ Figures Measure(const std::string& folder, const std::string& stem, bool at200) 
   const std::string piece = turnedNoisy ? stem.substr(0, stem.size() - twoWord.size()) : stem.substr(0, stem.rfind('-'));
   const Source src = ReadSource(folder, piece);
   EXPECT_FALSE(src.clefs.empty()) << piece;
+  f.sourceKey = KeyKind(src.key);
+  f.sourceTime = src.time ? TimeKind(src.time) : "none";
   IMGSTRUCT* img = LoadImg((folder + "/pages/" + stem + ".tif").c_str());
   EXPECT_NE(img, nullptr) << stem;
   if (!img || src.clefs.empty()) {
@@ -166,6 +198,7 @@ Figures Measure(const std::string& folder, const std::string& stem, bool at200) 
     const int key = rr.FindKeySign(1, int16_t(kind), &slot[1], &triple, &buffers);
     keys[0][s] = int16_t(key);
     ++f.keyStaves;
+    if (key != 0 && key != src.key) ++f.keysRead[KeyKind(key)];
     if (src.key == 0) {
       if (key != 0) ++f.keyFalse;
     } else if (key == src.key) {
@@ -192,6 +225,7 @@ Figures Measure(const std::string& folder, const std::string& stem, bool at200) 
     if (!first) continue;
     const int want = size_t(s) < systems.size() && systems[size_t(s)] == 0 ? src.time : 0;
     const int got = times[0][s];
+    if (got != 0 && got != want) ++f.timesRead[TimeKind(got)];
     if (std::getenv("ORKENNA_SIGNATURE_TRACE"))
       std::printf("%s%s system at stave %d time want %#x got %#x\n", stem.c_str(), at200 ? "@200dpi" : "", s, want, got);
     if (want == 0) {
@@ -215,6 +249,50 @@ std::string Row(const Figures& f) {
   return o.str();
 }
 
+// A page's row with the kinds read in place of the source's.
+std::string FullRow(const Figures& f) {
+  std::string row = Row(f);
+  for (const auto& [kind, n] : f.keysRead) row += " key=" + kind + ":" + std::to_string(n);
+  for (const auto& [kind, n] : f.timesRead) row += " time=" + kind + ":" + std::to_string(n);
+  return row;
+}
+
+// The figures of one kind at one resolution.
+struct KindFigures {
+  int count = 0, found = 0, missed = 0, falseReads = 0;
+};
+
+// "key 3b" or "time 6/8", then "@200dpi" for the pages drawn again.
+using KindTable = std::map<std::string, KindFigures>;
+
+void AddToKinds(KindTable& kinds, const Figures& f, bool at200) {
+  const std::string dpi = at200 ? "@200dpi" : "";
+  KindFigures& k = kinds["key " + f.sourceKey + dpi];
+  k.count += f.keyStaves, k.found += f.sourceKey == "0" ? f.keyStaves - f.keyFalse : f.keyRight;
+  k.missed += f.keyWrong + f.keyMissed;
+  if (f.sourceKey == "0") k.missed += f.keyFalse;
+  for (const auto& [kind, n] : f.keysRead) kinds["key " + kind + dpi].falseReads += n;
+  if (f.timeSystems > 0) {
+    KindFigures& t = kinds["time " + f.sourceTime + dpi];
+    t.count += f.timeSystems, t.found += f.timeRight, t.missed += f.timeWrong + f.timeMissed;
+  }
+  for (const auto& [kind, n] : f.timesRead) kinds["time " + kind + dpi].falseReads += n;
+}
+
+// A committed page row: the figures and the kinds read instead.
+bool ParseRow(std::istringstream& row, Figures& c) {
+  if (!(row >> c.keyStaves >> c.keyRight >> c.keyWrong >> c.keyMissed >> c.keyFalse >> c.timeSystems >> c.timeRight >>
+        c.timeWrong >> c.timeMissed >> c.timeFalse))
+    return false;
+  for (std::string word; row >> word;) {
+    const size_t eq = word.find('='), colon = word.rfind(':');
+    if (eq == std::string::npos || colon == std::string::npos || colon < eq) continue;
+    const int n = std::atoi(word.c_str() + colon + 1);
+    (word.compare(0, eq, "key") == 0 ? c.keysRead : c.timesRead)[word.substr(eq + 1, colon - eq - 1)] = n;
+  }
+  return true;
+}
+
 constexpr int kShards = 4;
 
 }  // namespace
@@ -234,11 +312,14 @@ TEST_P(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
       closedir(d);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& n : names) stems.emplace_back(folder, n);
+    for (const std::string& n : names)
+      if (n.compare(0, 8, "changes-") != 0) stems.emplace_back(folder, n);
   }
   ASSERT_FALSE(stems.empty());
+  const std::vector<std::pair<std::string, std::string>> everyPage = stems;
   stems = ShardOf(stems, GetParam(), kShards);
   std::map<std::string, Figures> committed;
+  KindTable committedKinds;
   {
     std::ifstream in(kCorpus + "/SIGNATURES");
     std::string line;
@@ -246,20 +327,30 @@ TEST_P(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream row(line);
       std::string stem;
+      row >> stem;
+      if (stem == "kind") {
+        std::string what, kind;
+        KindFigures k;
+        if (row >> what >> kind >> k.count >> k.found >> k.missed >> k.falseReads) committedKinds[what + " " + kind] = k;
+        continue;
+      }
       Figures c;
-      if (row >> stem >> c.keyStaves >> c.keyRight >> c.keyWrong >> c.keyMissed >> c.keyFalse >> c.timeSystems >>
-          c.timeRight >> c.timeWrong >> c.timeMissed >> c.timeFalse)
-        committed[stem] = c;
+      if (ParseRow(row, c)) committed[stem] = c;
     }
   }
   std::ostringstream table;
   Figures all;
+  // Every page measured by this process: the test program run by itself
+  // measures every shard in turn, and its last shard's table per kind then
+  // comes from the pages as measured.
+  static std::map<std::string, Figures> measured;
   for (const auto& [folder, stem] : stems)
     for (bool at200 : {false, true}) {
       const std::string key = stem + (at200 ? "@200dpi" : "");
       SCOPED_TRACE(key);
-      const Figures f = Measure(folder, stem, at200);
-      table << key << ' ' << Row(f) << '\n';
+      Figures f = Measure(folder, stem, at200);
+      table << key << ' ' << FullRow(f) << '\n';
+      measured[key] = f;
       all.keyStaves += f.keyStaves, all.keyRight += f.keyRight, all.keyWrong += f.keyWrong;
       all.keyMissed += f.keyMissed, all.keyFalse += f.keyFalse, all.timeSystems += f.timeSystems;
       all.timeRight += f.timeRight, all.timeWrong += f.timeWrong, all.timeMissed += f.timeMissed;
@@ -281,6 +372,42 @@ TEST_P(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
       table.str().c_str(), Row(all).c_str());
   if (const char* out = std::getenv("ORKENNA_SIGNATURE_FIGURES"))
     std::ofstream(out, GetParam() == 0 ? std::ios::trunc : std::ios::app) << table.str();
+
+  // The figures per kind over every page: this shard's pages as measured,
+  // the others' as committed (their sources' kinds read again).
+  KindTable kinds;
+  for (const auto& [folder, stem] : everyPage)
+    for (bool at200 : {false, true}) {
+      const std::string key = stem + (at200 ? "@200dpi" : "");
+      if (const auto it = measured.find(key); it != measured.end()) {
+        AddToKinds(kinds, it->second, at200);
+        continue;
+      }
+      const auto it = committed.find(key);
+      if (it == committed.end()) continue;
+      Figures c = it->second;
+      const std::string twoWord = "-rotate-noise";
+      const bool turnedNoisy =
+          stem.size() > twoWord.size() && stem.compare(stem.size() - twoWord.size(), twoWord.size(), twoWord) == 0;
+      const Source src =
+          ReadSource(folder, turnedNoisy ? stem.substr(0, stem.size() - twoWord.size()) : stem.substr(0, stem.rfind('-')));
+      c.sourceKey = KeyKind(src.key);
+      c.sourceTime = src.time ? TimeKind(src.time) : "none";
+      AddToKinds(kinds, c, at200);
+    }
+  std::ostringstream kindRows;
+  for (const auto& [name, k] : kinds) {
+    kindRows << "kind " << name << ' ' << k.count << ' ' << k.found << ' ' << k.missed << ' ' << k.falseReads << '\n';
+    const auto it = committedKinds.find(name);
+    if (it == committedKinds.end()) continue;
+    SCOPED_TRACE("kind " + name);
+    EXPECT_GE(k.found, it->second.found);
+    EXPECT_LE(k.missed, it->second.missed);
+    EXPECT_LE(k.falseReads, it->second.falseReads);
+  }
+  std::printf("# kind what name count found missed false\n%s", kindRows.str().c_str());
+  if (const char* out = std::getenv("ORKENNA_SIGNATURE_FIGURES"))
+    if (GetParam() == kShards - 1) std::ofstream(out, std::ios::app) << kindRows.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SignatureCorpus, testing::Range(0, kShards));

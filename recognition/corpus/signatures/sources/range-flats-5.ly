@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 17)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new PianoStaff << \new Staff { \clef "treble" \key des \major \time 3/4 ges'8 aes'2 bes'8 | c'4 f'8 ees''4 aes'8 | ees''8 ees''4 ees'4 f''8 | ges'4 ges'4 ges'8 f''8 | ees''4 ees''4 ees'8 bes'8 | des''4 aes'4 c'8 bes''8 | bes'8 c'4 des''8 c'4 | bes''8 c''2 ges'8 | bes''4 f'4 des'4 | ges'4 des''2 | des'4 ges''2 | bes''8 des'8 aes'8 f'8 aes'8 c''8 | aes'8 des''4 bes'8 des''8 f'8 | ges''8 f'4 bes''8 c'4 | bes'2 ges''8 ges''8 | des'8 ees'2 f'8 | ees'4 ges''4 bes'4 | ees''2 ees''4 | f'2 f''8 f''8 | aes'8 c'4 c''4 f'8 | c'4 aes'4 bes'4 | bes''2 c'4 | ges'8 ges''8 bes''4 aes'4 | aes''4 c'8 aes'4 f''8 | }
+\new Staff { \clef "bass" \key des \major \time 3/4 c,8 ees8 f,4 aes4 | aes2 aes,4 | f,4 bes,8 ges,8 ees4 | ges,4 f4 des,4 | f,4 c8 ees8 f4 | f,8 ges4 ees4 des8 | c,8 f2 f,8 | aes8 c,8 bes,2 | aes,4 c,4 bes,4 | aes,8 ges8 ges,4 bes8 des,8 | c4 aes,2 | aes,8 c,4 bes,8 f,8 ges,8 | ges8 bes,8 ees,2 | aes,8 ges8 f,2 | ges8 c,8 bes,8 ees,8 ees4 | des,8 des,2 c,8 | c2 bes8 c,8 | des8 aes,8 aes,8 bes,4 aes8 | des4 aes,8 des,4 des8 | f,4 f,4 ees4 | bes2 des,8 ees,8 | f,4 ges,4 bes8 ges8 | f,8 aes,4 aes8 ges,8 aes8 | des,8 f4 bes8 c8 f,8 | } >> }

@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 20)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new PianoStaff << \new Staff { \clef "treble" \key ges \major \time 12/8 ees''2 ces'8 ces''2 des'8 ces''8 ges''8 | ces'8 bes'4 ces'4 des''8 bes''8 aes'4 ges''4 aes''8 | ges''8 ges'8 aes'8 ges''8 aes''4 aes''4 des''8 ges'4 des'8 | aes'4 ees''8 ces''8 bes''4 bes'4 aes'4 ges'4 | aes''2 ces'8 ees''4 des''2 aes''8 | des''4 f''2 f'4 ges''4 ges'8 bes'8 | ges'2 aes''8 ees'4 bes''8 ces''8 f''4 aes''8 | f'8 bes'4 bes''8 f''4 aes''8 des'2 ees''8 | des''4 bes''8 bes''4 aes''4 ees''8 ees''2 | des'8 ces''8 ces'8 ges''2 bes'4 ees'4 ges'8 | ces''4 f'4 ces'8 aes''4 f'4 des'8 bes'4 | bes''8 aes''2 bes''4 bes'4 f''4 ces'8 | }
+\new Staff { \clef "bass" \key ges \major \time 12/8 des,8 ces,4 ges,4 ees,2 ees,8 aes8 bes8 | ces4 des,2 des,8 des,8 ees4 ces,8 ees8 | bes2 ges8 ees,4 ges,4 ges,8 bes,4 | f,4 ces,8 bes,4 des,8 aes8 des,2 ges8 | ees2 f8 f,8 ces4 ges4 des,4 | f,8 f,4 des,8 aes,4 f4 des,2 | ges,8 bes,4 ees8 aes,8 aes2 des4 ges8 | ges,8 des,8 f8 f2 ces2 ees8 | ces4 ees4 bes,2 ges2 | aes,4 aes,4 aes,4 bes,2 des4 | ges,8 aes8 ces,4 ces4 ees8 f2 bes8 | bes8 ges,8 f2 ees,2 des8 aes,8 | } >> }

@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 17)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new PianoStaff << \new Staff { \clef "treble" \key fis \major \time 3/4 gis'8 cis'8 cis''4 dis'8 b'8 | ais''2 dis''4 | eis''8 dis''2 ais''8 | ais''8 eis''4 eis'8 ais'4 | dis'2 ais''4 | dis'8 fis''4 gis'8 fis''8 fis'8 | fis''4 dis''4 ais''8 b'8 | eis'4 cis'4 fis'4 | fis''8 dis'8 eis'8 cis''8 b''8 eis'8 | gis'4 fis'4 fis''4 | dis''4 dis''4 gis'4 | dis''8 eis'4 b'4 eis'8 | fis'4 eis'4 b''8 eis'8 | b'2 gis'8 ais''8 | eis'8 eis''8 gis'2 | fis''8 b''2 eis'8 | ais'8 b''4 cis''4 b'8 | fis''4 gis'2 | cis''4 dis'4 cis'8 cis''8 | b''8 eis''8 ais'4 ais'8 fis''8 | gis''8 dis''8 cis'2 | b'8 b'2 cis'8 | gis''8 cis''4 ais'8 dis'8 eis''8 | fis'2 dis''4 | }
+\new Staff { \clef "bass" \key fis \major \time 3/4 gis,4 fis2 | ais4 dis,2 | dis,2 fis,4 | gis8 cis4 b8 ais,4 | cis,8 fis2 ais,8 | ais2 ais4 | dis8 b,4 fis4 dis,8 | ais8 fis,4 gis,8 dis,4 | gis8 cis4 fis,4 eis8 | gis,4 b,4 dis,4 | fis4 dis4 gis,4 | dis4 eis,4 gis8 dis,8 | eis,2 ais4 | b,8 dis,8 ais4 dis4 | eis8 gis4 fis4 gis8 | ais,4 cis8 fis4 b,8 | b,4 dis,8 cis8 cis,8 b8 | fis8 b,4 b,8 fis8 ais,8 | eis,4 gis,8 eis,8 b,8 b8 | cis4 eis,4 fis4 | eis4 b,4 gis8 eis8 | b,2 ais,4 | ais8 ais,8 cis4 cis8 eis8 | eis,8 fis4 b8 b4 | } >> }

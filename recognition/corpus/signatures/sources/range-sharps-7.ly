@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 20)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new PianoStaff << \new Staff { \clef "treble" \key cis \major \time 6/8 fis'8 bis'4 gis''4 ais''8 | bis''4 eis''4 eis'4 | eis''4 bis''8 dis''4 fis'8 | dis'8 cis'8 cis'8 cis'4 eis''8 | cis''8 fis''8 fis''2 | cis''8 gis''8 fis''8 bis'8 ais'4 | eis''4 ais''4 ais'4 | dis'2 bis''4 | eis'8 dis''8 ais''8 eis'8 bis''8 fis''8 | eis'8 gis''8 bis''8 gis'4 dis''8 | gis''8 ais'8 fis''2 | fis'2 ais'4 | bis'8 dis'2 dis'8 | cis''4 ais'2 | bis''8 ais'8 eis'8 eis'4 eis'8 | eis''4 ais'8 cis'4 cis''8 | fis'2 ais'4 | eis''4 eis'4 bis'4 | fis'8 bis'8 eis'8 gis''4 bis'8 | fis'4 cis'8 eis'8 gis''4 | eis'4 fis''2 | eis'8 eis'4 fis'8 cis'4 | dis''8 gis'4 fis'4 eis''8 | fis'2 eis''4 | }
+\new Staff { \clef "bass" \key cis \major \time 6/8 bis4 eis4 gis8 dis8 | fis,8 fis,8 bis,4 ais8 ais8 | cis2 bis,4 | eis,4 dis,4 dis8 ais,8 | gis8 ais,4 dis,4 dis8 | cis8 fis4 bis,8 dis,4 | ais8 cis2 ais,8 | bis,4 ais,2 | fis8 cis8 cis,8 dis8 gis,4 | bis8 cis,4 cis,4 ais,8 | cis8 cis,8 eis4 ais8 dis8 | ais8 ais2 eis,8 | fis,2 gis,4 | eis,4 dis4 cis8 fis,8 | fis,2 bis,8 ais,8 | ais8 ais,8 ais2 | ais,4 ais2 | fis,8 fis2 fis8 | fis2 ais,4 | cis8 dis,2 fis,8 | dis8 gis,8 ais,8 ais4 fis,8 | cis4 gis,8 eis,8 eis,4 | dis,8 cis,8 cis,2 | gis4 fis2 | } >> }
