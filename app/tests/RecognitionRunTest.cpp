@@ -407,6 +407,11 @@ TEST_F(RecognitionRunTest, TheSamplePageIsRecognisedFromItsImageWindowIntoAScore
   EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 100);
   EXPECT_EQ(CountContent(*score).notes, 259);
   EXPECT_TRUE(score->HasAssociatedImages());
+  // The recognised page's template is the page image's size at its
+  // resolution (2479 x 3508 pixels at 300 dpi), in layout units.
+  const CPageInfo recognised = score->GetPart(0)->GetPageTemplates().GetLastRecognizedPageInfo();
+  EXPECT_EQ(recognised.m_nWidth, 2479 * 9144 / 300);
+  EXPECT_EQ(recognised.m_nHeight, 3508 * 9144 / 300);
 
   // Beside its page image: an image pane and a score pane.
   COrkenna4View* imagePane = nullptr;
