@@ -97,6 +97,11 @@ varnok::Rect CLocNote::CreateRectForNet(const varnok::Rect& r, int size) {
   return varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side);
 }
 
+varnok::Rect CLocNote::CreateHeadRectForNet(const varnok::Rect& r) {
+  const int dx = (r.width + 10) / 20, dy = (r.height + 10) / 20;
+  return varnok::Rect(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
+}
+
 int FindWidthForSolid(const short* p, int n, int a, int b, int fromEnd) {
   if (n <= 0) return 0;
   auto at = [&](int k) { return int(p[fromEnd ? n - 1 - k : k]); };
@@ -485,12 +490,12 @@ int CLocNote::RecognizeOpen(short* p, CLocStaveParams& params, int* lookedOpen) 
   return 0;
 }
 
-void CLocNote::RecognizeByNet(const CLocStaveParams& params) {
+void CLocNote::RecognizeByNet(const CLocStaveParams& /*params*/) {
   const varnok::Varnok* net =
       m_page && m_page->NetworkUseOn(CLocPage::kNoteConfirmation) ? m_page->GetVarnok() : nullptr;
   if (!net) return;
   const varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
-  const varnok::SymbolData answer = net->recognizeNotehead(CreateRectForNet(r, params.GetLineDistance()));
+  const varnok::SymbolData answer = net->recognizeNotehead(CreateHeadRectForNet(r));
   if (answer.type == varnok::NoteheadSolid) m_solid = 1;
   else if (answer.type == varnok::Rejected) m_recognized = 0;
 }
