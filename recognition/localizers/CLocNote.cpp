@@ -102,6 +102,19 @@ varnok::Rect CLocNote::CreateHeadRectForNet(const varnok::Rect& r) {
   return varnok::Rect(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
 }
 
+varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params) const {
+  // A head cut narrower than the stave's open heads (a tilted page, a thick
+  // stem) is widened away from its stem to their width: the networks reject
+  // a head that their window cuts.
+  varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
+  const int widen = params.GetHalfNoteWidth() - r.width;
+  if (widen > 0) {
+    if (m_left) r.x -= widen;
+    r.width += widen;
+  }
+  return CreateHeadRectForNet(r);
+}
+
 int FindWidthForSolid(const short* p, int n, int a, int b, int fromEnd) {
   if (n <= 0) return 0;
   auto at = [&](int k) { return int(p[fromEnd ? n - 1 - k : k]); };
@@ -490,12 +503,11 @@ int CLocNote::RecognizeOpen(short* p, CLocStaveParams& params, int* lookedOpen) 
   return 0;
 }
 
-void CLocNote::RecognizeByNet(const CLocStaveParams& /*params*/) {
+void CLocNote::RecognizeByNet(const CLocStaveParams& params) {
   const varnok::Varnok* net =
       m_page && m_page->NetworkUseOn(CLocPage::kNoteConfirmation) ? m_page->GetVarnok() : nullptr;
   if (!net) return;
-  const varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
-  const varnok::SymbolData answer = net->recognizeNotehead(CreateHeadRectForNet(r));
+  const varnok::SymbolData answer = net->recognizeNotehead(HeadWindowForNet(params));
   if (answer.type == varnok::NoteheadSolid) m_solid = 1;
   else if (answer.type == varnok::Rejected) m_recognized = 0;
 }

@@ -113,8 +113,8 @@ std::shared_ptr<varnok::Image> GreyOf(const DrawnPage& p) {
 }
 
 // The trained notehead network confirms the open heads the rules find
-// beside a stem, on a line and in a space, at two staff sizes, and leaves
-// solid heads alone.
+// beside a stem, on a line and in a space, at two staff sizes, also when the
+// rules cut a head too narrow, and leaves solid heads alone.
 TEST(Notehead, TheNetworkConfirmsOpenHeadsInTheirOwnWindow) {
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
@@ -150,6 +150,15 @@ TEST(Notehead, TheNetworkConfirmsOpenHeadsInTheirOwnWindow) {
     const CRect candidate(stemRight, cy - h / 2, stemRight + int(15 * scale), cy - h / 2 + h);
     EXPECT_EQ(1, note.Recognize(0, c.onLine ? 132 : 131, candidate, p.params()));
     EXPECT_EQ(c.open ? 0 : 1, note.m_solid);
+    if (c.open) {
+      // The rules cut the head narrower (as on a tilted page): the network
+      // still sees the whole head and confirms it.
+      CLocNote cut = note;
+      cut.m_notehead.right -= cut.m_notehead.Width() / 5;
+      cut.RecognizeByNet(p.params());
+      EXPECT_EQ(1, cut.m_recognized);
+      EXPECT_EQ(0, cut.m_solid);
+    }
     p.page.SetVarnok(nullptr);
   }
 }
