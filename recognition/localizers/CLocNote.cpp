@@ -97,6 +97,24 @@ varnok::Rect CLocNote::CreateRectForNet(const varnok::Rect& r, int size) {
   return varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side);
 }
 
+varnok::Rect CLocNote::CreateHeadRectForNet(const varnok::Rect& r) {
+  const int dx = (r.width + 10) / 20, dy = (r.height + 10) / 20;
+  return varnok::Rect(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
+}
+
+varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params) const {
+  // A head cut narrower than the stave's open heads (a tilted page, a thick
+  // stem) is widened away from its stem to their width: the networks reject
+  // a head that their window cuts.
+  varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
+  const int widen = params.GetHalfNoteWidth() - r.width;
+  if (widen > 0) {
+    if (m_left) r.x -= widen;
+    r.width += widen;
+  }
+  return CreateHeadRectForNet(r);
+}
+
 int FindWidthForSolid(const short* p, int n, int a, int b, int fromEnd) {
   if (n <= 0) return 0;
   auto at = [&](int k) { return int(p[fromEnd ? n - 1 - k : k]); };
@@ -489,8 +507,7 @@ void CLocNote::RecognizeByNet(const CLocStaveParams& params) {
   const varnok::Varnok* net =
       m_page && m_page->NetworkUseOn(CLocPage::kNoteConfirmation) ? m_page->GetVarnok() : nullptr;
   if (!net) return;
-  const varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
-  const varnok::SymbolData answer = net->recognizeNotehead(CreateRectForNet(r, params.GetLineDistance()));
+  const varnok::SymbolData answer = net->recognizeNotehead(HeadWindowForNet(params));
   if (answer.type == varnok::NoteheadSolid) m_solid = 1;
   else if (answer.type == varnok::Rejected) m_recognized = 0;
 }

@@ -53,6 +53,15 @@ class CLocNote {
   // The square the notehead networks look at: three sizes wide (rounded down
   // to even) around the rectangle's middle point.
   static varnok::Rect CreateRectForNet(const varnok::Rect& r, int size);
+  // The window the notehead network confirms a head in: the head's own
+  // rectangle grown by a twentieth of its width and height on each side, as
+  // the network learnt heads (their boxes, edges moved out by a twentieth on
+  // the mean); in a square three spaces wide an open head is small and
+  // crossed by lines, and the network takes it for a solid one.
+  static varnok::Rect CreateHeadRectForNet(const varnok::Rect& r);
+  // The head window of this note: its rectangle, at least as wide as the
+  // stave's open heads (widened away from the stem), grown as above.
+  varnok::Rect HeadWindowForNet(const CLocStaveParams& params) const;
   // Decides whether the candidate beside a stem (stemSide 1: the note lies
   // left of it) is an open or a solid notehead; returns m_recognized.
   int Recognize(int stemSide, int step, const CRect& candidate, CLocStaveParams& params);

@@ -130,12 +130,13 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     // The routines ask the same library for flags and doubtful dots.
     m_owner.m_facade = &library;
   }
-  // Two uses stay off until their networks answer the windows they are
-  // asked: the notehead network learnt heads in boxes of their own size,
-  // and the confirmation of a head read by rule asks it a square three
-  // spaces wide, where it takes open heads for solid ones or for none; the
-  // open-head search along the stems finds open heads beside solid ones and
-  // turns quarter notes into half notes. The grace-note classifier in front
+  // Two uses stay off, though both networks are now asked in the head's
+  // own window, as they learnt heads: the confirmation of a head read by
+  // rule rejects, on the pages engraved by abcm2ps and on
+  // tilted pages, heads whose rectangle the rules laid beside their ink,
+  // which the score then misses; the open-head search along the stems still
+  // finds open heads beside solid ones and turns some quarter notes into
+  // half notes. The grace-note classifier in front
   // of every stem stays off too: on the corpus pages, which hold no grace
   // notes, it reads ink in front of stems (accidentals, parts of the notes
   // before) as grace notes, which the score then shows as extra notes.

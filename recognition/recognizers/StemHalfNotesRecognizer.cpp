@@ -130,10 +130,13 @@ bool StemHalfNotesRecognizer::Recognize(const CLocStem::TNoteTry& candidate, CLo
   note.Recognize(1 - candidate.m_eSide, candidate.m_nPitch, candidate.m_rc, m_params);
   if (!note.m_recognized && !note.m_lookedOpen) return false;
   const varnok::Rect narrowed = AdjustRectWidth(ToVarnok(note.m_notehead));
-  const varnok::Rect square = CLocNote::CreateRectForNet(narrowed, LineDistance());
-  if (!page->IsWithinPageBoundaries(square)) return true;
+  // The stem-note networks learnt half-note heads in windows of their own
+  // size, so they are asked with the head's window, not a square three
+  // spaces wide.
+  const varnok::Rect window = note.HeadWindowForNet(m_params);
+  if (!page->IsWithinPageBoundaries(window)) return true;
   double surety = 0;
-  if (!RecognizeUsingNet(square, candidate.m_nPitch % 2 == 0, &surety)) return true;
+  if (!RecognizeUsingNet(window, candidate.m_nPitch % 2 == 0, &surety)) return true;
   if (found.full()) return true;
   CLocStem::TNoteTry head;
   head.m_rc = ToCRect(narrowed);

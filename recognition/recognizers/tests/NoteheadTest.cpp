@@ -1,13 +1,18 @@
 // The notehead decision beside a drawn stem (staff-line distance 10,
 // quarter-notehead width 14, half-notehead width 15): solid and open heads,
-// the solid width of merged heads, and the network square.
+// the solid width of merged heads, the network's windows and the trained
+// notehead network's confirmation.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
+#include "varnok/Environment.h"
+#include "varnok/Varnok.h"
 
 namespace {
 
@@ -33,14 +38,14 @@ TEST(Notehead, SolidWidthFromTheStemSide) {
 
 // A notehead as engraved: an ellipse of the half axes around (cx, cy),
 // tilted to rise to the right; open heads have a narrower hole tilted more.
-void Head(DrawnPage& p, double cx, double cy, bool open) {
+void Head(DrawnPage& p, double cx, double cy, bool open, double scale = 1) {
   auto inside = [](double dx, double dy, double a, double b, double angle) {
     const double u = dx * std::cos(angle) - dy * std::sin(angle), v = dx * std::sin(angle) + dy * std::cos(angle);
     return u * u / (a * a) + v * v / (b * b) <= 1;
   };
-  for (int y = int(cy) - 8; y <= int(cy) + 8; ++y)
-    for (int x = int(cx) - 10; x <= int(cx) + 10; ++x) {
-      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+  for (int y = int(cy - 8 * scale); y <= int(cy + 8 * scale); ++y)
+    for (int x = int(cx - 10 * scale); x <= int(cx + 10 * scale); ++x) {
+      const double dx = (x + 0.5 - cx) / scale, dy = (y + 0.5 - cy) / scale;
       if (inside(dx, dy, 7.6, 5.2, 0.35) && !(open && inside(dx, dy, 6.2, 2.4, 0.6))) p.Fill(x, y, x + 1, y + 1);
     }
 }
@@ -102,9 +107,72 @@ TEST(Notehead, NothingBesideTheStem) {
   EXPECT_EQ(0, note.m_recognized);
 }
 
+// The library's source image of a drawn page: ink 0 on paper 255.
+std::shared_ptr<varnok::Image> GreyOf(const DrawnPage& p) {
+  auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
+  for (int y = 0; y < DrawnPage::kHeight; ++y) {
+    unsigned char* out = grey->data(0, y, 0);
+    const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
+    for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+  }
+  return grey;
+}
+
+// The trained notehead network confirms the open heads the rules find
+// beside a stem, on a line and in a space, at two staff sizes, also when the
+// rules cut a head too narrow, and leaves solid heads alone.
+TEST(Notehead, TheNetworkConfirmsOpenHeadsInTheirOwnWindow) {
+  varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+  varnok::Varnok library;
+  library.loadNets();
+  struct Case {
+    const char* what;
+    int d;
+    bool open, onLine;
+  } cases[] = {
+      {"open head in a space", 10, true, false}, {"open head on a line", 10, true, true},
+      {"open head in a space, large", 20, true, false}, {"open head on a line, large", 20, true, true},
+      {"solid head in a space", 10, false, false}, {"solid head on a line, large", 20, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p(c.d);
+    const double scale = c.d / 10.0;
+    const int line = DrawnPage::kTop + 2 * c.d;  // the middle line
+    const int cy = c.onLine ? line : line + c.d / 2;
+    for (int k = 0; k < 5; ++k) p.Fill(20, DrawnPage::kTop + c.d * k, 380, DrawnPage::kTop + c.d * k + int(2 * scale));
+    p.Fill(200, 40, 200 + int(3 * scale), cy);  // the stem
+    const int stemRight = 200 + int(3 * scale);
+    Head(p, stemRight - 1 + 7 * scale, cy + scale, c.open, scale);
+    p.Done();
+    p.page.SetStaveParams(0, &p.stave, &p.routines.m_page, int(14 * scale), int(15 * scale), 0);
+    p.params().SetTrBufs(&p.table, DrawnPage::kWidth);
+    auto grey = GreyOf(p);
+    library.setSourceImage(grey);
+    p.page.SetVarnok(&library);
+    CLocNote note(&p.page);
+    note.m_useNet = 1;
+    const int h = (7 * c.d + 4) / 8;
+    const CRect candidate(stemRight, cy - h / 2, stemRight + int(15 * scale), cy - h / 2 + h);
+    EXPECT_EQ(1, note.Recognize(0, c.onLine ? 132 : 131, candidate, p.params()));
+    EXPECT_EQ(c.open ? 0 : 1, note.m_solid);
+    if (c.open) {
+      // The rules cut the head narrower (as on a tilted page): the network
+      // still sees the whole head and confirms it.
+      CLocNote cut = note;
+      cut.m_notehead.right -= cut.m_notehead.Width() / 5;
+      cut.RecognizeByNet(p.params());
+      EXPECT_EQ(1, cut.m_recognized);
+      EXPECT_EQ(0, cut.m_solid);
+    }
+    p.page.SetVarnok(nullptr);
+  }
+}
+
 TEST(Notehead, RecordOperations) {
   EXPECT_EQ(varnok::Rect(-6, -2, 30, 30), CLocNote::CreateRectForNet(varnok::Rect(4, 6, 12, 16), 10));
   EXPECT_EQ(varnok::Rect(-1, 1, 26, 26), CLocNote::CreateRectForNet(varnok::Rect(4, 6, 18, 18), 9));  // 27 rounded down to even
+  EXPECT_EQ(varnok::Rect(3, 5, 30, 20), CLocNote::CreateHeadRectForNet(varnok::Rect(4, 6, 28, 18)));
   CLocNote a(nullptr, CRect(1, 2, 3, 4), 130, 255, 0), b(nullptr);
   EXPECT_FALSE(a.HasAccidental());
   b.SetAccidental(3, QZRECT{5, 6, 7, 8}, 9);

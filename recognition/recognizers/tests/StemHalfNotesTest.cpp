@@ -1,10 +1,12 @@
 // Open heads along a stem on drawn pages (five lines 10 apart from row 100:
 // row 100 the top line, position 136; row 140 the bottom line, 128), with
 // stand-in stem-note networks that answer "open head" or "nothing" for every
-// square, so the drawing decides where a head is tried.
+// square, so the drawing decides where a head is tried; and once with the
+// trained networks.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "recognition/recognizers/StemHalfNotesRecognizer.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 #include "recognition/recognizers/tests/StandInNetworks.h"
+#include "varnok/Environment.h"
+#include "varnok/Varnok.h"
 
 namespace {
 
@@ -202,6 +206,48 @@ TEST(StemHalfNotes, LedgerGroupsAreWalkedOutwardLineSpaceLineSpace) {
     recognizer.Recognize(found);
     // Found in the walk's order: from the stave outward.
     EXPECT_EQ(c.heads, Positions(found));
+  }
+}
+
+// The trained stem-note networks confirm an open head drawn on a line and
+// one in a space below a stem's candidates, and see none where the stave is
+// empty.
+TEST(StemHalfNotes, TheTrainedNetworksConfirmHeadsInTheirOwnWindow) {
+  varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+  varnok::Varnok library;
+  library.loadNets();
+  struct Case {
+    const char* what;
+    int head;  // 0: none drawn
+    std::vector<int> expected;
+  } cases[] = {
+      {"a head in a space", 131, {131}},
+      {"a head on a line", 130, {130}},
+      {"no head", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, 95, kStickRight, 145);
+    if (c.head) OpenHead(p, kLeftHead, RowOf(c.head));
+    p.Done();
+    auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
+    for (int y = 0; y < DrawnPage::kHeight; ++y) {
+      unsigned char* out = grey->data(0, y, 0);
+      const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
+      for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+    }
+    library.setSourceImage(grey);
+    p.page.SetVarnok(&library);
+    CLocStem stem(&p.page, true);
+    stem.m_rcStem = CRect(kStickLeft, 95, kStickRight, 145);
+    const std::vector<CLocStem::TNoteTry> tries = Candidates({136, 135, 134});
+    StemHalfNotesRecognizer recognizer(stem, tries.data(), tries.data() + tries.size(), p.params());
+    StemHalfNotesRecognizer::Found found;
+    recognizer.Recognize(found);
+    EXPECT_EQ(c.expected, Positions(found));
+    p.page.SetVarnok(nullptr);
   }
 }
 
