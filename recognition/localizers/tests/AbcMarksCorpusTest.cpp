@@ -36,6 +36,7 @@
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/IRectTextReader.h"
+#include "recognition/localizers/tests/PageInkBoxes.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 #include "varnok/Environment.h"
@@ -76,59 +77,6 @@ Counts ReadMarks(const std::string& path) {
   return c;
 }
 
-// The page as the recognition library's image (ink 0).
-std::shared_ptr<varnok::Image> LibraryImage(const IMGSTRUCT* img, int w, int h) {
-  auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-  for (int y = 0; y < h; ++y) {
-    const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-    unsigned char* out = grey->data(0, y, 0);
-    for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
-  return grey;
-}
-
-std::vector<std::pair<int, int>> Runs(const std::vector<int16_t>& profile, int n) {
-  std::vector<std::pair<int, int>> out;
-  for (int i = 0; i < n;) {
-    if (!profile[size_t(i)]) {
-      ++i;
-      continue;
-    }
-    int e = i;
-    while (e < n && profile[size_t(e)]) ++e;
-    out.emplace_back(i, e);
-    i = e;
-  }
-  return out;
-}
-
-// The ink rectangles of a region: column pieces, then row pieces of each.
-std::vector<CRect> InkBoxes(const CRLE& rle, const CRect& region, std::vector<int16_t>& buffer) {
-  std::vector<CRect> out;
-  if (region.Width() <= 0 || region.Height() <= 0) return out;
-  int16_t lo, hi, mean;
-  int32_t total = 0;
-  const QZRECT q{int16_t(region.left), int16_t(region.top), int16_t(region.right), int16_t(region.bottom)};
-  rle.GetVerticalProjection(&q, &lo, &hi, &mean, buffer.data(), rle.ColBuffer(), &total);
-  for (const auto& [a, b] : Runs(buffer, region.Width())) {
-    const QZRECT c{int16_t(region.left + a), q.top, int16_t(region.left + b), q.bottom};
-    rle.GetHorizontalProjection(&c, &lo, &hi, &mean, buffer.data(), rle.RowBuffer());
-    for (const auto& [t, u] : Runs(buffer, region.Height()))
-      out.emplace_back(c.left, region.top + t, c.right, region.top + u);
-  }
-  return out;
-}
-
-struct PedalsOn {
-  PedalsOn() {
-    owner.InitializeHiddenProperties(false);
-    owner.CreateItem_bool(CLocDynamic::kPedalProperty, false, true);
-    g_Properties.SetOwner(&owner);
-  }
-  ~PedalsOn() { g_Properties.SetOwner(nullptr); }
-  IPropertiesOwner owner;
-};
-
 struct Eights : IRectTextReader {
   void ReadRect(const CRect& rect, std::vector<TText>& out) const override { out.push_back(TText{rect, "8", ""}); }
 };
@@ -150,9 +98,9 @@ void FindMarks(CRecogRoutines& rr, IMGSTRUCT* img, Counts& found) {
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
   library.loadNets();
-  auto grey = LibraryImage(img, w, h);
+  auto grey = page_ink::LibraryImageOf(img, w, h);
   library.setSourceImage(grey);
-  PedalsOn pedals;
+  page_ink::PedalMarksOn pedals;
   auto model = PageModel(rr);
   model->SetVarnok(&library);
   PageDescr* descr = rr.m_pageDescr;
@@ -172,7 +120,7 @@ void FindMarks(CRecogRoutines& rr, IMGSTRUCT* img, Counts& found) {
     if (k > 0) band(k - 1, t, top);
     if (k < staves) band(k, bottom, b);
     const int margin = k > 0 ? descr->stave[k - 1].w[StaveDescr::kSpacing] / 2 : 0;
-    for (const CRect& box : InkBoxes(rr.m_rle, CRect(0, std::max(0, top + margin), w, std::max(0, bottom - margin)),
+    for (const CRect& box : page_ink::InkBoxes(rr.m_rle, CRect(0, std::max(0, top + margin), w, std::max(0, bottom - margin)),
                                      profile)) {
       int stave = 0, best = 1 << 30;
       for (int s = 0; s < staves; ++s) {

@@ -34,6 +34,7 @@
 #include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/tests/PageInkBoxes.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 #include "varnok/Environment.h"
@@ -41,16 +42,9 @@
 
 namespace {
 
-// The page as the recognition library's image (ink 0).
-std::shared_ptr<varnok::Image> LibraryImageOf(const IMGSTRUCT* img, int w, int h) {
-  auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-  for (int y = 0; y < h; ++y) {
-    const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-    unsigned char* out = grey->data(0, y, 0);
-    for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
-  return grey;
-}
+using page_ink::InkBoxes;
+using page_ink::LibraryImageOf;
+using page_ink::PedalMarksOn;
 
 const std::string kCorpus = ORKENNA_CORPUS;
 
@@ -95,49 +89,6 @@ Counts ReadSource(const std::string& path) {
   return c;
 }
 
-// Segments of consecutive non-zero entries.
-std::vector<std::pair<int, int>> Segments(const std::vector<int16_t>& profile, int n) {
-  std::vector<std::pair<int, int>> out;
-  for (int i = 0; i < n;) {
-    if (!profile[size_t(i)]) {
-      ++i;
-      continue;
-    }
-    int e = i;
-    while (e < n && profile[size_t(e)]) ++e;
-    out.emplace_back(i, e);
-    i = e;
-  }
-  return out;
-}
-
-// The ink rectangles of a region: column pieces, then row pieces of each.
-std::vector<CRect> Cut(const CRLE& rle, const CRect& region, std::vector<int16_t>& buffer) {
-  std::vector<CRect> out;
-  if (region.Width() <= 0 || region.Height() <= 0) return out;
-  int16_t lo, hi, mean;
-  int32_t total = 0;
-  const QZRECT q{int16_t(region.left), int16_t(region.top), int16_t(region.right), int16_t(region.bottom)};
-  rle.GetVerticalProjection(&q, &lo, &hi, &mean, buffer.data(), rle.ColBuffer(), &total);
-  for (const auto& [a, b] : Segments(buffer, region.Width())) {
-    const QZRECT c{int16_t(region.left + a), q.top, int16_t(region.left + b), q.bottom};
-    rle.GetHorizontalProjection(&c, &lo, &hi, &mean, buffer.data(), rle.RowBuffer());
-    for (const auto& [t, u] : Segments(buffer, region.Height()))
-      out.emplace_back(c.left, region.top + t, c.right, region.top + u);
-  }
-  return out;
-}
-
-struct Settings {
-  Settings() {
-    owner.InitializeHiddenProperties(false);
-    owner.CreateItem_bool(CLocDynamic::kPedalProperty, false, true);
-    g_Properties.SetOwner(&owner);
-  }
-  ~Settings() { g_Properties.SetOwner(nullptr); }
-  IPropertiesOwner owner;
-};
-
 std::map<std::string, Figure> Measure(const std::string& page, const std::string& source) {
   std::map<std::string, Figure> figures;
   const Counts written = source.empty() ? Counts{} : ReadSource(source);
@@ -155,7 +106,7 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
   varnok::Varnok library;
   library.loadNets();
   library.setSourceImage(grey);
-  Settings settings;
+  PedalMarksOn settings;
 
   auto model = std::make_unique<CLocPage>(&rr->m_rle, &rr->m_cuts, rr.get());
   model->SetVarnok(&library);
@@ -185,7 +136,7 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
     if (k < staves) band(k, bottom, b);
     const int margin = k > 0 ? descr->stave[k - 1].w[StaveDescr::kSpacing] / 2 : 0;
     const CRect region(0, std::max(0, top + margin), w, std::max(0, bottom - margin));
-    for (const CRect& box : Cut(rr->m_rle, region, profile)) {
+    for (const CRect& box : InkBoxes(rr->m_rle, region, profile)) {
       // The nearer stave.
       int stave = 0, best = 1 << 30;
       for (int s = 0; s < staves; ++s) {
@@ -314,7 +265,7 @@ TEST(DynamicsStage, EachMarkIsFoundUnderItsSystem) {
     varnok::Varnok library;
     library.loadNets();
     library.setSourceImage(grey);
-    Settings settings;
+    PedalMarksOn settings;
     auto model = std::make_unique<CLocPage>(&rr->m_rle, &rr->m_cuts, rr.get());
     model->SetVarnok(&library);
     PageDescr* descr = rr->m_pageDescr;
