@@ -7,14 +7,9 @@
 #include <memory>
 
 #include "imaging/IMGSTRUCT.h"
+#include "recognition/localizers/tests/PageInkBoxes.h"
 #include "varnok/Image.h"
 
 inline std::shared_ptr<varnok::Image> LibraryImageOfPage(const IMGSTRUCT* img, int w, int h) {
-  auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-  for (int y = 0; y < h; ++y) {
-    const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-    unsigned char* out = grey->data(0, y, 0);
-    for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
-  return grey;
+  return page_ink::LibraryImageOf(img, w, h);
 }

@@ -32,21 +32,6 @@ namespace {
 const char* kPages[] = {"dynamics/dynamics-and-pedals-clean", "dynamics/pedal-lines-clean", "pages/piano-waltz-clean",
                         "pages/string-quartet-clean"};
 
-std::vector<std::pair<int, int>> Segments(const std::vector<int16_t>& profile, int n) {
-  std::vector<std::pair<int, int>> out;
-  for (int i = 0; i < n;) {
-    if (!profile[size_t(i)]) {
-      ++i;
-      continue;
-    }
-    int e = i;
-    while (e < n && profile[size_t(e)]) ++e;
-    out.emplace_back(i, e);
-    i = e;
-  }
-  return out;
-}
-
 struct Page {
   IMGSTRUCT* img;
   CRecogRoutines rr;
@@ -90,23 +75,14 @@ struct Page {
       const int margin = k > 0 ? descr->stave[k - 1].w[StaveDescr::kSpacing] / 2 : 0;
       const CRect region(0, std::max(0, top + margin), w, std::max(0, bottom - margin));
       if (region.Height() <= 0) continue;
-      int16_t lo, hi, mean;
-      int32_t total = 0;
-      const QZRECT q{0, int16_t(region.top), int16_t(w), int16_t(region.bottom)};
-      rr.m_rle.GetVerticalProjection(&q, &lo, &hi, &mean, profile.data(), rr.m_rle.ColBuffer(), &total);
-      for (const auto& [a, e] : Segments(profile, w)) {
-        const QZRECT c{int16_t(a), q.top, int16_t(e), q.bottom};
-        rr.m_rle.GetHorizontalProjection(&c, &lo, &hi, &mean, profile.data(), rr.m_rle.RowBuffer());
-        for (const auto& [u, v] : Segments(profile, region.Height())) {
-          const CRect box(a, region.top + u, e, region.top + v);
-          int stave = 0, best = 1 << 30;
-          for (int s = 0; s < staves; ++s) {
-            band(s, t, b);
-            const int cy = (box.top + box.bottom) / 2, dist = cy < t ? t - cy : cy > b ? cy - b : 0;
-            if (dist < best) best = dist, stave = s;
-          }
-          boxes.emplace_back(box, stave);
+      for (const CRect& box : page_ink::InkBoxes(rr.m_rle, region, profile)) {
+        int stave = 0, best = 1 << 30;
+        for (int s = 0; s < staves; ++s) {
+          band(s, t, b);
+          const int cy = (box.top + box.bottom) / 2, dist = cy < t ? t - cy : cy > b ? cy - b : 0;
+          if (dist < best) best = dist, stave = s;
         }
+        boxes.emplace_back(box, stave);
       }
     }
   }
