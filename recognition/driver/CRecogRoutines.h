@@ -729,6 +729,10 @@ class CRecogRoutines {
   bool m_failScratchLock = false;
   // Hook for tests: the systems' projection buffer is not available.
   bool m_failSystemsBuffer = false;
+  // Hook for tests: false leaves each stave's barline row as the stave
+  // tests wrote it (no alignment, kind vote or width classes per system),
+  // so that the tests of one stave's lines see their own verdicts.
+  bool m_settleSystemBarlines = true;
 
  private:
   int16_t* LockScratch();

@@ -461,13 +461,27 @@ int CRecogRoutines::GetBarLines() {
   MergeSpaceBarTraces();
   FindSystemBarLinesOnPage();
 
-  // Every stave's traces.
+  // Every stave's traces. At the last stave of a system of which at least
+  // one stave was analysed here, the lines of its staves are aligned and
+  // their kinds and widths settled across the system.
+  auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(m_staveBars.data());
+  int systemFirst = 0, analysed = 0;
   for (int i = 0; i < page->staveCount; ++i) {
     StaveDescr& S = page->stave[i];
     page->currentStave = i;
     page->current = &S;
+    if (!(S.w[W::kConnection] & 8)) systemFirst = i, analysed = 0;
+    const bool lastOfSystem = !(S.w[W::kConnection] & 4);
+    auto settleSystem = [&] {
+      if (!lastOfSystem || analysed == 0 || !m_settleSystemBarlines) return;
+      CorrectBarlineRecognition(page, table);
+      UnifyBarsWidthInSystem(int16_t(systemFirst), int16_t(i + 1));
+    };
     int16_t* row = StaveBarRow(i);
-    if (S.w[W::kBarFlags] & 2) continue;
+    if (S.w[W::kBarFlags] & 2) {
+      settleSystem();
+      continue;
+    }
     row[0] = 1;
     const int d = S.w[W::kSpacing], T = S.w[W::kLineThickness], left = S.w[W::kLeftX];
     QZRECT r{};
@@ -517,6 +531,8 @@ int CRecogRoutines::GetBarLines() {
       if (res != 0) ++j;
     }
     row[0] = int16_t(j);
+    ++analysed;
+    settleSystem();
   }
 
   // Repeat dots beside the close pairs of lines of every stave. (The

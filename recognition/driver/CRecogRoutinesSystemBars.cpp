@@ -221,6 +221,9 @@ void CRecogRoutines::FindSystemBarLines(int16_t first, int16_t end, int16_t mode
       }
     }
   }
+  // The system's lines classed thin or thick against each other.
+  m_correctedBars = reinterpret_cast<BarlineRow*>(m_staveBars.data());
+  UnifyBarsWidthInSystem(first, end);
 }
 
 void CRecogRoutines::FindVerticalBarLinesInSystem(int16_t k, int16_t first, int16_t end, int16_t referenceTop,

@@ -28,6 +28,7 @@ std::vector<std::pair<int, int>> FoundBars(const std::vector<Stroke>& strokes, i
   for (int k = 0; k < 5; ++k) pg.Fill(kLeft, kTop + 20 * k, right, kTop + 20 * k + 3);
   for (const Stroke& s : strokes) pg.Fill(s.x0, s.y0, s.x1, s.y1);
   CRecogRoutines rr;
+  rr.m_settleSystemBarlines = false;
   pg.Load(rr);
   std::vector<std::pair<int, int>> out;
   if (rr.FileConvert(pg.bits.data()) != 1 || rr.m_pageDescr->staveCount != 1) {
@@ -102,7 +103,7 @@ TEST(Bars, LinesThroughTheGapOfATwoStaveSystemAreKeptOnBothStaves) {
     std::vector<int> lines;
     const int16_t* row = rr.StaveBarRow(s);
     for (int j = 1; j < row[0]; ++j)
-      if (row[5 * j + 4] & 6) lines.push_back(row[5 * j]);
+      if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
     EXPECT_EQ(lines, (std::vector<int>{800, 1300, 1797}));
   }
 }
@@ -142,6 +143,7 @@ TEST(Bars, ALineOfAStaveInASystemMustStandOutOfTheInkAtItsEnds) {
   pg.Fill(1300, kTop, 1303, kBottom);
   pg.Fill(1297, kTop, 1306, kTop + 21);
   CRecogRoutines rr;
+  rr.m_settleSystemBarlines = false;  // the upper stave's own verdicts
   pg.Load(rr);
   ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
   ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
@@ -178,6 +180,7 @@ TEST(Bars, AStemRunningIntoTheGapOfAJoinedStaveIsNoBarline) {
   pg.Fill(1400, kTop + 110, 1403, kBottom + 160);
   pg.Fill(1600, kTop + 160, 1603, kBottom + 160);
   CRecogRoutines rr;
+  rr.m_settleSystemBarlines = false;  // the lower stave's own verdicts
   pg.Load(rr);
   ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
   ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
@@ -189,4 +192,47 @@ TEST(Bars, AStemRunningIntoTheGapOfAJoinedStaveIsNoBarline) {
   for (int j = 1; j < row[0]; ++j)
     if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) lines.push_back(row[5 * j]);
   EXPECT_EQ(lines, (std::vector<int>{1000, 1600}));
+}
+
+TEST(Bars, TheStavesOfASystemSettleThinAndThickLinesTogether) {
+  // Three staves 160 rows apart, joined by their opening line only (each
+  // stave has its own barlines, as a choir's staves do), so every stave is
+  // tested on its own. Each has lines at 700 and 1200 and a final bar (a
+  // thin line at 1770, a thick one from 1780). On the upper stave the line
+  // at 1200 is drawn nine columns wide, as thick as a stave test can tell;
+  // on the lower stave the final bar's thick line only seven, which the
+  // stave test takes for thin. The system's widths set both right: the
+  // thick line that two staves see stays thick on all three.
+  struct Case {
+    const char* what;
+    int staves;
+  } cases[] = {{"one stave", 1}, {"three staves", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2000, 1400);
+    for (int s = 0; s < c.staves; ++s) {
+      const int top = kTop + 160 * s;
+      for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+      const bool upper = s == 0 && c.staves > 1, lower = s == 2;
+      pg.Fill(700, top, 703, top + 83);
+      pg.Fill(1200, top, upper ? 1209 : 1203, top + 83);
+      pg.Fill(1770, top, 1773, top + 83);
+      pg.Fill(1780, top, lower ? 1787 : 1790, top + 83);
+    }
+    if (c.staves > 1) pg.Fill(kLeft, kTop, kLeft + 3, kBottom + 160 * (c.staves - 1));
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ASSERT_EQ(rr.m_pageDescr->staveCount, c.staves);
+    ASSERT_EQ(rr.GetBarLines(), 1);
+    for (int s = 0; s < c.staves; ++s) {
+      SCOPED_TRACE(s);
+      ASSERT_FALSE(rr.m_pageDescr->stave[s].w[StaveDescr::kBarFlags] & 2) << "left to the stave pass";
+      std::vector<std::pair<int, int>> lines;
+      const int16_t* row = rr.StaveBarRow(s);
+      for (int j = 1; j < row[0]; ++j)
+        if (row[5 * j] > kLeft + 20 && row[5 * j + 4] != 0) lines.push_back({row[5 * j], row[5 * j + 4] & 6});
+      EXPECT_EQ(lines, (std::vector<std::pair<int, int>>{{700, 2}, {1200, 2}, {1770, 2}, {1780, 4}}));
+    }
+  }
 }

@@ -2,6 +2,7 @@
 // system, followed through its staves, and the line shape tests it uses.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "recognition/driver/CRecogRoutines.h"
@@ -69,11 +70,21 @@ struct SystemPage {
   SystemPage() {
     for (int s = 0; s < 3; ++s) pg.Stave(kLeft, kRight, kTop + s * kStep, 20, 3);
   }
-  void Line(int x, int top, int bottom) { pg.Fill(x, top, x + 3, bottom); }
-  // The x of the lines (thin or thick) of each stave's row.
+  void Line(int x, int top, int bottom, int width = 3) { pg.Fill(x, top, x + width, bottom); }
+  // The x of the lines (thin or thick) of each stave's row right of the
+  // system's opening line.
   std::vector<std::vector<int>> Rows() {
-    pg.Load(rr);
     std::vector<std::vector<int>> out;
+    for (const auto& row : Lines()) {
+      out.emplace_back();
+      for (const auto& [x, kind] : row) out.back().push_back(x);
+    }
+    return out;
+  }
+  // The same lines with their thin (2) or thick (4) mark.
+  std::vector<std::vector<std::pair<int, int>>> Lines() {
+    pg.Load(rr);
+    std::vector<std::vector<std::pair<int, int>>> out;
     if (rr.FileConvert(pg.bits.data()) != 1 || rr.m_pageDescr->staveCount != 3) {
       ADD_FAILURE() << "three staves are not found";
       return out;
@@ -83,7 +94,7 @@ struct SystemPage {
       out.emplace_back();
       const int16_t* row = rr.StaveBarRow(s);
       for (int j = 1; j < row[0]; ++j)
-        if ((row[5 * j + 4] & 6) && !(row[5 * j + 4] & 8)) out.back().push_back(row[5 * j]);
+        if ((row[5 * j + 4] & 6) && row[5 * j] > kLeft + 20) out.back().push_back({row[5 * j], row[5 * j + 4] & 6});
     }
     return out;
   }
@@ -115,6 +126,29 @@ TEST(SystemBars, ALineMissingFromOneStaveIsNoSystemBarline) {
   const auto rows = page.Rows();
   ASSERT_EQ(rows.size(), 3u);
   for (int s = 0; s < 3; ++s) EXPECT_EQ(rows[size_t(s)], (std::vector<int>{600, 1000, 1400, 1797})) << s;
+}
+
+TEST(SystemBars, TheSystemsLinesAreClassedThinOrThickTogether) {
+  // Lines over the whole system at 700 and 1200 and a final bar (thin at
+  // 1770, thick from 1780). Over the first stave the line at 1200 is nine
+  // columns wide, as thick as a stave's window can tell; over the third
+  // the final bar's thick line only seven, which its window takes for
+  // thin. The system's widths set both right.
+  SystemPage page;
+  const int top = SystemPage::kTop, third = SystemPage::kTop + 2 * SystemPage::kStep;
+  const int bottom = third + 83;
+  for (int x : {SystemPage::kLeft, 700, 1770}) page.Line(x, top, bottom);
+  page.Line(1200, top, top + 83, 9);
+  page.Line(1200, top + 83, bottom);
+  page.Line(1780, top, third - 20, 10);
+  page.Line(1780, third - 20, bottom, 7);
+  const auto lines = page.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_TRUE(page.rr.m_pageDescr->stave[s].w[StaveDescr::kBarFlags] & 2) << "settled by the system pass";
+    EXPECT_EQ(lines[size_t(s)], (std::vector<std::pair<int, int>>{{700, 2}, {1200, 2}, {1770, 2}, {1780, 4}}));
+  }
 }
 
 }  // namespace
