@@ -242,14 +242,19 @@ int CLocScoreCreator::CreateSystemOnPage(const PageDescr* page, int first) {
     else if (joined == 8) br &= ~2u;
     else if (joined == 4) br &= ~4u;
     else br &= ~(2u | 4u);
+    // A brace joins the staves of one instrument (a piano's or an organ's
+    // manuals): the grand-staff group, drawn as a brace, one part when the
+    // score is written out. A bracket groups instruments of their own (a
+    // choir, a quartet): the bracket group, drawn as a square bracket, each
+    // staff its own part.
     const int brace = s.w[StaveDescr::kBrace] & 12;
-    if (brace) br |= 16;
-    if (brace == 4) br |= 32;
-    if (brace == 8) br |= 64;
+    if (brace) br |= STAFF_GRAND_MEMBER;
+    if (brace == 4) br |= STAFF_GRAND_FIRST;
+    if (brace == 8) br |= STAFF_GRAND_LAST;
     const int bracket = s.w[StaveDescr::kBracket] & 12;
-    if (bracket) br |= 256;
-    if (bracket == 4) br |= 512;
-    if (bracket == 8) br |= 1024;
+    if (bracket) br |= 16;
+    if (bracket == 4) br |= 32;
+    if (bracket == 8) br |= 64;
     staff->SetBracketing(br);
 
     const StaveVCut& c = FirstCut(s);

@@ -535,12 +535,11 @@ int CRecogRoutines::GetBarLines() {
     settleSystem();
   }
 
-  // Repeat dots beside the close pairs of lines of every stave. (The
-  // braces and brackets left of the staves are not looked for here: the
-  // page score reads a stave's bracket flags as a grand-staff group, so
-  // every bracketed ensemble would become one part of many staves.)
+  // Repeat dots beside the close pairs of lines of every stave, then the
+  // braces and brackets left of the staves.
   m_correctedBars = reinterpret_cast<BarlineRow*>(m_staveBars.data());
   FindRepeatBarlines();
+  FindBracesBrackets();
   return 1;
 }
 

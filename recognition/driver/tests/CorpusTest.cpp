@@ -309,8 +309,8 @@ JoinFigures MeasureJoins(const std::string& stem) {
   EXPECT_TRUE(rr.SetPage(img));
   EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
   PageDescr* page = rr.m_pageDescr;
+  // Barline finding ends with the braces and brackets.
   EXPECT_EQ(1, rr.GetBarLines());
-  EXPECT_EQ(1, rr.FindBracesBrackets());
   // The staves are all found on these pages, in truth order.
   EXPECT_EQ(page->staveCount, int(truth.size())) << stem;
   const int n = std::min<int>(page->staveCount, int(truth.size()));

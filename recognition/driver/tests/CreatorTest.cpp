@@ -355,16 +355,17 @@ TEST(Creator, ContextsWalkAndSelectStaves) {
 }
 
 TEST(Creator, BracesAndBracketsOfTheStavesMarkTheirStaffs) {
-  // A pair of staves joined by a brace marks its staffs 16, the upper one
-  // also 32 and the lower 64; joined by a bracket 256, with 512 and 1024.
+  // A pair of staves joined by a brace is a grand staff (256, the upper
+  // one also 512 and the lower 1024: one part); joined by a bracket, a
+  // bracket group (16, with 32 and 64: a part each).
   const unsigned marks = 16 | 32 | 64 | 256 | 512 | 1024;
   struct Case {
     const char* what;
     int word;
     unsigned upper, lower;
   } cases[] = {
-      {"brace", StaveDescr::kBrace, 16 | 32, 16 | 64},
-      {"bracket", StaveDescr::kBracket, 256 | 512, 256 | 1024},
+      {"brace", StaveDescr::kBrace, 256 | 512, 256 | 1024},
+      {"bracket", StaveDescr::kBracket, 16 | 32, 16 | 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
