@@ -39,8 +39,35 @@ bool CRecogRoutines::RunPageNotation(RECOGNIZED_PAGE_INFO* page, CProgressInterf
   static_assert(kBarRowEntries == kBarEntries, "a stave row of the table is a barline row");
   auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(m_staveBars.data());
   ConvertBarlinesToEmf(m_pageDescr, table, 1);
+  AddStaveBarlinesToPageModel();
   if (page && page->hidden529) RecognizeOssia(m_pageDescr, *table, page, progress);
   return RecognizePageNotation(m_pageDescr, *table, page, progress) != 0;
+}
+
+void CRecogRoutines::AddStaveBarlinesToPageModel() {
+  if (!m_notation || !m_pageDescr) return;
+  const int u = fineUnit;
+  const int staves = std::clamp<int>(m_pageDescr->staveCount, 0, kMaxStaves);
+  for (int s = 0; s < staves; ++s) {
+    const int16_t* row = StaveBarRow(s);
+    const int16_t* gap = GapBarRow(s);
+    const int count = std::clamp<int>(row[0], 0, kBarRowEntries);
+    const int pieces = std::clamp<int>(gap[0], 0, kBarRowEntries);
+    for (int i = 1; i < count; ++i) {
+      const int16_t* e = row + 5 * i;
+      QZRECT bar{e[0], e[1], e[2], e[3]};
+      m_notation->AddBarline(s, &bar, true, 1);
+      // The pieces of the gap above, in order, up to the first that starts
+      // more than two units right of the barline.
+      for (int j = 1; j < pieces; ++j) {
+        const int16_t* g = gap + 5 * j;
+        if (g[0] > e[0] + 2 * u) break;
+        if (g[4] == 0 || g[0] < e[0] - 2 * u) continue;
+        QZRECT piece{g[0], g[1], g[2], g[3]};
+        m_notation->AddBarline(s, &piece, true, 1);
+      }
+    }
+  }
 }
 
 void CRecogRoutines::SetResolution(int value) {
@@ -121,9 +148,11 @@ bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterf
     CPageInfo info;
     info.SetDimensionsInPixels(m_page.width, m_page.height, dpi);
     m_pCreator->BeginPage(page->path.GetString(), page->pageNumber, info, dpi);
+    // The page's systems, staves and measures are made whether or not its
+    // barlines were found; a page without them is begun and ended, and fails.
     ok = GetBarLines() != 0;
+    m_pCreator->CreatePageStructure(m_pageDescr);
     if (ok) {
-      m_pCreator->CreatePageStructure(m_pageDescr);
       // The barlines enter the page score once: through the page model's
       // barline manager when the notation stages run, else directly.
       if (m_notation) ok = RunPageNotation(page, progress);

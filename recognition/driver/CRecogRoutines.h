@@ -89,6 +89,10 @@ class CRecogRoutines {
   // in hand (they place the barlines and what they find in the page score).
   // True at once without one; false when the stages fail or are cancelled.
   bool RunPageNotation(struct RECOGNIZED_PAGE_INFO* page, class CProgressInterface* progress);
+  // Hands every stave's converted barlines to the page model as barlines of
+  // that stave alone (not placed in the score, type 1), each with the
+  // pieces of the gap above the stave that start within two units of it.
+  void AddStaveBarlinesToPageModel();
   // Sets the maker of every recogniser made from now on (before a run
   // starts its workers); null makes recognisers without notation stages.
   static void SetPageNotationMaker(PageNotationMaker maker);
@@ -733,6 +737,8 @@ class CRecogRoutines {
   // tests wrote it (no alignment, kind vote or width classes per system),
   // so that the tests of one stave's lines see their own verdicts.
   bool m_settleSystemBarlines = true;
+  // Hook for tests: barline finding cannot have its work buffer.
+  bool m_failBarlineBuffer = false;
 
  private:
   int16_t* LockScratch();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRecogPage.h"
@@ -416,6 +417,7 @@ int CRecogRoutines::GetBarLines() {
   PageDescr* page = m_pageDescr;
   const int u = fineUnit, Wd = m_page.width, Ht = m_page.height;
   try {
+    if (m_failBarlineBuffer) throw std::bad_alloc();
     m_barWork.resize(size_t(std::max(Wd, Ht)) + 1);
   } catch (...) {
     RecogAlert(24646, 24642, kStop);
