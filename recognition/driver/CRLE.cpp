@@ -44,16 +44,23 @@ bool StartBuffer(const TiffStruct* page, HLOCAL* handle, int16_t** buf, DWORD* b
       page->height > kMaxRlePageSide)
     return false;
   if (!*handle) {
+    // A new buffer of half the page's bytes; it grows as the runs need.
     *bytes = std::max<DWORD>(page->byteSize / 2, 64);
-    *handle = LocalAlloc(LHND, *bytes);
+    *handle = CRLE::s_failBufferAllocation ? nullptr : LocalAlloc(LHND, *bytes);
     if (!*handle) {
-      RecogAlert(24647, 24642, kStop);
+      RecogAlert(24651, 24648, kStop);
       return false;
     }
   }
   *bytes = DWORD(LocalSize(*handle));
   *buf = static_cast<int16_t*>(LocalLock(*handle));
-  return *buf != nullptr;
+  if (!*buf) {
+    RecogAlert(24652, 24648, 4);
+    LocalFree(*handle);
+    *handle = nullptr;
+    return false;
+  }
+  return true;
 }
 
 // Ink bits of a byte: polarity 1 stores paper as 1-bits.
@@ -179,6 +186,8 @@ int CRLE::ConvertTIFFtoRLEVer(const TiffStruct* page, const BYTE* bits, HLOCAL* 
   }
   return int(std::min<size_t>(used, 0x7fffffff));
 }
+
+thread_local bool CRLE::s_failBufferAllocation = false;
 
 bool CRLE::RegenerateRLE(const TiffStruct* page, const BYTE* bits) {
   Free();

@@ -32,13 +32,17 @@ class CRLE {
   ~CRLE();
 
   // Builds a row (column) buffer into the handle; grows it as needed. The
-  // result is the number of words used, 0 on failure (message 24647).
+  // result is the number of words used, 0 on failure: a new buffer that
+  // cannot be allocated (message 24651) or locked (24652), or one that
+  // cannot grow (24647).
   static int ConvertTIFFtoRLEHor(const TiffStruct* page, const BYTE* bits, HLOCAL* handle, int16_t** buf,
                                  DWORD* bytes);
   static int ConvertTIFFtoRLEVer(const TiffStruct* page, const BYTE* bits, HLOCAL* handle, int16_t** buf,
                                  DWORD* bytes);
   // Both conversions into this object's buffers; true when both succeed.
   bool RegenerateRLE(const TiffStruct* page, const BYTE* bits);
+  // Hook for tests: a new run buffer cannot be allocated (on this thread).
+  static thread_local bool s_failBufferAllocation;
   // Frees both buffers.
   void Free();
 

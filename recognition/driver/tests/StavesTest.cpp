@@ -175,6 +175,21 @@ TEST(Staves, AStopAnswerWhenTheProjectionBufferCannotBeHad) {
   EXPECT_EQ(g_alerts, std::vector<UINT>(4, 24643u));
 }
 
+TEST(Staves, APageWhoseRunBuffersCannotBeHadFailsWithItsMessage) {
+  Drawn pg(2000, 1000);
+  pg.Stave(200, 1800, 400, 20);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  AlertsRecorded alerts;
+  CRLE::s_failBufferAllocation = true;
+  EXPECT_EQ(rr.FileConvert(pg.bits.data()), 0);
+  CRLE::s_failBufferAllocation = false;
+  EXPECT_EQ(g_alerts, std::vector<UINT>{24651u});
+  // The next page is converted as if nothing had happened.
+  EXPECT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  EXPECT_EQ(rr.m_pageDescr->staveCount, 1);
+}
+
 TEST(PageRecords, RectanglesAndCuts) {
   const QZRECT a = {0, 0, 10, 5}, b = {10, 0, 20, 5}, c = {11, 0, 20, 5};
   EXPECT_TRUE(IntersectQZRectX(&a, &b));
