@@ -33,6 +33,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CProgressInterface.h"
@@ -123,6 +124,19 @@ std::mutex g_lock;
 std::map<std::string, std::vector<int>> g_shown;  // page path -> shown measures per line
 std::map<std::string, int> g_partStaffs;
 std::map<std::string, int> g_bars;  // page path -> bars of its page score
+std::map<std::string, int> g_parts;  // page path -> parts its staves make when written out
+
+// The parts a part's staves make when the score is written out: a grand
+// staff (the staves a brace joins) is one part, every other staff a part.
+int WrittenParts(CSystemManager* grid) {
+  int parts = 0;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    const unsigned br = staff->GetBracketing();
+    if (!staff->IsOssia() && (!(br & STAFF_GRAND_MEMBER) || (br & STAFF_GRAND_FIRST))) ++parts;
+  }
+  return parts;
+}
 
 bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface* progress) {
   worker.m_pRoutines->m_pCreator = worker.m_pCreator;
@@ -139,6 +153,7 @@ bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgres
   g_shown[page.path.GetString()] = shown;
   g_partStaffs[page.path.GetString()] = worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager()->GetNumOfStaffs();
   g_bars[page.path.GetString()] = worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager()->GetNumOfSystems();
+  g_parts[page.path.GetString()] = WrittenParts(worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager());
   return true;
 }
 
@@ -179,6 +194,7 @@ void HoldThePageScores(const std::string& dir, const std::vector<std::string>& p
   g_shown.clear();
   g_partStaffs.clear();
   g_bars.clear();
+  g_parts.clear();
   const char* pdf = std::getenv("ORKENNA_PAGE_SCORES_PDF");
   if (pdf) {
     plat::SetApplicationFolder(ORKENNA_APP_DIR);
@@ -238,6 +254,10 @@ void HoldThePageScores(const std::string& dir, const std::vector<std::string>& p
     EXPECT_EQ(f.partStaffs, c.partStaffs) << stem;
     EXPECT_EQ(f.bars, c.bars) << stem;
     EXPECT_LE(std::abs(f.barsMade - f.bars), std::abs(c.barsMade - c.bars)) << stem << " bars " << f.barsMade;
+    // The corpus pieces brace the piano's two staves and bracket every
+    // other system's staves: a piano page is one part, any other page a
+    // part per staff.
+    if (dir == "pages") EXPECT_EQ(g_parts[path], stem.rfind("piano-", 0) == 0 ? 1 : f.partStaffs) << stem << " parts";
   }
   if (out) {
     report << "# total " << right << " of " << systems << " lines with their staves\n";
