@@ -42,7 +42,8 @@ double ThreadMs() {
 
 // Every corpus page converted and given its page structure, then its
 // barlines found (line thickness, gap pieces, the system pass, the stave
-// pass and the repeat dots); the counters give each one's
+// pass with the systems' barlines settled across their staves, the repeat
+// dots, the braces and brackets); the counters give each one's
 // processor time per page and the barlines' share of the two.
 void BM_BarLinesOnTheCorpus(benchmark::State& state) {
   std::vector<IMGSTRUCT*> pages;
