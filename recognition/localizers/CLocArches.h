@@ -170,6 +170,9 @@ class CLocArches {
   bool RecognizeEndings(CRect seed);
   // An ending of the list contains the rectangle.
   bool IsEnding(CRect r) const;
+  // The rectangle's top row lies on an ending's line: within the thickness
+  // of its top and along more than half of the shorter of the two.
+  bool LiesOnEndingLine(const CRect& r, int thickness) const;
   // Reads the numbers written under the start of the ending.
   void RecognizeNumbersForEnding(CEnding* e);
   int GetEndingCount() const { return int(m_endings.size()); }

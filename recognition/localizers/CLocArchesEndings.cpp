@@ -2,6 +2,7 @@
 // a long thin line off the stave with a hook down at its start, its end or
 // both, and the numbers written under its start.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "recognition/driver/CLocScoreCreator.h"
@@ -39,6 +40,15 @@ bool CLocArches::IsEnding(CRect r) const {
   for (const auto& e : m_endings) {
     const CRect& x = e->m_rect;
     if (x.left <= r.left && r.right <= x.right && r.bottom <= x.bottom && x.top <= r.top) return true;
+  }
+  return false;
+}
+
+bool CLocArches::LiesOnEndingLine(const CRect& r, int thickness) const {
+  for (const auto& e : m_endings) {
+    const CRect& x = e->m_rect;
+    const int overlap = std::min(r.right, x.right) - std::max(r.left, x.left);
+    if (std::abs(r.top - x.top) <= thickness && 2 * overlap > std::min(r.Width(), x.Width())) return true;
   }
   return false;
 }
@@ -125,6 +135,9 @@ bool CLocArches::RecognizeEndings(CRect S) {
   if (S.top - yMin > bt) return false;
   if (stave != 0 && yMin < BottomEdge(stave - 1, S.left)) return false;
   if (S.Width() < 5 * hw || IsEnding(S)) return false;
+  // A lower row of an ending's line whose ends stand a pixel wider than the
+  // top row's is that ending again.
+  if (LiesOnEndingLine(S, bt)) return false;
   if (IsBeam(varnok::Rect(S.left, S.top, S.Width(), std::min(int(w + 0.5), bt)))) return false;
   // The hooks: the longest ink going down from the line near each end. A
   // column without ink just under the line top leaves no line to hang from.

@@ -196,7 +196,15 @@ bool CLocDynamic::ImproveRect(CRect& r, int s) {
       }
       int16_t pa = b, pb = 0;
       m_rle->GetXSectionForPoint(&pa, &pb, y);
-      if (b - a < 0.2 * d && pb >= r.right) return true;
+      // A thin tip of one row over the middle third, paper above it (the
+      // top arm of a star), is the mark's own ink, not a stroke going on.
+      auto tipEnds = [&] {
+        if (3 * (a - r.left) < r.Width() || 3 * (b - r.left) > 2 * r.Width()) return false;
+        if (RowOff(a, y - 1)) return true;
+        int16_t ta = int16_t(std::max(0, a - 1)), tb = 0;
+        return m_rle->GetXSectionForPoint(&ta, &tb, y - 1) == 1 && ta <= std::max(0, a - 1) && tb > b;
+      };
+      if (b - a < 0.2 * d && pb >= r.right && !tipEnds()) return true;
       if (--r.top, r.Height() > L) return false;
     }
   };

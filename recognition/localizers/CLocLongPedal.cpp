@@ -41,16 +41,22 @@ void CLocLongPedal::SetTolerance() {
   m_tolerance = lines > 0 ? int(s->w[StaveDescr::kLineThickness] * 2.5 / lines) : 0;
 }
 
-bool CLocLongPedal::CheckPosition() const {
+bool CLocLongPedal::BottomLineAt(int x, int& y) const {
   const StaveDescr* s = m_params.GetStaveDescr();
   if (!s || s->cut[0].lineCount <= 0) return false;
   PageDescr* none = nullptr;
   const CStaffCuts cuts(none);
   StaveVCut cut{};
-  cut.x = (m_candidate.left + m_candidate.right) / 2;
+  cut.x = x;
   cuts.GetStaveCutForDescr(cut, *s);
   const int lines = std::clamp(cut.lineCount, 1, kMaxCutLines);
-  return cut.y[lines - 1] < m_candidate.top;
+  y = cut.y[lines - 1];
+  return true;
+}
+
+bool CLocLongPedal::CheckPosition() const {
+  int y = 0;
+  return BottomLineAt((m_candidate.left + m_candidate.right) / 2, y) && y < m_candidate.top;
 }
 
 double CLocLongPedal::RateLine() {
@@ -69,6 +75,13 @@ double CLocLongPedal::RateLine() {
     run = ColRun(x, row);
     if (!run.ink) return 0;
   }
+  // The ink next to a candidate of paper may be the stave's own bottom line
+  // (with the barlines rising from it at the system's ends): no pedal line.
+  int line = 0;
+  const StaveDescr* s = m_params.GetStaveDescr();
+  if (s && BottomLineAt(x, line) &&
+      run.start <= line + std::max(1, s->w[StaveDescr::kLineThickness] / std::max(1, int(s->cut[0].lineCount))))
+    return 0;
   // 2. and 3. The line's extent over its rows; the row with the longest run.
   m_found = CRect(x, run.start, x, run.end);
   int bestRow = run.start, bestLength = -1;

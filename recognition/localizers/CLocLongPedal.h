@@ -54,6 +54,9 @@ class CLocLongPedal {
   };
   Run RowRun(int x, int y) const;
   Run ColRun(int x, int y) const;
+  // The y of the stave's bottom line at column x; false without a stave
+  // description.
+  bool BottomLineAt(int x, int& y) const;
   int Width() const;
   int Height() const;
   void SetTolerance();

@@ -179,9 +179,11 @@ bool CQZOcr::TryToInsertSpecialString(const CString& text, const CRect& rect, CL
       if (!name.IsEmpty()) data->SetUncommonNameDirect(name);
     m_pCreator->RestoreContexts();
   } else if (kind == COCRSpecialStrings::kDynamic) {
-    // So does a dynamic or pedal mark recognised as a symbol.
-    CRect mark = rect;
-    if (page != nullptr && page->IsDynamic(mark)) return true;
+    // So does a dynamic or pedal mark recognised as a symbol; an fp too,
+    // whose two letters the text reader may read as words of their own
+    // (the page's dynamic-mark question leaves fp out).
+    CRect mark = rect, fp = rect;
+    if (page != nullptr && (page->IsDynamic(mark) || page->m_dynFP.IsDynamicSymbol(fp))) return true;
     m_pCreator->SaveContexts();
     m_pCreator->SetClosestStaff(0, middle);
     m_pCreator->InsertDynaSymbolCurrentStaff(0, rect, value);

@@ -66,6 +66,34 @@ TEST(DynamicMarks, TighteningRefusesWhatCannotBeAMark) {
   }
 }
 
+// The leftover scan leaves a row of one pixel out of the rectangle it
+// offers: a star's top arm ends in such a tip. Growing upwards takes a thin
+// tip of one row over the middle third (paper above it); a thin stroke
+// that goes on, and a tip off the middle, stay out.
+TEST(DynamicMarks, TighteningTakesAThinTipOverTheMiddle) {
+  struct Case {
+    const char* what;
+    CRect extra;  // drawn above the blob
+    int top;
+  };
+  const Case cases[] = {
+      {"a tip of one pixel over the middle", CRect(214, 339, 215, 340), 339},
+      {"a tip of two pixels over the middle", CRect(214, 339, 216, 340), 339},
+      {"a tip off the middle", CRect(202, 339, 203, 340), 340},
+      {"a thin stroke going on upwards", CRect(214, 320, 216, 340), 340},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DynamicPage p;
+    p.image.Fill(200, 340, 230, 370);
+    p.image.Fill(c.extra.left, c.extra.top, c.extra.right, c.extra.bottom);
+    p.Load();
+    CRect r(200, 340, 230, 370);
+    ASSERT_TRUE(p.Localizer()->ImproveRect(r, 0));
+    EXPECT_EQ(c.top, r.top);
+  }
+}
+
 TEST(DynamicMarks, EveryRectangleIsExaminedOnce) {
   DynamicPage p;
   p.image.Fill(200, 340, 230, 370);  // a blob that is no mark

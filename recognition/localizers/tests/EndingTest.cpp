@@ -64,6 +64,31 @@ TEST(Endings, ThinLinesWithHooksOffTheStave) {
   }
 }
 
+// On a scanned page a bracket's hooks may stand a pixel wider below the
+// line's top row: the rows under it are seeds of their own a pixel longer,
+// and the ending is found once.
+TEST(Endings, TheRowsOfOneLineGiveOneEnding) {
+  struct Case {
+    const char* name;
+    int left, right;  // the ends of the hooks below the top row
+  } cases[] = {
+      {"the left hook a pixel wider", 199, 400},
+      {"the right hook a pixel wider", 200, 401},
+      {"both", 199, 401},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150});
+    Draw(p, {200, 100, 400, 3, 20, 20});
+    p.Fill(c.left, 101, 200, 120);
+    p.Fill(400, 101, c.right, 120);
+    p.Done();
+    p.Localize();
+    ASSERT_EQ(1, p.arches().GetEndingCount());
+    EXPECT_EQ(100, p.arches().GetEnding(0).m_rect.top);
+  }
+}
+
 TEST(Endings, BelowTheLastStaveThereIsNoNextStave) {
   ArcPage p({150});
   Draw(p, {200, 260, 400, 3, 20, 20});

@@ -130,6 +130,19 @@ TEST(LongPedal, OnlyBelowTheStave) {
   EXPECT_FALSE(pedal.Recognize(CRect(150, 300, 350, kLine + kThick)));
 }
 
+// A candidate of paper under the stave, nearer its bottom line than any ink
+// below: the line the test reaches is the stave's own, with the system's
+// barlines rising from its ends like hooks. It is no pedal line.
+TEST(LongPedal, TheStavesBottomLineIsNoPedalLine) {
+  PedalPage p;
+  const int bottom = p.Y(4) + p.t / 2;
+  p.image.Fill(10, p.Y(0), 12, bottom);
+  p.image.Fill(628, p.Y(0), 630, bottom);
+  p.Load();
+  CLocLongPedal pedal = p.Test();
+  EXPECT_FALSE(pedal.Recognize(CRect(150, bottom + 4, 350, bottom + 30)));
+}
+
 TEST(LongPedal, ThinLinesRateByTheirLength) {
   // A thin line 4 d long rates 1, 2 d long 0.5; with its plain ends rated
   // the 2 d line reaches 0.75, short of a pedal line's 0.875.

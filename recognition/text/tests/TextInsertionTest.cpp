@@ -345,6 +345,16 @@ TEST(TextInsertion, SymbolsThePageRecognisedKeepTheirWords) {
       EXPECT_EQ(recognised ? 0u : 1u, p.Chunks(CDynaSymbolChunk::kType).size()) << "p";
     }
     {
+      // The text reader reads an fp's two letters as words of their own:
+      // each lies on the recognised fp mark and is that mark.
+      Page p;
+      RecognisedSymbols symbols;
+      if (recognised) symbols.page.m_dynFP.Add(0, CRect(495, 486, 545, 512));
+      EXPECT_TRUE(p.ocr.TryToInsertSpecialString("f", CRect(495, 486, 515, 512), &symbols.page));
+      EXPECT_TRUE(p.ocr.TryToInsertSpecialString("p", CRect(518, 492, 545, 512), &symbols.page));
+      EXPECT_EQ(recognised ? 0u : 2u, p.Chunks(CDynaSymbolChunk::kType).size()) << "f and p on an fp";
+    }
+    {
       Page p;
       RecognisedSymbols symbols;
       CLocAll8 line;
