@@ -10,8 +10,8 @@
 # convert keeps the unit of its input (centimetres for a PNG of LilyPond or
 # Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
 # centimetre, or 300 in no unit.
-# The committed pages were made so once and still are: read at 300 dpi their
-# figures fall (recognition/corpus/README.md, "Resolution tags").
+# The committed pages were made so once; their unit was set to inch in place
+# since (the pixels and every other tag as they were made).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

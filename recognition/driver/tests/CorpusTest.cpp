@@ -235,10 +235,7 @@ TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
 TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
   const std::set<std::string> stillInCentimetres{"arcs/short-ties-noise.tif",
                                                  "dynamics/dynamics-and-pedals-noise.tif",
-                                                 "dynamics/dynamics-and-pedals-small.tif",
-                                                 "ossias/ossias-clean.tif",
-                                                 "ossias/ossias-noise.tif",
-                                                 "ossias/ossias-small.tif"};
+                                                 "dynamics/dynamics-and-pedals-small.tif"};
   TIFFSetWarningHandler(nullptr);
   int pages = 0, marked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
