@@ -135,6 +135,7 @@ bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterf
   FreePage();
   if (!page || !SetPage(page->pageImage, false)) return false;
   m_nonStandardPage = page->hidden531 != 0;
+  m_ossiaSearch = page->hidden529 != 0;
   bool ok = FileConvert(nullptr) != 0 && m_pageDescr && m_pageDescr->staveCount > 0;
   if (ok && m_pageDescr->skew != 0 && page->rotationAllowed) {
     page->skew = m_pageDescr->skew;

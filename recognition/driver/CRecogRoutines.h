@@ -107,6 +107,9 @@ class CRecogRoutines {
   // The page is localized by GetPageStruct_NonStandard (the run's hidden
   // option for tablature pages, copied from the page record).
   bool m_nonStandardPage = false;
+  // The ossia pass follows the page's staves (the run's hidden option 529,
+  // copied from the page record).
+  bool m_ossiaSearch = false;
   int16_t GetLineHandles(int16_t* lineTable, int16_t* rowImage);
   int16_t GetLineTrace(int16_t y, int16_t** rowCursor, int16_t* lineTable, int16_t halfWidth, int16_t x0);
   int16_t GetBlackMultiRuns(int16_t* row, int16_t x, int16_t* end);
@@ -138,6 +141,11 @@ class CRecogRoutines {
   int FillStaveDescr(PageDescr* page, StaveTrace* trace);
   int16_t GetVLinePosition(int16_t x, const int16_t* row);
   void ImproveStaffLocaltion(PageDescr* page);
+  // With the ossia pass to follow: takes out of the page the staves that are
+  // ossias of the stave below them (smaller, shorter, close above it), so
+  // that they join no system and the ossia pass finds them above their bars.
+  // The number of staves taken out.
+  int SetAsideOssiaStaves(PageDescr* page);
   void ImproveStaveVCut(QZRECT* window, int16_t max, int16_t d, StaveVCut* cut, int16_t* rowProjection);
   void ImproveStaveBeg(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);
   void ImproveStaveEnd(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);

@@ -39,6 +39,39 @@ void CRecogRoutines::SetNeighbourStaves(PageDescr* page, int s, StaveDescr* stav
   staves[2] = next >= 0 ? &page->stave[next] : nullptr;
 }
 
+int CRecogRoutines::SetAsideOssiaStaves(PageDescr* page) {
+  if (!page) return 0;
+  using W = StaveDescr;
+  int n = std::clamp<int>(page->staveCount, 0, kMaxStaves), taken = 0;
+  const auto middle = [](const StaveDescr& S) -> const StaveVCut& {
+    return S.cut[std::clamp<int>(S.w[W::kCutCount], 1, kMaxCuts) / 2];
+  };
+  for (int i = 0; i + 1 < n;) {
+    const StaveDescr& A = page->stave[i];
+    const StaveDescr& B = page->stave[i + 1];
+    const int dA = A.w[W::kSpacing], dB = B.w[W::kSpacing];
+    const int wA = A.w[W::kRightX] - A.w[W::kLeftX], wB = B.w[W::kRightX] - B.w[W::kLeftX];
+    const StaveVCut &a = middle(A), &b = middle(B);
+    const int gap = a.lineCount == 5 && b.lineCount >= 1 ? b.y[0] - a.y[4] : 0;
+    // An ossia: five lines at most four fifths as far apart as the stave's,
+    // at most three quarters as long and within its ends, less than six
+    // line distances above it.
+    const bool ossia = dA > 0 && 5 * dA <= 4 * dB && wA > 0 && 4 * wA <= 3 * wB &&
+                       A.w[W::kLeftX] >= B.w[W::kLeftX] - dB && A.w[W::kRightX] <= B.w[W::kRightX] + dB &&
+                       gap > 0 && gap < 6 * dB;
+    if (!ossia) {
+      ++i;
+      continue;
+    }
+    std::memmove(&page->stave[i], &page->stave[i + 1], sizeof(StaveDescr) * size_t(n - 1 - i));
+    --n;
+    std::memset(&page->stave[n], 0, sizeof(StaveDescr));
+    ++taken;
+  }
+  page->staveCount = n;
+  return taken;
+}
+
 int CRecogRoutines::CleanUpAndReturn(int result) {
   if (m_notation) m_notation->ReleaseTextRecognizer();
   return result;

@@ -116,6 +116,7 @@ int16_t CRecogRoutines::GetStaveHandles(int16_t* lt) {
     ++i;
   }
   ImproveStaffLocaltion(m_pageDescr);
+  if (m_ossiaSearch) s -= SetAsideOssiaStaves(m_pageDescr);
   const int systems = GetSystems();
   CorrectStaveCuts();
   m_pageDescr->skew = CorrectImageSkew();

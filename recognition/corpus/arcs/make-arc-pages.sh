@@ -6,6 +6,14 @@
 # degrees, faint Gaussian noise of a fixed seed that the threshold mostly
 # removes, blurred). CI never runs this; the pages are committed.
 #   recognition/corpus/arcs/make-arc-pages.sh [NAME...]   # default: every source
+# The pages are marked in pixels per inch (-units PixelsPerInch): without it
+# convert keeps the unit of its input (centimetres for a PNG of LilyPond or
+# Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
+# centimetre, or 300 in no unit.
+# The committed pages were made so once; their unit was set to inch in place
+# since (the pixels and every other tag as they were made), but for
+# short-ties-noise, still in centimetres: read at 300 dpi its arcs found
+# fall (recognition/corpus/README.md, "Resolution tags").
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -21,7 +29,7 @@ for name in $names; do
     lilypond -dresolution=300 --png -o "$work/$name" "$here/$name.ly"
     page="$work/$name.png"
   fi
-  convert "$page" -threshold 50% -compress Group4 -density 300 "$here/$name-clean.tif"
+  convert "$page" -threshold 50% -compress Group4 -units PixelsPerInch -density 300 "$here/$name-clean.tif"
   convert "$page" -seed 87 -background white -rotate 0.5 -attenuate 0.4 +noise Gaussian -blur 0x0.6 \
-    -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 "$here/$name-noise.tif"
+    -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -units PixelsPerInch -density 300 "$here/$name-noise.tif"
 done

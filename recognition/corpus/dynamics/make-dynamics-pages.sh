@@ -6,6 +6,15 @@
 # Gaussian noise of a fixed seed, blurred, threshold 50 %). Needs lilypond
 # and imagemagick (Debian). CI never runs this; the pages are committed.
 #   recognition/corpus/dynamics/make-dynamics-pages.sh
+# The pages are marked in pixels per inch (-units PixelsPerInch): without it
+# convert keeps the unit of its input (centimetres for a PNG of LilyPond or
+# Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
+# centimetre, or 300 in no unit.
+# The committed pages were made so once; their unit was set to inch in place
+# since (the pixels and every other tag as they were made), but for
+# dynamics-and-pedals-noise and dynamics-and-pedals-small, still in
+# centimetres: read at 300 dpi some of their figures fall
+# (recognition/corpus/README.md, "Resolution tags").
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -15,9 +24,9 @@ for source in dynamics-and-pedals pedal-lines; do
     sed "s/staff-size 20/staff-size $size/" "$here/$source.ly" > "$work/$source-$size.ly"
     (cd "$work" && lilypond -dresolution=300 --png -o "$source-$size" "$source-$size.ly" > /dev/null 2>&1)
   done
-  convert "$work/$source-20.png" -threshold 50% -compress Group4 -density 300 "$here/$source-clean.tif"
-  convert "$work/$source-16.png" -threshold 50% -compress Group4 -density 300 "$here/$source-small.tif"
+  convert "$work/$source-20.png" -threshold 50% -compress Group4 -units PixelsPerInch -density 300 "$here/$source-clean.tif"
+  convert "$work/$source-16.png" -threshold 50% -compress Group4 -units PixelsPerInch -density 300 "$here/$source-small.tif"
   convert "$work/$source-20.png" -seed 91 -background white -rotate 0.4 -attenuate 0.4 +noise Gaussian \
-    -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 \
+    -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -units PixelsPerInch -density 300 \
     "$here/$source-noise.tif"
 done

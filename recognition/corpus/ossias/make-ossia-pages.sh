@@ -6,6 +6,12 @@
 # Gaussian noise of a fixed seed, blurred, threshold 50 %). Needs lilypond
 # and imagemagick (Debian). CI never runs this; the pages are committed.
 #   recognition/corpus/ossias/make-ossia-pages.sh
+# The pages are marked in pixels per inch (-units PixelsPerInch): without it
+# convert keeps the unit of its input (centimetres for a PNG of LilyPond or
+# Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
+# centimetre, or 300 in no unit.
+# The committed pages were made so once; their unit was set to inch in place
+# since (the pixels and every other tag as they were made).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -14,8 +20,8 @@ for size in 20 16; do
   sed "s/staff-size 20/staff-size $size/" "$here/ossias.ly" > "$work/ossias-$size.ly"
   (cd "$work" && lilypond -dresolution=300 --png -o "ossias-$size" "ossias-$size.ly" > /dev/null 2>&1)
 done
-convert "$work/ossias-20.png" -threshold 50% -compress Group4 -density 300 "$here/ossias-clean.tif"
-convert "$work/ossias-16.png" -threshold 50% -compress Group4 -density 300 "$here/ossias-small.tif"
+convert "$work/ossias-20.png" -threshold 50% -compress Group4 -units PixelsPerInch -density 300 "$here/ossias-clean.tif"
+convert "$work/ossias-16.png" -threshold 50% -compress Group4 -units PixelsPerInch -density 300 "$here/ossias-small.tif"
 convert "$work/ossias-20.png" -seed 91 -background white -rotate 0.4 -attenuate 0.4 +noise Gaussian \
-  -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 \
+  -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -units PixelsPerInch -density 300 \
   "$here/ossias-noise.tif"

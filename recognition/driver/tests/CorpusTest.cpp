@@ -3,14 +3,17 @@
 // of every page (staves found, false staves, line-position error in
 // pixels, systems, skew) must not fall below the committed ones in FIGURES.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +222,49 @@ TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
   const auto pages = CorpusPageNames(kCorpus, "abc");
   EXPECT_EQ(pages.size(), 12u);
   HoldTheFigures(pages, "abc", "ABC-FIGURES");
+}
+
+// Every page of the corpus that carries a resolution says it in pixels per
+// inch, as a scanner's page does: the TIFF reader honours the unit, so a page
+// made at 300 dpi but marked 300 pixels per centimetre is recognised as 762
+// dpi, and one marked 300 in no unit as a quarter of its width. Only the tags
+// are read, not the pixels. The pages listed are still marked in centimetres:
+// read at their true 300 dpi their figures fall (recognition/corpus/README.md),
+// and they keep the old mark until that is mended; a listed page marked in
+// inches leaves the list.
+TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
+  const std::set<std::string> stillInCentimetres{"arcs/short-ties-noise.tif",
+                                                 "dynamics/dynamics-and-pedals-noise.tif",
+                                                 "dynamics/dynamics-and-pedals-small.tif"};
+  TIFFSetWarningHandler(nullptr);
+  int pages = 0, marked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".tif") continue;
+    const std::string path = entry.path().string(), name = path.substr(kCorpus.size() + 1);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr) << name;
+    ++pages;
+    const bool listed = stillInCentimetres.count(name) != 0;
+    do {
+      float xres = 0, yres = 0;
+      uint16_t unit = RESUNIT_INCH;
+      const bool hasX = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres) != 0;
+      const bool hasY = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres) != 0;
+      if (!hasX && !hasY) continue;
+      ++marked;
+      TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+      if (listed) {
+        EXPECT_EQ(unit, RESUNIT_CENTIMETER) << name << " is marked in inches now: take it off the list";
+        continue;
+      }
+      EXPECT_EQ(unit, RESUNIT_INCH) << name << ": " << xres << " x " << yres
+                                    << (unit == RESUNIT_CENTIMETER ? " pixels per centimetre" : " in no unit");
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+  }
+  // The corpus' folders hold some 150 pages, all but a few marked.
+  EXPECT_GT(pages, 100);
+  EXPECT_GT(marked, pages - 10);
 }
 
 }  // namespace

@@ -203,4 +203,44 @@ TEST(OssiaPass, NeighbourStaves) {
   }
 }
 
+
+// Before the ossia pass, the stave search's staves that are ossias of the
+// stave below them are set aside, so that they make no system of their own
+// and the pass finds them above their bars; without the pass every stave
+// stays. Two full staves (tops 300 and 900, lines 20 apart, x 200 to 1800),
+// a short stave above each (the stave search keeps a line distance that two
+// staves show).
+TEST(OssiaPass, OssiasTheStaveSearchFindsAreSetAsideForThePass) {
+  struct Case {
+    const char* name;
+    int left, right, spacing, gap;  // the short staves; gap: from the last line to the stave below
+    bool search;
+    int staves;
+  } cases[] = {
+      {"ossias", 800, 1500, 14, 60, true, 2},
+      {"ossias, no ossia pass", 800, 1500, 14, 60, false, 4},
+      {"lines as far apart as the stave's", 800, 1500, 20, 60, true, 4},
+      {"longer than three quarters of the stave", 200, 1500, 14, 60, true, 4},
+      {"six line distances above the stave", 800, 1500, 14, 120, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn pg{2000, 1400};
+    for (int top : {300, 900}) {
+      pg.Stave(200, 1800, top, 20);
+      pg.Stave(c.left, c.right, top - c.gap - 4 * c.spacing, c.spacing);
+    }
+    CRecogRoutines rr;
+    rr.m_ossiaSearch = c.search;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr& page = *rr.m_pageDescr;
+    ASSERT_EQ(page.staveCount, c.staves);
+    for (int s = 0; s < c.staves; ++s) {
+      const bool full = c.staves == 2 || s % 2 == 1;
+      EXPECT_EQ(page.stave[s].w[StaveDescr::kSpacing], full ? 20 : c.spacing) << s;
+      EXPECT_NEAR(page.stave[s].w[StaveDescr::kLeftX], full ? 200 : c.left, 3) << s;
+    }
+  }
+}
 }  // namespace
