@@ -348,6 +348,13 @@ class CRecogRoutines {
   // Supplies an opening line to a staff whose first barline starts more
   // than a sixth of an inch right of it, and drops a second opening line.
   int InitialBarlineCorrection(int16_t (*table)[kMaxStaves][kBarEntries][5]);
+  // Whether a measure end of the current staff of the context lies under
+  // the rectangle: the staff's measures are walked from its first one on
+  // the current system up to the first measure of the next system, and
+  // each measure's recognised rectangle, cut to a strip two units wide
+  // round its right edge, is tested against the rectangle. False without
+  // a score creator or a current staff. The creator's contexts are kept.
+  bool IsBarlineInEmf(const varnok::Rect& rect, int context);
 
   // Repeat barlines: compacts every stave's row of the stave barline table
   // and marks with kind bit 16 each line of a close pair that has repeat
@@ -736,6 +743,7 @@ class CRecogRoutines {
   // The score creator of the page in hand (set by the worker); without one
   // the page is recognised without a page score.
   class CLocScoreCreator* m_pCreator = nullptr;
+  CLocScoreCreator* GetScoreCreator() const { return m_pCreator; }
 
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRecogRoutines.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CQVF1xChunk.h"
+#include "varnok/Rect.h"
 
 namespace {
 enum { kLeft, kTop, kRight, kBottom, kKind };
@@ -350,4 +353,30 @@ int CRecogRoutines::InitialBarlineCorrection(int16_t (*table)[kMaxStaves][kBarEn
     if (Count(row) > 2 && row[2][kLeft] - sx < 4 * u) RemoveEntry(row, 1);
   }
   return 1;
+}
+
+bool CRecogRoutines::IsBarlineInEmf(const varnok::Rect& rect, int context) {
+  CLocScoreCreator* creator = GetScoreCreator();
+  if (!creator) return false;
+  CMeasure* measure = creator->GetFirstMeasureOfCurrentStaff(context);
+  if (!measure) return false;
+  // The walk ends where the next system begins: at the bar that holds the
+  // first measure of its staffs (a staff hidden there has a measure in that
+  // bar too).
+  const CSystem* nextStart = nullptr;
+  creator->SaveContexts();
+  if (creator->SetCurrentSystem(context, 32767))
+    for (int k = 0; !nextStart && creator->SetCurrentStave(context, k); ++k)
+      if (const CMeasure* first = creator->GetFirstMeasureOfCurrentStaff(context)) nextStart = first->GetSystem();
+  const int u = std::max<int>(fineUnit, 1);
+  bool found = false;
+  for (; measure && !found; measure = measure->GetNextMeasure()) {
+    if (nextStart && measure->GetSystem() == nextStart) break;
+    const CRect& r = measure->GetRecogRect().GetRect();
+    // A strip two units wide centred on the measure's right edge.
+    const varnok::Rect end(r.left + (r.right - r.left) - 1 - u, r.top, 2 * u, r.bottom - r.top);
+    found = end.intersects(rect);
+  }
+  creator->RestoreContexts();
+  return found;
 }

@@ -340,12 +340,13 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   if (pass && source && symbols && m_page.GetVarnok())
     pass->Run(m_page, *m_page.GetVarnok(), source, *symbols, m_owner.m_rle, leftovers);
   marks.Ended("library pass");
-  // Insertion into the page score.
-  if (m_owner.m_pCreator) {
-    m_page.InsertToEMF(*m_owner.m_pCreator, 0);
-    m_page.InsertGuitarChordsToEMF(*m_owner.m_pCreator, 0);
-  }
-  if (m_readers) m_readers->InsertPageText(m_page);  // the page's text lines, after its symbols
+  // Insertion into the page score: the symbols, the page's text lines,
+  // then the chord diagrams, which a chord name read over them has named
+  // by then.
+  CLocScoreCreator* creator = m_owner.GetScoreCreator();
+  if (creator) m_page.InsertToEMF(*creator, 0);
+  if (m_readers) m_readers->InsertPageText(m_page);
+  if (creator) m_page.InsertGuitarChordsToEMF(*creator, 0);
   marks.Ended("insertion");
   p.Step();
   return 1;

@@ -14,6 +14,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
 #include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IRecognitionHost.h"
 #include "score-base/user-libraries/CGuchLibrary.h"
 #include "score-model/elements/CBarlineChunk.h"
@@ -37,6 +38,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "varnok/Rect.h"
 
 namespace {
 
@@ -420,6 +422,52 @@ TEST(Creator, BarlinesSplitTheLine) {
   // The second line has not been split.
   c.SetStaveWithNumber(0, 1);
   EXPECT_EQ(c.FindSystemInCurrentSystem(0, 1000 * 9144 / 300, offset), c.LineStarts()[1]);
+}
+
+// A measure end of the current staff under a rectangle: the staff's
+// measures are walked from the current line to the next line's start, each
+// tested by a strip two units (4 px at 300 dpi) either side of its right
+// edge; the creator's contexts are as they were after every question.
+TEST(Creator, BarlinesOfTheCurrentStaffUnderARectangle) {
+  Fixture f;
+  f.Page({{400, 200, 2200}, {1000, 200, 2200}});  // one staff on two lines
+  CLocScoreCreator& c = *f.creator;
+  CRecogRoutines routines;
+  routines.SetResolution(300);
+  routines.m_pCreator = &c;
+  c.SetStaveWithNumber(0, 0);
+  ASSERT_NE(c.InsertBarlineToCurrentSystem(0, 1000, -1), nullptr);  // page x 1200 on the first line
+  c.SetStaveWithNumber(0, 1);
+  ASSERT_NE(c.InsertBarlineToCurrentSystem(0, 600, -1), nullptr);  // page x 800 on the second
+  struct Case {
+    const char* what;
+    int line;  // the current line of context 0
+    varnok::Rect rect;
+    bool found;
+  } cases[] = {
+      {"on the first line's barline", 0, {1198, 420, 5, 20}, true},
+      {"just inside the strip's left end", 0, {1190, 420, 6, 20}, true},
+      {"left of the strip", 0, {1180, 420, 6, 20}, false},
+      {"inside a measure", 0, {700, 420, 20, 20}, false},
+      {"on the line's closing end", 0, {2195, 420, 5, 20}, true},
+      {"above the staff", 0, {1198, 300, 5, 20}, false},
+      {"on the next line's barline: the walk stops there", 0, {798, 1020, 5, 20}, false},
+      {"on the second line's barline from that line", 1, {798, 1020, 5, 20}, true},
+      {"the first line's barline from the second line", 1, {1198, 420, 5, 20}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c.SetStaveWithNumber(0, k.line);
+    EXPECT_EQ(routines.IsBarlineInEmf(k.rect, 0), k.found);
+    EXPECT_EQ(c.GetNumOfCurrentSystem(0), k.line);
+    EXPECT_EQ(c.GetNumOfCurrentStave(0), 0);
+  }
+  // No current staff, or no page score: nothing.
+  c.CloseCurrentSystem(0);
+  EXPECT_FALSE(routines.IsBarlineInEmf(varnok::Rect(1198, 420, 5, 20), 0));
+  c.SetStaveWithNumber(0, 0);
+  routines.m_pCreator = nullptr;
+  EXPECT_FALSE(routines.IsBarlineInEmf(varnok::Rect(1198, 420, 5, 20), 0));
 }
 
 TEST(Creator, BarSymbolsAndLineSpanners) {

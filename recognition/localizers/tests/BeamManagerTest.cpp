@@ -429,4 +429,57 @@ TEST(BeamManagerImage, BandBetweenStemsIsErased) {
   }
 }
 
+// The page's questions about its beams. A beam's box from its start to its
+// end point meets a rectangle when they share a point (edges included), and
+// the rectangle becomes the box; a rectangle is a part of a beam when it lies
+// under the beam's columns within two line distances of it and ink fills the
+// stretch between them. A beam narrower than a given width is passed over.
+TEST_F(BeamManager, ThePageAsksWhetherARectangleIsOrTouchesABeam) {
+  f.Fill(100, 100, 203, 106);  // the beam
+  f.Fill(150, 106, 162, 122);  // a piece joined to it below
+  f.Done();
+  f.AddStick(0, CRect(200, 100, 202, 160));
+  f.AddStick(0, CRect(100, 100, 102, 160));
+  mgr().AddBeam(f.WithFirstBeam(CRect(200, 100, 202, 160), kUp, 100, 202, 100), f.params(0), 0, 0);
+  mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 202, 100), f.params(0), 0, 1);
+  ASSERT_EQ(1, mgr().GetSize());
+  CPoint a, b;
+  mgr().GetBeamStart(0, a);
+  mgr().GetBeamEnd(0, b);
+  const CRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+  const int width = box.right - box.left;
+  struct Case {
+    const char* what;
+    CRect rect;
+    int minLength;
+    bool beam;
+  } beams[] = {
+      {"across the beam", CRect(140, box.top - 5, 150, box.bottom + 5), 0, true},
+      {"touching its left end", CRect(box.left - 10, box.top, box.left, box.top + 4), 0, true},
+      {"one column left of it", CRect(box.left - 10, box.top, box.left - 1, box.top + 4), 0, false},
+      {"one row below it", CRect(140, box.bottom + 1, 150, box.bottom + 9), 0, false},
+      {"a beam as wide as asked", CRect(140, box.top - 5, 150, box.bottom + 5), width, true},
+      {"a beam narrower than asked", CRect(140, box.top - 5, 150, box.bottom + 5), width + 1, false},
+  };
+  for (const Case& c : beams) {
+    SCOPED_TRACE(c.what);
+    CRect r = c.rect;
+    EXPECT_EQ(f.page.IsBeam(r, c.minLength), c.beam);
+    EXPECT_EQ(r, c.beam ? box : c.rect);
+  }
+  const int beamWidth = box.right - box.left + 1;
+  Case parts[] = {
+      {"joined to the beam by ink", CRect(150, 112, 160, 122), 0, true},
+      {"as close but on paper", CRect(170, 112, 180, 122), 0, false},
+      {"more than two line distances below it", CRect(150, 130, 160, 140), 0, false},
+      {"beside the beam's columns", CRect(240, 112, 250, 122), 0, false},
+      {"joined to a beam as wide as asked", CRect(150, 112, 160, 122), beamWidth, true},
+      {"joined to a beam narrower than asked", CRect(150, 112, 160, 122), beamWidth + 1, false},
+  };
+  for (const Case& c : parts) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(f.page.IsBeamNeighbourhood(c.rect, c.minLength), c.beam);
+  }
+}
+
 }  // namespace

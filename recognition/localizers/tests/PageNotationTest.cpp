@@ -13,6 +13,11 @@
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/IStageObserver.h"
+#include "recognition/localizers/tests/PageScoreFixture.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -312,4 +317,94 @@ TEST_F(NotationFixture, AnOssiaIsRefusedWhenThePageHoldsAllItsStaves) {
     EXPECT_EQ(0, std::memcmp(&page().stave[s], &staves[size_t(s)], sizeof(StaveDescr))) << s;
   EXPECT_EQ(rows, std::vector<int16_t>(&(*table)[0][0][0], &(*table)[0][0][0] + kMaxStaves * kBarEntries * 5));
   notation->GetLocPage().Clear();
+}
+
+namespace {
+
+// The page's text as the page insertion meets it: a chord name read just
+// above a chord diagram's frame names the diagram's chord.
+struct ChordLabelReaders : IPageReaders {
+  static inline CLocScoreCreator* creator = nullptr;
+  const IRectTextReader* GetTextReader() const override { return nullptr; }
+  const ITupletNumberReader* GetTupletNumberReader() const override { return nullptr; }
+  void InsertPageText(CLocPage& page) override {
+    CRect label(1320, 240, 1380, 280);
+    page.UpdateGuitarText(label, CString("Bb"), creator->GetGuchLibrary());
+  }
+};
+std::unique_ptr<IPageReaders> MakeChordLabelReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*) {
+  return std::make_unique<ChordLabelReaders>();
+}
+
+}  // namespace
+
+// Cancels the page's progress once a group of stages has ended.
+struct CancelAfter : IStageObserver {
+  CancelAfter(const char* g, CProgressInterface* p) : group(g), progress(p) {}
+  const char* group;
+  CProgressInterface* progress;
+  void StagesBegin() const override {}
+  void StageEnded(const char* g) const override {
+    if (std::string(g) == group) progress->Cancel();
+  }
+};
+
+// A chord diagram of the page goes into the page score after the page's
+// text, so that the name read over it chooses between the library's chords
+// of that fingering: the A sharp and B flat shape labelled "Bb" is a B flat
+// (by its fingering alone, without a key, the library's first, A sharp).
+// A page cancelled after its stick pass puts nothing into the page score.
+TEST_F(NotationFixture, AChordDiagramIsNamedByTheLabelReadOverIt) {
+  CGuitarChunkData barre;
+  barre.m_gridSize = 0x65;
+  barre.m_gridPosition = 1;
+  for (int s = 0; s < 6; ++s) barre.m_strings[s] = (unsigned short)((s == 0 || s >= 4 ? 1 : 3) | 16);
+  const unsigned char kASharp = 6 | CGuitarChunkData::kSharp, kBFlat = 7 | CGuitarChunkData::kFlat;
+  struct Case {
+    const char* cancelAfter;
+    int result;
+    std::vector<unsigned char> roots;
+  } cases[] = {{nullptr, 1, {kBFlat}}, {"sticks", 0, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cancelAfter ? k.cancelAfter : "not cancelled");
+    PageScoreDocument doc;
+    CScore score;
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    FirstButtonHost host;
+    CLocScoreCreator creator(&score, nullptr);
+    creator.m_pHost = &host;
+    auto library = std::make_unique<CGuchLibrary>();
+    for (unsigned char root : {kASharp, kBFlat}) {
+      CGuitarChunkData entry = barre;
+      entry.m_root = root;
+      library->Add(&entry);
+    }
+    creator.UseGuchLibrary(std::move(library));
+    creator.BeginPart();
+    CPageInfo pageInfo;
+    pageInfo.SetDimensionsInPixels(drawn.w, drawn.h, 300);
+    creator.BeginPage("page.tif", 1, pageInfo, 300);
+    creator.CreatePageStructure(&page());
+    routines->m_pCreator = &creator;
+    ChordLabelReaders::creator = &creator;
+    notation->m_readersMaker = &MakeChordLabelReaders;
+    CRect frame(1300, 290, 1400, 380);
+    notation->GetLocPage().m_mgrGuitarChord.Add(0, frame, barre);
+    progress.Reset();
+    const CancelAfter cancel(k.cancelAfter, &progress);
+    if (k.cancelAfter) InstallStageObserver(&cancel);
+    EXPECT_EQ(k.result, routines->RecognizePageNotation(&page(), bars, &info, &progress));
+    InstallStageObserver(nullptr);
+    notation->m_readersMaker = nullptr;
+    routines->m_pCreator = nullptr;
+    EXPECT_EQ(0, notation->GetLocPage().m_mgrGuitarChord.GetSize());
+    creator.EndPage();
+    std::vector<unsigned char> roots;
+    for (CSystem* bar = creator.LineStarts()[0]; bar; bar = bar->GetNextSystem())
+      for (auto* chunk = bar->GetMeasureRef(0)->GetFirstChunk(CGuitarChordChunk::kType); chunk;
+           chunk = bar->GetMeasureRef(0)->GetNextChunk(chunk, CGuitarChordChunk::kType))
+        roots.push_back(static_cast<CGuitarChordChunk*>(chunk)->GetChord().m_root);
+    EXPECT_EQ(k.roots, roots);
+  }
 }

@@ -1,0 +1,8 @@
+\version "2.24.0"
+#(set-default-paper-size "a4")
+\paper { indent = 0 }
+\header { tagline = ##f }
+\score {
+  \new Staff { \time 4/4 f'1^\markup \center-column { \bold \fontsize #4 "Ab" \override #'(size . 1.3) \fret-diagram-terse #"4;6;6;5;4;4;" } | c'1 | d'1^\markup \center-column { \bold \fontsize #4 "F" \override #'(size . 1.3) \fret-diagram-terse #"1;3;3;2;1;1;" } | c''1 | d'1^\markup \center-column { \bold \fontsize #4 "G" \override #'(size . 1.3) \fret-diagram-terse #"3;2;o;o;o;3;" } | c''1 | c'1^\markup \center-column { \bold \fontsize #4 "Db" \override #'(size . 1.3) \fret-diagram-terse #"x;4;6;6;6;4;" } | c''1 | c'1^\markup \center-column { \bold \fontsize #4 "C#" \override #'(size . 1.3) \fret-diagram-terse #"x;4;6;6;6;4;" } | f'1 | b'1^\markup \center-column { \bold \fontsize #4 "F" \override #'(size . 1.3) \fret-diagram-terse #"1;3;3;2;1;1;" } | f'1 | g'1^\markup \center-column { \bold \fontsize #4 "C" \override #'(size . 1.3) \fret-diagram-terse #"x;3;2;o;1;o;" } | f'1 | c'1^\markup \center-column { \bold \fontsize #4 "Bb" \override #'(size . 1.3) \fret-diagram-terse #"x;1;3;3;3;1;" } | c''1 | g'1^\markup \center-column { \bold \fontsize #4 "E" \override #'(size . 1.3) \fret-diagram-terse #"o;2;2;1;o;o;" } | a'1 | b'1^\markup \center-column { \bold \fontsize #4 "G" \override #'(size . 1.3) \fret-diagram-terse #"3;2;o;o;o;3;" } | c'1 | c''1^\markup \center-column { \bold \fontsize #4 "Db" \override #'(size . 1.3) \fret-diagram-terse #"x;4;6;6;6;4;" } | g'1 | g'1^\markup \center-column { \bold \fontsize #4 "A" \override #'(size . 1.3) \fret-diagram-terse #"x;o;2;2;2;o;" } | f'1 \bar "|." }
+  \layout { }
+}
