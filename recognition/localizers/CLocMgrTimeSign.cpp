@@ -268,7 +268,13 @@ CLocMgrTimeSign::Outcome CLocMgrTimeSign::ResolveConflicts(int i, int j) {
     return kLaterRemoved;
   }
   const bool libA = a->IsFullyRecognizedByVarnok(), libB = b->IsFullyRecognizedByVarnok();
-  const bool removeA = libA != libB ? libB : a->occurrences.size() < b->occurrences.size();
+  // The library's networks outrank the classic routine, except that the
+  // semicircle network's common or cut time does not outrank two numbers:
+  // digits stacked in the stave (a 1 beside a 2 over an 8) can look like a
+  // C to it, while the classic routine read each number.
+  const bool guessA = libA && !libB && a->numerator == 0 && b->numerator > 0;
+  const bool guessB = libB && !libA && b->numerator == 0 && a->numerator > 0;
+  const bool removeA = guessA || guessB ? guessA : libA != libB ? libB : a->occurrences.size() < b->occurrences.size();
   if (removeA) {
     RemoveSymbol(i);
     return kEarlierRemoved;

@@ -19,7 +19,7 @@ void KeySignature::FillPositionLevels(int kind, int clef, int levels[kMaxRects])
        {5, 1, 4, 0, 3, -1, -1}},
       // flats
       {{4, 1, 5, 2, 6, 3, 7},
-       {6, 3, 7, 4, 8, 5, -1},
+       {6, 3, 7, 4, 8, 5, 9},
        {3, 0, 4, 1, 5, 2, 6},
        {5, 2, 6, 3, 7, 4, 8},
        {},

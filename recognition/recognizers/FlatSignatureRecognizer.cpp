@@ -20,9 +20,10 @@ namespace {
 // The sections of the four clefs, one line per flat: T touches the centre
 // of the level, S meets its space, + and - the expected answer; the tests
 // in brackets apply only to a stem more than a flat width right of the
-// previous flat.
+// previous flat. The bass clef's seventh flat (F) stands in the space below
+// the stave.
 const char* const kBass[7] = {"S-1- T1- S3+ S5+ S7+ S9-", "T-2- T3+ [T5- S7-]", "T1- T9-", "S1+ S9- [S7-]",
-                              "T1- [S3-]", "T-1- [T7-]", "T-1+"};
+                              "T1- [S3-]", "T-1- [T7-]", "T3- S9+"};
 const char* const kTenor[7] = {"T-2- S1+ S3+ T5-",          "S-1+ S1+ T5- [S3-]", "S1+ S3+ S5+ S7- [S-1-]",
                                "S-1+ S1+ S7- [S5-]",        "S3+ S5+ S9- [T1-]",  "S1+ S3+ [S5-]",
                                "S5+ S7+ S9-"};

@@ -188,8 +188,8 @@ void BassSharpSignatureRecognizer::InitKeySignatureStruct(KeySignature& entry) {
 }
 
 void BassSharpSignatureRecognizer::FillLevels(int (&levels)[KeySignature::kMaxRects]) {
-  // Only the first four are the bass clef's positions.
-  const int kLevels[KeySignature::kMaxRects] = {2, 5, 1, 4, 0, 0, 0};
+  // The treble clef's positions a line lower.
+  const int kLevels[KeySignature::kMaxRects] = {2, 5, 1, 4, 7, 3, 6};
   std::copy(kLevels, kLevels + KeySignature::kMaxRects, levels);
 }
 
@@ -198,9 +198,11 @@ void BassSharpSignatureRecognizer::FillBlacknessParams(BlacknessParams (&p)[KeyS
   p[1] = MakeProfile({{-1, 300, kMax}, {1, 400, kMax}, {3, 500, kMin}, {5, 750, kMin}, {7, 500, kMin}, {9, 300, kMax}});
   p[2] = MakeProfile({{-1, 300, kMin}, {1, 700, kMin}, {3, 400, kMin}, {5, 400, kMax}, {7, 350, kMax}});
   p[3] = MakeProfile({{-1, 400, kMax}, {1, 900, kMax}, {3, 700, kMin}, {5, 700, kMin}, {7, 900, kMax}});
-  p[4] = MakeProfile({{-1, 400, kMax}, {1, 400, kMax}, {3, 400, kMin}, {5, 750, kMin}, {7, 450, kMin}, {9, 300, kMax}});
-  p[5] = p[4];
-  p[6] = p[4];
+  // The fifth to seventh sharps (A, E, B) stand a line lower than on a
+  // treble stave and are measured as the treble's are, two levels down.
+  p[4] = MakeProfile({{1, 300, kMax}, {3, 600, kMax}, {5, 450, kMin}, {7, 600, kMin}, {9, 450, kMin}, {11, 400, kMax}});
+  p[5] = MakeProfile({{1, 400, kMin}, {3, 600, kMin}, {5, 400, kMin}, {7, 400, kMax}, {9, 400, kMax}});
+  p[6] = MakeProfile({{1, 400, kMax}, {3, 900, kMax}, {5, 500, kMin}, {7, 500, kMin}, {9, 900, kMax}});
 }
 
 bool BassSharpSignatureRecognizer::ExtraSticksTests(const CLocStave& stave, const StickPair& first,

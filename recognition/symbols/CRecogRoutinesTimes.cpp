@@ -461,6 +461,10 @@ bool CRecogRoutines::GetSgnClfChange(int16_t stave, int16_t x, int16_t (*clefs)[
       if (anyNaturals) m_notation->AddTrash(s, naturals);
     }
   } else {
+    // The old key engraved again (a time change restates it) is no change,
+    // but what follows the barline starts after it: slot 0, where the
+    // column's time signature is looked for, reaches to its end.
+    if (!anyNaturals && k != 0 && k == old) slot[0].right = slot[kc].right;
     slot[8] = slot[0];
     (*keys)[s] = 0;
   }

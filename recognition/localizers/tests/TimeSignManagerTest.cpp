@@ -84,7 +84,8 @@ TEST_F(TimeSigns, TheDriversSignsGatherPerSystem) {
 }
 
 // The search's finds against the driver's records: joined when equal,
-// else the wholly network-read record or the one seen on more staves.
+// else the wholly network-read record (but not a common or cut time against
+// numbers) or the one seen on more staves.
 TEST_F(TimeSigns, FindsOfTheSearchAgainstTheDriversRecords) {
   struct Add {
     int startNew, stave, x, num, den;
@@ -102,6 +103,9 @@ TEST_F(TimeSigns, FindsOfTheSearchAgainstTheDriversRecords) {
   } cases[] = {
       {"3/4 on both staves of the system is one record", {}, {{0, 300, 3, 4}, {1, 302, 3, 4}}, {{3, 4, 2, 1}}},
       {"a network 6/8 over a driver 3/4 wins", {{1, 0, 300, 3, 4}}, {{0, 302, 6, 8}}, {{6, 8, 1, 1}}},
+      // The semicircle network's guess does not outrank two numbers read.
+      {"a network cut time over a driver 12/8 loses", {{1, 0, 300, 12, 8}}, {{0, 302, 0, 2}}, {{12, 8, 1, 0}}},
+      {"a network cut time over a driver common time wins", {{1, 0, 300, 0, 4}}, {{0, 302, 0, 2}}, {{0, 2, 1, 1}}},
       {"the same values join, the copy on one stave is not taken twice",
        {{1, 0, 300, 3, 4}, {0, 1, 300, 3, 4}},
        {{0, 305, 3, 4}, {1, 400, 3, 4}},

@@ -1,6 +1,7 @@
 // The vote of a system's staves for one time signature, the music's start
-// on a stave whose key was cancelled by naturals, and the bold figures of
-// the corpus's second engraver read at the first stave's start.
+// on a stave whose key was cancelled by naturals, the bold figures of the
+// corpus's second engraver read at the first stave's start, and a time
+// signature after a key engraved again right of a barline inside a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,48 @@ TEST(TimeSignatures, BoldFiguresOfTheSecondEngraverRead) {
     const int key = rr.FindKeySign(1, int16_t(kind), &slot[1], &triple, &buffers);
     slot[8] = slot[key > 0 && (key & 255) <= 7 ? key & 255 : 0];
     EXPECT_EQ(rr.LookForTimeSignature(&slot[8], b5.data(), st), c.want);
+    rr.FreePage();
+    FreeImg(img);
+  }
+}
+
+// Right of a barline inside a line of a corpus page that changes key and
+// time: the old three sharps engraved again before 12/8 are no key change,
+// and the time signature is read after them (not from the barline, where the
+// sharps stand in its way).
+TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
+  const struct {
+    const char* page;
+    int stave, x, oldKey, key, time;
+  } cases[] = {
+      {"changes-treble-clean", 1, 1804, 0x103, 0, 0xc08},
+      {"changes-treble-noise", 1, 1804, 0x103, 0, 0xc08},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    IMGSTRUCT* img = LoadImg((std::string(ORKENNA_CORPUS) + "/signatures/pages/" + c.page + ".tif").c_str());
+    ASSERT_NE(img, nullptr);
+    CRecogRoutines rr;
+    ASSERT_TRUE(rr.SetPage(img));
+    ASSERT_EQ(rr.FileConvert(nullptr), 1);
+    PageDescr* pd = rr.m_pageDescr;
+    ASSERT_TRUE(pd && pd->staveCount > c.stave);
+    const size_t side = std::max(rr.m_page.width, rr.m_page.height);
+    std::vector<int16_t> b0(1004), b4(4 * side), b5(4 * side);
+    int16_t* buffers[11] = {};
+    buffers[0] = b0.data(), buffers[4] = b4.data(), buffers[5] = b5.data();
+    b0[0] = b0[1] = 4;  // no strokes: no naturals
+    StaveDescr* current = &pd->stave[c.stave];
+    StaveDescr** triple[3] = {nullptr, &current, nullptr};
+    pd->currentStave = c.stave, pd->current = current;
+    auto clefs = std::make_unique<int16_t[][100]>(1), keys = std::make_unique<int16_t[][100]>(1),
+         times = std::make_unique<int16_t[][100]>(1);
+    auto rects = std::make_unique<QZRECT[][100][9]>(1);
+    clefs[0][c.stave] = 1, keys[0][c.stave] = int16_t(c.oldKey);
+    EXPECT_TRUE(rr.GetSgnClfChange(int16_t(c.stave), int16_t(c.x), clefs.get(), keys.get(), times.get(), rects.get(),
+                                   &triple, &buffers));
+    EXPECT_EQ(keys[0][c.stave], c.key);
+    EXPECT_EQ(times[0][c.stave], c.time);
     rr.FreePage();
     FreeImg(img);
   }
