@@ -38,6 +38,7 @@ int CRecogRoutines::StaveWhiteGaps(const StaveDescr& S, int* widestPiece) const 
   const int lines = n > 0 ? std::min(S.cut[0].lineCount, kMaxCutLines) : 0;
   if (n < 2 || lines <= 0) return 0;
   const int d = std::max(S.w[W::kSpacing], 1), margin = std::max<int>(fineUnit, d / 4);
+  const int height = m_page.height;
   int gaps = 0, run = 0, pieceStart = -1, lastInk = -1;
   for (int k = 0; k + 1 < n; ++k) {
     const StaveVCut& a = S.cut[k];
@@ -45,12 +46,20 @@ int CRecogRoutines::StaveWhiteGaps(const StaveDescr& S, int* widestPiece) const 
     if (b.x <= a.x || a.lineCount < lines || b.lineCount < lines) continue;
     const int from = std::max(k == 0 ? a.x : a.x + 1, 0), to = std::min(b.x, int(m_page.width) - 1);
     for (int x = from; x <= to; ++x) {
-      // The top and bottom lines taken straight from cut to cut.
-      const int top = a.y[0] + (b.y[0] - a.y[0]) * (x - a.x) / (b.x - a.x) - margin;
-      const int bottom = a.y[lines - 1] + (b.y[lines - 1] - a.y[lines - 1]) * (x - a.x) / (b.x - a.x) + margin + 1;
-      // A column of the stave is crossed by every line; a few dots of a
-      // scan's noise do not make a line.
-      if (m_rle.ColumnInk(x, top, bottom) < lines) {
+      // The lines this column crosses, each taken straight from cut to cut
+      // and looked for within a margin of its course.
+      const int16_t* column = m_rle.GetColPointer(x);
+      int crossed = 0;
+      for (int j = 0; j < lines; ++j) {
+        const int y = a.y[j] + (b.y[j] - a.y[j]) * (x - a.x) / (b.x - a.x);
+        if (CRLE::GetRowColProjection(std::max(y - margin, 0), std::min(y + margin + 1, height), column) > 0)
+          ++crossed;
+      }
+      // White when most of the lines do not cross it: between two frames
+      // every fret line stops (a scan's dots may touch one or two), while
+      // a stave's thin lines break or fade a line or two at a time, never
+      // most of them together.
+      if (2 * crossed < lines) {
         ++run;
         continue;
       }

@@ -158,6 +158,33 @@ TEST(Staves, ARowOfChordDiagramsIsNoStave) {
   EXPECT_NEAR(rr.m_pageDescr->stave[0].cut[0].y[0], 701, 1);
 }
 
+// A thin-lined stave as a light print gives it: one line faded away between
+// the notes (it shows only under their heads) and the others breaking for a
+// few columns at a time, never together. Every column but the breaks still
+// has four of its five lines, so the stave has no white gap and stays.
+TEST(Staves, AThinStaveWithAFadedLineStaysAStave) {
+  Drawn pg(2400, 1400);
+  for (int j = 0; j < 5; ++j) {
+    if (j == 3) continue;
+    // Breaks of six columns, 173 apart, at other places on each line.
+    const int y = 700 + j * 18;
+    for (int x = 200, gap = 250 + 41 * j; x < 2200; x = gap + 6, gap += 173) pg.Fill(x, y, std::min(gap, 2200), y + 1);
+  }
+  for (int x = 300; x < 2150; x += 150) {
+    pg.Fill(x, 746, x + 22, 762);      // a head on the faded line
+    pg.Fill(x + 20, 690, x + 22, 754);  // its stem
+  }
+  pg.Fill(1200, 700, 1203, 773);  // a barline
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  const PageDescr* page = rr.m_pageDescr;
+  ASSERT_EQ(page->staveCount, 1);
+  EXPECT_EQ(page->stave[0].cut[0].lineCount, 5);
+  EXPECT_NEAR(page->stave[0].cut[0].y[0], 700, 1);
+  EXPECT_NEAR(page->stave[0].cut[0].y[4], 772, 1);
+}
+
 TEST(Staves, PagesWithoutStavesFailQuietly) {
   struct Case {
     int w, h;
