@@ -139,6 +139,17 @@ class CRecogRoutines {
 
   // Stave descriptions and refinement.
   int FillStaveDescr(PageDescr* page, StaveTrace* trace);
+  // The white gaps inside a stave: runs of columns between ink on both
+  // sides, wider than a margin of a quarter of a line distance (at least
+  // the fine unit), that most of the stave's lines do not cross (a line
+  // crosses a column when ink lies within that margin of its course);
+  // *widestPiece receives the width of the widest inked piece between
+  // them. A stave's lines run through its notes and barlines (a system
+  // broken in two halves has one such gap; thin lines that break or fade
+  // lose one or two lines in a column, not most), while the fret lines of
+  // a row of chord diagrams, evenly spaced like staff lines, all stop
+  // between the diagrams.
+  int StaveWhiteGaps(const StaveDescr& stave, int* widestPiece) const;
   int16_t GetVLinePosition(int16_t x, const int16_t* row);
   void ImproveStaffLocaltion(PageDescr* page);
   // With the ossia pass to follow: takes out of the page the staves that are

@@ -32,6 +32,52 @@ int16_t CRecogRoutines::GetVLinePosition(int16_t x, const int16_t* row) {
   return row[li + 1];
 }
 
+int CRecogRoutines::StaveWhiteGaps(const StaveDescr& S, int* widestPiece) const {
+  *widestPiece = 0;
+  const int n = std::clamp(S.w[W::kCutCount], 0, kMaxCuts);
+  const int lines = n > 0 ? std::min(S.cut[0].lineCount, kMaxCutLines) : 0;
+  if (n < 2 || lines <= 0) return 0;
+  const int d = std::max(S.w[W::kSpacing], 1), margin = std::max<int>(fineUnit, d / 4);
+  const int height = m_page.height;
+  int gaps = 0, run = 0, pieceStart = -1, lastInk = -1;
+  for (int k = 0; k + 1 < n; ++k) {
+    const StaveVCut& a = S.cut[k];
+    const StaveVCut& b = S.cut[k + 1];
+    if (b.x <= a.x || a.lineCount < lines || b.lineCount < lines) continue;
+    const int from = std::max(k == 0 ? a.x : a.x + 1, 0), to = std::min(b.x, int(m_page.width) - 1);
+    for (int x = from; x <= to; ++x) {
+      // The lines this column crosses, each taken straight from cut to cut
+      // and looked for within a margin of its course.
+      const int16_t* column = m_rle.GetColPointer(x);
+      int crossed = 0;
+      for (int j = 0; j < lines; ++j) {
+        const int y = a.y[j] + (b.y[j] - a.y[j]) * (x - a.x) / (b.x - a.x);
+        if (CRLE::GetRowColProjection(std::max(y - margin, 0), std::min(y + margin + 1, height), column) > 0)
+          ++crossed;
+      }
+      // White when most of the lines do not cross it: between two frames
+      // every fret line stops (a scan's dots may touch one or two), while
+      // a stave's thin lines break or fade a line or two at a time, never
+      // most of them together.
+      if (2 * crossed < lines) {
+        ++run;
+        continue;
+      }
+      if (pieceStart < 0) {
+        pieceStart = x;
+      } else if (run > margin) {
+        ++gaps;
+        *widestPiece = std::max(*widestPiece, lastInk + 1 - pieceStart);
+        pieceStart = x;
+      }
+      lastInk = x;
+      run = 0;
+    }
+  }
+  if (pieceStart >= 0) *widestPiece = std::max(*widestPiece, lastInk + 1 - pieceStart);
+  return gaps;
+}
+
 int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
   StaveTrace& t = *tr;
   if (page->currentStave < 0 || page->currentStave >= kMaxStaves) return 0;
@@ -71,7 +117,8 @@ int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
       else cut.y[j] = GetVLinePosition(int16_t(xs[k]), row);
     }
   }
-  // Acceptance: wide enough, lines apart on the left half, not solid black.
+  // Acceptance: wide enough, lines apart on the left half, not solid black,
+  // lines that run through.
   if (R - L < (m_page.width >> 3)) return 0;
   const int minGap = std::min((d + 1) >> 1, 2 * fineUnit);
   for (int k = 0; k <= c; ++k)
@@ -93,6 +140,11 @@ int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
     if (long(ink) > long(h) * (sq.right - sq.left) * 9 / 10) ++black;
   }
   if (black >= 1 && black >= 2 * c - 3) return 0;
+  // Two or more white gaps across the lines with no piece between them as
+  // wide as three staff heights: a row of frames (chord diagrams), not a
+  // stave (the halves of a broken system are far wider).
+  int widest = 0;
+  if (StaveWhiteGaps(S, &widest) >= 2 && widest < 12 * d) return 0;
   ++page->staveCount;
   ++page->currentStave;
   return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imaging/IMGSTRUCT.h"
@@ -120,6 +121,68 @@ TEST(Staves, LonelyLinesAndSolidBlocksAreNoStaves) {
   pg.Load(rr);
   rr.FileConvert(pg.bits.data());
   EXPECT_EQ(rr.m_pageDescr ? rr.m_pageDescr->staveCount : 0, 0);
+}
+
+// A row of chord diagrams above a stave: five fret lines evenly spaced like
+// staff lines, run together by the line search across the narrow gaps
+// between the frames, with the strings through them. Gaps across all the
+// lines tell the row from a stave; the stave under it is the only one.
+TEST(Staves, ARowOfChordDiagramsIsNoStave) {
+  for (const int gap : {14, 24, 40}) {
+    SCOPED_TRACE(gap);
+    Drawn pg(2000, 1400);
+    pg.Stave(200, 1800, 700, 20);
+    for (int k = 0, x = 520; k < 6; ++k, x += 125 + gap) {
+      pg.Stave(x, x + 125, 400 + (k % 3) * 4, 27, 3);
+      for (int string = 0; string < 6; ++string) pg.Fill(x + string * 24, 400 + (k % 3) * 4, x + string * 24 + 2, 511);
+    }
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, 1);
+    EXPECT_NEAR(page->stave[0].cut[0].y[0], 701, 1);
+    EXPECT_NEAR(page->stave[0].w[StaveDescr::kLeftX], 200, 4);
+  }
+  // A stave whose lines stop twice for white gaps, with long pieces between
+  // them, stays a stave.
+  Drawn pg(2000, 1400);
+  for (const auto& [x0, x1] : {std::pair{200, 700}, std::pair{780, 1300}, std::pair{1380, 1800}}) {
+    pg.Stave(x0, x1, 700, 20);
+    pg.Fill(x1 - 3, 700, x1, 783);
+  }
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_GE(rr.m_pageDescr->staveCount, 1);
+  EXPECT_NEAR(rr.m_pageDescr->stave[0].cut[0].y[0], 701, 1);
+}
+
+// A thin-lined stave as a light print gives it: one line faded away between
+// the notes (it shows only under their heads) and the others breaking for a
+// few columns at a time, never together. Every column but the breaks still
+// has four of its five lines, so the stave has no white gap and stays.
+TEST(Staves, AThinStaveWithAFadedLineStaysAStave) {
+  Drawn pg(2400, 1400);
+  for (int j = 0; j < 5; ++j) {
+    if (j == 3) continue;
+    // Breaks of six columns, 173 apart, at other places on each line.
+    const int y = 700 + j * 18;
+    for (int x = 200, gap = 250 + 41 * j; x < 2200; x = gap + 6, gap += 173) pg.Fill(x, y, std::min(gap, 2200), y + 1);
+  }
+  for (int x = 300; x < 2150; x += 150) {
+    pg.Fill(x, 746, x + 22, 762);      // a head on the faded line
+    pg.Fill(x + 20, 690, x + 22, 754);  // its stem
+  }
+  pg.Fill(1200, 700, 1203, 773);  // a barline
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  const PageDescr* page = rr.m_pageDescr;
+  ASSERT_EQ(page->staveCount, 1);
+  EXPECT_EQ(page->stave[0].cut[0].lineCount, 5);
+  EXPECT_NEAR(page->stave[0].cut[0].y[0], 700, 1);
+  EXPECT_NEAR(page->stave[0].cut[0].y[4], 772, 1);
 }
 
 TEST(Staves, PagesWithoutStavesFailQuietly) {
