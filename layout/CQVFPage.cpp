@@ -275,7 +275,27 @@ void CQVFPage::Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip) {
       }
     }
   }
-  for (CQVFSystem* line : m_Lines) line->Draw(dc, ctx, clip);
+  for (size_t i = 0; i < m_Lines.size(); ++i)
+    if (LineMeetsUpdate(dc, i, clip)) m_Lines[i]->Draw(dc, ctx, clip);
+}
+
+bool CQVFPage::LineMeetsUpdate(CScoreDC* dc, size_t index, const CRect* clip) const {
+  if (clip == nullptr) return true;
+  // A line draws inside its staves' bands, the room the layout made for its
+  // symbols; what reaches further stays inside the bands of the lines
+  // beside it. A line whose band, widened by its neighbours' (by the
+  // page's top or bottom at either end), misses the update rectangle draws
+  // nothing in it.
+  int top = INT_MIN, bottom = INT_MAX, unused = 0;
+  if (index > 0) {
+    CQVFStaff* staff = m_Lines[index - 1]->GetFirstStaff();
+    if (staff == nullptr || !dc->GetStaffBand(staff, top, unused)) return true;
+  }
+  if (index + 1 < m_Lines.size()) {
+    CQVFStaff* staff = m_Lines[index + 1]->GetLastStaff();
+    if (staff == nullptr || !dc->GetStaffBand(staff, unused, bottom)) return true;
+  }
+  return top < clip->bottom && clip->top < bottom;
 }
 
 void CQVFPage::DrawImage(CScoreDC* dc, CBitmap* image, CRect* rect, CString& altText) {

@@ -115,6 +115,9 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   void StorePositionsFromNext(CScoreOperator* op) override;
 
  private:
+  // Whether line index may draw inside the update rectangle (always without
+  // one).
+  bool LineMeetsUpdate(CScoreDC* dc, size_t index, const CRect* clip) const;
   // Gives each staff of the line the lyric lowering its page shares.
   static void ShareLyricLowerings(CQVFSystem* line, const std::map<const CStaff*, long long>& lowerings);
   // The page's lines take their room again, top down, their lyrics lowered

@@ -5,3 +5,7 @@ bool CAtomOperation::IsTheSameKind(CAtomOperation* other) {
 }
 
 void CAtomOperation::SetScore(CScore*) {}
+
+std::atomic<std::uint64_t> CAtomOperation::s_nChangesAnywhere{1};
+
+void CAtomOperation::MarkChangedBars() { CountChangeAnywhere(); }

@@ -27,6 +27,9 @@
 // undo returns to the value before the drag.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "operations/COperation.h"
 
 class CScore;
@@ -46,4 +49,16 @@ class CAtomOperation : public COperation {
   // The score the atom resolves its path in, for atoms that work on a score;
   // others ignore it. An operator with a score of its own hands it over.
   virtual void SetScore(CScore* score);
+  // An atom that cannot say which bars it changed (the base) counts as a
+  // change anywhere.
+  void MarkChangedBars() override;
+  // How many executions changed the model in places they could not name:
+  // a bar whose voices were ordered before the count last grew may have
+  // changed since.
+  static std::uint64_t GetChangesAnywhere() { return s_nChangesAnywhere.load(std::memory_order_relaxed); }
+  static void CountChangeAnywhere() { s_nChangesAnywhere.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  // Atoms run on the window's thread and on recognition workers alike.
+  static std::atomic<std::uint64_t> s_nChangesAnywhere;
 };

@@ -16,6 +16,7 @@ COperation* CMultiOperation::CreateInverted() {
 bool CMultiOperation::Execute() {
   for (COperation* operation : m_Operations) {
     operation->Execute();
+    operation->MarkChangedBars();
     operation->InvalidatePointers();
   }
   return true;

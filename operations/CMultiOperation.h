@@ -20,8 +20,9 @@ class CMultiOperation : public COperation {
   // the entries in reverse order (joinable inverses join); this list keeps
   // its order.
   COperation* CreateInverted() override;
-  // Executes every entry in order and then forgets its cached pointers. An
-  // entry whose target is gone is skipped; the others still run. True.
+  // Executes every entry in order, lets it mark the bars it changed and then
+  // forgets its cached pointers. An entry whose target is gone is skipped;
+  // the others still run. True.
   bool Execute() override;
 
   // Takes the operation. Its cached pointers are forgotten; an operation of

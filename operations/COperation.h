@@ -34,6 +34,11 @@ class COperation {
   virtual size_t GetJoinKey() const;
   // Forgets cached pointers: the next execution looks its targets up again.
   virtual void InvalidatePointers();
+  // Called after each execution (the first, an undo's, a redo's): tells the
+  // model which of its bars the change reached, so that the voice order of
+  // those bars is traced again at the next reordering. An operation of
+  // several entries leaves it to its entries.
+  virtual void MarkChangedBars() {}
 
   const CString& GetName() const { return m_strName; }
   unsigned int GetNameID() const { return m_nNameID; }

@@ -36,6 +36,7 @@ bool CScoreOperator::ExecuteAtom(CAtomOperation* atom) {
   // The change is made here, before the group is finished: later atoms and
   // the caller see the model already changed.
   if (!atom->Execute()) return false;
+  atom->MarkChangedBars();
   m_pCurrentOperation->AddOperation(atom);
   return true;
 }

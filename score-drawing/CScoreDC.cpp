@@ -258,6 +258,15 @@ const CDCStaffInfo* CScoreDC::StaffInfo(int page, int staff) const {
 
 const CDCStaffInfo* CScoreDC::CurrentStaffInfo() const { return StaffInfo(m_nCurPage, m_nCurStaff); }
 
+bool CScoreDC::GetStaffBand(void* staff, int& top, int& bottom) const {
+  const auto place = m_staffMap.find(staff);
+  const CDCStaffInfo* s = place != m_staffMap.end() ? StaffInfo(place->second.first, place->second.second) : nullptr;
+  if (s == nullptr) return false;
+  top = s->m_nTop - s->m_nTopDistance;
+  bottom = BottomLineY(*s) + s->m_nBottomDistance;
+  return true;
+}
+
 CPoint CScoreDC::GetStaffPos(void* staff) {
   SetCurrentStaff(staff);
   const CDCStaffInfo* s = CurrentStaffInfo();

@@ -146,6 +146,10 @@ class CScoreDC : public CMarcantoFont {
   CRect GetPageWithShadowRect(int page) const;
   // The first page whose layout rectangle holds the point; -1 when none.
   int FindPageForPoint(const CPoint& point) const;
+  // The zoomed rows of a staff's band: from its top distance above the top
+  // line to its bottom distance below the bottom line; false for a staff
+  // the geometry pass did not record.
+  bool GetStaffBand(void* staff, int& top, int& bottom) const;
   // The index of a page key, -1 when the pass did not record it.
   int GetPageIndex(void* page) const;
 

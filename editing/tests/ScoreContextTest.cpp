@@ -822,6 +822,53 @@ TEST_F(ScoreContextTest, AnEditedBarIsLaidOutAsAFullLayoutWouldLayItOut) {
   }
 }
 
+// A paint of an update rectangle shows in it what a paint of the whole
+// workspace shows there, though it leaves out the lines that cannot reach
+// it: strips across the first page, each painted alone, against one whole
+// paint (notes far above and below the staves reach into the room of the
+// lines beside them).
+TEST_F(ScoreContextTest, APaintOfAStripShowsInItWhatAWholePaintShows) {
+  CSystemManager* grid = n.bench.Grid();
+  const int bars = 40;
+  for (int bar = 3; bar < bars; ++bar) grid->InsertNewSystem(static_cast<unsigned long>(bar), 8000, BarlineType(0));
+  for (int bar = 0; bar < bars; ++bar) {
+    grid->GetSystemRef(bar)->SetFavouriteWidth(8000);
+    n.Chord(bar, 1000, QVF_QUARTER, {0x8000 + (bar % 7 == 3 ? 16 : bar % 5), 0x8004 + bar % 3});
+    n.Chord(bar, 9000, QVF_EIGHTH, {0x8000 + (bar % 7 == 5 ? -10 : 2 + bar % 4)});
+    n.Measure(bar)->SetupTimePositions(false);
+  }
+  LayOut();
+  ctx->RearrangePages();
+  ASSERT_TRUE(ctx->Validate());
+  // The first page and its shadow: a page's lines are drawn with it.
+  const CRect page = ctx->GetScoreDC()->GetPageWithShadowRect(0);
+  const int w = page.right, h = page.bottom;
+  DrawingCanvas whole(w, h);
+  CRect all(0, 0, w, h);
+  ctx->DrawScore(&whole.dc(), all);
+  whole.Save("editing-context-whole-paint.png");
+  int wholeInk = 0;
+  for (int y = 0; y < h; ++y)
+    for (char c : whole.row(y)) wholeInk += c == '#' ? 1 : 0;
+  const int strip = 60;
+  int lighter = 0;  // strip paints that left out ink outside the strip
+  for (int top = 0; top < h; top += strip) {
+    SCOPED_TRACE(top);
+    DrawingCanvas part(w, h);
+    CRect clip(0, top, w, std::min(h, top + strip));
+    ctx->DrawScore(&part.dc(), clip);
+    int ink = 0;
+    for (int y = 0; y < h; ++y) {
+      const std::string row = part.row(y);
+      for (char c : row) ink += c == '#' ? 1 : 0;
+      if (y >= clip.top && y < clip.bottom) ASSERT_EQ(whole.row(y), row) << "row " << y;
+    }
+    if (ink < wholeInk) ++lighter;
+    if (top == 3 * strip) part.Save("editing-context-strip-paint.png");
+  }
+  EXPECT_GT(lighter, 0);
+}
+
 // Page setup: the dialog's templates go to the current part, or to every
 // part with the all-parts box, as one undo step, and the pages take them;
 // Apply answers false, Cancel changes nothing, and the automatic centring

@@ -40,3 +40,8 @@ bool COpArpeggioConnect::Execute() {
 }
 
 COperation* COpArpeggioConnect::CreateInverted() { return new COpArpeggioConnect(*this, true); }
+
+void COpArpeggioConnect::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_OtherIDs);
+}

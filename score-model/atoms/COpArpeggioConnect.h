@@ -14,6 +14,8 @@ class COpArpeggioConnect : public CArpeggioAtom {
   // False when either arpeggio is gone or they lie in different parts or bars.
   bool Execute() override;
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
 
  private:
   COpArpeggioConnect(const COpArpeggioConnect& inverseOf, bool);

@@ -51,3 +51,8 @@ bool COpDurationChunkChangeVe::Execute() {
 }
 
 COperation* COpDurationChunkChangeVe::CreateInverted() { return new COpDurationChunkChangeVe(*this, true); }
+
+void COpDurationChunkChangeVe::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_DestIDs);
+}

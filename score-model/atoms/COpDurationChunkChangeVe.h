@@ -13,6 +13,8 @@ class COpDurationChunkChangeVe : public CVoiceChunkAtom {
   bool Execute() override;
   // The chunk is found under the destination and moved back.
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
 
  private:
   COpDurationChunkChangeVe(const COpDurationChunkChangeVe& inverseOf, bool);

@@ -31,3 +31,8 @@ bool COpLongChunkChangeStaff::Execute() {
 }
 
 COperation* COpLongChunkChangeStaff::CreateInverted() { return new COpLongChunkChangeStaff(*this, true); }
+
+void COpLongChunkChangeStaff::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_DestIDs);
+}

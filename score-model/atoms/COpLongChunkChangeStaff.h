@@ -14,6 +14,8 @@ class COpLongChunkChangeStaff : public CLongChunkAtom {
 
   bool Execute() override;
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
 
  private:
   COpLongChunkChangeStaff(const COpLongChunkChangeStaff& inverseOf, bool);

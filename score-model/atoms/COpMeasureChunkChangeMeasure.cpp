@@ -42,3 +42,8 @@ COperation* COpMeasureChunkChangeMeasure::CreateInverted() {
   inverse->SetScore(GetScore());
   return inverse;
 }
+
+void COpMeasureChunkChangeMeasure::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_DestIDs);
+}

@@ -19,6 +19,8 @@ class COpMeasureChunkChangeMeasure : public CScoreAtomOperation {
   // False when the chunk or the destination is not found.
   bool Execute() override;
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
 
  private:
   unsigned int m_DestIDs[PATH_LEVELS];

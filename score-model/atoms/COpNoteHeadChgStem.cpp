@@ -62,3 +62,8 @@ bool COpNoteHeadChgStem::DoIt(CNoteBaseChunk* note, CDurationChunk* destination)
   note->InsertSelf(destination);
   return true;
 }
+
+void COpNoteHeadChgStem::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_DestIDs);
+}

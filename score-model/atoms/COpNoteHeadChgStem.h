@@ -13,6 +13,8 @@ class COpNoteHeadChgStem : public CVoiceChunkAtom {
 
   bool Execute() override;
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
   static bool DoIt(CNoteBaseChunk* note, CDurationChunk* destination);
 
  private:

@@ -43,3 +43,8 @@ bool COpSwapMeasures::Execute() {
                      grid->FindSystemPosition(system2));
   return true;
 }
+
+void COpSwapMeasures::MarkChangedBars() {
+  CScoreAtomOperation::MarkChangedBars();
+  MarkChangedBar(m_Second);
+}

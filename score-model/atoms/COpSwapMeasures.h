@@ -14,6 +14,8 @@ class COpSwapMeasures : public CScoreAtomOperation {
                   unsigned int staff2);
 
   COperation* CreateInverted() override;
+  // Both places: the one left and the one reached.
+  void MarkChangedBars() override;
   // False when either place is gone.
   bool Execute() override;
 

@@ -78,6 +78,10 @@ class CScoreAtomOperation : public CAtomOperation {
   bool IsTheSameKind(CAtomOperation* other) override;
   // The join kind mixed with the seven identifiers of the path.
   size_t GetJoinKey() const override;
+  // Marks the measure of the path as changed (looked up again: the change
+  // may have removed it); a path that names no measure, or one no longer
+  // found, counts as a change anywhere.
+  void MarkChangedBars() override;
 
   // Executes the atom through the operator. An atom the operator does not
   // keep (no operation open, or its target is gone) is deleted; true when it
@@ -117,6 +121,8 @@ class CScoreAtomOperation : public CAtomOperation {
   // Copies the identifiers of another path into the atom's own (the raw
   // constructors of the inverses).
   void CopyPath(const unsigned int* ids);
+  // The same for a second path of the atom's own.
+  void MarkChangedBar(const unsigned int* ids);
 
   unsigned int m_IDs[PATH_LEVELS];
   void* m_Pointers[PATH_LEVELS];

@@ -381,12 +381,17 @@ class CVerticalEventChunk : public CVeBaseChunk {
 
   // What the voice tracer saw when it last chose an order of this event's
   // slots (the event's voices and their reference, as numbers) and the
-  // order it chose: the same view gives the same order again. Not saved.
+  // order it chose: the same view gives the same order again. An event
+  // without a reference keeps no view, only its order. Not saved.
   struct TracedVoices {
     std::vector<int> seen;
     int order[VE_VOICE_COUNT] = {0, 1, 2, 3};
+    bool traced = false;
+    // Traced, and the order chosen left every voice in its slot.
+    bool Kept() const { return traced && order[0] == 0 && order[1] == 1 && order[2] == 2 && order[3] == 3; }
   };
   TracedVoices& GetTracedVoices() { return m_TracedVoices; }
+  const TracedVoices& GetTracedVoices() const { return m_TracedVoices; }
 
  private:
   // The load-time list of the voices and the arpeggio (list 2).

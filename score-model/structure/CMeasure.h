@@ -23,6 +23,7 @@
 
 #include "score-model/structure/CRemovedObjectList.h"
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -617,8 +618,24 @@ class CMeasure : public CScoreObject {
   // positions and has its MIDI twin recalculate. Answers the last measure
   // along the staff whose voices changed (null when none): an edit's
   // spanner check reaches that far.
+  //
+  // Through an operator that keeps an undo history, the walk over the
+  // following measures leaves out those whose voices are settled and that
+  // nothing reaches: a measure is visited when it is the first, when a
+  // change has reached it since its voices were last settled, when the
+  // measure after it has (its last grace events follow that measure's first
+  // event), or when a measure visited before it changed or was changed and
+  // is joined to it by a beam, a two-note tremolo or a tie (or is the one
+  // just before it).
   CMeasure* ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours);
   void AutoVoices(CScoreOperator* op) { ReorderVoices(op, false, true); }
+  // The voices are settled when the last reordering that visited the
+  // measure traced every event to the order it stands in and no change has
+  // reached the measure since: neither an atom that changed it (executed,
+  // undone or redone) nor one that could not say where it changed. Not
+  // saved: a measure made or loaded is not settled.
+  bool AreVoicesSettled() const;
+  void VoicesChanged() { m_nVoicesSettledAt = 0; }
   // Every vertical event joins its stems of equal length into chords;
   // voices[v] becomes 1 for every slot still filled somewhere.
   void AutoJoinVoices(CScoreOperator* op, int* voices);
@@ -878,6 +895,13 @@ class CMeasure : public CScoreObject {
   bool ReorderOwnVoices(CScoreOperator* op, bool graceOnly);
   bool ReorderEventsVoices(CScoreOperator* op, bool graceOnly);
   void FinishReorder();
+  // The voices are settled as they stand when every event's last tracing
+  // kept its order.
+  void SettleVoicesIfKept();
+  // The farthest place in chain (the following measures of the staff, this
+  // one at index) that a beam, a two-note tremolo or a tie from one of the
+  // measure's chunks reaches; index when none reaches past the measure.
+  size_t ReachOfLinks(const std::vector<CMeasure*>& chain, size_t index) const;
   // Walks of the vertical events for the measure-wide commands.
   void ForEachSelectedEvent(const std::function<void(CVerticalEventChunk*)>& action);
   void RemoveVoicelessEvents(CScoreOperator* op);
@@ -922,6 +946,9 @@ class CMeasure : public CScoreObject {
   CMeasureChunksStorageType m_Chunks;  // owned
   unsigned int m_nTimeLength;
   bool m_bError;
+  // The count of changes anywhere when the voices were last settled; 0 when
+  // they are not.
+  std::uint64_t m_nVoicesSettledAt = 0;
   bool m_bTimeSetupPending = false;  // in the live piece batch's list
   int m_nOriginX = 0;
   CRecogRect m_RecogRect;

@@ -13,6 +13,8 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTextChunk.h"
@@ -27,7 +29,9 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/StemDirection.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
+#include "operations/CAtomOperation.h"
 #include "score-model/atoms/CEditAction.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
 
 namespace {
 
@@ -295,9 +299,14 @@ void CMeasure::SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool 
 
 CMeasure* CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours) {
   if (IsTabulatureMeasure()) return nullptr;
+  // Every change made through an operator with an undo history is an atom
+  // that marks the measure it changed, so that a settled measure nothing
+  // reaches is known to be ordered as the walk would order it. Without
+  // one, changes are made directly and every measure is visited.
+  const bool leavesSettled = CVoiceTracer::s_bSkipRepeatedWork && CScoreAtomOperation::Records(op);
   CEditAction action(op, 0);
   if (graceOnly || noNeighbours) return ReorderOwnVoices(op, graceOnly) ? this : nullptr;
-  // The full form carries on through every following measure: each one is
+  // The full form carries on through the following measures: each one is
   // reordered in turn, and on the way back every measure's previous one
   // reorders its grace events again (the grace events follow the event
   // after them, which may now have other slots) before the measure's own
@@ -309,16 +318,36 @@ CMeasure* CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNei
   // before this measure, whose grace events follow this one).
   const int none = -2;
   int reached = none;
-  for (size_t i = 0; i < chain.size(); ++i)
-    if (chain[i]->ReorderEventsVoices(op, false)) reached = static_cast<int>(i);
+  // A measure is visited when something may have changed what its tracing
+  // reads: its own chunks, the first event of the measure after it (which
+  // its last grace events follow), or a chunk of an earlier measure that a
+  // beam, tremolo or tie binds its chunks to. Settledness is read as the
+  // walk comes to the measure, after the atoms of the measures before it.
+  std::vector<char> visited(chain.size(), 0);
+  size_t reach = 0;  // every measure up to here is visited
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const bool settled = chain[i]->AreVoicesSettled();
+    if (leavesSettled && i > reach && settled && (i + 1 == chain.size() || chain[i + 1]->AreVoicesSettled()))
+      continue;
+    visited[i] = 1;
+    const bool changed = chain[i]->ReorderEventsVoices(op, false);
+    if (changed) reached = static_cast<int>(i);
+    // The measure edited is taken as changed: the edit may have made its
+    // links.
+    if (changed || !settled || i == 0) reach = std::max({reach, i + 1, chain[i]->ReachOfLinks(chain, i)});
+  }
   // A measure's grace events are reordered again by the step of the
   // measure after it, which sets its bar up; when no voice has changed
   // anywhere since, the measure's own step would set the bar up a second
   // time from the same slots and leaves it as it is. changes counts the
   // steps that changed a voice; setUp, when each measure was last set up.
+  // The steps are those of the measures visited and of the measure after
+  // each (for the grace events of the one visited); a measure not visited
+  // keeps its bar as it stands.
   int changes = 0;
   std::vector<int> setUp(chain.size(), -1);
   for (size_t i = chain.size(); i-- > 0;) {
+    if (!visited[i] && (i == 0 || !visited[i - 1])) continue;
     if (CMeasure* previous = chain[i]->GetPrevMeasure()) {
       if (previous->ReorderVoices(op, true, false) != nullptr) {
         reached = std::max(reached, static_cast<int>(i) - 1);
@@ -326,10 +355,53 @@ CMeasure* CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNei
       }
       if (i > 0 && previous == chain[i - 1]) setUp[i - 1] = changes;
     }
-    if (setUp[i] != changes || !CVoiceTracer::s_bSkipRepeatedWork) chain[i]->FinishReorder();
+    if (visited[i] && (setUp[i] != changes || !CVoiceTracer::s_bSkipRepeatedWork)) chain[i]->FinishReorder();
+  }
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (!leavesSettled)
+      chain[i]->VoicesChanged();
+    else if (visited[i])
+      chain[i]->SettleVoicesIfKept();
   }
   if (reached == none) return nullptr;
   return reached < 0 ? GetPrevMeasure() : chain[static_cast<size_t>(reached)];
+}
+
+bool CMeasure::AreVoicesSettled() const {
+  return m_nVoicesSettledAt != 0 && m_nVoicesSettledAt == CAtomOperation::GetChangesAnywhere();
+}
+
+void CMeasure::SettleVoicesIfKept() {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (const CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && !ve->GetTracedVoices().Kept()) return;
+  m_nVoicesSettledAt = CAtomOperation::GetChangesAnywhere();
+}
+
+size_t CMeasure::ReachOfLinks(const std::vector<CMeasure*>& chain, size_t index) const {
+  size_t farthest = index;
+  const auto reachTo = [&](CDurationChunk* chunk) {
+    const CVerticalEventChunk* event = chunk != nullptr ? chunk->GetVerticalEvent() : nullptr;
+    const CMeasure* measure = event != nullptr ? event->GetMeasure() : nullptr;
+    if (measure == nullptr || measure == this || measure->GetStaff() != GetStaff()) return;
+    for (size_t j = index + 1; j < chain.size(); ++j)
+      if (chain[j] == measure) {
+        farthest = std::max(farthest, j);
+        return;
+      }
+  };
+  for (CMeasureChunk* chunk : m_Chunks) {
+    CVerticalEventChunk* ve = AsVE(chunk);
+    if (ve == nullptr) continue;
+    for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+      CDurationChunk* stem = ve->GetStem(voice);
+      if (stem == nullptr) continue;
+      if (const CBeamChunkData* beam = stem->GetBeam()) reachTo(beam->GetLastStem());
+      if (auto* chord = dynamic_cast<CStemChunk*>(stem))
+        if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(chord->GetLongTremolo())) reachTo(tremolo->GetLastStem());
+      reachTo(stem->GetProperlyTiedStem(1));
+    }
+  }
+  return farthest;
 }
 
 bool CMeasure::ReorderOwnVoices(CScoreOperator* op, bool graceOnly) {

@@ -306,10 +306,17 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
   }
   CVoicesStruct current(event, nullptr);
   DefaultPermOf(current, permutation);
-  if (!haveReference) return true;
+  CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();
+  if (!haveReference) {
+    if (s_bSkipRepeatedWork) {
+      traced.seen.clear();  // no view matches an empty one
+      std::copy(permutation, permutation + 4, traced.order);
+      traced.traced = true;
+    }
+    return true;
+  }
   // An edit reorders every later bar of the staff, whose events mostly
   // read as they did the last time: their orders are taken as chosen then.
-  CVerticalEventChunk::TracedVoices& traced = event->GetTracedVoices();
   TracerView seen;
   if (s_bSkipRepeatedWork) {
     ReadView(seen, reference, current);
@@ -337,6 +344,7 @@ bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
   if (s_bSkipRepeatedWork) {
     traced.seen.assign(seen.values, seen.values + seen.size);
     std::copy(permutation, permutation + 4, traced.order);
+    traced.traced = true;
   }
   return true;
 }

@@ -294,6 +294,14 @@ TEST(VoiceOrder, OrdersTakenAsChosenBeforeEqualOrdersChosenAfresh) {
          s.n.AddStem(grace, QVF_EIGHTH, {0x800A});
          s.n.Measure(6)->SetupTimePositions(false);
        }},
+      {"a beam from the lower voice of bar 6 over the barline into the upper voices of bar 7", 6,
+       [](VoiceStaff& s, CScoreOperator& op) {
+         s.stems[6][2][1]->Remove(&op);
+         CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, s.n.Staff());
+         beam->AssociateDirect(s.stems[6][2][0]);
+         beam->AssociateDirect(s.stems[7][0][1]);
+         beam->AssociateDirect(s.stems[7][1][1]);
+       }},
   };
   VoiceStaff remembered, afresh;
   for (const Edit& e : edits) {
