@@ -93,6 +93,13 @@ int CQVFLoader::LoadFromDisk() {
   return 1;
 }
 
+void CQVFLoader::ReleaseData() {
+  delete[] m_pData;
+  m_pData = nullptr;
+  m_nSize = 0;
+  m_nCursor = 0;
+}
+
 long long CQVFLoader::Take(unsigned int count) {
   if (count > m_nSize - m_nCursor) {
     m_nCursor = m_nSize;

@@ -51,6 +51,12 @@ class CQVFLoader {
   // file cannot be opened or read (the data stays empty).
   int LoadFromDisk();
 
+  // Lets go of the data once its reader is done with it (a score's records
+  // are all read long before the score is finished): the loader then holds
+  // no data, at position 0 of size 0, and any further read runs past the
+  // end. The path, document, magic, version and damage mark stay.
+  void ReleaseData();
+
   // Reads the magic (u32) and the version (u16) at the cursor. Tests nothing
   // but their presence: FALSE when the data ends before the six bytes.
   BOOL LoadHeader();

@@ -509,6 +509,32 @@ TEST(QVFLoader, ReadsPastTheEndStayInsideAndMarkTheLoad) {
   }
 }
 
+// A loader that let go of its data once its records were read holds none:
+// even with the cursor set back to the start, every read finds nothing and
+// marks the load, as a read past the end does.
+TEST(QVFLoader, AfterLettingGoOfItsDataEveryReadIsPastTheEnd) {
+  CQVFSaver saver("");
+  AddRaw(saver, {0, 3, 'a', 'b', 'c', 0, 0, 0, 7, 1, 2, 3, 4});
+  CQVFLoader loader(&saver, nullptr);
+  loader.SetVersion(QVF_FIRST_ENCODED_VERSION - 1);
+  EXPECT_EQ(loader.GetString(kUtf8), "abc");
+  loader.ReleaseData();
+  EXPECT_EQ(loader.GetSize(), 0u);
+  EXPECT_FALSE(loader.HasReadPastEnd());
+  loader.SetPosition(0);
+  EXPECT_EQ(loader.GetString(kUtf8), "");
+  EXPECT_EQ(loader.GetValue(4), 0u);
+  std::vector<unsigned int> ids{5};
+  loader.LoadIDList(ids);
+  EXPECT_TRUE(ids.empty());
+  char out[2] = {9, 9};
+  loader.LoadBuffer(out, 2);
+  EXPECT_EQ(Hex(out, 2), "00 00");
+  EXPECT_TRUE(loader.GetBuffer().empty());
+  EXPECT_TRUE(loader.HasReadPastEnd());
+  EXPECT_EQ(loader.GetPosition(), 0u);
+}
+
 }  // namespace
 
 }  // namespace ORKENNA_TEST_FILE
