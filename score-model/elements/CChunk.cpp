@@ -22,8 +22,8 @@ CChunk::CChunk(unsigned long type, unsigned int id) : CScoreObject(type, id), m_
 
 CChunk::CChunk(const CChunk& other)
     : CScoreObject(other),
-      m_pPlaces(other.m_pPlaces != nullptr ? std::make_unique<Places>(*other.m_pPlaces) : nullptr),
-      m_bHidden(other.m_bHidden) {}
+      m_bHidden(other.m_bHidden),
+      m_pPlaces(other.m_pPlaces != nullptr ? std::make_unique<Places>(*other.m_pPlaces) : nullptr) {}
 
 CChunk& CChunk::operator=(const CChunk& other) {
   if (this == &other) return *this;

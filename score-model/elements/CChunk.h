@@ -164,6 +164,7 @@ class CChunk : public CScoreObject {
   // list (assignment).
   void ReleaseItemsNotIn(const CChunk& other);
 
-  std::unique_ptr<Places> m_pPlaces;  // null until a rectangle or edit point is added
+  // The flag first: it fits in the room the score object leaves after its own.
   BYTE m_bHidden;
+  std::unique_ptr<Places> m_pPlaces;  // null until a rectangle or edit point is added
 };
