@@ -24,11 +24,17 @@
 //   many) in a fresh process, as a user opening a file from the desktop
 //   does: this program, started with ORKENNA_SCORE_LOAD=<file>, reads and
 //   builds the score and ends. Counters: `load_ms` and `load_cpu_ms` (the
-//   means of the process's wall and CPU time), `start_cpu_ms` (a fresh
+//   means of the process's wall and CPU time; `load_median_ms` and
+//   `load_cpu_median_ms` their medians), `start_cpu_ms` (a fresh
 //   process that loads nothing: this program loading its libraries), beside
 //   `target_ms` (50); `file_MB`, `pages`, and `peak_x_file`, the peak
 //   resident memory the load added over a process that loads nothing,
 //   divided by the file's size, beside `target_x_file` (8).
+// - BM_OpenScoreFileProcess: the same fresh process, the score then laid
+//   out into pages twice, as the application's open of a file does once
+//   its window is there (the texts' measuring on the window and the MIDI
+//   twin are left out): what the user waits for before the first page is
+//   drawn. The same counters.
 //
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
 // the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer;
@@ -40,6 +46,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +117,8 @@ double ImagePeakMegabytes() {
 // Started with ORKENNA_SCORE_LOAD=<file>, the program loads that score and
 // ends before the benchmarks start: status 0 when it loaded, 1 when not;
 // with an empty name it ends at once (status 0). With
+// ORKENNA_SCORE_LOAD_LAYOUT set it then lays the score out twice, as a
+// document with a window does after the load. With
 // ORKENNA_SCORE_LOAD_MEMORY=<report> it writes its peak resident memory
 // (MB) into the report as it ends.
 struct LoadInFreshProcess {
@@ -127,6 +136,10 @@ struct LoadInFreshProcess {
       CScore score;
       doc.m_pScore = &score;
       ok = ok && score.CreateScore(&doc, loader) && score.GetNumOfParts() == 1;
+      if (ok && std::getenv("ORKENNA_SCORE_LOAD_LAYOUT") != nullptr) {
+        score.RearrangePages(nullptr);
+        score.RearrangePages(nullptr);
+      }
       // The score is left to the process's end, as the user's window keeps it.
       if (const char* report = std::getenv("ORKENNA_SCORE_LOAD_MEMORY")) {
         if (FILE* out = std::fopen(report, "w")) {
@@ -242,8 +255,10 @@ struct ProcessRun {
   double peakMB = 0;
 };
 
-ProcessRun LoadInProcess(const std::string& self, const std::string& file, const std::string& report = "") {
+ProcessRun LoadInProcess(const std::string& self, const std::string& file, const std::string& report = "",
+                         bool layout = false) {
   setenv("ORKENNA_SCORE_LOAD", file.c_str(), 1);
+  if (layout) setenv("ORKENNA_SCORE_LOAD_LAYOUT", "1", 1);
   if (!report.empty()) setenv("ORKENNA_SCORE_LOAD_MEMORY", report.c_str(), 1);
   ProcessRun run;
   const double cpu = CpuSeconds(RUSAGE_CHILDREN);
@@ -252,6 +267,7 @@ ProcessRun LoadInProcess(const std::string& self, const std::string& file, const
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
   unsetenv("ORKENNA_SCORE_LOAD");
+  unsetenv("ORKENNA_SCORE_LOAD_LAYOUT");
   unsetenv("ORKENNA_SCORE_LOAD_MEMORY");
   if (!report.empty()) {
     if (FILE* in = std::fopen(report.c_str(), "r")) {
@@ -288,8 +304,22 @@ struct LongScore {
   int pages = 0;
 };
 
-void BM_LoadScoreFileProcess(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+LongScore& Large() {
   static LongScore large;
+  return large;
+}
+
+// The fresh-process runs of the long score; `layout` lays it out after the
+// load.
+void RunFreshProcesses(benchmark::State& state, bool layout) {
+  const LongScore& large = Large();
   const std::string self = SelfPath();
   if (large.size == 0 || self.empty()) {
     state.SkipWithError("the large score could not be written");
@@ -298,24 +328,29 @@ void BM_LoadScoreFileProcess(benchmark::State& state) {
   // Once each: a process that loads nothing, and the memory of a load.
   const std::string report = large.path + ".memory";
   const ProcessRun idle = LoadInProcess(self, "", report);
-  const ProcessRun measured = LoadInProcess(self, large.path, report);
+  const ProcessRun measured = LoadInProcess(self, large.path, report, layout);
   if (idle.status != 0 || measured.status != 0) {
     state.SkipWithError("the fresh process did not load the score");
     return;
   }
   double wall = 0, cpu = 0;
-  long runs = 0;
+  std::vector<double> walls, cpus;
   for (auto _ : state) {
-    const ProcessRun run = LoadInProcess(self, large.path);
+    const ProcessRun run = LoadInProcess(self, large.path, "", layout);
     if (run.status != 0) state.SkipWithError("the fresh process did not load the score");
     wall += run.wall;
     cpu += run.cpu;
-    ++runs;
+    walls.push_back(run.wall);
+    cpus.push_back(run.cpu);
     state.SetIterationTime(run.wall);
   }
-  const double n = runs > 0 ? static_cast<double>(runs) : 1.0;
+  const double n = !walls.empty() ? static_cast<double>(walls.size()) : 1.0;
   state.counters["load_ms"] = wall / n * 1e3;
   state.counters["load_cpu_ms"] = cpu / n * 1e3;
+  // Medians beside the means: a shared machine's slow spells move a mean of
+  // ten runs far more than their median.
+  state.counters["load_median_ms"] = Median(walls) * 1e3;
+  state.counters["load_cpu_median_ms"] = Median(cpus) * 1e3;
   state.counters["start_cpu_ms"] = idle.cpu * 1e3;
   state.counters["target_ms"] = 50;
   state.counters["file_MB"] = static_cast<double>(large.size) / 1e6;
@@ -323,7 +358,12 @@ void BM_LoadScoreFileProcess(benchmark::State& state) {
   state.counters["peak_x_file"] = (measured.peakMB - idle.peakMB) * 1024.0 * 1024.0 / static_cast<double>(large.size);
   state.counters["target_x_file"] = 8;
 }
+
+void BM_LoadScoreFileProcess(benchmark::State& state) { RunFreshProcesses(state, false); }
 BENCHMARK(BM_LoadScoreFileProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_OpenScoreFileProcess(benchmark::State& state) { RunFreshProcesses(state, true); }
+BENCHMARK(BM_OpenScoreFileProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SaveScoreFile(benchmark::State& state) {
   Bench& b = Score();

@@ -1,5 +1,8 @@
 #include "file-formats/native/CQVFLoader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -7,6 +10,18 @@
 #include <new>
 
 namespace {
+
+// The pages given back at a time by ForgetBytesBefore: a few system calls
+// for a large file, none for a small one.
+const unsigned int kForgetStepPages = 256;
+
+unsigned int PageSize() {
+  static const unsigned int size = [] {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<unsigned int>(page) : 4096u;
+  }();
+  return size;
+}
 
 // Windows Latin-1: the encoding of strings from streams without a code byte.
 const int kLatin1 = CEncodingConversion::WindowsLatin1;
@@ -59,13 +74,37 @@ CQVFLoader::CQVFLoader(CQVFSaver* saver, CDocument* document)
     m_bReadPastEnd = true;  // the saver failed: the copy is damaged from the start
 }
 
-CQVFLoader::~CQVFLoader() { delete[] m_pData; }
+CQVFLoader::~CQVFLoader() { FreeData(); }
 
-int CQVFLoader::LoadFromDisk() {
-  delete[] m_pData;
+void CQVFLoader::FreeData() {
+  if (m_nMappedLength > 0)
+    munmap(m_pData, m_nMappedLength);
+  else
+    delete[] m_pData;
   m_pData = nullptr;
+  m_nMappedLength = 0;
   m_nSize = 0;
   m_nCursor = 0;
+  m_nForgotten = 0;
+  m_nForgetStep = ~0u;
+}
+
+void CQVFLoader::ForgetPagesBefore(unsigned int position) {
+  if (position > m_nCursor) position = m_nCursor;
+  const unsigned int page = PageSize();
+  // The page before the one holding `position` stays: a reader may look a
+  // little way back from where its record begins.
+  const unsigned int keep = position / page;
+  if (keep < 1) return;
+  const unsigned int bound = (keep - 1) * page;
+  if (bound <= m_nForgotten) return;
+  if (m_nMappedLength > 0) madvise(m_pData + m_nForgotten, bound - m_nForgotten, MADV_DONTNEED);
+  m_nForgotten = bound;
+  m_nForgetStep = bound + (kForgetStepPages + 1) * page;
+}
+
+int CQVFLoader::LoadFromDisk() {
+  FreeData();
   m_bReadPastEnd = false;
 
   FILE* file = std::fopen(m_strPath.GetString(), "rb");
@@ -77,21 +116,28 @@ int CQVFLoader::LoadFromDisk() {
     std::fclose(file);
     return 0;
   }
-  char* data = new (std::nothrow) char[length > 0 ? length : 1];
-  if (data == nullptr) {
+  // Fresh memory of its own for the bytes, filled by reading the file.
+  const size_t mapped = length > 0 ? static_cast<size_t>(length) : 1;
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
     std::fclose(file);
     return 0;
   }
+  char* data = static_cast<char*>(memory);
   size_t read = std::fread(data, 1, static_cast<size_t>(length), file);
   std::fclose(file);
   if (read != static_cast<size_t>(length)) {
-    delete[] data;
+    munmap(data, mapped);
     return 0;
   }
   m_pData = data;
+  m_nMappedLength = mapped;
   m_nSize = static_cast<unsigned int>(length);
+  m_nForgetStep = (kForgetStepPages + 1) * PageSize();
   return 1;
 }
+
+void CQVFLoader::ReleaseData() { FreeData(); }
 
 long long CQVFLoader::Take(unsigned int count) {
   if (count > m_nSize - m_nCursor) {
@@ -105,6 +151,12 @@ long long CQVFLoader::Take(unsigned int count) {
 }
 
 void CQVFLoader::SetPosition(unsigned int position) {
+  if (position < m_nForgotten) {
+    // The bytes there were given back: nothing more can be read.
+    m_nCursor = m_nSize;
+    m_bReadPastEnd = true;
+    return;
+  }
   m_nCursor = position < m_nSize ? position : m_nSize;
 }
 
@@ -164,8 +216,8 @@ void CQVFLoader::LoadBufferChecked(char* out, int count) {
 
 void CQVFLoader::GetNumberFromPos(char* out, int position, int width) {
   if (width <= 0) return;
-  bool inside = position >= 0 && static_cast<unsigned int>(width) <= m_nSize &&
-                static_cast<unsigned int>(position) <= m_nSize - width;
+  bool inside = position >= 0 && static_cast<unsigned int>(position) >= m_nForgotten &&
+                static_cast<unsigned int>(width) <= m_nSize && static_cast<unsigned int>(position) <= m_nSize - width;
   if (!inside) m_bReadPastEnd = true;
   for (int i = 0; i < width; ++i) {
     int to = std::endian::native == std::endian::little ? width - 1 - i : i;
@@ -175,8 +227,8 @@ void CQVFLoader::GetNumberFromPos(char* out, int position, int width) {
 
 void CQVFLoader::GetInvNumberFromPos(char* out, int position, int width) {
   if (width <= 0) return;
-  bool inside = position >= 0 && static_cast<unsigned int>(width) <= m_nSize &&
-                static_cast<unsigned int>(position) <= m_nSize - width;
+  bool inside = position >= 0 && static_cast<unsigned int>(position) >= m_nForgotten &&
+                static_cast<unsigned int>(width) <= m_nSize && static_cast<unsigned int>(position) <= m_nSize - width;
   if (!inside) {
     m_bReadPastEnd = true;
     std::memset(out, 0, width);

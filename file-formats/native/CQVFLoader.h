@@ -1,5 +1,9 @@
 // Reader of the native score stream. It holds the whole stream in memory (a
-// file, or a copy of a writer's buffer) and walks it with a cursor.
+// file, or a copy of a writer's buffer) and walks it with a cursor. A file's
+// bytes are read into memory of their own (not a mapping of the file, which
+// a file cut short while it is read would turn into a crash), so that the
+// pages a reader has passed can be given back while it reads on
+// (ForgetBytesBefore).
 //
 // Every read is checked against the end of the data: a read that would pass
 // it stores zeros for the missing bytes, leaves the cursor at the end and
@@ -50,6 +54,23 @@ class CQVFLoader {
   // Reads the whole file into memory in one read. 1 on success, 0 when the
   // file cannot be opened or read (the data stays empty).
   int LoadFromDisk();
+
+  // The reader will not come back before `position` (a score's records are
+  // read in order, each from its own start): the whole memory pages of the
+  // data before the page holding `position`, less one page, are given back
+  // (a file's bytes only, in steps of a few hundred pages; a writer's copy
+  // keeps all of them), and from then on a move or a read there finds nothing: zeros, the cursor at the end
+  // and the loader marked, as past the end. A position at or beyond the
+  // cursor counts as the cursor.
+  void ForgetBytesBefore(unsigned int position) {
+    if (position >= m_nForgetStep) ForgetPagesBefore(position);
+  }
+
+  // Lets go of the data once its reader is done with it (a score's records
+  // are all read long before the score is finished): the loader then holds
+  // no data, at position 0 of size 0, and any further read runs past the
+  // end. The path, document, magic, version and damage mark stay.
+  void ReleaseData();
 
   // Reads the magic (u32) and the version (u16) at the cursor. Tests nothing
   // but their presence: FALSE when the data ends before the six bytes.
@@ -196,6 +217,11 @@ class CQVFLoader {
   }
   static uint16_t Swapped(uint16_t v) { return __builtin_bswap16(v); }
   static uint32_t Swapped(uint32_t v) { return __builtin_bswap32(v); }
+  // ForgetBytesBefore once the position has moved a step on.
+  void ForgetPagesBefore(unsigned int position);
+  // Gives back the data's memory, however it was obtained; no data after.
+  void FreeData();
+
   // GetNumber's byte loop for any width, with its checks.
   void GetNumberChecked(char* out, int width);
   // GetValue of any width through LoadBuffer, with its checks.
@@ -214,6 +240,15 @@ class CQVFLoader {
   void ReadStringHeader(int& code, unsigned int& length);
 
   char* m_pData;
+  // The length of the memory of a file's bytes (LoadFromDisk), a mapping of
+  // its own; 0 when m_pData came from new[] (a writer's copy) or is null.
+  size_t m_nMappedLength = 0;
+  // Reads before this position find nothing (ForgetBytesBefore); a multiple
+  // of the page size.
+  unsigned int m_nForgotten = 0;
+  // The position from which ForgetBytesBefore gives back more pages; never
+  // for a writer's copy, which keeps all of its bytes.
+  unsigned int m_nForgetStep = ~0u;
   CString m_strPath;
   unsigned int m_nSize;
   unsigned int m_nCursor;

@@ -6,8 +6,10 @@
 // measure is walked in order.
 //
 // Every vertical event keeps two tables (the state before and after its
-// notes), so an entry is one signed byte: the alterations fit, and a large
-// score's events take a fraction of the memory.
+// notes), so an entry takes three bits (the alterations -2..+2 in two's
+// complement): an octave's seven letters fill 21 bits, and three octaves
+// one 64-bit word, so that a table is four words and a large score's events
+// take a fraction of the memory.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,14 @@ class CAccidentalModifiers {
   bool operator!=(const CAccidentalModifiers& other) const { return !(*this == other); }
 
  private:
+  static const int kBits = 3;
+  static const int kOctavesPerWord = 3;
+  static const int kWords = (kOctaves + kOctavesPerWord - 1) / kOctavesPerWord;
+
   // The table index of a letter in an octave, -1 for a letter outside 0..6.
   static int Index(int octave, int letter);
 
-  int8_t m_Table[kOctaves * kLetters];
+  // Entry i (octave row i / 7) at bits (row % 3) * 21 + letter * 3 of word
+  // row / 3; the bits no entry uses stay 0.
+  uint64_t m_Words[kWords];
 };

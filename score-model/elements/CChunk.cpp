@@ -16,43 +16,47 @@ bool Lists(const std::list<int>& indices, int index) {
 
 }  // namespace
 
-CChunk::CChunk(unsigned long type, unsigned int id)
-    : CScoreObject(type, id), m_bHidden(FALSE), m_pRectPool(nullptr), m_pPointPool(nullptr) {}
+const std::list<int> CChunk::kNoIndices;
+
+CChunk::CChunk(unsigned long type, unsigned int id) : CScoreObject(type, id), m_bHidden(FALSE) {}
 
 CChunk::CChunk(const CChunk& other)
     : CScoreObject(other),
-      m_Rects(other.m_Rects),
-      m_EditShapePoints(other.m_EditShapePoints),
       m_bHidden(other.m_bHidden),
-      m_pRectPool(other.m_pRectPool),
-      m_pPointPool(other.m_pPointPool) {}
+      m_pPlaces(other.m_pPlaces != nullptr ? std::make_unique<Places>(*other.m_pPlaces) : nullptr) {}
 
 CChunk& CChunk::operator=(const CChunk& other) {
   if (this == &other) return *this;
   ReleaseItemsNotIn(other);
   CScoreObject::operator=(other);
-  m_Rects = other.m_Rects;
-  m_EditShapePoints = other.m_EditShapePoints;
+  if (other.m_pPlaces != nullptr)
+    MadePlaces() = *other.m_pPlaces;
+  else
+    m_pPlaces.reset();
   m_bHidden = other.m_bHidden;
-  m_pRectPool = other.m_pRectPool;
-  m_pPointPool = other.m_pPointPool;
   return *this;
 }
 
 CChunk::~CChunk() {
+  if (m_pPlaces == nullptr) return;
   // Each call takes the first index off its list, so both loops end.
-  while (!m_Rects.empty()) CChunk::RemoveRect(m_Rects.front(), true);
-  while (!m_EditShapePoints.empty()) CChunk::RemoveEditShapePoint(m_EditShapePoints.front(), true);
+  while (!m_pPlaces->rects.empty()) CChunk::RemoveRect(m_pPlaces->rects.front(), true);
+  while (!m_pPlaces->points.empty()) CChunk::RemoveEditShapePoint(m_pPlaces->points.front(), true);
+}
+
+CChunk::Places& CChunk::MadePlaces() {
+  if (m_pPlaces == nullptr) m_pPlaces = std::make_unique<Places>();
+  return *m_pPlaces;
 }
 
 void CChunk::ReleaseItemsNotIn(const CChunk& other) {
-  const std::list<int> rects = m_Rects;
+  if (m_pPlaces == nullptr) return;
+  const std::list<int> rects = m_pPlaces->rects;
   for (int index : rects)
-    if (other.m_pRectPool != m_pRectPool || !Lists(other.m_Rects, index))
-      CChunk::RemoveRect(index, true);
-  const std::list<int> points = m_EditShapePoints;
+    if (other.GetRectPool() != GetRectPool() || !Lists(other.GetRects(), index)) CChunk::RemoveRect(index, true);
+  const std::list<int> points = m_pPlaces->points;
   for (int index : points)
-    if (other.m_pPointPool != m_pPointPool || !Lists(other.m_EditShapePoints, index))
+    if (other.GetEditShapePointPool() != GetEditShapePointPool() || !Lists(other.GetEditShapePoints(), index))
       CChunk::RemoveEditShapePoint(index, true);
 }
 
@@ -66,18 +70,20 @@ void CChunk::SetHiddenDirect(bool hidden) { m_bHidden = hidden ? TRUE : FALSE; }
 unsigned int CChunk::GetImportantID() const { return GetID(); }
 
 void CChunk::AddEditShapePoint(CRectManager<CEditShapePoint>* pool, int index) {
-  m_pPointPool = pool;
-  m_EditShapePoints.push_back(index);
+  Places& places = MadePlaces();
+  places.pointPool = pool;
+  places.points.push_back(index);
 }
 
 void CChunk::RemoveEditShapePoint(int index, bool free) {
-  if (!Lists(m_EditShapePoints, index)) return;
-  m_EditShapePoints.remove(index);
-  if (!free || m_pPointPool == nullptr) return;
+  if (m_pPlaces == nullptr || !Lists(m_pPlaces->points, index)) return;
+  m_pPlaces->points.remove(index);
+  CRectManager<CEditShapePoint>* pool = m_pPlaces->pointPool;
+  if (!free || pool == nullptr) return;
   // A point that names another chunk (this chunk is a copy, or the index is
   // stale) is not this chunk's to give back.
-  CEditShapePoint* point = m_pPointPool->GetAt(index);
-  if (point != nullptr && point->GetOwner() == this) m_pPointPool->FreeRect(index);
+  CEditShapePoint* point = pool->GetAt(index);
+  if (point != nullptr && point->GetOwner() == this) pool->FreeRect(index);
 }
 
 void CChunk::RealizeMoveTo(CEditShapePoint*, int, int, CScoreOperator*) {}
@@ -87,20 +93,24 @@ void CChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>*, std::list<int
 bool CChunk::Remove(CScoreOperator*, CStaffRect*) { return false; }
 
 void CChunk::RemoveRect(int index, bool free) {
-  if (!Lists(m_Rects, index)) return;
-  m_Rects.remove(index);
-  CStaffRect* rect = m_pRectPool != nullptr ? m_pRectPool->GetAt(index) : nullptr;
+  if (m_pPlaces == nullptr || !Lists(m_pPlaces->rects, index)) return;
+  m_pPlaces->rects.remove(index);
+  CRectManager<CStaffRect>* pool = m_pPlaces->rectPool;
+  CStaffRect* rect = pool != nullptr ? pool->GetAt(index) : nullptr;
   // Only the chunk the rectangle names detaches it and gives it back.
   if (rect == nullptr || rect->GetChunk() != this) return;
   rect->SetChunk(nullptr);
-  if (free) m_pRectPool->FreeRect(index);
+  if (free) pool->FreeRect(index);
 }
 
-void CChunk::RemoveAllRects() { m_Rects.clear(); }
+void CChunk::RemoveAllRects() {
+  if (m_pPlaces != nullptr) m_pPlaces->rects.clear();
+}
 
 void CChunk::AddRect(CRectManager<CStaffRect>* pool, int index) {
-  m_pRectPool = pool;
-  m_Rects.push_back(index);
+  Places& places = MadePlaces();
+  places.rectPool = pool;
+  places.rects.push_back(index);
 }
 
 void CChunk::ChangeVoice(CScoreOperator*, int) {}
@@ -136,24 +146,27 @@ bool CChunk::IsLongChunkEnd() const { return false; }
 void CChunk::SaveContents(CQVFSaver&, bool) {}
 
 CStaffRect* CChunk::GetSingleStaffRect() const {
-  if (m_Rects.empty() || m_pRectPool == nullptr) return nullptr;
-  return m_pRectPool->GetAt(m_Rects.front());
+  CRectManager<CStaffRect>* pool = GetRectPool();
+  if (pool == nullptr || m_pPlaces->rects.empty()) return nullptr;
+  return pool->GetAt(m_pPlaces->rects.front());
 }
 
 CStaffRect* CChunk::GetRectForStaff(ILaidOutStaff* staff) const {
-  if (m_pRectPool == nullptr) return nullptr;
-  for (int index : m_Rects) {
-    CStaffRect* rect = m_pRectPool->GetAt(index);
+  CRectManager<CStaffRect>* pool = GetRectPool();
+  if (pool == nullptr) return nullptr;
+  for (int index : m_pPlaces->rects) {
+    CStaffRect* rect = pool->GetAt(index);
     if (rect != nullptr && (staff == nullptr || rect->GetStaff() == staff)) return rect;
   }
   return nullptr;
 }
 
 void CChunk::DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b) {
-  if (dc == nullptr || m_pRectPool == nullptr) return;
+  CRectManager<CStaffRect>* pool = GetRectPool();
+  if (dc == nullptr || pool == nullptr) return;
   void* previous = dc->GetCurrentStaff();
-  for (int index : m_Rects) {
-    CStaffRect* rect = m_pRectPool->GetAt(index);
+  for (int index : m_pPlaces->rects) {
+    CStaffRect* rect = pool->GetAt(index);
     if (rect == nullptr) continue;
     void* rectStaff = rect->GetStaff();
     dc->SetCurrentStaff(rectStaff);
@@ -169,15 +182,16 @@ void CChunk::DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b) {
 
 void CChunk::DrawAllOnStaff(void* staff, CScoreDC* dc, void* currentStaff, unsigned long flags,
                             bool b) {
-  if (dc == nullptr || m_pRectPool == nullptr) return;
+  CRectManager<CStaffRect>* pool = GetRectPool();
+  if (dc == nullptr || pool == nullptr) return;
   void* previous = dc->GetCurrentStaff();
   dc->SetCurrentStaff(currentStaff);
   if (staff == currentStaff)
     flags |= DRAW_ON_STAFF;
   else
     flags &= ~DRAW_ON_STAFF;
-  for (int index : m_Rects) {
-    CStaffRect* rect = m_pRectPool->GetAt(index);
+  for (int index : m_pPlaces->rects) {
+    CStaffRect* rect = pool->GetAt(index);
     if (rect != nullptr && static_cast<void*>(rect->GetStaff()) == staff)
       rect->Draw(dc, flags, nullptr, b);
   }

@@ -5,6 +5,11 @@
 // surface through which the editor, the layout, the file writer and the
 // loader treat all notation classes alike.
 //
+// The two index lists and the two pools sit together off the chunk, made
+// when the first rectangle or edit point is added: a score that is loaded
+// and not yet laid out (every chunk of a file being opened) carries one
+// pointer per chunk instead of them.
+//
 // The chunk does not own the pooled items; it owns the membership of its
 // indices. An item names one chunk (or none), and only the chunk it names
 // detaches it or gives it back to its pool. A copy of a chunk lists the same
@@ -13,6 +18,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 
 #include "score-model/elements/CRectManager.h"
 #include "score-model/structure/CScoreObject.h"
@@ -132,19 +138,33 @@ class CChunk : public CScoreObject {
   // otherwise); the context's current staff is restored afterwards.
   void DrawAllOnStaff(void* staff, CScoreDC* dc, void* currentStaff, unsigned long flags, bool b);
 
-  const std::list<int>& GetRects() const { return m_Rects; }
-  const std::list<int>& GetEditShapePoints() const { return m_EditShapePoints; }
-  CRectManager<CStaffRect>* GetRectPool() const { return m_pRectPool; }
-  CRectManager<CEditShapePoint>* GetEditShapePointPool() const { return m_pPointPool; }
+  // Empty lists and null pools while the chunk has had neither.
+  const std::list<int>& GetRects() const { return m_pPlaces != nullptr ? m_pPlaces->rects : kNoIndices; }
+  const std::list<int>& GetEditShapePoints() const {
+    return m_pPlaces != nullptr ? m_pPlaces->points : kNoIndices;
+  }
+  CRectManager<CStaffRect>* GetRectPool() const { return m_pPlaces != nullptr ? m_pPlaces->rectPool : nullptr; }
+  CRectManager<CEditShapePoint>* GetEditShapePointPool() const {
+    return m_pPlaces != nullptr ? m_pPlaces->pointPool : nullptr;
+  }
 
  private:
+  // Where the chunk stands in the laid-out score.
+  struct Places {
+    std::list<int> rects;                              // indices into the rectangle pool
+    std::list<int> points;                             // indices into the edit point pool
+    CRectManager<CStaffRect>* rectPool = nullptr;      // set by AddRect
+    CRectManager<CEditShapePoint>* pointPool = nullptr;  // set by AddEditShapePoint
+  };
+  static const std::list<int> kNoIndices;
+
+  // The places, made when first needed.
+  Places& MadePlaces();
   // Gives back the items this chunk owns whose indices the other does not
   // list (assignment).
   void ReleaseItemsNotIn(const CChunk& other);
 
-  std::list<int> m_Rects;            // indices into the rectangle pool
-  std::list<int> m_EditShapePoints;  // indices into the edit point pool
+  // The flag first: it fits in the room the score object leaves after its own.
   BYTE m_bHidden;
-  CRectManager<CStaffRect>* m_pRectPool;        // set by AddRect
-  CRectManager<CEditShapePoint>* m_pPointPool;  // set by AddEditShapePoint
+  std::unique_ptr<Places> m_pPlaces;  // null until a rectangle or edit point is added
 };

@@ -7,10 +7,10 @@ CLoadIDLists::CLoadIDLists(const CLoadIDLists& other) { *this = other; }
 
 CLoadIDLists& CLoadIDLists::operator=(const CLoadIDLists& other) {
   if (this == &other) return *this;
-  const size_t count = other.m_Bounds[other.m_nLists];
+  const size_t count = other.Bound(other.m_nLists);
   Reserve(count);
   if (count > 0) std::memcpy(m_pIDs, other.m_pIDs, count * sizeof(unsigned int));
-  std::copy(other.m_Bounds, other.m_Bounds + kMaxLists + 1, m_Bounds);
+  std::copy(other.m_Ends, other.m_Ends + kMaxLists, m_Ends);
   m_nLists = other.m_nLists;
   return *this;
 }
@@ -22,9 +22,9 @@ CLoadIDLists::~CLoadIDLists() {
 void CLoadIDLists::resize(size_t count) {
   count = std::min(count, kMaxLists);
   // Added lists start empty at the end of the last one.
-  const uint32_t last = m_Bounds[m_nLists];
-  for (size_t list = m_nLists; list < count; ++list) m_Bounds[list + 1] = last;
-  for (size_t list = count; list < kMaxLists; ++list) m_Bounds[list + 1] = 0;
+  const size_t last = Bound(m_nLists);
+  for (size_t list = m_nLists; list < count; ++list) SetBound(list + 1, last);
+  for (size_t list = count; list < kMaxLists; ++list) SetBound(list + 1, 0);
   m_nLists = static_cast<uint8_t>(count);
 }
 
@@ -32,7 +32,7 @@ void CLoadIDLists::Reserve(size_t count) {
   if (count <= m_nCapacity) return;
   const size_t capacity = std::max(count, size_t{2} * m_nCapacity);
   unsigned int* ids = new unsigned int[capacity];
-  const size_t used = m_Bounds[m_nLists];
+  const size_t used = Bound(m_nLists);
   if (used > 0) std::memcpy(ids, m_pIDs, used * sizeof(unsigned int));
   if (m_pIDs != m_Inline) delete[] m_pIDs;
   m_pIDs = ids;
@@ -42,7 +42,7 @@ void CLoadIDLists::Reserve(size_t count) {
 void CLoadIDLists::ResizeMoving(size_t list, size_t count, unsigned int id) {
   const size_t begin = Begin(list);
   const size_t end = End(list);
-  const size_t used = m_Bounds[m_nLists];
+  const size_t used = Bound(m_nLists);
   const size_t old = end - begin;
   if (count == old) return;
   if (count > old) Reserve(used + (count - old));
@@ -57,7 +57,7 @@ void CLoadIDLists::ResizeMoving(size_t list, size_t count, unsigned int id) {
   else
     for (size_t i = 0; i < after; ++i) to[i] = from[i];
   for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
-  for (size_t i = list + 1; i <= m_nLists; ++i) m_Bounds[i] = static_cast<uint32_t>(m_Bounds[i] + count - old);
+  for (size_t i = list + 1; i <= m_nLists; ++i) SetBound(i, Bound(i) + count - old);
 }
 
 CLoadIDListsHandle& CLoadIDListsHandle::operator=(const CLoadIDListsHandle& other) {

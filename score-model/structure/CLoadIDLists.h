@@ -71,7 +71,7 @@ class CLoadIDLists {
   // `count` empty lists (at most kMaxLists); the storage stays for reuse.
   void Reset(size_t count) {
     m_nLists = static_cast<uint8_t>(count < kMaxLists ? count : kMaxLists);
-    for (uint32_t& bound : m_Bounds) bound = 0;
+    for (uint32_t& end : m_Ends) end = 0;
   }
   // Keeps the first `count` lists, or adds empty ones up to `count`.
   void resize(size_t count);
@@ -84,17 +84,21 @@ class CLoadIDLists {
  private:
   static constexpr size_t kInline = 6;
 
-  size_t Begin(size_t list) const { return m_Bounds[list]; }
-  size_t End(size_t list) const { return m_Bounds[list + 1]; }
+  // Bound i is where list i begins and list i - 1 ends: 0 for i = 0, the
+  // end of list i - 1 after it.
+  size_t Bound(size_t i) const { return i == 0 ? 0 : m_Ends[i - 1]; }
+  void SetBound(size_t i, size_t at) { m_Ends[i - 1] = static_cast<uint32_t>(at); }
+  size_t Begin(size_t list) const { return Bound(list); }
+  size_t End(size_t list) const { return m_Ends[list]; }
   // Makes list `list` `count` long; new places hold `id`. The lists after it
   // move along. Lists are mostly filled in order, the last one growing into
   // free room: that case is done here, without moving anything.
   void Resize(size_t list, size_t count, unsigned int id) {
     const size_t begin = Begin(list);
     const size_t end = End(list);
-    if (end == m_Bounds[m_nLists] && begin + count <= m_nCapacity) {
+    if (end == Bound(m_nLists) && begin + count <= m_nCapacity) {
       for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
-      for (size_t i = list + 1; i <= m_nLists; ++i) m_Bounds[i] = static_cast<uint32_t>(begin + count);
+      for (size_t i = list + 1; i <= m_nLists; ++i) SetBound(i, begin + count);
       return;
     }
     ResizeMoving(list, count, id);
@@ -106,10 +110,11 @@ class CLoadIDLists {
 
   unsigned int* m_pIDs = m_Inline;  // m_Inline, or an array on the heap
   uint32_t m_nCapacity = kInline;
-  // Where each list begins in m_pIDs, and after them where the last one
-  // ends: list i spans m_Bounds[i] to m_Bounds[i + 1]. m_Bounds[0] is
-  // always 0, and the bounds past the lists are 0.
-  uint32_t m_Bounds[kMaxLists + 1] = {0, 0, 0, 0, 0};
+  // Where each list ends in m_pIDs (the first begins at 0, each other one
+  // where the one before it ends): list i spans Bound(i) to m_Ends[i]. The
+  // ends past the lists are 0. (Without a stored 0 for the first list's
+  // start, the lists take 56 bytes, one allocation size below 64.)
+  uint32_t m_Ends[kMaxLists] = {0, 0, 0, 0};
   uint8_t m_nLists = 0;
   unsigned int m_Inline[kInline];
 };

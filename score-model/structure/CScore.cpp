@@ -403,6 +403,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   for (unsigned int i = 0; i < count && !loader.HasReadPastEnd(); ++i) partIds.push_back(loader.GetValue(4));
   LoadContents(loader);
   bool read = !loader.HasReadPastEnd() && list.Load(loader);
+  // Every record is read: the file's bytes go before the objects connect
+  // and finish, which is where a large score's load needs the most memory.
+  loader.ReleaseData();
   step();
 
   bool whole = read && !partIds.empty();

@@ -300,7 +300,8 @@ class CScore : public CScoreObject {
   // objects, their renumbering and a structural check. A newer file is
   // refused with message 35, a damaged one with message 162; either way the
   // score is left without parts and the answer is false. A file that is not
-  // a score fails without a message.
+  // a score fails without a message. Once the records of a file of the
+  // current generation are read, the loader lets go of its data.
   bool CreateScore(IScoreDocument* document, CQVFLoader& loader);
   // The loading job that CreateScore runs; 1 on success.
   int CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader);

@@ -109,6 +109,11 @@ class CScoreObject : public CScoreSyncObject {
   // list `list` names: true, with the two. False for a call from elsewhere.
   bool GetOfferedPlace(size_t& list, size_t& index) const;
 
+  // One list per kind of link that the record names by identifier; filled by
+  // Load, read only while loading, let go once the load is connected. (It
+  // comes first so that the flags end the object: a derived class's first
+  // small member then takes the room after them.)
+  CLoadIDListsHandle m_LoadIDs;
   unsigned int m_nType;  // four ASCII characters, the first in the top byte
   unsigned int m_nID;    // unique within the document; 0 names no object
   BYTE m_bSelected;
@@ -120,9 +125,4 @@ class CScoreObject : public CScoreSyncObject {
   // Set only while the load check compares a batch of loaded objects with
   // what the parts reach (which of them it has met); 0 at every other time.
   BYTE m_nLoadMark = 0;
-
- protected:
-  // One list per kind of link that the record names by identifier; filled by
-  // Load, read only while loading, let go once the load is connected.
-  CLoadIDListsHandle m_LoadIDs;
 };

@@ -7,14 +7,30 @@
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 
+namespace {
+
+// What a record of the native stream takes at least on average, for the
+// list's first reservation: a little below a dense score's mean.
+const unsigned int kBytesPerRecordGuess = 40;
+
+}  // namespace
+
 bool CScoreObjectList::Load(CQVFLoader& loader) {
   const unsigned int size = loader.GetSize();
+  // Room for the records the rest of the data is likely to hold (a dense
+  // score's records take some 48 bytes on average), so that a large file's
+  // list does not double, and hold both arrays, where the load needs the most
+  // memory; bounded by the data's size, and a list that needs more grows.
+  if (loader.GetPosition() < size) reserve(this->size() + (size - loader.GetPosition()) / kBytesPerRecordGuess);
   for (;;) {
     // A read before (the score record, the header) or in the last body ran
     // past the end of the data.
     if (loader.HasReadPastEnd()) return false;
     const unsigned int start = loader.GetPosition();
     if (start >= size) return true;
+    // Records are read in order, each from its own start: the bytes before
+    // it can go (a file's, a few hundred pages at a time).
+    loader.ForgetBytesBefore(start);
     // A frame cut short by the end of the data.
     if (size - start < static_cast<unsigned int>(QVF_FRAME_SIZE)) return false;
 

@@ -210,6 +210,43 @@ TEST(KeySignature, ModifiersFollowTheKeyInEveryOctave) {
   EXPECT_EQ(sharps.Get(3, 1), 0);
 }
 
+// Every entry of the table holds its own alteration: each of the 77 set to
+// a value of its own (the five alterations in turn, shifted per octave) reads
+// back with no neighbour disturbed, also after every entry was rewritten;
+// values beyond a double alteration are held at it, an octave outside 0..10
+// wraps, a letter outside 0..6 reads 0 and changes nothing.
+TEST(AccidentalTable, EveryEntryKeepsItsOwnAlteration) {
+  auto pattern = [](int octave, int letter, int turn) { return (octave * 3 + letter + turn) % 5 - 2; };
+  CAccidentalModifiers table;
+  for (int turn : {0, 1, 4}) {
+    for (int octave = 0; octave < CAccidentalModifiers::kOctaves; ++octave)
+      for (int letter = 0; letter < CAccidentalModifiers::kLetters; ++letter)
+        table.Set(octave, letter, pattern(octave, letter, turn));
+    for (int octave = 0; octave < CAccidentalModifiers::kOctaves; ++octave)
+      for (int letter = 0; letter < CAccidentalModifiers::kLetters; ++letter)
+        ASSERT_EQ(table.Get(octave, letter), pattern(octave, letter, turn)) << octave << " " << letter << " " << turn;
+  }
+  CAccidentalModifiers copy = table;
+  EXPECT_TRUE(copy == table);
+  copy.Set(10, 6, copy.Get(10, 6) == 2 ? 1 : 2);
+  EXPECT_TRUE(copy != table);
+
+  CAccidentalModifiers held;
+  held.Set(5, 3, 7);
+  held.Set(5, 4, -9);
+  EXPECT_EQ(held.Get(5, 3), 2);
+  EXPECT_EQ(held.Get(5, 4), -2);
+  held.Set(-1, 2, 1);  // octave -1 is octave 10
+  EXPECT_EQ(held.Get(10, 2), 1);
+  EXPECT_EQ(held.Get(21, 2), 1);
+  held.Set(2, 7, 2);
+  held.Set(2, -1, 2);
+  EXPECT_EQ(held.Get(2, 7), 0);
+  EXPECT_EQ(held.Get(3, 0), 0);
+  held.Clear();
+  EXPECT_TRUE(held == CAccidentalModifiers());
+}
+
 TEST(KeySignature, RecordRoundTripsAndACountPastSevenIsClamped) {
   CKeySignatureChunk key(5);
   key.Set(4, KEY_FLATS, true);

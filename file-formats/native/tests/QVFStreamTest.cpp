@@ -2,6 +2,7 @@
 // primitives and version gates, and reads of damaged data, which must stay
 // inside the buffer and mark the load as failed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
@@ -507,6 +508,84 @@ TEST(QVFLoader, ReadsPastTheEndStayInsideAndMarkTheLoad) {
     c.read(loader);
     EXPECT_TRUE(loader.HasReadPastEnd());
   }
+}
+
+// A file's loader gives back the pages its reader has passed, a few hundred
+// at a time, keeping the page before the position: the bytes from there on
+// read as they are in the file, and a move or a read into what it gave back
+// finds nothing and marks the load. A step too short forgets nothing, and a
+// writer's copy keeps all of its bytes.
+TEST(QVFLoader, PagesPassedAreGivenBackAndReadsThereFindNothing) {
+  const unsigned int page = static_cast<unsigned int>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> bytes(static_cast<size_t>(page) * 300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  auto byteAt = [&](unsigned int at) { return static_cast<unsigned int>(bytes[at]); };
+  TempFile file(bytes);
+
+  CQVFLoader near(file.Path(), nullptr);
+  ASSERT_EQ(near.LoadFromDisk(), 1);
+  near.SetPosition(page * 100);
+  near.ForgetBytesBefore(page * 100);  // less than a step: nothing goes
+  near.SetPosition(0);
+  EXPECT_EQ(near.GetValue(1), byteAt(0));
+  EXPECT_FALSE(near.HasReadPastEnd());
+
+  CQVFLoader far(file.Path(), nullptr);
+  ASSERT_EQ(far.LoadFromDisk(), 1);
+  const unsigned int at = page * 280 + 17;
+  far.SetPosition(at);
+  far.ForgetBytesBefore(at);
+  EXPECT_EQ(far.GetValue(1), byteAt(at));
+  char out = 0;
+  far.GetInvNumberFromPos(&out, static_cast<int>(page * 279), 1);  // the page kept before
+  EXPECT_EQ(static_cast<unsigned char>(out), byteAt(page * 279));
+  far.GetInvNumberFromPos(&out, static_cast<int>(page * 278 + 5), 1);  // given back
+  EXPECT_EQ(out, 0);
+  EXPECT_TRUE(far.HasReadPastEnd());
+
+  CQVFLoader moved(file.Path(), nullptr);
+  ASSERT_EQ(moved.LoadFromDisk(), 1);
+  moved.SetPosition(at);
+  moved.ForgetBytesBefore(at);
+  moved.SetPosition(page * 10);
+  EXPECT_TRUE(moved.HasReadPastEnd());
+  EXPECT_EQ(moved.GetPosition(), moved.GetSize());
+  EXPECT_EQ(moved.GetValue(2), 0u);
+
+  CQVFSaver saver("");
+  AddRaw(saver, bytes);
+  CQVFLoader copy(&saver, nullptr);
+  copy.SetPosition(at);
+  copy.ForgetBytesBefore(at);
+  copy.SetPosition(0);
+  EXPECT_EQ(copy.GetValue(1), byteAt(0));
+  EXPECT_FALSE(copy.HasReadPastEnd());
+}
+
+// A loader that let go of its data once its records were read holds none:
+// even with the cursor set back to the start, every read finds nothing and
+// marks the load, as a read past the end does.
+TEST(QVFLoader, AfterLettingGoOfItsDataEveryReadIsPastTheEnd) {
+  CQVFSaver saver("");
+  AddRaw(saver, {0, 3, 'a', 'b', 'c', 0, 0, 0, 7, 1, 2, 3, 4});
+  CQVFLoader loader(&saver, nullptr);
+  loader.SetVersion(QVF_FIRST_ENCODED_VERSION - 1);
+  EXPECT_EQ(loader.GetString(kUtf8), "abc");
+  loader.ReleaseData();
+  EXPECT_EQ(loader.GetSize(), 0u);
+  EXPECT_FALSE(loader.HasReadPastEnd());
+  loader.SetPosition(0);
+  EXPECT_EQ(loader.GetString(kUtf8), "");
+  EXPECT_EQ(loader.GetValue(4), 0u);
+  std::vector<unsigned int> ids{5};
+  loader.LoadIDList(ids);
+  EXPECT_TRUE(ids.empty());
+  char out[2] = {9, 9};
+  loader.LoadBuffer(out, 2);
+  EXPECT_EQ(Hex(out, 2), "00 00");
+  EXPECT_TRUE(loader.GetBuffer().empty());
+  EXPECT_TRUE(loader.HasReadPastEnd());
+  EXPECT_EQ(loader.GetPosition(), 0u);
 }
 
 }  // namespace
