@@ -728,6 +728,7 @@ class CRecogRoutines {
   // The score creator of the page in hand (set by the worker); without one
   // the page is recognised without a page score.
   class CLocScoreCreator* m_pCreator = nullptr;
+  class CLocScoreCreator* GetScoreCreator() const { return m_pCreator; }
 
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;
