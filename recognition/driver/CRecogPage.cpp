@@ -12,10 +12,18 @@ int CRecogStaff::LineDistance() const {
 }
 
 int CRecogStaff::GetPitchExForY(int y) const {
-  const int d = LineDistance();
-  if (d <= 0) return 8389632;
-  const double centre = (double(m_rect.top) + m_rect.bottom) / 2;
-  return 8389632 + int(std::lround((centre - y) * 512.0 / d));
+  // 8389632 (the middle line) at the rectangle's vertical centre, 256 per
+  // staff step. A staff of fewer than 2 lines steps by its stored line
+  // distance; any other by the exact ratio of its line gaps to the
+  // rectangle's height (a rectangle of fewer than five lines spans five
+  // lines' height), so that every line of a staff whose height is no
+  // multiple of its gaps falls on a whole step. Truncated toward zero.
+  const int mid = (m_rect.top + m_rect.bottom) / 2;
+  if (m_nLines < 2) return m_nDistance > 0 ? 8389632 - ((y - mid) * 512) / m_nDistance : 8389632;
+  const int height = m_rect.bottom - m_rect.top;
+  if (height <= 0) return 8389632;
+  const int gaps = std::max(m_nLines, 5) - 1;
+  return 8389632 + int((gaps * 512 / double(height)) * (mid - y));
 }
 
 bool CRecogStaff::IsLastInSystem() const {

@@ -832,3 +832,25 @@ TEST(RecogPage, StavesKnowTheirSystemAndPlaceThroughGrowth) {
   EXPECT_EQ(page.m_systems[2].GetClosestStaff(0), nullptr);
   EXPECT_EQ(CRecogPage().GetClosestStaffNo(0), -1);
 }
+
+// The pitch of a page y on a recognised staff: 256 a step from the middle
+// line at the rectangle's centre, truncated toward zero. A staff 42 pixels
+// high keeps its top and bottom lines on whole steps; a three-line staff's
+// rectangle spans five lines' height; a one-line staff steps by its distance.
+TEST(RecogPage, PitchOfAPageY) {
+  struct Case {
+    QZRECT rect;
+    int lines, distance, y, pitch;
+  } cases[] = {
+      {{0, 100, 500, 140}, 5, 10, 120, 0x800400}, {{0, 100, 500, 140}, 5, 10, 100, 0x800800},
+      {{0, 100, 500, 140}, 5, 10, 145, 0x7FFF00}, {{0, 100, 500, 140}, 5, 10, 117, 0x800400 + 153},
+      {{0, 100, 500, 140}, 5, 10, 123, 0x800400 - 153}, {{0, 100, 500, 142}, 5, 10, 100, 0x800800},
+      {{0, 100, 500, 142}, 5, 10, 142, 0x800000}, {{0, 100, 500, 142}, 5, 10, 121, 0x800400},
+      {{0, 100, 500, 140}, 3, 10, 100, 0x800800}, {{0, 40, 500, 60}, 1, 20, 60, 0x800400 - 256},
+      {{0, 40, 500, 60}, 1, 20, 35, 0x800400 + 384}, {{0, 40, 500, 40}, 5, 10, 30, 0x800400},
+  };
+  for (const Case& c : cases) {
+    const CRecogStaff staff(c.rect, 0, false, c.lines, c.distance);
+    EXPECT_EQ(staff.GetPitchExForY(c.y), c.pitch) << c.rect.top << ".." << c.rect.bottom << " y " << c.y;
+  }
+}
