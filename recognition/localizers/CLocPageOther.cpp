@@ -151,6 +151,10 @@ void CLocPage::ImproveJumps(QZRECT candidate, const StaveDescr* stave, int& sear
   if (1.5 * d > candidate.bottom - candidate.top) return;
   if (candidate.right - candidate.left < d || candidate.bottom - candidate.top < d) return;
   CRect r(candidate.left, candidate.top, candidate.right, candidate.bottom);
+  // Ink the dynamics search took already is no jump mark: the f of a mark
+  // under the stave above reaches into this stave's search and looks like
+  // a segno to the classifier.
+  if (CRect probe = r; IsDynamic(probe)) return;
   for (int i = 0; i < m_mgrJumps.GetSize();) {
     const CRect& held = m_mgrJumps.GetSymbol(i)->rect;
     if (!OtherMeets(held, r)) {
