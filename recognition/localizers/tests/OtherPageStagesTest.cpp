@@ -265,6 +265,8 @@ TEST(DynamicsOnWords, LongerWordsRemoveTheMarksTheyCover) {
       {"pi", 2, false},     {"piu", 2, true},
       {"sf", 11, false},     {"sfz", 11, true},
       {"fz", 7, true},       {"dolce", 5, false},
+      // Only letters count (a letter outside ASCII as each of its bytes).
+      {"_1^?", 3, false},    {"p.", 3, false},      {"più", 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
