@@ -300,7 +300,7 @@ class CLocPage {
   // The lines the page's text recogniser found (null for none); they must
   // outlive their use here.
   void SetTextLines(const std::list<CLineResults>* lines) { m_textLines = lines; }
-  // Dynamic marks lying on recognised words longer than the mark go.
+  // Dynamic marks lying on recognised words of more letters than the mark go.
   void RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words);
   // A guitar frame, unless one already there has all four edges within 4.
   void AddGuitar(int stave, CRect& r);

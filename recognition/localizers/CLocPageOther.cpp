@@ -3,6 +3,7 @@
 // texts, and the insertion of the managers that hand their records to the
 // score one by one.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +152,10 @@ void CLocPage::ImproveJumps(QZRECT candidate, const StaveDescr* stave, int& sear
   if (1.5 * d > candidate.bottom - candidate.top) return;
   if (candidate.right - candidate.left < d || candidate.bottom - candidate.top < d) return;
   CRect r(candidate.left, candidate.top, candidate.right, candidate.bottom);
+  // Ink the dynamics search took already is no jump mark: the f of a mark
+  // under the stave above reaches into this stave's search and looks like
+  // a segno to the classifier.
+  if (CRect probe = r; IsDynamic(probe)) return;
   for (int i = 0; i < m_mgrJumps.GetSize();) {
     const CRect& held = m_mgrJumps.GetSymbol(i)->rect;
     if (!OtherMeets(held, r)) {
@@ -263,7 +268,13 @@ void CLocPage::RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words) {
                           {&m_dynPP, 2},   {&m_dynFF, 2},   {&m_dynMF, 2},  {&m_dynMP, 2},  {&m_dynSF, 2},
                           {&m_dynP, 1},    {&m_dynF, 1}};
   for (const TWord& word : words) {
-    const size_t n = word.text.size();
+    // Only the word's letters count: the text recogniser makes a word of
+    // digits, signs and unknown marks ("_1^?") of a dynamic mark on a
+    // scanned page, which is no text longer than the mark.
+    const size_t n = size_t(std::count_if(word.text.begin(), word.text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x80 || std::isalpha(u);
+    }));
     for (const Limit& l : limits) {
       if (n <= l.letters) continue;
       CRect r = word.rect;

@@ -11,10 +11,7 @@
 # Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
 # centimetre, or 300 in no unit.
 # The committed pages were made so once; their unit was set to inch in place
-# since (the pixels and every other tag as they were made), but for
-# dynamics-and-pedals-noise and dynamics-and-pedals-small, still in
-# centimetres: read at 300 dpi some of their figures fall
-# (recognition/corpus/README.md, "Resolution tags").
+# since (the pixels and every other tag as they were made).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

@@ -233,9 +233,7 @@ TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
 // and they keep the old mark until that is mended; a listed page marked in
 // inches leaves the list.
 TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
-  const std::set<std::string> stillInCentimetres{"arcs/short-ties-noise.tif",
-                                                 "dynamics/dynamics-and-pedals-noise.tif",
-                                                 "dynamics/dynamics-and-pedals-small.tif"};
+  const std::set<std::string> stillInCentimetres{"arcs/short-ties-noise.tif"};
   TIFFSetWarningHandler(nullptr);
   int pages = 0, marked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {

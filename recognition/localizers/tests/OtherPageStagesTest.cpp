@@ -11,6 +11,7 @@
 
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocArches.h"
+#include "recognition/localizers/CLocDynamic.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/IRectTextReader.h"
 #include "recognition/localizers/CTuplet.h"
@@ -191,6 +192,29 @@ TEST(JumpMarks, ALargerHeldMarkStaysAndASmallerOneMakesRoom) {
   }
 }
 
+// Ink the dynamics search holds as a mark (the f of a mark under the stave
+// above) is never classified as a jump mark; a mark elsewhere does not stop
+// the jump.
+TEST(JumpMarks, InkHeldAsADynamicMarkIsNoJump) {
+  for (bool atTheInk : {true, false}) {
+    SCOPED_TRACE(atTheInk);
+    SymbolPage p(20, 300);
+    p.Ink(150, 200, 194, 250);
+    p.Load();
+    PageRecordBitmap bitmap(p.image);
+    int calls = 0;
+    p.page.SetJumpClassifier([&](CImage*) {
+      ++calls;
+      return int('S');
+    });
+    (*p.page.GetMarkManager(CLocDynamic::kF)).Add(0, atTheInk ? CRect(160, 205, 190, 245) : CRect(300, 205, 330, 245));
+    int searched = -1;
+    p.page.ImproveJumps(QZRECT{150, 200, 194, 250}, &p.descr->stave[0], searched, 0, bitmap.get());
+    EXPECT_EQ(calls, atTheInk ? 0 : 1);
+    EXPECT_EQ(p.page.m_mgrJumps.GetSize(), atTheInk ? 0 : 1);
+  }
+}
+
 namespace {
 struct Digits : ITupletNumberReader {
   std::vector<TDigit> digits;
@@ -241,6 +265,8 @@ TEST(DynamicsOnWords, LongerWordsRemoveTheMarksTheyCover) {
       {"pi", 2, false},     {"piu", 2, true},
       {"sf", 11, false},     {"sfz", 11, true},
       {"fz", 7, true},       {"dolce", 5, false},
+      // Only letters count (a letter outside ASCII as each of its bytes).
+      {"_1^?", 3, false},    {"p.", 3, false},      {"più", 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
