@@ -336,10 +336,17 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   // The network learnt heads in their own box: it is asked in the head's
   // window, as the other notehead networks are. On a square three spaces
   // wide round the candidate the head is small and crossed by lines, and the
-  // network takes empty spaces for filled heads and rejects heads on lines.
+  // network takes empty spaces for filled heads and rejects heads on lines;
+  // the square stays for pages that ask for it.
   note.m_notehead = c.m_rc;
   note.m_left = c.m_eSide == kLeft ? 1 : 0;
-  const varnok::SymbolData answer = net->recognizeSolidNotehead(note.HeadWindowForNet(params));
+  varnok::Rect window = note.HeadWindowForNet(params);
+  if (!m_pLocPage->SolidHeadsInTheirOwnWindow()) {
+    const int side = 3 * params.GetLineDistance() + 1;
+    const varnok::Point m = NotesToVarnok(c.m_rc).middlePoint();
+    window = varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side);
+  }
+  const varnok::SymbolData answer = net->recognizeSolidNotehead(window);
   if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
   note.m_foundByNet = 1;
   note.m_useNet = 1;
