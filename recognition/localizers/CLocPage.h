@@ -339,6 +339,11 @@ class CLocPage {
   };
   void SetNetworkUsesOff(int uses) { m_networkUsesOff = uses; }
   bool NetworkUseOn(NetworkUse use) const { return (m_networkUsesOff & use) == 0; }
+  // Where the solid-notehead network looks at a head tried beside a stem:
+  // in the head's own window, as it learnt heads (the default), or in the
+  // square three spaces wide round the head.
+  void SetSolidHeadsInTheirOwnWindow(bool own) { m_solidHeadsInOwnWindow = own; }
+  bool SolidHeadsInTheirOwnWindow() const { return m_solidHeadsInOwnWindow; }
 
   // The recognisers above the page model that the stems ask; null while
   // the page has none.
@@ -462,6 +467,7 @@ class CLocPage {
   bool m_thinStems = false;
   const varnok::Varnok* m_varnok = nullptr;
   int m_networkUsesOff = 0;
+  bool m_solidHeadsInOwnWindow = true;
   const IStemRecognizers* m_stemRecognizers = nullptr;
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
   const ITimeSignRecognizer* m_timeSignRecognizer = nullptr;

@@ -333,15 +333,24 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   const varnok::Varnok* net =
       m_pLocPage && m_pLocPage->NetworkUseOn(CLocPage::kHeadsBesideStems) ? m_pLocPage->GetVarnok() : nullptr;
   if (!net) return 0;
-  const int side = 3 * params.GetLineDistance() + 1;
-  const varnok::Point m = NotesToVarnok(c.m_rc).middlePoint();
-  const varnok::SymbolData answer = net->recognizeSolidNotehead(varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side));
+  // The network learnt heads in their own box: it is asked in the head's
+  // window, as the other notehead networks are. On a square three spaces
+  // wide round the candidate the head is small and crossed by lines, and the
+  // network takes empty spaces for filled heads and rejects heads on lines;
+  // the square stays for pages that ask for it.
+  note.m_notehead = c.m_rc;
+  note.m_left = c.m_eSide == kLeft ? 1 : 0;
+  varnok::Rect window = note.HeadWindowForNet(params);
+  if (!m_pLocPage->SolidHeadsInTheirOwnWindow()) {
+    const int side = 3 * params.GetLineDistance() + 1;
+    const varnok::Point m = NotesToVarnok(c.m_rc).middlePoint();
+    window = varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side);
+  }
+  const varnok::SymbolData answer = net->recognizeSolidNotehead(window);
   if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
   note.m_foundByNet = 1;
   note.m_useNet = 1;
   note.m_recognized = 1;
-  note.m_notehead = c.m_rc;
-  note.m_left = c.m_eSide == kLeft ? 1 : 0;
   note.m_solid = answer.type == varnok::NoteheadSolid ? 1 : 0;
   note.m_step = c.m_nPitch;
   // The network's surety is the note's quality in the choice among heads.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "recognition/driver/CLocScoreCreator.h"
@@ -16,6 +18,8 @@
 #include "recognition/localizers/IStemRecognizers.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
+#include "varnok/Environment.h"
+#include "varnok/Varnok.h"
 
 namespace {
 
@@ -469,6 +473,81 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   // A quick recognition does not ask the open-head network.
   CLocStem quick = MakeStem(p, 80, 140);
   EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
+}
+
+// The page's grey image as the library reads it: ink black on white.
+std::shared_ptr<varnok::Image> GreyOf(DrawnPage& p) {
+  auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
+  for (int y = 0; y < DrawnPage::kHeight; ++y) {
+    unsigned char* out = grey->data(0, y, 0);
+    const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
+    for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+  }
+  return grey;
+}
+
+// The trained solid-notehead network asked on the network candidates of a
+// stem, in the head's own window: a filled or open head on a line or in a
+// space becomes a note of its kind at the candidate's pitch and side,
+// carrying the network's surety; staff lines and the stick alone give no
+// note; with the network's use switched off for the page, no note either.
+// Asked on a square three spaces wide round the candidate, the network took
+// the empty space for a filled head and rejected the heads on lines.
+TEST(StemNoteheads, TheSolidHeadNetworkTakesTheNetworkCandidates) {
+  varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+  varnok::Varnok library;
+  library.loadNets();
+  struct Case {
+    const char* what;
+    int pitch;
+    int head;  // 0 none, 1 filled, 2 open
+    bool networkOn;
+    int notes;
+  } cases[] = {
+      {"a filled head in a space", 131, 1, true, 1},
+      {"a filled head on a line", 132, 1, true, 1},
+      {"a filled head on the top line", 136, 1, true, 1},
+      {"an open head in a space", 129, 2, true, 1},
+      {"an open head on a line", 134, 2, true, 1},
+      {"nothing beside the stick, in a space", 131, 0, true, 0},
+      {"nothing beside the stick, on a line", 130, 0, true, 0},
+      {"the network's use switched off", 131, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    const int row = RowOf(c.pitch);
+    p.Fill(kStickLeft, 60, kStickRight, row + 1);
+    if (c.head) Head(p, 194, row, c.head == 2);
+    p.Done();
+    std::shared_ptr<varnok::Image> grey = GreyOf(p);
+    library.setSourceImage(grey);
+    p.page.SetVarnok(&library);
+    if (!c.networkOn) p.page.SetNetworkUsesOff(CLocPage::kHeadsBesideStems);
+    CLocStem stem = MakeStem(p, 60, row + 1);
+    CLocStem::TNoteTry t;
+    t.m_rc = CRect(186, row - 5, 200, row + 5);
+    t.m_eSide = CLocStem::kLeft;
+    t.m_nPitch = c.pitch;
+    ASSERT_TRUE(stem.m_aNetNoteTries.push_back(t));
+    // A slot used before keeps nothing of its old note.
+    stem.GetLocNote(0).m_surety = 0.05;
+    stem.GetLocNote(0).m_solid = c.head == 1 ? 0 : 1;
+    stem.RecognizeSolidNoteheadsUsingNetwork(p.params());
+    ASSERT_EQ(c.notes, stem.GetNoteCount());
+    if (c.notes) {
+      const CLocNote& n = stem.GetLocNote(0);
+      EXPECT_EQ(c.pitch, n.m_step);
+      EXPECT_EQ(1, n.m_left);
+      EXPECT_EQ(c.head == 1 ? 1 : 0, n.m_solid);
+      EXPECT_EQ(1, n.m_foundByNet);
+      EXPECT_EQ(t.m_rc, n.m_notehead);
+      EXPECT_GT(n.m_surety, 0.05);
+      EXPECT_LE(n.m_surety, 1.0);
+    }
+    p.page.SetVarnok(nullptr);
+  }
 }
 
 
