@@ -300,6 +300,7 @@ class CLocPage {
   // The lines the page's text recogniser found (null for none); they must
   // outlive their use here.
   void SetTextLines(const std::list<CLineResults>* lines) { m_textLines = lines; }
+  const std::list<CLineResults>* GetTextLines() const { return m_textLines; }
   // Dynamic marks lying on recognised words of more letters than the mark go.
   void RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words);
   // A guitar frame, unless one already there has all four edges within 4.

@@ -53,7 +53,8 @@ class PageRun : public ILeftoverRecognizers::Run {
       if (!m_image) return varnok::SymbolData();
       m_fill = std::make_unique<orkenna::FloodFill>(*m_image);
     }
-    TrillRecognizer trill(m_page, *m_fill, *m_image);
+    // The page's text lines keep letters of words from being read as trills.
+    TrillRecognizer trill(m_page, *m_fill, *m_image, m_page.GetTextLines());
     return trill.Recognize(rect);
   }
 
