@@ -212,9 +212,40 @@ int16_t CRecogRoutines::GetStaveTrace(int, int16_t i, StaveTrace* tr, int16_t* l
   int next = 6, taken = 2;
   const int h = sMin >> 1, q = sMin >> 2;
   int16_t tmp[2][10];
+  int from = i + 2;
+  // The first two lines two spacings apart and the third one spacing below
+  // the second: the line between the first two has faded (a thin-lined
+  // page), and the first spacing would take the stave at twice its own.
+  // The stave goes on at the one spacing, with the faded line found near
+  // the middle of the page or else placed midway.
+  if (i + 2 < count) {
+    int16_t* C = Line(lt, i + 2);
+    const int sC = Slope(C[kLeftX], C[kLeftY], C[kRightX], C[kRightY]);
+    const int dC = corrected(B, C);
+    if (std::abs(sC - avgSlope) < 16 && dC >= sMin && std::abs(d - 2 * dC) <= q + 1) {
+      const int found = CheckLine(int16_t(A[kRefY] + dC - q), int16_t(h + 1), coarseUnit, int16_t(W >> 1), &tmp,
+                                  m_rle.RowBuffer());
+      if (found < h + 1) {
+        CopyToStaveTrace(t[5], tmp[1], coarseUnit);
+      } else {
+        CopyToStaveTrace(t[5], A, coarseUnit);
+        for (int k = 19; k < 26; k += 2) t[5][k] = int16_t(t[5][k] + d / 2);
+      }
+      t[5][2] = 0;
+      CopyToStaveTrace(t[6], B, coarseUnit);
+      t[6][2] = int16_t(i + 1);
+      C[kSlope] = int16_t(sC);
+      CopyToStaveTrace(t[7], C, coarseUnit);
+      t[7][2] = int16_t(i + 2);
+      next = 8;
+      taken = 3;
+      d = dC;
+      from = i + 3;
+    }
+  }
   if (d >= sMin && d <= sMax + ((fineUnit + 2) >> 2)) {
-    const int16_t* P = B;
-    for (int j = i + 2; j < count && next < 14; ++j) {
+    const int16_t* P = Line(lt, from - 1);
+    for (int j = from; j < count && next < 14; ++j) {
       int16_t* N = Line(lt, j);
       if (N[kRefY] - P[kRefY] > 2 * d + q) break;
       const int sN = Slope(N[kLeftX], N[kLeftY], N[kRightX], N[kRightY]);
@@ -328,8 +359,39 @@ int16_t CRecogRoutines::ReduceStaveTrace(StaveTrace* tr, int16_t pad) {
     return std::abs(a[fi + 1] - GetVLinePosition(a[fi], b)) <= same &&
            std::abs(a[li + 1] - GetVLinePosition(a[li], b)) <= same;
   };
+  // The ink on the course of row r, taken as the widest row's course moved
+  // to r's height: the columns of the widest row's span that hold ink
+  // within a margin of it. A line faded between the notes still shows under
+  // their heads and stems; a row guessed a space beyond the stave crosses
+  // only what stands outside it.
+  int widest = t[0][tFirstRow];
+  for (int r = t[0][tFirstRow]; r < t[0][tEndRow]; ++r)
+    if (width(r) > width(widest)) widest = r;
+  auto inkOnCourse = [&](int r) {
+    const int16_t* w = t[widest];
+    const int16_t* a = t[r];
+    const int mid = (a[a[0]] + a[a[1] - 2]) / 2;
+    const int shift = GetVLinePosition(int16_t(mid), a) - GetVLinePosition(int16_t(mid), w);
+    const int margin = std::max(1, t[0][tSpacing] / 8);
+    const int x0 = std::max<int>(0, w[w[0]]), x1 = std::min<int>(m_page.width - 1, w[w[1] - 2]);
+    int ink = 0;
+    for (int x = x0; x <= x1; ++x) {
+      const int y = GetVLinePosition(int16_t(x), w) + shift;
+      if (CRLE::GetRowColProjection(std::max(y - margin, 0), std::min<int>(y + margin + 1, m_page.height),
+                                    m_rle.GetColPointer(x)) > 0)
+        ++ink;
+    }
+    return ink;
+  };
   while (t[0][tEndRow] - t[0][tFirstRow] > 5) {
-    const int wF = width(t[0][tFirstRow]), wL = width(t[0][tEndRow] - 1);
+    int wF = width(t[0][tFirstRow]), wL = width(t[0][tEndRow] - 1);
+    // Neither end row runs half the stave's length (a line faded from end
+    // to end and a row guessed a space beyond the stave): the one with more
+    // ink on its course stays.
+    if (2 * std::max(wF, wL) < width(widest)) {
+      wF = inkOnCourse(t[0][tFirstRow]);
+      wL = inkOnCourse(t[0][tEndRow] - 1);
+    }
     if (onNeighbour(t[0][tFirstRow], t[0][tFirstRow] + 1)) {
       ++t[0][tFirstRow];
     } else if (onNeighbour(t[0][tEndRow] - 1, t[0][tEndRow] - 2)) {
@@ -696,7 +758,10 @@ int16_t CRecogRoutines::ReachStaveEnds(StaveTrace* tr, int16_t*, int16_t mode, i
   }
   const int rows = endRow - first;
   const int firstSeg = ref[ref[0] + 2] - ref[ref[0]];
-  if (left && mode == 1 && numFound <= 4) {
+  // Fewer than four lines found at the left end: no stave starts here, and
+  // the first long piece of every line is cut back. Four of five are a
+  // start: on a thin-lined page one line may have faded from end to end.
+  if (left && mode == 1 && numFound < std::max(rows - 1, 1)) {
     if (firstSeg > 16 * d) {
       for (int row = first; row < endRow; ++row) {
         int16_t* rr = t[row];

@@ -185,6 +185,61 @@ TEST(Staves, AThinStaveWithAFadedLineStaysAStave) {
   EXPECT_NEAR(page->stave[0].cut[0].y[4], 772, 1);
 }
 
+// A stave of one-pixel lines with one line faded from end to end: it shows
+// only where heads, stems and barlines cross it, and the other lines break
+// for a few columns at a time. The stave starts where its lines start, and
+// the faded line is the stave's own: a faded outer or inner line at 300 dpi,
+// and at 200 dpi lines as a page drawn down from 300 dpi places them (a
+// spacing of 11.5, so the lines beside a faded second line lie 22 rows
+// apart, within the reach of a trace at twice the spacing).
+TEST(Staves, AStaveWithAFadedLineStartsAtItsLinesAndKeepsThatLine) {
+  struct Case {
+    const char* what;
+    int dpi, faded;
+    int y[5];  // the lines' rows below the top line
+  };
+  for (const Case c : {Case{"fourth line", 300, 3, {0, 18, 36, 54, 72}}, Case{"bottom line", 300, 4, {0, 17, 34, 51, 68}},
+                       Case{"second line", 300, 1, {0, 18, 36, 54, 72}},
+                       Case{"second line at 200 dpi", 200, 1, {0, 11, 22, 34, 46}},
+                       Case{"bottom line at 200 dpi", 200, 4, {0, 11, 22, 34, 46}}}) {
+    SCOPED_TRACE(c.what);
+    const int d = (c.y[4] + 2) / 4, top = 600, x0 = 160, x1 = 2300, bottom = top + c.y[4];
+    Drawn pg(2480, 1300);
+    pg.Stave(x0, x1, top - 9 * d, d, 1);  // a whole stave above
+    for (int j = 0; j < 5; ++j) {
+      if (j == c.faded) continue;
+      const int y = top + c.y[j];
+      for (int x = x0, gap = 330 + 97 * j; x < x1; x = gap + 3, gap += 211) pg.Fill(x, y, std::min(gap, x1), y + 1);
+    }
+    pg.Fill(x0, top, x0 + 3, bottom + 1);  // the opening barline
+    pg.Fill(x1 - 3, top, x1, bottom + 1);  // the closing one
+    for (int k = 0, x = x0 + 5 * d; x < x1 - 3 * d; ++k, x += 4 * d) {
+      // Heads on every line and in every space in turn, their stems up from
+      // the lower half of the stave and down from the upper half.
+      const int head = top + ((k * 5) % 9) * d / 2;
+      pg.Fill(x, head - d / 2 + 1, x + d + 2, head + d / 2);
+      const int stemTop = head >= top + 2 * d ? head - 3 * d : head, stemEnd = stemTop + 3 * d;
+      pg.Fill(x + d + 1, stemTop, x + d + 2, stemEnd);
+      // The faded line shows across the head and its stem.
+      const int y = top + c.y[c.faded];
+      if (y >= std::min(stemTop, head - d / 2) && y <= std::max(stemEnd, head + d / 2)) pg.Fill(x - 2, y, x + d + 4, y + 1);
+    }
+    CRecogRoutines rr;
+    pg.Load(rr, c.dpi);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, 2);
+    const StaveDescr& S = page->stave[1];
+    EXPECT_NEAR(S.w[StaveDescr::kSpacing], c.y[4] / 4.0, 1);
+    EXPECT_NEAR(S.w[StaveDescr::kLeftX], x0, 4);
+    EXPECT_NEAR(S.w[StaveDescr::kRightX], x1, 4);
+    for (int k = 0; k < S.w[StaveDescr::kCutCount]; ++k) {
+      ASSERT_EQ(S.cut[k].lineCount, 5);
+      for (int j = 0; j < 5; ++j) EXPECT_NEAR(S.cut[k].y[j], top + c.y[j], 1) << "cut " << k << " line " << j;
+    }
+  }
+}
+
 TEST(Staves, PagesWithoutStavesFailQuietly) {
   struct Case {
     int w, h;
