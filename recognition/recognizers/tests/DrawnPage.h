@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocPage.h"
+#include "varnok/Image.h"
 
 struct DrawnPage {
   static constexpr int kWidth = 400, kHeight = 300, kTop = 100, kD = 10;
@@ -60,3 +62,14 @@ struct DrawnPage {
   std::vector<int16_t> buffers[11];
   int16_t* table[11];
 };
+
+// The library's source image of a drawn page: ink 0 on paper 255.
+inline std::shared_ptr<varnok::Image> GreyOf(const DrawnPage& p) {
+  auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
+  for (int y = 0; y < DrawnPage::kHeight; ++y) {
+    unsigned char* out = grey->data(0, y, 0);
+    const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
+    for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+  }
+  return grey;
+}

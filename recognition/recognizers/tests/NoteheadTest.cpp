@@ -107,17 +107,6 @@ TEST(Notehead, NothingBesideTheStem) {
   EXPECT_EQ(0, note.m_recognized);
 }
 
-// The library's source image of a drawn page: ink 0 on paper 255.
-std::shared_ptr<varnok::Image> GreyOf(const DrawnPage& p) {
-  auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
-  for (int y = 0; y < DrawnPage::kHeight; ++y) {
-    unsigned char* out = grey->data(0, y, 0);
-    const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
-    for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
-  return grey;
-}
-
 // The trained notehead network confirms the open heads the rules find
 // beside a stem, on a line and in a space, at two staff sizes, also when the
 // rules cut a head too narrow, and leaves solid heads alone.

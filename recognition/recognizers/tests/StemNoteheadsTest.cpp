@@ -475,17 +475,6 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
 }
 
-// The page's grey image as the library reads it: ink black on white.
-std::shared_ptr<varnok::Image> GreyOf(DrawnPage& p) {
-  auto grey = std::make_shared<varnok::Image>(DrawnPage::kWidth, DrawnPage::kHeight, varnok::Image::Grayscale8);
-  for (int y = 0; y < DrawnPage::kHeight; ++y) {
-    unsigned char* out = grey->data(0, y, 0);
-    const BYTE* row = &p.bits[size_t(DrawnPage::kHeight - 1 - y) * size_t(DrawnPage::RowBytes())];
-    for (int x = 0; x < DrawnPage::kWidth; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
-  return grey;
-}
-
 // The trained solid-notehead network asked on the network candidates of a
 // stem, in the head's own window: a filled or open head on a line or in a
 // space becomes a note of its kind at the candidate's pitch and side,
