@@ -312,8 +312,11 @@ void CLocMgrBarline::InsertToEMF(CLocScoreCreator& creator, int ctx) {
         const CRecogStaff* staff = creator.GetCurrentStaff(ctx);
         if (!first || b.stave != stave || !staff) continue;
         const int x = (2 * b.bounds.x + b.bounds.width - 1) / 2 - staff->m_rect.left;
-        if (CBarlineChunk* chunk = creator.InsertBarlineToCurrentSystem(ctx, x, -1))
-          chunk->SetPropertyDirect(BARLINE_STYLE, b.type);
+        // A barline gathered from sticks says only that a line stands there:
+        // where it lands on a barline the records gave a kind of its own (a
+        // double or final bar, a repeat), that kind stays.
+        CBarlineChunk* chunk = creator.InsertBarlineToCurrentSystem(ctx, x, -1);
+        if (chunk && chunk->GetStyle() <= 1) chunk->SetPropertyDirect(BARLINE_STYLE, b.type);
       }
     }
   }

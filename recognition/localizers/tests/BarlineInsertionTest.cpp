@@ -61,6 +61,22 @@ TEST_F(Insertion, RecordsThenBarlinesOnTheFirstStaveOfTheirSystems) {
   EXPECT_NEAR(1801, left(Line(1)->GetNextSystem()), 1);
 }
 
+// A stick through the thin line of a repeat or a double bar lands on the
+// barline the records placed there: the record's kind stays, and a stick
+// elsewhere still makes a plain barline.
+TEST_F(Insertion, ASticksBarlineKeepsTheKindOfTheRecordItLandsOn) {
+  CLocMgrBarline& m = page.m_mgrBarline;
+  CRect repeat(600, 400, 603, 480), dbl(1000, 400, 1003, 480);
+  m.Add(0, repeat, false, 5);
+  m.Add(0, dbl, false, 2);
+  m.AddStick(varnok::Rect(799, 395, 3, 290));   // the end repeat's thin line
+  m.AddStick(varnok::Rect(1199, 395, 3, 290));  // the double bar's first line
+  m.AddStick(varnok::Rect(1500, 395, 3, 290));  // a barline of its own
+  m.Manage();
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ((std::vector<int>{5, 2, 1}), Styles(0));
+}
+
 TEST_F(Insertion, WithoutSticksOnlyTheRecords) {
   CRect r(1000, 1000, 1003, 1080);
   page.m_mgrBarline.Add(2, r, false, 1);
