@@ -120,25 +120,7 @@ def main():
         with open(os.path.join(src_dir, piece[0] + ".bars"), "w") as out:
             out.write("\n".join(bars) + "\n")
         ly.append(path)
-    ps_paths = engrave.engrave(ly, work)
-    for piece, ps in zip(PIECES, ps_paths):
-        unit, pages = engrave.parse(ps)
-        if len(pages) != 1:
-            sys.exit("%s: %d pages, not one" % (piece[0], len(pages)))
-        grey = engrave.render(ps, DPI, os.path.join(work, piece[0] + "-%d.pgm"))[0]
-        f = unit * DPI / 72.0
-        size = tuple(int(v) for v in subprocess.run(
-            ["identify", "-format", "%w %h", grey], check=True, capture_output=True, text=True).stdout.split())
-        kind, angle, opts, thr = corpus.scan_copy(r)
-        for variant, a, o, th in (("clean", 0.0, [], "50%"), (kind, angle, opts, thr)):
-            stem = "%s-%s" % (piece[0], variant)
-            pre = ["-virtual-pixel", "white", "-distort", "SRT", "%.2f" % a] if a else []
-            engrave.run(["convert", grey] + pre + o + ["-threshold", th, "-type", "bilevel",
-                         "-units", "PixelsPerInch", "-density", str(DPI), "-compress", "Group4",
-                         os.path.join(page_dir, stem + ".tif")])
-            with open(os.path.join(page_dir, stem + ".truth"), "w") as out:
-                out.write("\n".join(corpus.truth(pages[0], f, a, size, piece[1])) + "\n")
-            print(stem, os.path.getsize(os.path.join(page_dir, stem + ".tif")))
+    corpus.write_pages(PIECES, engrave.engrave(ly, work), work, page_dir, r, one_page=True)
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -132,26 +132,15 @@ def truth(page, f, angle, size, per_system):
     return out
 
 
-def main():
-    work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="corpus-")
-    os.makedirs(work, exist_ok=True)
-    r = random.Random(SEED)
-    src_dir = os.path.join(HERE, "sources")
-    page_dir = os.path.join(HERE, "pages")
-    os.makedirs(src_dir, exist_ok=True)
-    os.makedirs(page_dir, exist_ok=True)
-    ly = []
-    for piece in PIECES:
-        path = os.path.join(src_dir, piece[0] + ".ly")
-        with open(path, "w") as out:
-            out.write(source(piece, r))
-        ly.append(path)
-    ps_paths = engrave.engrave(ly, work)
-    for piece, ps in zip(PIECES, ps_paths):
+def write_pages(pieces, ps_paths, work, page_dir, r, one_page=False):
+    """Writes each engraved piece's first page as a clean and a scan-like
+    TIFF (bilevel, Group 4, marked in pixels per inch) with the truth of its
+    staves beside each; one_page refuses a piece that took more than one."""
+    for piece, ps in zip(pieces, ps_paths):
         unit, pages = engrave.parse(ps)
-        greys = engrave.render(ps, DPI, os.path.join(work, piece[0] + "-%d.pgm"))
-        grey = greys[0]
-        page = pages[0]
+        if one_page and len(pages) != 1:
+            sys.exit("%s: %d pages, not one" % (piece[0], len(pages)))
+        grey = engrave.render(ps, DPI, os.path.join(work, piece[0] + "-%d.pgm"))[0]
         f = unit * DPI / 72.0
         size = tuple(int(v) for v in subprocess.run(
             ["identify", "-format", "%w %h", grey], check=True, capture_output=True, text=True).stdout.split())
@@ -166,8 +155,25 @@ def main():
                          "-units", "PixelsPerInch", "-density", str(DPI), "-compress", "Group4",
                          os.path.join(page_dir, stem + ".tif")])
             with open(os.path.join(page_dir, stem + ".truth"), "w") as out:
-                out.write("\n".join(truth(page, f, a, size, piece[1])) + "\n")
+                out.write("\n".join(truth(pages[0], f, a, size, piece[1])) + "\n")
             print(stem, os.path.getsize(os.path.join(page_dir, stem + ".tif")))
+
+
+def main():
+    work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="corpus-")
+    os.makedirs(work, exist_ok=True)
+    r = random.Random(SEED)
+    src_dir = os.path.join(HERE, "sources")
+    page_dir = os.path.join(HERE, "pages")
+    os.makedirs(src_dir, exist_ok=True)
+    os.makedirs(page_dir, exist_ok=True)
+    ly = []
+    for piece in PIECES:
+        path = os.path.join(src_dir, piece[0] + ".ly")
+        with open(path, "w") as out:
+            out.write(source(piece, r))
+        ly.append(path)
+    write_pages(PIECES, engrave.engrave(ly, work), work, page_dir, r)
     shutil.rmtree(work, ignore_errors=True)
 
 
