@@ -6,6 +6,7 @@
 
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CScrollBar.h"
+#include "imaging/CGear.h"
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgEdit.h"
 #include "imaging/ImgFile.h"
@@ -166,9 +167,12 @@ CImageInfoDlg::Figures CImageInfoDlg::FiguresFor(int unit, int w, int h, long xr
   return f;
 }
 
+IMGSTRUCT* CImageInfoDlg::DescribedImage() const { return m_pGear != nullptr ? m_pGear->m_pImage : m_pImage; }
+
 void CImageInfoDlg::SetInfoData() {
-  if (!m_pImage || !m_pImage->bitmapInfo) return;
-  const BITMAPINFOHEADER& header = m_pImage->bitmapInfo->bmiHeader;
+  const IMGSTRUCT* image = DescribedImage();
+  if (!image || !image->bitmapInfo) return;
+  const BITMAPINFOHEADER& header = image->bitmapInfo->bmiHeader;
   SetDlgItemText(1093, Whole(m_nBitCount != 0 ? m_nBitCount : header.biBitCount));
   const Figures f = FiguresFor(m_nUnit, header.biWidth, header.biHeight, header.biXPelsPerMeter,
                                header.biYPelsPerMeter);
@@ -194,8 +198,11 @@ void CImageInfoDlg::OnRangeUnit(UINT id) {
 
 BOOL CImageInfoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (m_pImage) {
-    m_preview.SetPreviewImage(m_pImage);
+  if (DescribedImage() != nullptr) {
+    if (m_pGear != nullptr)
+      m_preview.SetPreviewImage(*m_pGear, false);
+    else
+      m_preview.SetPreviewImage(m_pImage);
     if (g_Properties.GetOwner())
       m_nUnit = std::max(0, std::min(2, g_Properties->GetHiddenPropertyValue_int(IDP_INFO_UNIT)));
     UpdateData(FALSE);

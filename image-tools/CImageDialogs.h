@@ -66,7 +66,18 @@ class CImageInfoDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
 
-  void SetImg(IMGSTRUCT* image) { m_pImage = image; }
+  // The page object whose image the dialog describes (not owned); the image
+  // given before is dropped.
+  void SetGear(CGear* gear) {
+    m_pGear = gear;
+    m_pImage = nullptr;
+  }
+  // The image the dialog describes (not owned); the page object given
+  // before is dropped.
+  void SetImg(IMGSTRUCT* image) {
+    m_pImage = image;
+    m_pGear = nullptr;
+  }
   void SetInfo(const char* path, int page);
   void SetUnit(EnumIIUnit unit);
   EnumIIUnit GetUnit() const { return EnumIIUnit(m_nUnit); }
@@ -91,6 +102,11 @@ class CImageInfoDlg : public CDialog {
   CString m_strExtension;
   CString m_strFolder;
   int m_nUnit = kPixels;
+  CGear* m_pGear = nullptr;       // not owned
   IMGSTRUCT* m_pImage = nullptr;  // not owned
   int m_nBitCount = 0;            // 0: the image's own
+
+ private:
+  // The image described: the page object's when one is set.
+  IMGSTRUCT* DescribedImage() const;
 };

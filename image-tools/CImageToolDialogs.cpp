@@ -8,7 +8,7 @@ int CImageToolDialogs::AskThreshold(int proposed) { return ::AskThreshold(propos
 int CImageToolDialogs::ShowImageInfo(CGear* gear, const CImageInfoFields& fields) {
   if (!gear || !gear->m_pImage) return IDCANCEL;
   CImageInfoDlg dlg;
-  dlg.SetImg(gear->m_pImage);
+  dlg.SetGear(gear);
   dlg.m_strName = fields.name;
   dlg.m_strFolder = fields.folder;
   dlg.m_strExtension = fields.extension;

@@ -13,6 +13,7 @@
 #include "imaging/IMGSTRUCT.h"
 #include "platform/files/Bundle.h"
 #include "platform/windows/Application.h"
+#include "platform/events/EventLoop.h"
 #include "platform/windows/ControlScript.h"
 
 namespace {
@@ -274,6 +275,62 @@ TEST_F(ImageDialogRunTest, TheThresholdDialogEndsWithItsPreviewButtonOrOK) {
   {
     plat::ControlScript script({{plat::ControlScript::kClick, button, IDCANCEL}});
     EXPECT_EQ(AskThreshold(33), 33);
+  }
+}
+
+// The information dialog describes what it was given last: the page object
+// (the image library's information call gives its own) or a bare image.
+TEST_F(ImageDialogRunTest, TheInformationDialogDescribesWhatItWasGivenLast) {
+  CGear gear, other;
+  ASSERT_EQ(gear.CreateEmpty(2480, 3508, 1), 0);
+  ASSERT_EQ(other.CreateEmpty(1000, 500, 1), 0);
+  for (CGear* g : {&gear, &other}) {
+    g->m_pImage->bitmapInfo->bmiHeader.biXPelsPerMeter = CGear::ConvertDPItoPPM(g == &gear ? 300 : 200);
+    g->m_pImage->bitmapInfo->bmiHeader.biYPelsPerMeter = CGear::ConvertDPItoPPM(g == &gear ? 300 : 200);
+  }
+  const struct {
+    const char* name;
+    bool gearLast;
+    const char *width, *height, *resolution;
+  } cases[] = {
+      {"the page object after an image", true, "2480", "3508", "300"},
+      {"an image after the page object", false, "1000", "500", "200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CImageInfoDlg dlg;
+    if (c.gearLast) {
+      dlg.SetImg(other.m_pImage);
+      dlg.SetGear(&gear);
+    } else {
+      dlg.SetGear(&gear);
+      dlg.SetImg(other.m_pImage);
+    }
+    // Read once the dialog shows, then closed.
+    struct Reading {
+      CString width, height, resolution;
+      bool read = false;
+    } reading;
+    plat::EventLoopTimerRef timer = plat::EventLoop::main()->installTimer(
+        0.05, 0.05,
+        [](plat::EventLoopTimerRef, void* data) {
+          auto* r = static_cast<Reading*>(data);
+          for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr && !r->read; d = d->GetNextDialog())
+            if (auto* info = dynamic_cast<CImageInfoDlg*>(d); info != nullptr && info->GetSafeHwnd() != nullptr) {
+              info->GetDlgItemText(1094, r->width);
+              info->GetDlgItemText(1096, r->height);
+              info->GetDlgItemText(1098, r->resolution);
+              r->read = true;
+              info->EndDialog(IDCANCEL);
+            }
+        },
+        &reading);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    plat::EventLoop::removeTimer(timer);
+    ASSERT_TRUE(reading.read);
+    EXPECT_EQ(reading.width, CString(c.width));
+    EXPECT_EQ(reading.height, CString(c.height));
+    EXPECT_EQ(reading.resolution, CString(c.resolution));
   }
 }
 
