@@ -41,6 +41,7 @@ const UINT ID_EDIT_PASTE_IMG = 57637;
 const UINT ID_EDIT_SELECT_ALL_IMG = 57642;
 const UINT ID_CANCEL_IMG = 2;
 const UINT ID_CONVERT_TO_BW = 34107;
+const UINT ID_FILE_PRINT_IMG = 57607;
 const int kLastZoomStep = 11;
 
 bool IsBilevel(const IMGSTRUCT* img) { return img && img->bitmapInfo && GetBitCount(img) == 1; }
@@ -127,6 +128,8 @@ BEGIN_MESSAGE_MAP(CImageView, CScrollView)
   ON_COMMAND(ID_CANCEL_IMG, OnCancel)
   ON_COMMAND(CImageView::kRecognitionCommand, OnRecognition)
   ON_COMMAND(CImageView::kLineWidthCommand, OnLineWidth)
+  // Print: the view's pages through the base print loop, always offered.
+  ON_COMMAND(ID_FILE_PRINT_IMG, OnFilePrint)
 END_MESSAGE_MAP()
 
 CImageView::CImageView() = default;
@@ -975,7 +978,12 @@ void CImageView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
   IMGSTRUCT* page = doc && pInfo ? doc->GetPage(int(pInfo->m_nCurPage) - 1) : nullptr;
   if (!page || !pDC) return;
   const CRect at = PrintRect(pInfo->m_rectDraw, GetWidth(page), GetHeight(page));
+  // The printer's unit is a hundredth of a point (7200 to the inch): a
+  // bitmap of the rectangle's size would hold some 500 times the page's
+  // pixels. The page is rendered at its own size at most and drawn scaled
+  // into the rectangle.
+  const int w = std::min(at.Width(), GetWidth(page)), h = std::min(at.Height(), GetHeight(page));
   CBitmap bitmap;
-  if (!UpdateBitmap(bitmap, page, CRect(), CRect(0, 0, at.Width(), at.Height()))) return;
+  if (!UpdateBitmap(bitmap, page, CRect(), CRect(0, 0, w, h))) return;
   DrawBitmapAt(pDC, &bitmap, at);
 }

@@ -3,7 +3,8 @@
 // rotation, deskew, save formats and saving through a new file) and, in the
 // running application, opening TIFF and PDF files into its window, drawing
 // the page, zooming and editing with the mouse and keys. The window's
-// picture goes to image-window.png in the build folder.
+// picture goes to image-window.png in the build folder, its print to
+// image-window-print.pdf.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "platform/windows/Alert.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/ControlScript.h"
+#include "platform/windows/PrintSession.h"
 #include "platform/windows/View.h"
 
 namespace {
@@ -761,6 +763,40 @@ TEST_F(ImageWindow, ACopiedAreaPastesAtTheTopLeftOfTheVisiblePage) {
   EXPECT_EQ(doc->GetClip(), nullptr);
   EXPECT_TRUE(Inked(doc->GetCurrPage(), scrolled.x + 20, scrolled.y + 20));
   EXPECT_FALSE(Inked(doc->GetCurrPage(), scrolled.x + 5, scrolled.y + 5));
+}
+
+// The image window's Print command (as its menu and tool bar send it to the
+// view) offers the document's pages and prints each on a sheet of its own.
+TEST_F(ImageWindow, ThePrintCommandPrintsEveryPageOfTheDocument) {
+  std::vector<IMGSTRUCT> pages(2, IMGSTRUCT{});
+  for (size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_EQ(AllocImgstruct(&pages[i], 400, 600, IMG_BINARY), IMG_OK);
+    for (int y = 20; y < 60 + 200 * int(i); ++y) std::memset(GetLine(&pages[i], y) + 4, 0xFF, 40);  // a bar of ink
+  }
+  const std::string path = folder + "/pages.tif";
+  ASSERT_EQ(SaveMultipleImgArray(path.c_str(), pages.data(), 2, 4), IMG_OK);
+  for (IMGSTRUCT& page : pages) FreeImgstruct(&page);
+  auto* doc = dynamic_cast<CImageDoc*>(app->OpenDocumentFile(path.c_str()));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->GetNumPages(), 2);
+  CImageView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+
+  plat::HeadlessPrintChooser::Reset();
+  plat::PrintChoice answer;
+  answer.outputFile = folder + "/printed.pdf";
+  plat::HeadlessPrintChooser::QueueAnswer(answer);
+  view->SendMessage(WM_COMMAND, 57607, 0);
+  EXPECT_EQ(plat::HeadlessPrintChooser::RequestCount(), 1);
+  EXPECT_EQ(plat::HeadlessPrintChooser::LastRequest().maxPage, 2u);
+  const std::string pdf = ReadFile(answer.outputFile);
+  fs::copy_file(answer.outputFile, std::string(ORKENNA_BINARY_DIR) + "/image-window-print.pdf",
+                fs::copy_options::overwrite_existing);
+  int sheets = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    sheets += pdf.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(sheets, 2);
+  plat::HeadlessPrintChooser::Reset();
 }
 
 TEST_F(ImageWindow, APdfOpensAsTheTiffBesideIt) {
