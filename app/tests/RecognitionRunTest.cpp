@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <sstream>
 #include <string>
@@ -340,6 +341,31 @@ TEST_F(RecognitionRunTest, APageThatFailsIsReportedAndLeftOut) {
   ASSERT_EQ(score->GetNumOfParts(), 1);
   EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 100);
   app->CloseAllDocuments(FALSE);
+}
+
+// Cancelling at a failed page's question ends the run: no document is left
+// of it, not even half made, and no worker of the run is still running
+// (the process has no more threads than before the run).
+TEST_F(RecognitionRunTest, ARunCancelledAtAFailedPageLeavesNoDocumentAndNoWorker) {
+  const std::string blank = m_dir + "/blank.tif";
+  {
+    CGear page;
+    ASSERT_EQ(page.CreateEmpty(2480, 3508, 1), 0);
+    ASSERT_EQ(page.SaveImage(blank.c_str(), 0x40028, 0), 0);
+  }
+  const auto threads = [] {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+  };
+  const auto before = threads();
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertCancelButton);
+  DialogScript script({Add(blank), Add(CorpusPage("melody-small-clean")), Add(CorpusPage("melody-small-clean")),
+                       Command(IDOK)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(plat::HeadlessAlerts::TakeShown().size(), 1u);
+  EXPECT_TRUE(ScoreDocuments().empty());
+  EXPECT_EQ(app->m_nRequestFlags & kRequestRecognition, 0u);
+  EXPECT_LE(threads(), before);
 }
 
 // The whole road: the bundled sample page opens in the image window, its
