@@ -31,6 +31,19 @@ constexpr int kFretboardSetting = 513;
 bool OtherMeets(const CRect& a, const CRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
+// The slope of a stave's lines from its first cut to its last (their mean
+// drift over the stave's width), 0 for a stave of one cut.
+double StaveSlope(const StaveDescr& stave) {
+  const int n = std::min<int>(stave.w[StaveDescr::kCutCount], kMaxCuts);
+  if (n < 2) return 0;
+  const StaveVCut& a = stave.cut[0];
+  const StaveVCut& b = stave.cut[n - 1];
+  const int lines = std::min({a.lineCount, b.lineCount, int32_t(kMaxCutLines)});
+  if (b.x <= a.x || lines <= 0) return 0;
+  long drift = 0;
+  for (int k = 0; k < lines; ++k) drift += b.y[k] - a.y[k];
+  return double(drift) / lines / (b.x - a.x);
+}
 }  // namespace
 
 bool CLocPage::FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT rect, int position, int* right,
@@ -47,7 +60,34 @@ bool CLocPage::FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZR
   if (area.bottom <= area.top || area.right <= area.left) return false;
   int16_t lo, hi, mean;
   int16_t* proj = (*traces)[4];
-  m_rle->GetHorizontalProjection(&area, &lo, &hi, &mean, proj, m_rle->RowBuffer());
+  // The rows are counted along the current stave's slope: on a page turned
+  // by a fraction of a degree an ossia's line drifts across several pixel
+  // rows over a measure, and no pixel row holds enough of it. Row i is the
+  // line that starts at area.top + i on the left edge.
+  const double slope = StaveSlope(current);
+  auto offsetAt = [&](int x) { return int(std::lround(slope * (x - area.left))); };
+  const int height = area.bottom - area.top;
+  if (offsetAt(area.right - 1) == 0) {
+    m_rle->GetHorizontalProjection(&area, &lo, &hi, &mean, proj, m_rle->RowBuffer());
+  } else {
+    std::fill(proj, proj + height, int16_t(0));
+    std::vector<int16_t> piece(size_t(height), 0);
+    for (int x0 = area.left; x0 < area.right;) {
+      const int k = offsetAt(x0);
+      int x1 = x0 + 1;
+      while (x1 < area.right && offsetAt(x1) == k) ++x1;
+      // The piece of every row between x0 and x1, moved by k, clipped to the page.
+      const int top = std::max(0, area.top + k), bottom = std::min(int(m_rle->PageHeight()), area.bottom + k);
+      if (bottom > top) {
+        const QZRECT band{int16_t(x0), int16_t(top), int16_t(x1), int16_t(bottom)};
+        int16_t plo, phi, pmean;
+        m_rle->GetHorizontalProjection(&band, &plo, &phi, &pmean, piece.data(), m_rle->RowBuffer());
+        for (int y = top; y < bottom; ++y) proj[y - k - area.top] = int16_t(proj[y - k - area.top] + piece[y - top]);
+      }
+      x0 = x1;
+    }
+    hi = *std::max_element(proj, proj + height);
+  }
   const int w = int(0.7 * (area.right - area.left));
   if (w < 5 * d || hi < w) return false;
   int rows[5];
@@ -62,7 +102,9 @@ bool CLocPage::FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZR
   for (int k = 0; k < 4; ++k) gaps[k] = rows[k + 1] - rows[k];
   for (int k = 1; k < 4; ++k)
     if (std::abs(gaps[k] - gaps[k - 1]) > 0.2 * gaps[k - 1]) return false;
-  QZRECT ossia{area.left, int16_t(rows[0]), area.right, int16_t(rows[4] + 1)};
+  const int drift = offsetAt(area.right);
+  QZRECT ossia{area.left, int16_t(std::max(0, rows[0] + std::min(0, drift))), area.right,
+               int16_t(std::min(int(m_rle->PageHeight()), rows[4] + 1 + std::max(0, drift)))};
   m_rle->ImproveRectHorizontal(ossia);
   if (ossia.right - ossia.left < 5 * d) return false;
   if (right) *right = ossia.right;
@@ -76,7 +118,7 @@ bool CLocPage::FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZR
   for (int c = 0; c < 2; ++c) {
     added.cut[c].x = c ? ossia.right : ossia.left;
     added.cut[c].lineCount = 5;
-    for (int k = 0; k < 5; ++k) added.cut[c].y[k] = rows[k];
+    for (int k = 0; k < 5; ++k) added.cut[c].y[k] = rows[k] + offsetAt(added.cut[c].x);
   }
   added.w[StaveDescr::kOssia] = 1;
   const int count = page->staveCount;

@@ -83,6 +83,36 @@ TEST(OssiaStaves, FiveEvenlySpacedStrongRows) {
   }
 }
 
+// On a page turned by about half a degree the ossia's lines cross three pixel
+// rows over the measure, and no row holds 70 % of a line: the rows are counted
+// along the stave's slope, and the ossia's cuts follow its lines.
+TEST(OssiaStaves, LinesAlongTheStavesSlopeOnATurnedPage) {
+  for (int drift : {0, 6, -6}) {  // of the stave over its 620 columns
+    SCOPED_TRACE(drift);
+    SymbolPage p(20, 300, false);
+    StaveDescr& stave = p.descr->stave[0];
+    for (int k = 0; k < 5; ++k) stave.cut[1].y[k] += drift;
+    const double slope = drift / 620.0;
+    auto rowAt = [&](int y, int x) { return y + int(std::lround(slope * (x - 10))); };
+    const int rows[5] = {150, 160, 170, 180, 190};
+    for (int y : rows)
+      for (int x = 100; x < 400; ++x) p.image.Fill(x, rowAt(y, x) - 1, x + 1, rowAt(y, x) + 1);
+    p.Load();
+    int16_t* traces[11];
+    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
+    StaveDescr* current;
+    StaveDescr** triple[3];
+    Triple(*p.descr, current, triple);
+    int right = -1;
+    ASSERT_TRUE(p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), true));
+    ASSERT_EQ(p.descr->staveCount, 2);
+    const StaveDescr& o = p.descr->stave[0];
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < 5; ++k) EXPECT_NEAR(o.cut[c].y[k], rowAt(rows[k], o.cut[c].x), 1) << c << " " << k;
+    EXPECT_EQ(right, o.w[StaveDescr::kRightX]);
+  }
+}
+
 // The page description holds 36 staves: an ossia found then is refused, and
 // nothing is written past the last record. Appending otherwise puts the
 // ossia last, joined to the stave above.
