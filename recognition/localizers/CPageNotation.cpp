@@ -123,14 +123,18 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // pair's grey image, inverted when its background is dark (the driver
   // keeps the grey copy inverted, so that a page of dark ink comes back dark
   // on light paper and a page of light ink on a dark ground stays as it
-  // is); without a grey image it is the page as it stands now, drawn from
-  // the row runs (ink 0 on paper 255). Its networks are loaded, and the page
+  // is); without a grey image of the page's size it is the page as it
+  // stands now, drawn from the row runs (ink 0 on paper 255). Its networks are loaded, and the page
   // model asks it through GetVarnok. The page model also gets the page's
   // flood fill over a copy of the page pair's black-and-white image.
   const IPageLibraryImages* images = m_pageImages;
   std::unique_ptr<varnok::Image> blackAndWhite = images && info ? images->BlackAndWhite(*info) : nullptr;
   std::shared_ptr<orkenna::FloodFill> fill = blackAndWhite ? images->MakeFloodFill(*blackAndWhite) : nullptr;
-  std::shared_ptr<varnok::Image> source = images && info && m_libraryImageFromGrey ? images->Grey(*info) : nullptr;
+  std::shared_ptr<varnok::Image> source = images && info ? images->Grey(*info) : nullptr;
+  // A grey image of another size than the page's is not the page's.
+  const TiffStruct* header = m_owner.m_pageHeader;
+  if (source && (!header || source->getWidth() != int(header->width) || source->getHeight() != int(header->height)))
+    source.reset();
   if (source && source->determineIfhasBlackBackground()) source->invert();
   if (!source) source = PageImageForLibrary();
   varnok::Varnok library;

@@ -110,9 +110,6 @@ class CPageNotation : public IPageNotation {
   // The page pair's images for the library and the page's flood fill;
   // null for none.
   const IPageLibraryImages* m_pageImages = nullptr;
-  // The library's source image is the page pair's grey image (else the
-  // page drawn from its row runs).
-  bool m_libraryImageFromGrey = true;
 
  private:
   // source: the library's page image, null when the page has no library.

@@ -54,11 +54,13 @@ struct PeekingSearch : ITimeSignRecognizer {
 // paper.
 struct GreyPage {
   IMGSTRUCT image{};
-  GreyPage(const InkPage& page, int ink, int paper) {
-    EXPECT_EQ(0, AllocImgstruct(&image, page.h, page.w, IMG_GRAY));
+  // width: the grey image's, the page's when 0.
+  GreyPage(const InkPage& page, int ink, int paper, int width) {
+    width = width ? width : page.w;
+    EXPECT_EQ(0, AllocImgstruct(&image, page.h, width, IMG_GRAY));
     for (int y = 0; y < page.h; ++y) {
       BYTE* row = GetImgLine(&image, y);
-      for (int x = 0; x < page.w; ++x) row[x] = BYTE(page.Get(x, y) ? ink : paper);
+      for (int x = 0; x < width; ++x) row[x] = BYTE(page.Get(x, y) ? ink : paper);
     }
   }
   ~GreyPage() { FreeImgstruct(&image); }
@@ -72,18 +74,21 @@ TEST(PageLibraryImages, TheLibrarySeesDarkInkOnLightPaperAndThePageHoldsItsFlood
     const char* name;
     bool installed;
     int greyInk, greyPaper;  // the grey page as the driver keeps it; -1: none
+    int greyWidth;           // 0: the page's
     int sourceInk, sourcePaper;
   } cases[] = {
       // The driver inverts its grey copy of a page of dark ink: the
       // library's image is that copy inverted back.
-      {"dark ink, the driver's inverted copy", true, 235, 15, 20, 240},
+      {"dark ink, the driver's inverted copy", true, 235, 15, 0, 20, 240},
       // A page of light ink on a dark ground comes out of the driver's
       // inversion dark on light and is taken as it is.
-      {"light ink on a dark ground, inverted by the driver", true, 20, 240, 20, 240},
-      // Without a grey image the page is drawn from its row runs.
-      {"no grey image", true, -1, -1, 0, 255},
+      {"light ink on a dark ground, inverted by the driver", true, 20, 240, 0, 20, 240},
+      // Without a grey image of the page's size the page is drawn from its
+      // row runs.
+      {"no grey image", true, -1, -1, 0, 0, 255},
+      {"a grey image narrower than the page", true, 235, 15, 1992, 0, 255},
       // Without the page images the same, and the page has no flood fill.
-      {"no page images", false, 235, 15, 0, 255},
+      {"no page images", false, 235, 15, 0, 0, 255},
   };
   for (const Case& c : cases) {
     PeekingSearch search;
@@ -107,7 +112,7 @@ TEST(PageLibraryImages, TheLibrarySeesDarkInkOnLightPaperAndThePageHoldsItsFlood
     p.Finish();
     std::unique_ptr<GreyPage> grey;
     if (c.greyInk >= 0) {
-      grey = std::make_unique<GreyPage>(p.ink, c.greyInk, c.greyPaper);
+      grey = std::make_unique<GreyPage>(p.ink, c.greyInk, c.greyPaper, c.greyWidth);
       p.info.greyPage = &grey->image;
     }
     BarlineRow bars[kMaxStaves] = {};
