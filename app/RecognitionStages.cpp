@@ -6,6 +6,7 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/PageLibraryImages.h"
 #include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/VarnokRecognizer.h"
 
@@ -15,7 +16,10 @@ void InstallRecognitionStages() {
   static const LeftoverRecognizers leftoverRecognizers;
   static const LibraryPass libraryPass;
   static const TimeSignRecognizer timeSignRecognizer;
+  static const PageLibraryImages pageLibraryImages;
   InstallPageNotation(&stemRecognizers, &keySignRecognizers);
+  // The library's page images and the page's flood fill from the page pair.
+  InstallPageLibraryImages(&pageLibraryImages);
   // The time-signature manager's own search: digit pairs, common and cut
   // time read by the library's networks at the stave starts.
   InstallTimeSignRecognizer(&timeSignRecognizer);

@@ -38,6 +38,7 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/PageLibraryImages.h"
 #include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/VarnokRecognizer.h"
 #include "recognition/text/CPageReaders.h"
@@ -69,6 +70,7 @@ struct Stages {
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
     varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
     InstallPageNotation(&stems, &keys);
+    InstallPageLibraryImages(&images);
     InstallTimeSignRecognizer(&time);
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftovers);
@@ -80,6 +82,7 @@ struct Stages {
   }
   ~Stages() {
     CRecogRoutines::SetPageNotationMaker(nullptr);
+    InstallPageLibraryImages(nullptr);
     InstallTimeSignRecognizer(nullptr);
     InstallLeftoverRecognizers(nullptr);
     InstallLibraryPass(nullptr);
@@ -90,6 +93,7 @@ struct Stages {
   const TimeSignRecognizer time;
   const LeftoverRecognizers leftovers;
   const LibraryPass pass;
+  const PageLibraryImages images;
 };
 
 // The processor seconds of the calling thread so far.

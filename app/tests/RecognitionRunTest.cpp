@@ -273,6 +273,8 @@ TEST_F(RecognitionRunTest, ThePagesRunTheSearchesOfTheHeadlessRecogniser) {
   EXPECT_NE(page.GetTimeSignRecognizer(), nullptr);
   EXPECT_NE(page.GetLeftoverLocalizerMaker(), nullptr);
   EXPECT_NE(GetInstalledLibraryPass(), nullptr);
+  // The library's page images and the page's flood fill from the page pair.
+  EXPECT_NE(notation->m_pageImages, nullptr);
 }
 
 // The application's runs read the time and key signatures at the stave

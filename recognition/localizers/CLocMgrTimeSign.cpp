@@ -21,8 +21,11 @@ bool ColumnsOverlap(const CRect& a, const CRect& b) {
   return ToVarnokRect(a).horizontalIntersection(ToVarnokRect(b)) > 0;
 }
 bool TimeSignMeets(const CRect& a, const CRect& b) { return ToVarnokRect(a).intersects(ToVarnokRect(b)); }
-// The library facade's page image (ink 0), when the page has one.
+// The page's black-and-white image (ink 0) when it has one, else the
+// library facade's page image.
 const varnok::Image* PageImage(const CLocPage& page) {
+  if (const varnok::Image* image = page.GetFloodFillImage())
+    return image->getWidth() > 0 && image->getHeight() > 0 ? image : nullptr;
   const varnok::Varnok* facade = page.GetVarnok();
   if (!facade || facade->sourceImages().empty()) return nullptr;
   const varnok::Image* image = facade->sourceImages().front().get();

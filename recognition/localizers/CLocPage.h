@@ -39,6 +39,9 @@ class IKeySignRecognizers;
 class IStemRecognizers;
 class ITupletNumberReader;
 class ITabNumberReader;
+namespace orkenna {
+class FloodFill;
+}
 namespace varnok {
 class Image;
 class Varnok;
@@ -325,6 +328,16 @@ class CLocPage {
   // while the page has none.
   void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
   const varnok::Varnok* GetVarnok() const { return m_varnok; }
+  // The page's flood fill and the black-and-white library image it fills
+  // (a copy of the page as the stages began, ink 0, paper 255), given by the
+  // stage set-up for the page; both null while the page has none. The
+  // recognisers that grow a symbol's ink share it (one page, one thread).
+  void SetFloodFill(orkenna::FloodFill* fill, const varnok::Image* image) {
+    m_floodFill = fill;
+    m_floodFillImage = image;
+  }
+  orkenna::FloodFill* GetFloodFill() const { return m_floodFill; }
+  const varnok::Image* GetFloodFillImage() const { return m_floodFillImage; }
   // Uses of the facade's networks that can be switched off for a page while
   // the facade serves the others: the confirmation of heads read by rule
   // (noteheads network), the heads tried beside a stem (solid-notehead
@@ -467,6 +480,8 @@ class CLocPage {
   CLocStave* m_staves[kMaxStaves] = {};
   bool m_thinStems = false;
   const varnok::Varnok* m_varnok = nullptr;
+  orkenna::FloodFill* m_floodFill = nullptr;
+  const varnok::Image* m_floodFillImage = nullptr;
   int m_networkUsesOff = 0;
   bool m_solidHeadsInOwnWindow = true;
   const IStemRecognizers* m_stemRecognizers = nullptr;

@@ -23,6 +23,7 @@
 namespace {
 std::atomic<const ILibraryPass*> g_libraryPass{nullptr};
 std::atomic<const IStageObserver*> g_stageObserver{nullptr};
+std::atomic<const IPageLibraryImages*> g_pageLibraryImages{nullptr};
 constexpr UINT kStop = 0x10;
 // One measure column of the signature table: clef, key and time codes of 100
 // staves and nine rectangles per stave.
@@ -118,11 +119,25 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   if (m_readersMaker) m_readers = m_readersMaker(m_owner, info);
   m_page.SetTextReader(m_readers ? m_readers->GetTextReader() : nullptr);
   m_page.SetTupletNumberReader(m_readers ? m_readers->GetTupletNumberReader() : nullptr);
-  // The recognition library of this page: a copy of the page as it stands
-  // now (ink 0 on paper 255, drawn from the row runs) is its source image,
-  // and its networks are loaded. The page model asks it through GetVarnok.
+  // The recognition library of this page. Its source image is the page
+  // pair's grey image, inverted when its background is dark (the driver
+  // keeps the grey copy inverted, so that a page of dark ink comes back dark
+  // on light paper and a page of light ink on a dark ground stays as it
+  // is); without a grey image of the page's size it is the page as it
+  // stands now, drawn from the row runs (ink 0 on paper 255). Its networks are loaded, and the page
+  // model asks it through GetVarnok. The page model also gets the page's
+  // flood fill over a copy of the page pair's black-and-white image.
+  const IPageLibraryImages* images = m_pageImages;
+  std::unique_ptr<varnok::Image> blackAndWhite = images && info ? images->BlackAndWhite(*info) : nullptr;
+  std::shared_ptr<orkenna::FloodFill> fill = blackAndWhite ? images->MakeFloodFill(*blackAndWhite) : nullptr;
+  std::shared_ptr<varnok::Image> source = images && info ? images->Grey(*info) : nullptr;
+  // A grey image of another size than the page's is not the page's.
+  const TiffStruct* header = m_owner.m_pageHeader;
+  if (source && (!header || source->getWidth() != int(header->width) || source->getHeight() != int(header->height)))
+    source.reset();
+  if (source && source->determineIfhasBlackBackground()) source->invert();
+  if (!source) source = PageImageForLibrary();
   varnok::Varnok library;
-  std::shared_ptr<varnok::Image> source = PageImageForLibrary();
   if (source) {
     library.setSourceImage(source);
     library.loadNets();
@@ -130,6 +145,7 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     // The routines ask the same library for flags and doubtful dots.
     m_owner.m_facade = &library;
   }
+  if (fill) m_page.SetFloodFill(fill.get(), blackAndWhite.get());
   // Two uses stay off, though both networks are now asked in the head's
   // own window, as they learnt heads: the confirmation of a head read by
   // rule rejects, on the pages engraved by abcm2ps and on
@@ -153,6 +169,7 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
   m_page.SetVarnok(nullptr);
+  m_page.SetFloodFill(nullptr, nullptr);
   m_owner.m_facade = nullptr;
   m_page.Clear();
   FreeBuffers();
@@ -399,6 +416,7 @@ IPageNotation* MakePageNotation(CRecogRoutines& owner) {
   notation->GetLocPage().SetTimeSignRecognizer(g_timeSignRecognizer.load());
   notation->GetLocPage().SetLongPedalRecognizer(&g_longPedals);
   notation->m_readersMaker = g_readersMaker.load();
+  notation->m_pageImages = g_pageLibraryImages.load();
   notation->m_leftoverMaker = g_leftoverMaker.load();
   notation->GetLocPage().SetLeftoverLocalizerMaker(g_leftoverMaker.load());
   return notation;
@@ -410,6 +428,8 @@ void InstallPageNotation(const IStemRecognizers* stemRecognizers, const IKeySign
   g_keySignRecognizers = keySignRecognizers;
   CRecogRoutines::SetPageNotationMaker(&MakePageNotation);
 }
+
+void InstallPageLibraryImages(const IPageLibraryImages* images) { g_pageLibraryImages.store(images); }
 
 void InstallTabNumberReader(const ITabNumberReader* reader) { g_tabNumberReader.store(reader); }
 

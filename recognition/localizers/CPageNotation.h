@@ -34,10 +34,29 @@ class IPageReaders {
 };
 using PageReadersMaker = std::unique_ptr<IPageReaders> (*)(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
 
+namespace orkenna {
+class FloodFill;
+}
 namespace varnok {
 class Image;
 }
 struct SignatureColumn;
+
+// The page pair's images made ready for the recognition library, and the
+// page's flood fill: defined with the recognisers above the page model,
+// which convert the page pair and define the fill, and installed once.
+class IPageLibraryImages {
+ public:
+  virtual ~IPageLibraryImages() = default;
+  // A copy of the page pair's black-and-white image (ink 0, paper 255);
+  // null without one.
+  virtual std::unique_ptr<varnok::Image> BlackAndWhite(const RECOGNIZED_PAGE_INFO& info) const = 0;
+  // The page pair's grey image with its bytes as they stand (the driver
+  // keeps the grey copy inverted); null without one.
+  virtual std::unique_ptr<varnok::Image> Grey(const RECOGNIZED_PAGE_INFO& info) const = 0;
+  // A flood fill over the image, which must outlive it.
+  virtual std::shared_ptr<orkenna::FloodFill> MakeFloodFill(const varnok::Image& image) const = 0;
+};
 
 class CPageNotation : public IPageNotation {
  public:
@@ -88,6 +107,9 @@ class CPageNotation : public IPageNotation {
   // The dynamics stage's localizer maker; null for none.
   LeftoverLocalizerMaker m_leftoverMaker = nullptr;
   PageReadersMaker m_readersMaker = nullptr;
+  // The page pair's images for the library and the page's flood fill;
+  // null for none.
+  const IPageLibraryImages* m_pageImages = nullptr;
 
  private:
   // source: the library's page image, null when the page has no library.
@@ -120,6 +142,12 @@ class CPageNotation : public IPageNotation {
 // answer from several threads.
 void InstallPageNotation(const IStemRecognizers* stemRecognizers = nullptr,
                          const IKeySignRecognizers* keySignRecognizers = nullptr);
+
+// Every page the stages run on from now on takes its library images and its
+// flood fill from the page pair through these (null: the library's image is
+// drawn from the page's row runs and the page has no flood fill); they must
+// outlive the recognisers and answer from several threads.
+void InstallPageLibraryImages(const IPageLibraryImages* images);
 
 class ITabNumberReader;
 // Every page the stages run on from now on reads its tablature fret numbers

@@ -44,8 +44,15 @@ class PageRun : public ILeftoverRecognizers::Run {
   }
 
   varnok::SymbolData RecognizeTrill(const varnok::Rect& rect) override {
-    // The library image is made once, from the image in use when the first
-    // trill is asked for (the stored page image during the network pass).
+    // The page's flood fill over its black-and-white image, when the page
+    // has one.
+    if (orkenna::FloodFill* fill = m_page.GetFloodFill(); fill && m_page.GetFloodFillImage()) {
+      TrillRecognizer trill(m_page, *fill, *m_page.GetFloodFillImage(), m_page.GetTextLines());
+      return trill.Recognize(rect);
+    }
+    // Otherwise a library image is made once, from the image in use when the
+    // first trill is asked for (the stored page image during the network
+    // pass).
     if (!m_image) {
       const BITMAPINFO* bitmap = m_info.pageImage ? m_info.pageImage->bitmapInfo : nullptr;
       if (!bitmap) return varnok::SymbolData();

@@ -9,6 +9,17 @@ namespace {
 int HeaderBytes(const BITMAPINFO* b) { return uint16_t(b->bmiHeader.biSize); }
 int RowBytes(const BITMAPINFO* b) { return int(((b->bmiHeader.biWidth + 31) / 32) * 4); }
 
+// The eight samples of every bitmap byte, leftmost pixel first: a set bit
+// is paper (255), a clear bit ink (0).
+struct ByteSamples {
+  unsigned char samples[256][8];
+  ByteSamples() {
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k) samples[b][k] = (b & (0x80 >> k)) ? 255 : 0;
+  }
+};
+const ByteSamples kByteSamples;
+
 }  // namespace
 
 std::unique_ptr<varnok::Image> RecogImg::toVarnokImage() const { return convertImgToVarnokImage(grey); }
@@ -26,7 +37,10 @@ std::unique_ptr<varnok::Image> RecogImg::toVarnokImage(const BITMAPINFO* bitmap)
   for (int y = 0; y < height; ++y) {
     const unsigned char* row = bits + size_t(height - 1 - y) * stride;
     unsigned char* out = image->data(0, y, 0);
-    for (int x = 0; x < width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    // Whole bytes eight samples at a time, then the last pixels one by one.
+    int x = 0;
+    for (; x + 8 <= width; x += 8) std::memcpy(out + x, kByteSamples.samples[row[x >> 3]], 8);
+    for (; x < width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
   }
   return image;
 }

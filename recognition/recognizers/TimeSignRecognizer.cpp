@@ -17,13 +17,23 @@ constexpr int kSpaces[4] = {1, 3, 5, 7};
 
 void TimeSignRecognizer::RecognizeInStave(const CLocPage& page, int stave, std::vector<Found>& out) const {
   const varnok::Varnok* facade = page.GetVarnok();
-  if (!facade || facade->sourceImages().empty() || !facade->sourceImages().front()) return;
-  TimeSignStaveSearch search(page, stave, *facade->sourceImages().front());
+  if (!facade) return;
+  // The page's black-and-white image and its flood fill; without them the
+  // library's page image (ink 0) and a fill of the search's own.
+  const varnok::Image* image = page.GetFloodFillImage();
+  orkenna::FloodFill* fill = page.GetFloodFill();
+  if (!image || !fill) {
+    fill = nullptr;
+    if (facade->sourceImages().empty() || !facade->sourceImages().front()) return;
+    image = facade->sourceImages().front().get();
+  }
+  TimeSignStaveSearch search(page, stave, *image, fill);
   if (search.IsValid()) search.Run(facade, out);
 }
 
-TimeSignStaveSearch::TimeSignStaveSearch(const CLocPage& page, int stave, const varnok::Image& image)
-    : m_page(page), m_image(image), m_index(stave) {
+TimeSignStaveSearch::TimeSignStaveSearch(const CLocPage& page, int stave, const varnok::Image& image,
+                                         orkenna::FloodFill* fill)
+    : m_page(page), m_image(image), m_fill(fill), m_index(stave) {
   m_stave = page.GetLocStave(stave);
   m_descr = m_stave ? m_stave->GetParams().GetStaveDescr() : nullptr;
   if (!m_descr || !page.GetStaffCuts() || image.getWidth() <= 0 || image.getHeight() <= 0) return;
@@ -33,7 +43,10 @@ TimeSignStaveSearch::TimeSignStaveSearch(const CLocPage& page, int stave, const 
   m_right = std::min<int>(m_descr->w[StaveDescr::kRightX], image.getWidth());
   m_ratio = m_stave->GetParams().CalculateStaffLinesRatio();
   m_fiveLines = m_descr->cut[0].lineCount == 5;
-  m_fill = std::make_unique<orkenna::FloodFill>(image);
+  if (!m_fill) {
+    m_ownFill = std::make_unique<orkenna::FloodFill>(image);
+    m_fill = m_ownFill.get();
+  }
   m_valid = true;
 }
 

@@ -34,7 +34,10 @@ class TimeSignStaveSearch {
   static constexpr int kMaxSemicircles = 1000;
 
   // image: the page in grey (ink 0, paper 255).
-  TimeSignStaveSearch(const CLocPage& page, int stave, const varnok::Image& image);
+  // fill: a flood fill over image to use (the page's); null for one of the
+  // search's own.
+  TimeSignStaveSearch(const CLocPage& page, int stave, const varnok::Image& image,
+                      orkenna::FloodFill* fill = nullptr);
   bool IsValid() const { return m_valid; }
 
   // The walk over the stave with the networks of the facade (a null facade
@@ -88,7 +91,8 @@ class TimeSignStaveSearch {
   const CLocStave* m_stave = nullptr;
   const StaveDescr* m_descr = nullptr;
   const varnok::Image& m_image;
-  std::unique_ptr<orkenna::FloodFill> m_fill;
+  orkenna::FloodFill* m_fill;
+  std::unique_ptr<orkenna::FloodFill> m_ownFill;
   int m_index;
   int m_d = 0;
   int m_left = 0, m_right = 0;

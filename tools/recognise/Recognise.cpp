@@ -64,6 +64,7 @@
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/PageLibraryImages.h"
 #include "recognition/recognizers/VarnokRecognizer.h"
 #include "recognition/text/CDictionary.h"
 #include "recognition/text/CPageReaders.h"
@@ -406,8 +407,11 @@ int main(int argc, char** argv) {
   static const LeftoverRecognizers leftoverRecognizers;
   static const TimeSignRecognizer timeSignRecognizer;
   static const LibraryPass libraryPass;
+  static const PageLibraryImages pageLibraryImages;
   if (stages) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
+    // The library's page images and the page's flood fill from the page pair.
+    InstallPageLibraryImages(&pageLibraryImages);
     InstallTimeSignRecognizer(&timeSignRecognizer);  // the time-signature manager's own search
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftoverRecognizers);

@@ -36,6 +36,7 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/PageLibraryImages.h"
 
 namespace {
 
@@ -114,10 +115,13 @@ std::map<std::string, Figure> Measure(const std::string& image, const std::strin
   static const StemRecognizers stems;
   static const KeySignRecognizers keys;
   Observer observer;
+  static const PageLibraryImages images;
   InstallPageNotation(&stems, &keys);
+  InstallPageLibraryImages(&images);
   InstallLeftoverRecognizers(&observer);
   auto rr = std::make_unique<CRecogRoutines>();
   CRecogRoutines::SetPageNotationMaker(nullptr);
+  InstallPageLibraryImages(nullptr);
   RECOGNIZED_PAGE_INFO info;
   info.pageImage = img;
   info.greyPage = item.m_grey.m_pImage;

@@ -22,6 +22,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "framework/foundation/tests/TempFolder.h"
+#include "imaging/CGear.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
 #include "score-model/elements/CClefChunk.h"
@@ -354,6 +355,46 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
     EXPECT_LE(std::abs(wf.first - wf.second), std::abs(c.first - c.second))
         << kind << ": written " << wf.first << ", found " << wf.second << ", committed " << c.second;
   }
+}
+
+// A page of light ink on a dark ground, as a 1-bit and as a grey page, reads
+// with the stages as the page of dark ink on light paper reads: the same
+// score, note for note.
+TEST(Recognise, APageOfLightInkOnADarkGroundReadsAsThePlainPage) {
+  TempFolder folder;
+  const std::string plain = kCorpus + "/pages/cello-study-clean.tif";
+  IMGSTRUCT* bilevel = LoadImg(plain.c_str());
+  ASSERT_NE(bilevel, nullptr);
+  ASSERT_EQ(GetBitCount(bilevel), 1);
+  IMGSTRUCT* grey = CreateImg();
+  ASSERT_NE(grey, nullptr);
+  ASSERT_EQ(CopyImgstruct(grey, bilevel), 0);
+  ASSERT_EQ(CGear::ConvertToGray(&grey), 0);
+  ASSERT_EQ(GetBitCount(grey), 8);
+  ASSERT_EQ(GetType(grey), IMG_GRAY);
+  Invert(bilevel);
+  Invert(grey);
+  // The grey page has its light ink on a dark ground: most of it is dark.
+  long dark = 0, all = 0;
+  for (int y = 0; y < GetHeight(grey); y += 7)
+    for (int x = 0; x < GetWidth(grey); x += 7, ++all) dark += GetImgLine(grey, y)[x] < 128;
+  EXPECT_GT(dark * 10, all * 9);
+  const std::string negative = folder / "negative.tif", greyNegative = folder / "grey-negative.tif";
+  ASSERT_GE(SaveImg(negative.c_str(), bilevel, 4), 0);
+  ASSERT_GE(SaveImg(greyNegative.c_str(), grey, 40), 0);
+  FreeImg(bilevel);
+  FreeImg(grey);
+
+  std::map<std::string, std::string> scores;
+  for (const std::string& page : {plain, negative, greyNegative}) {
+    const std::string out = folder / "score.musicxml";
+    const Outcome run = Recognise(folder, {"--stages", "-o", out, page});
+    ASSERT_EQ(run.status, 0) << page << ": " << run.err;
+    scores[page] = ReadText(out);
+  }
+  ASSERT_NE(scores[plain].find("<note"), std::string::npos);
+  EXPECT_TRUE(scores[negative] == scores[plain]) << "the 1-bit page of light ink reads otherwise";
+  EXPECT_TRUE(scores[greyNegative] == scores[plain]) << "the grey page of light ink reads otherwise";
 }
 
 // Wrong command lines: the exit status 1 and a message that names the
