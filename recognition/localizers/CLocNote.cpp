@@ -112,6 +112,15 @@ varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params) const {
     if (m_left) r.x -= widen;
     r.width += widen;
   }
+  // The rectangle ends at the stem's near edge, but an engraved head reaches
+  // under its stem to the stem's far edge, where the head's own box ends:
+  // the window takes in the stave's stem width on the stem side as well. A
+  // head whose stem jogs where a turned page was straightened ends short of
+  // its ink by more, and at 150 dpi a head is only a few columns wide; cut
+  // on its stem side, the network takes it for part of a symbol.
+  const int under = std::clamp(params.GetStickWidth(), 0, (params.GetLineDistance() + 2) / 4);
+  if (!m_left) r.x -= under;
+  r.width += under;
   return CreateHeadRectForNet(r);
 }
 

@@ -361,6 +361,11 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
 void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
   if (m_bQuick || !m_pLocPage || !m_pLocPage->GetStemRecognizers()) return;
   if (!m_pLocPage->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
+  // The heads of one stem are one chord, all open or all solid: beside a
+  // stem that holds a solid head the open heads the search finds are the
+  // ink of its neighbours (the bow of the flag of the note before).
+  for (int k = 0; k < m_nNotes; ++k)
+    if (m_aNotes[k].m_solid) return;
   Array<IStemRecognizers::TAcceptedHead, 16> accepted;
   m_pLocPage->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_aNoteTries.begin(), m_aNoteTries.end(), params,
                                                        accepted);

@@ -146,18 +146,11 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     m_owner.m_facade = &library;
   }
   if (fill) m_page.SetFloodFill(fill.get(), blackAndWhite.get());
-  // Two uses stay off, though both networks are now asked in the head's
-  // own window, as they learnt heads: the confirmation of a head read by
-  // rule rejects, on the pages engraved by abcm2ps and on
-  // tilted pages, heads whose rectangle the rules laid beside their ink,
-  // which the score then misses; the open-head search along the stems still
-  // finds open heads beside solid ones and turns some quarter notes into
-  // half notes. The grace-note classifier in front
-  // of every stem stays off too: on the corpus pages, which hold no grace
-  // notes, it reads ink in front of stems (accidentals, parts of the notes
-  // before) as grace notes, which the score then shows as extra notes.
-  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
-                           CLocPage::kGraceNotesBeforeStems);
+  // One use stays off: the grace-note classifier in front of every stem. On
+  // the corpus pages, which hold no grace notes, it reads ink in front of
+  // stems (accidentals, parts of the notes before) as grace notes, which the
+  // score then shows as extra notes.
+  m_page.SetNetworkUsesOff(CLocPage::kGraceNotesBeforeStems);
   // The solid-notehead network still looks at the heads tried beside a stem
   // in a square three spaces wide. In the head's own window it finds the
   // heads it misses there (more right notes and half notes on the thick and

@@ -28,6 +28,14 @@ StemHalfNotesRecognizer::StemHalfNotesRecognizer(const CLocStem& stem, const CLo
 
 int StemHalfNotesRecognizer::LineDistance() const { return m_params.GetLineDistance(); }
 
+bool StemHalfNotesRecognizer::CrossesTheStaveFarOnBothSides() const {
+  const CRect& stem = m_stem.m_rcStem;
+  const StaveVCut cut = CutAt((stem.left + stem.right) / 2);
+  if (cut.lineCount != 5) return false;
+  const int height = cut.y[4] - cut.y[0];
+  return stem.top < cut.y[0] - height && stem.bottom > cut.y[4] + height;
+}
+
 StaveVCut StemHalfNotesRecognizer::CutAt(int x) const {
   StaveVCut cut{};
   cut.x = x;
@@ -44,6 +52,7 @@ StaveVCut StemHalfNotesRecognizer::CutAt(int x) const {
 
 void StemHalfNotesRecognizer::Recognize(Found& found) {
   m_sureties.clear();
+  if (CrossesTheStaveFarOnBothSides()) return;
   const Info info = ComputeInfo();
   RecognizeOnStaves(info, found);
   RecognizeOnLedgerLines(info, found);

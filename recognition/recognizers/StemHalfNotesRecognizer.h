@@ -67,6 +67,9 @@ class StemHalfNotesRecognizer {
   // True when the network for the head's position sees an open notehead in
   // the square; surety receives its surety.
   bool RecognizeUsingNet(const varnok::Rect& square, bool onLine, double* surety = nullptr) const;
+  // True when the stem reaches more than a stave height beyond both outer
+  // lines of its stave: a barline through the system, not a note's stem.
+  bool CrossesTheStaveFarOnBothSides() const;
 
  private:
   int LineDistance() const;

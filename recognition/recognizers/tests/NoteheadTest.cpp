@@ -158,6 +158,68 @@ TEST(Notehead, TheNetworkConfirmsOpenHeadsInTheirOwnWindow) {
   }
 }
 
+// An engraved open head reaches under its stem, often to the stem's far
+// edge, but the rules' rectangle ends at the stem's near edge; where a
+// turned page was straightened the stem may jog, and the rectangle then ends
+// short of the head's ink. The network's window takes in a stem's width more
+// on the stem side (at most a quarter of a space), and the network confirms
+// the head instead of rejecting it as a part of a symbol; a thick stem beside
+// a head that ends at its near edge does not make the window take in the
+// stem alone.
+TEST(Notehead, TheNetworkSeesTheHeadUpToItsStem) {
+  varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+  varnok::Varnok library;
+  library.loadNets();
+  struct Case {
+    const char* what;
+    int d, stemWidth;
+    bool onLine, leftOfStem;
+    bool underStem;  // the head reaches to the stem's far edge, else to its near edge
+    int jog;         // the columns the rectangle ends short of the stem
+  } cases[] = {
+      {"150 dpi head in a space under its stem, stem on its right", 10, 2, false, true, true, 0},
+      {"150 dpi head on a line under its stem, stem on its right", 10, 2, true, true, true, 0},
+      {"150 dpi head on a line under its stem, stem on its left", 10, 3, true, false, true, 0},
+      {"head on a line under its stem, the stem jogging by 2", 14, 3, true, false, true, 2},
+      {"large head in a space, the stem jogging by 3", 18, 3, false, true, false, 3},
+      {"large head in a space under its stem, the stem jogging by 4", 24, 3, false, false, true, 4},
+      {"150 dpi head beside a thick stem", 10, 4, true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p(c.d);
+    const double scale = c.d / 10.0;
+    const int line = DrawnPage::kTop + 2 * c.d;
+    const int cy = c.onLine ? line : line + c.d / 2;
+    for (int k = 0; k < 5; ++k) p.Fill(20, DrawnPage::kTop + c.d * k, 380, DrawnPage::kTop + c.d * k + int(2 * scale));
+    const int stemLeft = 200, stemRight = stemLeft + c.stemWidth;
+    p.Fill(stemLeft, c.leftOfStem ? 40 : cy, stemRight, c.leftOfStem ? cy : 260);
+    // The head's widest point (7.36 of the drawn half axes from its centre)
+    // lies under the stem's far or near edge.
+    const double reach = 7.36 * scale;
+    const int edge = c.leftOfStem == c.underStem ? stemRight : stemLeft;
+    Head(p, c.leftOfStem ? edge - reach : edge + reach, cy + scale, true, scale);
+    p.Done();
+    p.page.SetStaveParams(0, &p.stave, &p.routines.m_page, int(14 * scale), int(15 * scale), 0);
+    p.params().SetTrBufs(&p.table, DrawnPage::kWidth);
+    p.params().SetStickWidth(c.stemWidth);
+    auto grey = GreyOf(p);
+    library.setSourceImage(grey);
+    p.page.SetVarnok(&library);
+    // The open head as the rules read it, in their rectangle.
+    CLocNote note(&p.page);
+    note.m_recognized = 1;
+    note.m_left = c.leftOfStem ? 1 : 0;
+    const int h = (7 * c.d + 4) / 8, w = int(15 * scale);
+    note.m_notehead = c.leftOfStem ? CRect(stemLeft - c.jog - w, cy - h / 2, stemLeft - c.jog, cy - h / 2 + h)
+                                   : CRect(stemRight + c.jog, cy - h / 2, stemRight + c.jog + w, cy - h / 2 + h);
+    note.RecognizeByNet(p.params());
+    EXPECT_EQ(1, note.m_recognized);
+    EXPECT_EQ(0, note.m_solid);
+    p.page.SetVarnok(nullptr);
+  }
+}
+
 TEST(Notehead, RecordOperations) {
   EXPECT_EQ(varnok::Rect(-6, -2, 30, 30), CLocNote::CreateRectForNet(varnok::Rect(4, 6, 12, 16), 10));
   EXPECT_EQ(varnok::Rect(-1, 1, 26, 26), CLocNote::CreateRectForNet(varnok::Rect(4, 6, 18, 18), 9));  // 27 rounded down to even

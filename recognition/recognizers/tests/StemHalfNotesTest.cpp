@@ -81,23 +81,27 @@ TEST(StemHalfNotes, UncoveredPositionsOnTheStaveAreTriedAndConfirmed) {
     const Nets* nets;
     int noteAt;  // a note the stem already has there (0: none)
     std::vector<int> expected;
+    int top = 95, bottom = 145;  // the stick's rows
   } cases[] = {
       {"a head in a space below the candidates", 133, &kInSpaces, 0, {133}},
       {"a head on a line", 130, &kOnLines, 0, {130}},
       {"the networks see no head", 133, &kNothing, 0, {}},
       {"the stem already holds the note", 133, &kInSpaces, 133, {}},
+      // The stave is 40 rows high (rows 100 to 140).
+      {"a stick a stave height beyond both outer lines", 133, &kInSpaces, 0, {133}, 60, 180},
+      {"a stick through the system: a barline, no stem", 133, &kInSpaces, 0, {}, 59, 181},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawnPage p;
     Lines(p);
-    p.Fill(kStickLeft, 95, kStickRight, 145);
+    p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
     OpenHead(p, kLeftHead, RowOf(c.head));
     p.Done();
     StandInNetworks nets(*c.nets);
     p.page.SetVarnok(&nets.facade());
     CLocStem stem(&p.page, true);
-    stem.m_rcStem = CRect(kStickLeft, 95, kStickRight, 145);
+    stem.m_rcStem = CRect(kStickLeft, c.top, kStickRight, c.bottom);
     if (c.noteAt) stem.AddNote(CRect(kStickLeft - 15, RowOf(c.noteAt) - 4, kStickLeft, RowOf(c.noteAt) + 5), c.noteAt);
     // The stem's own candidates cover the top of the stave only.
     const std::vector<CLocStem::TNoteTry> tries = Candidates({136, 135, 134});

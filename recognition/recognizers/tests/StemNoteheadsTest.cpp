@@ -448,13 +448,13 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   EXPECT_DOUBLE_EQ(0.9, stem.GetLocNote(0).m_surety);
   EXPECT_EQ(0, stem.GetLocNote(0).m_solid);
 
-  // Heads of a network join those of the shape tests in pitch order, the
-  // left ones in the first slots.
+  // Heads of a network join the open heads of the shape tests in pitch
+  // order, the left ones in the first slots.
   {
     DrawnPage q;
     Lines(q);
     q.Fill(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
-    Head(q, 209, RowOf(129), false);
+    Head(q, 209, RowOf(129), true);
     q.Done();
     OpenHeadsNet left;
     left.heads = {head(133, 0.8), head(131, 0.7)};
@@ -468,6 +468,26 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     chord.RemoveNotesFromDir(CLocStem::kLeft);
     ASSERT_EQ(1, chord.GetNoteCount());
     EXPECT_EQ(129, chord.GetLocNote(0).m_step);
+  }
+
+  // A stem whose shape tests found a solid head takes no open head from the
+  // network: one stem's heads are one chord, all solid or all open, and the
+  // open heads found beside a solid one are its neighbours' ink.
+  {
+    DrawnPage q;
+    Lines(q);
+    q.Fill(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
+    Head(q, 209, RowOf(129), false);
+    q.Done();
+    OpenHeadsNet left;
+    left.heads = {head(133, 0.8), head(131, 0.7)};
+    q.page.SetStemRecognizers(&left);
+    CLocStem chord(&q.page, true);
+    chord.m_rcStem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
+    ASSERT_EQ(1, chord.RecognizeNotesHeads(q.params()));
+    EXPECT_EQ(129, chord.GetLocNote(0).m_step);
+    EXPECT_EQ(1, chord.GetLocNote(0).m_solid);
+    EXPECT_EQ(0, chord.GetLocNote(0).m_foundByNet);
   }
 
   // A quick recognition does not ask the open-head network.
