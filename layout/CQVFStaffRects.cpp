@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editor-selection/CSelection.h"
@@ -422,9 +423,10 @@ void CQVFStaff::RemoveRect(int index) {
 }
 
 void CQVFStaff::FreeRects(std::list<int>& rects) {
-  // Detached first, a rectangle does not call back into the list being walked.
-  const std::list<int> indices = rects;
-  rects.clear();
+  // Detached first, a rectangle does not call back into the list being
+  // walked: the list's items move out whole, the staff's list is left empty.
+  std::list<int> indices;
+  indices.swap(rects);
   if (m_pRectPool == nullptr) return;
   for (int index : indices) {
     CStaffRect* rect = m_pRectPool->GetAt(index);
@@ -459,12 +461,18 @@ void CQVFStaff::RemoveAllRectsForChunk(CChunk* chunk) {
 
 void CQVFStaff::SortAndAttachObjectRects() {
   if (m_pRectPool == nullptr) return;
-  auto size = [this](int index) {
+  // By area, a stable sort: equal areas keep the builders' order. The areas
+  // are read once each and sorted beside their indices in one block, then
+  // written back into the list in their new order.
+  std::vector<std::pair<unsigned int, int>> bySize;
+  bySize.reserve(m_ObjectRects.size());
+  for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
-    return rect != nullptr ? rect->GetSize() : 0u;
-  };
-  // std::list::sort is stable: equal areas keep the builders' order.
-  m_ObjectRects.sort([&](int a, int b) { return size(a) < size(b); });
+    bySize.emplace_back(rect != nullptr ? rect->GetSize() : 0u, index);
+  }
+  std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto sorted = bySize.begin();
+  for (int& index : m_ObjectRects) index = (sorted++)->second;
   for (const std::list<int>* list : {&m_ObjectRects, &m_BarlineRects})
     for (int index : *list)
       if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->SetStaff(this);
