@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editor-selection/CSelection.h"
@@ -67,10 +68,19 @@ const int kLyricClearSteps = 5;
 // stands a step lower.
 const int kDynamicClearSteps = 2;
 const int kAscenderSteps = 1;
+// The rectangle's chunk as a T, or null when it is none. The type code
+// answers first: every T carries T::kType, and a cast that fails walks the
+// chunk's whole class chain, which every rectangle of every line paid at
+// each layout.
+template <class T>
+const T* ChunkAs(const CStaffRect* rect) {
+  const CChunk* chunk = rect->GetChunk();
+  return chunk != nullptr && chunk->GetType() == T::kType ? dynamic_cast<const T*>(chunk) : nullptr;
+}
 // True when the mark's letters have an ascender (f, d, l, ...), a capital
 // or a figure: they rise higher than a p.
 bool RisesHigh(const CStaffRect* rect) {
-  const auto* mark = dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk());
+  const auto* mark = ChunkAs<CDynaSymbolChunk>(rect);
   if (mark == nullptr) return false;
   const CString name = mark->GetUncommonName();
   const char* letters = !name.IsEmpty() ? static_cast<const char*>(name) : CMarcantoFont::DynaSymbolLetters(mark->GetKind());
@@ -82,11 +92,9 @@ bool RisesHigh(const CStaffRect* rect) {
 // tails of p and f reach about half a line distance under it (measured on
 // the printed page).
 const int kDynamicDescentSteps = 1;
-bool IsDynamicMark(const CStaffRect* rect) { return dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk()) != nullptr; }
+bool IsDynamicMark(const CStaffRect* rect) { return ChunkAs<CDynaSymbolChunk>(rect) != nullptr; }
 // A dynamic mark or a piece of a hairpin: what is set on one line under the staff.
-bool IsDynamicSign(const CStaffRect* rect) {
-  return IsDynamicMark(rect) || dynamic_cast<const CHarpinChunk*>(rect->GetChunk()) != nullptr;
-}
+bool IsDynamicSign(const CStaffRect* rect) { return IsDynamicMark(rect) || ChunkAs<CHarpinChunk>(rect) != nullptr; }
 // The white between two dynamic signs, in line distances, up to which they
 // are read as one line of dynamics: two marks close together, or a hairpin
 // and the mark it leads from or to (which may stand some way off, under the
@@ -192,7 +200,7 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   // The drawn ends are set afresh by the staff holding each end.
   for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
-    const auto* piece = rect != nullptr ? dynamic_cast<const CHarpinChunk*>(rect->GetChunk()) : nullptr;
+    const auto* piece = rect != nullptr ? ChunkAs<CHarpinChunk>(rect) : nullptr;
     auto* data = piece != nullptr ? dynamic_cast<CHairpinChunkData*>(piece->GetLongChunkData()) : nullptr;
     if (data == nullptr) continue;
     if (piece->IsFirst()) data->SetDrawnStartInset(0);
@@ -298,7 +306,7 @@ int CQVFStaff::GetOwnLyricBasePos() const {
   const int padding = m_nLineDistance / 4;
   for (int index : m_LyricRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
-    const auto* event = rect != nullptr ? dynamic_cast<const CVerticalEventChunk*>(rect->GetChunk()) : nullptr;
+    const auto* event = rect != nullptr ? ChunkAs<CVerticalEventChunk>(rect) : nullptr;
     if (event == nullptr) continue;
     int width = 0;
     bool sung = false;
@@ -415,9 +423,10 @@ void CQVFStaff::RemoveRect(int index) {
 }
 
 void CQVFStaff::FreeRects(std::list<int>& rects) {
-  // Detached first, a rectangle does not call back into the list being walked.
-  const std::list<int> indices = rects;
-  rects.clear();
+  // Detached first, a rectangle does not call back into the list being
+  // walked: the list's items move out whole, the staff's list is left empty.
+  std::list<int> indices;
+  indices.swap(rects);
   if (m_pRectPool == nullptr) return;
   for (int index : indices) {
     CStaffRect* rect = m_pRectPool->GetAt(index);
@@ -452,12 +461,18 @@ void CQVFStaff::RemoveAllRectsForChunk(CChunk* chunk) {
 
 void CQVFStaff::SortAndAttachObjectRects() {
   if (m_pRectPool == nullptr) return;
-  auto size = [this](int index) {
+  // By area, a stable sort: equal areas keep the builders' order. The areas
+  // are read once each and sorted beside their indices in one block, then
+  // written back into the list in their new order.
+  std::vector<std::pair<unsigned int, int>> bySize;
+  bySize.reserve(m_ObjectRects.size());
+  for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
-    return rect != nullptr ? rect->GetSize() : 0u;
-  };
-  // std::list::sort is stable: equal areas keep the builders' order.
-  m_ObjectRects.sort([&](int a, int b) { return size(a) < size(b); });
+    bySize.emplace_back(rect != nullptr ? rect->GetSize() : 0u, index);
+  }
+  std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto sorted = bySize.begin();
+  for (int& index : m_ObjectRects) index = (sorted++)->second;
   for (const std::list<int>* list : {&m_ObjectRects, &m_BarlineRects})
     for (int index : *list)
       if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->SetStaff(this);

@@ -255,6 +255,7 @@ bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
     // list stays sorted from then on.
     SortChunks();
     MarkTimeSetupPending(batch);
+    m_bPiecesOnlyPending = batch->m_bTimesSetUp;
   }
   if (ContainsChunk(chunk)) return true;
   auto at = m_Chunks.end();
@@ -276,9 +277,11 @@ void CMeasure::CPieceBatch::HoldSetUp(CMeasure* measure) {
     return;
   }
   if (!measure->m_bTimeSetupPending) measure->MarkTimeSetupPending(this);
+  measure->m_bPiecesOnlyPending = false;
 }
 
-CMeasure::CPieceBatch::CPieceBatch(const CStaff* staff) : m_pStaff(staff), m_pOuter(g_pPieceBatch) {
+CMeasure::CPieceBatch::CPieceBatch(const CStaff* staff, bool timesSetUp)
+    : m_pStaff(staff), m_pOuter(g_pPieceBatch), m_bTimesSetUp(timesSetUp) {
   if (m_pOuter != nullptr) m_pOuter->Flush();
   g_pPieceBatch = this;
 }
@@ -303,7 +306,14 @@ void CMeasure::CPieceBatch::Flush() {
   m_bFlushing = true;
   std::vector<CMeasure*> pending;
   pending.swap(m_Pending);
-  for (CMeasure* measure : pending) measure->m_bTimeSetupPending = false;
+  // A measure that took pieces alone keeps the set-up it has where that
+  // set-up reads nothing but the measure.
+  std::erase_if(pending, [](CMeasure* measure) {
+    measure->m_bTimeSetupPending = false;
+    const bool current = measure->m_bPiecesOnlyPending && measure->ErrorCheckReadsOwnMeasureOnly();
+    measure->m_bPiecesOnlyPending = false;
+    return current;
+  });
   try {
     for (CMeasure* measure : pending) measure->SetupTimePositions(false);
   } catch (...) {

@@ -278,9 +278,15 @@ class CMeasure : public CScoreObject {
   // does whoever is about to change what the set-up reads (Flush), so that
   // every measure ends as a set-up per piece would have left it. A measure
   // linked to a MIDI measure takes its pieces one by one, as outside a batch.
+  // A batch told that the staff's measures have their time positions set up
+  // (a load sets up every measure before its staves finish) sets up again
+  // only the measures whose set-up can come out otherwise: those a tuplet
+  // held back, and those whose error check reads the other measures of
+  // their bar (a bar not locked to its time signature); the others' times,
+  // lengths and error marks are what a set-up would make again.
   class CPieceBatch {
    public:
-    explicit CPieceBatch(const CStaff* staff);
+    explicit CPieceBatch(const CStaff* staff, bool timesSetUp = false);
     ~CPieceBatch();
     CPieceBatch(const CPieceBatch&) = delete;
     CPieceBatch& operator=(const CPieceBatch&) = delete;
@@ -301,6 +307,7 @@ class CMeasure : public CScoreObject {
     const CStaff* m_pStaff;
     CPieceBatch* m_pOuter;
     std::vector<CMeasure*> m_Pending;
+    bool m_bTimesSetUp;
     bool m_bPaused = false;
     bool m_bFlushing = false;
   };
@@ -883,6 +890,11 @@ class CMeasure : public CScoreObject {
   // set-up read them (VE_VOICE_COUNT per event, in the events' order);
   // without it they are read from the stems.
   bool CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const;
+  // The error check reads this measure and its time signature alone: it
+  // answers at once (an ossia, a repeated or multi-rest bar, no bar), or
+  // the bar is locked to its signature. Otherwise it reads the bar's full
+  // time and the marks of the staves above.
+  bool ErrorCheckReadsOwnMeasureOnly() const;
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
   bool BeginingClefIsHere() const;
@@ -950,6 +962,8 @@ class CMeasure : public CScoreObject {
   // they are not.
   std::uint64_t m_nVoicesSettledAt = 0;
   bool m_bTimeSetupPending = false;  // in the live piece batch's list
+  // Pending for pieces alone, in a batch whose measures have their times set up.
+  bool m_bPiecesOnlyPending = false;
   int m_nOriginX = 0;
   CRecogRect m_RecogRect;
 };

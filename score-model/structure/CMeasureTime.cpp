@@ -242,6 +242,13 @@ bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
   return CheckForErrors(gathered.Get(), nullptr, wholeBarWrong);
 }
 
+bool CMeasure::ErrorCheckReadsOwnMeasureOnly() const {
+  if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
+      m_pSystem->GetMultiRest() != 0)
+    return true;
+  return m_pSystem->LockToTimeSignature() && GetTimeSignature() != nullptr;
+}
+
 bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const {
   if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
       m_pSystem->GetMultiRest() != 0)

@@ -360,8 +360,11 @@ bool CScore::CreateScore(IScoreDocument* document, CQVFLoader& loader) {
     return false;
   }
   // With a view the texts are measured on its device context and the pages
-  // laid out (twice: the second pass settles what the first one moved);
-  // without one there is nothing to measure with or to lay out for.
+  // laid out; without one there is nothing to measure with or to lay out
+  // for. Twice: the load shapes the spanners (slurs, beams, tuplet brackets)
+  // before any line exists, and the first pass fits the room over and under
+  // each staff to those shapes, then shapes the spanners again for the lines
+  // it made; the second pass fits the room to the new shapes.
   if (CDC* dc = document != nullptr ? document->GetFirstViewDC() : nullptr) {
     RecalculateTextsSizes(dc);
     document->ReleaseFirstViewDC(dc);

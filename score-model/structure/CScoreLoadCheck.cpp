@@ -136,8 +136,9 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
 }
 
 void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {
+  // FinishObjects has set up every measure's time positions.
   for (CScoreObject* object : loaded)
-    if (object != nullptr && object->GetType() == CStaff::kType) object->OnFinishLoading();
+    if (object != nullptr && object->GetType() == CStaff::kType) static_cast<CStaff*>(object)->FinishLoading(true);
 }
 
 void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {

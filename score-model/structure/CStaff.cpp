@@ -646,13 +646,13 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
   }
 }
 
-void CStaff::OnFinishLoading() {
+void CStaff::FinishLoading(bool measuresSetUp) {
   // The part has linked every staff to its bars' measures by now
   // (CSystemManager::LinkMeasuresToStaves), so the repair only fills what a
   // staff built otherwise (the recognition's) still lacks. The spanners'
   // pieces are never stored: they are built and laid out again here.
   CheckMeasures();
-  BuildLongSymbolPieces();
+  BuildLongSymbolPieces(measuresSetUp);
   RecalculateLongSymbols();
   AddInstrumentsToList();
   CheckPedals();
@@ -752,8 +752,8 @@ void CStaff::CheckLongSymbols() {
   for (CLongChunkData* data : spanners) data->CheckMeasures();
 }
 
-void CStaff::BuildLongSymbolPieces() {
-  CMeasure::CPieceBatch batch(this);
+void CStaff::BuildLongSymbolPieces(bool measuresSetUp) {
+  CMeasure::CPieceBatch batch(this, measuresSetUp);
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) {
     if (data->GetType() != CTupletChunkData::kType) {

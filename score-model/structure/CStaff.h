@@ -414,8 +414,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void CheckLongSymbols();
   // CheckLongSymbols as the finishing step runs it: the measures take the
   // pieces in a batch (CMeasure::CPieceBatch) and set up their time
-  // positions once each; the result is the same.
-  void BuildLongSymbolPieces();
+  // positions once each; the result is the same. With measuresSetUp (every
+  // measure of the staff has its time positions set up) only the set-ups
+  // that can come out otherwise run again (CMeasure::CPieceBatch).
+  void BuildLongSymbolPieces(bool measuresSetUp = false);
   // Every spanner loses its highlight.
   void UnhighlightAll();
   // Every beam holding a single stem lets go of it.
@@ -581,7 +583,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // instruments, then sets up pedals, key signatures, clefs and dynamics in
   // force and the name chunk. The score runs it for each staff of a whole
   // load, after the other objects have finished theirs.
-  void OnFinishLoading() override;
+  void OnFinishLoading() override { FinishLoading(false); }
+  // The same; measuresSetUp says that every measure of the staff has its
+  // time positions set up already (a load's objects have finished theirs).
+  void FinishLoading(bool measuresSetUp);
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   // Three lists: 0 the part, 1 the measures, 2 the spanners.

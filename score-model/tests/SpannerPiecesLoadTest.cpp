@@ -16,6 +16,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/tests/NotationTestSupport.h"
 
@@ -306,6 +307,53 @@ TEST(SpannerPiecesLoad, APieceBatchHoldsBackTheTimeSetUpsOfItsStaffsMeasures) {
   // The pieces stand after every chunk of the bar but those past their
   // position.
   EXPECT_EQ(t.M(0, 0)->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
+}
+
+// A batch told that its measures have their times set up (as a load's are)
+// sets up again only a measure whose set-up can come out otherwise: one a
+// tuplet held back, or one whose bar is not locked to its time signature
+// (its error check reads the other staves). Seen through a note whose
+// length changed without a set-up.
+TEST(SpannerPiecesLoad, ABatchOfSetUpMeasuresSetsUpOnlyWhatCanComeOutOtherwise) {
+  TwoStaves t;
+  t.n.bench.Do([&](CScoreOperator& op) {
+    CTimeSignatureChunk* signature =
+        CTimeSignatureChunk::InsertTimeSignature(&op, t.n.bench.Grid()->GetSystemRef(0), t.n.NewID());
+    ASSERT_NE(signature, nullptr);
+    signature->SetNumDenom(&op, 4, 4, true);
+  });
+  CStemChunk* first = t.Chord(0, 0, 1000, QVF_QUARTER);
+  CVerticalEventChunk* second = t.Chord(0, 0, 16000, QVF_QUARTER)->GetVerticalEvent();
+  const unsigned int quarter = second->GetTimePos();
+  ASSERT_GT(quarter, 0u);
+  auto piece = [&] { (new CSlurChunk(t.n.NewID(), nullptr))->InsertSelfToMeasure(t.M(0, 0)); };
+  auto length = [&](QVF_DURATION value) {
+    first->SetDurationDirect(value);
+    return value == QVF_HALF ? 2 * quarter : quarter;
+  };
+  unsigned int before = quarter;
+  {
+    CMeasure::CPieceBatch batch(t.n.Staff(), true);
+    length(QVF_HALF);
+    piece();
+  }
+  EXPECT_EQ(second->GetTimePos(), before);  // pieces alone in a locked bar: no set-up
+
+  {
+    CMeasure::CPieceBatch batch(t.n.Staff(), true);
+    before = length(QVF_HALF);
+    piece();
+    batch.HoldSetUp(t.M(0, 0));
+  }
+  EXPECT_EQ(second->GetTimePos(), before);  // a held-back set-up runs
+
+  t.n.bench.Grid()->GetSystemRef(0)->SetFavouriteSystemParamDirect(SYSTEM_LOCK_TO_TIME_SIGNATURE, 0);
+  {
+    CMeasure::CPieceBatch batch(t.n.Staff(), true);
+    before = length(QVF_QUARTER);
+    piece();
+  }
+  EXPECT_EQ(second->GetTimePos(), before);  // an unlocked bar is set up again
 }
 
 }  // namespace
