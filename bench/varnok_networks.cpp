@@ -1,9 +1,15 @@
-// The recognition library's costs per page and per symbol: loading the
-// twenty-one networks a facade builds for every page, one classification,
-// and the tiled threshold of a page; and the same for the trained networks
-// supplied with the system: the facade's loading of all of them, and
-// classifications per second of each (one core).
+// The recognition library's costs per page and per symbol: packing the
+// twenty-one networks' weights into their layers, one classification, and
+// the tiled threshold of a page; and the same for the trained networks
+// supplied with the system: the loading of all of them at start (in a fresh
+// process: the weight files read and packed) and by every further page's
+// facade (sharing what the first packed), and classifications per second of
+// each (one core).
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +55,8 @@ class BenchNet : public varnok::LearnedNet {
   const std::vector<float>& m_data;
 };
 
+// Twenty-one networks each packing its array into its layers anew (an array
+// without an owner is never shared).
 void BM_LoadTwentyOneNetworks(benchmark::State& state) {
   const std::vector<float> data = network(10);
   for (auto _ : state) {
@@ -93,8 +101,59 @@ void BM_FrameThresholdPage(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameThresholdPage)->Unit(benchmark::kMillisecond);
 
-// The facade's loading of the trained networks, as every page does it (the
-// weight files themselves are read once per process).
+double secondsOf(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The first facade of a process loading all twenty-one trained networks:
+// each weight file read (from the system's file cache) and packed into its
+// layers. Every iteration forks a child that has loaded nothing yet (this
+// benchmark comes before any other that loads the trained networks) and
+// reports its wall and CPU time; the iteration time is the wall time.
+void BM_LoadTrainedNetworksAtStart(benchmark::State& state) {
+  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  double cpu = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      const double wall0 = secondsOf(CLOCK_MONOTONIC), cpu0 = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+      bool loaded = true;
+      {
+        varnok::Varnok facade;
+        facade.loadNets();
+        for (const varnok::LearnedNet* net : facade.networks()) loaded = loaded && net->isLoaded();
+      }
+      const double times[3] = {secondsOf(CLOCK_MONOTONIC) - wall0, secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpu0,
+                               loaded ? 1.0 : 0.0};
+      const bool written = write(fds[1], times, sizeof times) == ssize_t(sizeof times);
+      _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    double times[3] = {0, 0, 0};
+    const bool got = child > 0 && read(fds[0], times, sizeof times) == ssize_t(sizeof times);
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (!got || times[2] != 1.0) {
+      state.SkipWithError("the child did not load every network");
+      return;
+    }
+    state.SetIterationTime(times[0]);
+    cpu += times[1];
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / double(state.iterations()));
+}
+BENCHMARK(BM_LoadTrainedNetworksAtStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The facade's loading of the trained networks, as every page after the
+// first does it (the weight files read and packed once per process, shared).
 void BM_LoadTrainedNetworks(benchmark::State& state) {
   varnok::Environment::init(VARNOK_WEIGHTS_DIR);
   for (auto _ : state) {

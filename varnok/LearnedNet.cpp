@@ -2,9 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace varnok {
+
+namespace {
+
+// The layers' packing of every array that has an owner, made once per
+// process. The owner is kept with it, so that its address names no other
+// array while the entry stands.
+struct PackedArray {
+  std::shared_ptr<const void> owner;
+  std::shared_ptr<const LearnedNet::Network> network;
+};
+
+std::mutex s_packedLock;
+std::map<const void*, PackedArray> s_packed;
+
+// The network packed from the size floats at data, which owner keeps; packed
+// now unless it was before. A malformed array throws FileReadException and
+// is not remembered.
+std::shared_ptr<const LearnedNet::Network> packedNetwork(const std::shared_ptr<const void>& owner, const float* data,
+                                                         size_t size) {
+  std::lock_guard<std::mutex> guard(s_packedLock);
+  auto found = s_packed.find(owner.get());
+  if (found != s_packed.end()) return found->second.network;
+  auto network = std::make_shared<LearnedNet::Network>();
+  net::WeightStream in(data, data + size);
+  network->loadNet(in, false);
+  s_packed.emplace(owner.get(), PackedArray{owner, network});
+  return network;
+}
+
+}  // namespace
 
 LearnedNet::~LearnedNet() = default;
 
@@ -20,8 +52,12 @@ void LearnedNet::loadFromStaticArray() {
   if (!data) return;  // weights not supplied: the network answers all zero
   const size_t size = getDataSize();
   if (size == 0) return;
-  net::WeightStream in(data, data + size);
-  m_network.loadNet(in, false);
+  if (const std::shared_ptr<const void> owner = getDataOwner()) {
+    m_network.shareNet(*packedNetwork(owner, data, size));
+  } else {
+    net::WeightStream in(data, data + size);
+    m_network.loadNet(in, false);
+  }
   if (getOutputSize() != getSpecifiedSize()) {
     m_network.deleteAll();
     net::WeightStream::fail();

@@ -7,10 +7,12 @@
 //
 // forward() writes the network's neurons although it is const: one network
 // must never run on two threads at once. Each worker owns its own facade and
-// networks; the weight arrays are the only shared (read-only) data.
+// networks; the weight arrays, and the layers' packing of them made once per
+// process and array, are the only shared (read-only) data.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include <boost/noncopyable.hpp>
@@ -48,6 +50,11 @@ class LearnedNet : private boost::noncopyable {
   // the network's weights are not supplied.
   virtual size_t getDataSize() const = 0;
   virtual const float* getData() const = 0;
+  // What keeps getData()'s array alive and unchanged, or null. Networks whose
+  // arrays have one owner share one packing of the weights into the layers,
+  // made by the first of them to load (the owner is then kept for the rest
+  // of the process); without an owner every load packs the array anew.
+  virtual std::shared_ptr<const void> getDataOwner() const { return nullptr; }
 
   // Reads the weight array into the layers. Weights that are not supplied
   // leave the network unloaded; malformed ones (a reserved value other than
@@ -58,6 +65,10 @@ class LearnedNet : private boost::noncopyable {
   // Outputs of layer 4 as loaded; 0 before loading.
   unsigned getOutputSize() const { return unsigned(m_network.layer4().neuronCount()); }
   bool isLoaded() const { return m_loaded; }
+  // Whether both networks are loaded and run on one packing of their weights.
+  bool sharesWeightsWith(const LearnedNet& other) const {
+    return m_loaded && other.m_loaded && m_network.sharesWeightsWith(other.m_network);
+  }
   // d = |first - second|: d below 1.05, else 0.95.
   static float computeSurety(float first, float second);
   // What a network of input size w x h sees of the image inside rect: the

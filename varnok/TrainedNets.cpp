@@ -24,6 +24,11 @@ const NetWeights::Array& TrainedNet::weights() const {
 
 size_t TrainedNet::getDataSize() const { return weights().size(); }
 
+std::shared_ptr<const void> TrainedNet::getDataOwner() const {
+  weights();
+  return m_weights;
+}
+
 const float* TrainedNet::getData() const {
   const NetWeights::Array& array = weights();
   return array.empty() ? nullptr : array.data();

@@ -24,6 +24,8 @@ class TrainedNet : public LearnedNet {
   void getFilePath(std::string& path) const override;
   size_t getDataSize() const override;
   const float* getData() const override;
+  // The weight file's array as read once per process.
+  std::shared_ptr<const void> getDataOwner() const override;
 
  protected:
   explicit TrainedNet(const char* fileName) : m_fileName(fileName) {}

@@ -2,7 +2,7 @@
 """Trains the networks on the samples of regenerate.py and writes their
 weight files.
 
-    train.py WORKDIR NETWORK... [--seed S] [--epochs E]
+    train.py WORKDIR NETWORK... [--seed S] [--epochs E] [--draws D]
 
 Every network has the one fixed shape the library runs: a 29 x 29 input,
 six 13 x 13 maps of 5 x 5 kernels, fifty 5 x 5 maps of 5 x 5 kernels over
@@ -104,7 +104,7 @@ def library_outputs(weights_path, name, n, images, work):
     return np.array([[float(v) for v in line.split()] for line in out.splitlines()], np.float32).reshape(-1, n)
 
 
-def train(work, name, seed, epochs, outdir):
+def train(work, name, seed, epochs, outdir, draws=0):
     n = len(samples.NETWORKS[name])
     torch.manual_seed(seed)
     rng = np.random.default_rng(seed)
@@ -124,7 +124,9 @@ def train(work, name, seed, epochs, outdir):
         share[-1] = max(share[-1], 1.0 / 3)
         share[:-1] = (1 - share[-1]) / (n - 1)
     weights = np.where(counts[y[tr]] > 0, share[y[tr]] / np.maximum(counts[y[tr]], 1), 0.0)
-    draws = max(12000, min(20000, len(tr)))
+    # Draws an epoch: the training samples' count, within 12,000 to 20,000,
+    # unless given.
+    draws = draws or max(12000, min(20000, len(tr)))
     sampler = torch.utils.data.WeightedRandomSampler(torch.from_numpy(weights), draws, replacement=True,
                                                      generator=torch.Generator().manual_seed(seed))
     net = Net(n)
@@ -157,7 +159,7 @@ def train(work, name, seed, epochs, outdir):
     data = weight_file(name, n, array)
     with open(path, "wb") as f:
         f.write(data)
-    result = {"network": name, "outputs": n, "seed": seed, "epochs": epochs, "floats": int(array.size),
+    result = {"network": name, "outputs": n, "seed": seed, "epochs": epochs, "draws": draws, "floats": int(array.size),
               "bytes": len(data),
               "sha256": hashlib.sha256(data).hexdigest(), "train_samples": int(len(y)),
               "train_counts": np.bincount(y, minlength=n).tolist()}
@@ -183,12 +185,14 @@ def main():
     ap.add_argument("networks", nargs="+")
     ap.add_argument("--seed", type=int, default=68)
     ap.add_argument("--epochs", type=int, default=12)
+    ap.add_argument("--draws", type=int, default=0, help="samples drawn an epoch (default: as many as there are, "
+                    "within 12,000 to 20,000)")
     ap.add_argument("--out", default=os.path.join(HERE, "weights"))
     a = ap.parse_args()
     os.makedirs(os.path.join(a.workdir, "results"), exist_ok=True)
     os.makedirs(a.out, exist_ok=True)
     for name in a.networks:
-        train(os.path.abspath(a.workdir), name, a.seed, a.epochs, a.out)
+        train(os.path.abspath(a.workdir), name, a.seed, a.epochs, a.out, a.draws)
 
 
 if __name__ == "__main__":

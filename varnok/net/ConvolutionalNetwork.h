@@ -35,6 +35,22 @@ class ConvolutionalNetwork {
     if (connect) connectLayers();
   }
 
+  // The loaded network's four layers, their packed weights shared with it
+  // (read-only) and every buffer the pass writes this network's own, so
+  // that both may run at once on different threads. No reverse links.
+  void shareNet(const ConvolutionalNetwork& loaded) {
+    m_layer1.shareWeights(loaded.m_layer1);
+    m_layer2.shareWeights(loaded.m_layer2, m_layer1);
+    m_layer3.shareWeights(loaded.m_layer3, m_layer2);
+    m_layer4.shareWeights(loaded.m_layer4, m_layer3);
+    m_connected = false;
+  }
+  // Whether every layer runs on the same packed weights as other's.
+  bool sharesWeightsWith(const ConvolutionalNetwork& other) const {
+    return m_layer1.sharesWeightsWith(other.m_layer1) && m_layer2.sharesWeightsWith(other.m_layer2) &&
+           m_layer3.sharesWeightsWith(other.m_layer3) && m_layer4.sharesWeightsWith(other.m_layer4);
+  }
+
   void connectLayers() {
     m_layer1.setNextLayer(m_layer2);
     m_layer2.setNextLayer(m_layer3);

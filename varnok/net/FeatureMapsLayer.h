@@ -6,7 +6,9 @@
 // previous feature-map layer.
 //
 // The layer keeps its weights packed for tanhProduct (layer 1 only those of
-// input map 0, the ones it reads) and runs in batches of kernel windows: each
+// input map 0, the ones it reads), read-only once loaded, so that the layers
+// of many networks can share one packing (shareWeights), each with buffers of
+// its own; it runs in batches of kernel windows: each
 // window's inputs are copied into one vector in weight order (map, then kx,
 // then ky, ky's runs being contiguous columns of the input), and the windows
 // of a batch go through every map's kernel at once.
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -49,6 +52,21 @@ class FeatureMapsLayer {
     m_first = false;
   }
 
+  // The loaded layer's shape and packed weights, shared with it (layer 1,
+  // no previous layer), with buffers of this layer's own.
+  void shareWeights(const FeatureMapsLayer& loaded) {
+    shareFrom(loaded);
+    m_previous = nullptr;
+  }
+  // The same for layer 2, which reads previous (already sharing the loaded
+  // network's layer 1).
+  void shareWeights(const FeatureMapsLayer& loaded, const FeatureMapsLayer& previous) {
+    shareFrom(loaded);
+    m_previous = &previous;
+  }
+  // Whether both layers run on one packing of their weights.
+  bool sharesWeightsWith(const FeatureMapsLayer& other) const { return m_weights && m_weights == other.m_weights; }
+
   // Layer 1 over an image of inW x inH input values (index x*inH + y).
   void forward(const std::vector<Value>& input) { run(input.data()); }
   // Layer 2 over the previous layer's outputs.
@@ -80,8 +98,7 @@ class FeatureMapsLayer {
   }
 
   void deleteWeights() {
-    m_packed.clear();
-    m_biases.clear();
+    m_weights.reset();
     m_windows.clear();
   }
   void deleteAll() {
@@ -124,7 +141,7 @@ class FeatureMapsLayer {
             for (int ky = 0; ky < m_kH; ++ky) window[ky] = column[ky];
           }
       }
-      tanhProduct(m_packed.data(), m_biases.data(), m_maps, m_windows.data(), m_windowSize, count,
+      tanhProduct(m_weights->packed.data(), m_weights->biases.data(), m_maps, m_windows.data(), m_windowSize, count,
                   m_outputs.data() + p0, size_t(positions));
     }
   }
@@ -156,23 +173,52 @@ class FeatureMapsLayer {
     const int kernel = inMaps * kW * kH;
     m_windowSize = first ? kW * kH : kernel;
     const int nPad = paddedCount(maps);
-    m_packed.assign(size_t(m_windowSize) * nPad, 0.0f);
+    auto packed = std::make_shared<PackedWeights>();
+    packed->packed.assign(size_t(m_windowSize) * nPad, 0.0f);
     for (int m = 0; m < maps; ++m)
       for (int k = 0; k < kernel; ++k) {
         const float w = in.next();
-        if (k < m_windowSize) m_packed[size_t(k) * nPad + m] = w;
+        if (k < m_windowSize) packed->packed[size_t(k) * nPad + m] = w;
       }
-    m_biases.assign(size_t(nPad), 0.0f);
-    for (int m = 0; m < maps; ++m) m_biases[size_t(m)] = in.next();
+    packed->biases.assign(size_t(nPad), 0.0f);
+    for (int m = 0; m < maps; ++m) packed->biases[size_t(m)] = in.next();
+    m_weights = std::move(packed);
+    allocateBuffers();
+  }
+
+  void allocateBuffers() {
     m_windows.assign(size_t(kBatch) * m_windowSize, 0.0f);
-    m_outputs.assign(size_t(neurons), Value(0));
+    m_outputs.assign(size_t(m_maps) * m_outW * m_outH, Value(0));
+  }
+
+  void shareFrom(const FeatureMapsLayer& loaded) {
+    deleteAll();
+    m_maps = loaded.m_maps;
+    m_outW = loaded.m_outW;
+    m_outH = loaded.m_outH;
+    m_kW = loaded.m_kW;
+    m_kH = loaded.m_kH;
+    m_inMaps = loaded.m_inMaps;
+    m_inW = loaded.m_inW;
+    m_inH = loaded.m_inH;
+    m_sx = loaded.m_sx;
+    m_sy = loaded.m_sy;
+    m_windowSize = loaded.m_windowSize;
+    m_first = loaded.m_first;
+    m_weights = loaded.m_weights;
+    allocateBuffers();
   }
 
   int m_maps = 0, m_outW = 0, m_outH = 0, m_kW = 0, m_kH = 0, m_inMaps = 0, m_inW = 0, m_inH = 0;
   int m_sx = 0, m_sy = 0;
   int m_windowSize = 0;            // inputs of one kernel window
-  std::vector<float> m_packed;     // m_windowSize x paddedCount(m_maps)
-  std::vector<float> m_biases;     // paddedCount(m_maps)
+  // The packed weights, m_windowSize x paddedCount(m_maps), and the biases,
+  // paddedCount(m_maps); never written once loaded.
+  struct PackedWeights {
+    std::vector<float> packed;
+    std::vector<float> biases;
+  };
+  std::shared_ptr<const PackedWeights> m_weights;
   std::vector<float> m_windows;    // kBatch windows' inputs
   std::vector<Value> m_outputs;
   std::vector<std::vector<ReverseLink>> m_reverse;

@@ -1,9 +1,11 @@
 // A fully connected layer: N neurons, each over the M outputs of the previous
 // layer (for a feature-map layer: map, then column, then row). Weight k of
 // neuron n lies at n*M + k; the sum runs in input order, the bias last. The
-// layer keeps the weights packed for tanhProduct.
+// layer keeps the weights packed for tanhProduct, read-only once loaded, so
+// that the layers of many networks can share one packing (shareWeights).
 #pragma once
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -28,7 +30,20 @@ class FullyConnectedLayer {
   }
   void load(WeightStream& in, const FullyConnectedLayer& previous) { loadFrom(in, &previous.m_outputs); }
 
-  void forward() { tanhProduct(m_packed.data(), m_biases.data(), m_n, m_input->data(), m_m, 1, m_outputs.data(), 1); }
+  // The loaded layer's shape and packed weights, shared with it, over the
+  // outputs of previous (a layer of this layer's own network).
+  void shareWeights(const FullyConnectedLayer& loaded, const FeatureMapsLayer<Activation, T>& previous) {
+    shareFrom(loaded, &previous.m_outputs);
+  }
+  void shareWeights(const FullyConnectedLayer& loaded, const FullyConnectedLayer& previous) {
+    shareFrom(loaded, &previous.m_outputs);
+  }
+  // Whether both layers run on one packing of their weights.
+  bool sharesWeightsWith(const FullyConnectedLayer& other) const { return m_weights && m_weights == other.m_weights; }
+
+  void forward() {
+    tanhProduct(m_weights->packed.data(), m_weights->biases.data(), m_n, m_input->data(), m_m, 1, m_outputs.data(), 1);
+  }
 
   void setNextLayer(const FullyConnectedLayer& next) {
     m_reverse.assign(m_outputs.size(), {});
@@ -37,10 +52,7 @@ class FullyConnectedLayer {
     m_hasReverseLinks = true;
   }
 
-  void deleteWeights() {
-    m_packed.clear();
-    m_biases.clear();
-  }
+  void deleteWeights() { m_weights.reset(); }
   void deleteAll() {
     deleteWeights();
     m_outputs.clear();
@@ -67,19 +79,35 @@ class FullyConnectedLayer {
     m_n = n;
     m_m = m;
     const int nPad = paddedCount(n);
-    m_packed.assign(size_t(m) * nPad, 0.0f);
-    m_biases.assign(size_t(nPad), 0.0f);
+    auto packed = std::make_shared<PackedWeights>();
+    packed->packed.assign(size_t(m) * nPad, 0.0f);
+    packed->biases.assign(size_t(nPad), 0.0f);
     for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < m; ++k) m_packed[size_t(k) * nPad + i] = in.next();
-      m_biases[size_t(i)] = in.next();
+      for (int k = 0; k < m; ++k) packed->packed[size_t(k) * nPad + i] = in.next();
+      packed->biases[size_t(i)] = in.next();
     }
+    m_weights = std::move(packed);
     m_outputs.assign(size_t(n), Value(0));
     m_input = input;
   }
 
+  void shareFrom(const FullyConnectedLayer& loaded, const std::vector<Value>* input) {
+    deleteAll();
+    m_n = loaded.m_n;
+    m_m = loaded.m_m;
+    m_weights = loaded.m_weights;
+    m_outputs.assign(size_t(m_n), Value(0));
+    m_input = input;
+  }
+
   int m_n = 0, m_m = 0;
-  std::vector<float> m_packed;  // m_m x paddedCount(m_n)
-  std::vector<float> m_biases;  // paddedCount(m_n)
+  // The packed weights, m_m x paddedCount(m_n), and the biases,
+  // paddedCount(m_n); never written once loaded.
+  struct PackedWeights {
+    std::vector<float> packed;
+    std::vector<float> biases;
+  };
+  std::shared_ptr<const PackedWeights> m_weights;
   std::vector<Value> m_outputs;
   std::vector<std::vector<ReverseLink>> m_reverse;
   const std::vector<Value>* m_input = nullptr;

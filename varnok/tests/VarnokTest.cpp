@@ -268,6 +268,33 @@ TEST(VarnokTest, TextSymbolsCarryTheAskedNumberOfCandidates) {
   }
 }
 
+TEST(VarnokTest, EveryFacadeRunsOnTheOnePackingOfEachWeightFile) {
+  BiasFolder folder(first);
+  Varnok one;
+  one.loadNets();
+  auto other = std::make_unique<Varnok>(Varnok::ImageList{}, nullptr);
+  other->loadNets();
+  const std::vector<const LearnedNet*> a = one.networks(), b = other->networks();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(kNets[i].name);
+    EXPECT_TRUE(a[i]->sharesWeightsWith(*b[i]));
+    // Files of the same shape and values are still two packings.
+    for (size_t j = 0; j < a.size(); ++j) {
+      if (j == i) continue;
+      EXPECT_FALSE(a[i]->sharesWeightsWith(*b[j])) << kNets[j].name;
+    }
+  }
+  // A facade gone leaves the packing to the others, and a network loaded
+  // again afterwards finds it.
+  other.reset();
+  DotNet dot(true);
+  EXPECT_TRUE(dot.sharesWeightsWith(*a[1]));
+  auto page = samplePage();
+  one.setSourceImage(page);
+  EXPECT_EQ(CharFullStop, one.recognizeDot(Rect(8, 8, 12, 10)).type);
+}
+
 TEST(VarnokTest, OneFacadePerWorkerOnSharedWeightsGivesTheSameAnswers) {
   ScopedFolder folder;
   uint32_t seed = 1;
