@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
@@ -348,22 +349,7 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   }
   if (!m_pContext->Validate()) return;
   if (lHint == kHintRefresh) {
-    if (!IsImagePane()) {
-      CScore* score = GetScore();
-      CPart* part = m_pContext->GetPart();
-      StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
-      if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
-      StatusBarSize(m_pContext->GetCurrentPageTemplateSizeDescription());
-      StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
-    }
-    UpdateRulers();
-    Invalidate(FALSE);
-    CRect client;
-    GetClientRect(&client);
-    const CSize workspace = m_pContext->GetWorkspaceDimension();
-    const int line = int(m_zoom * 36);
-    SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
-    if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
+    RefreshViewState(true);
   } else if (lHint == HINT_PLAY_HIGHLIGHT) {
     if (!IsImagePane()) ShowPlayHighlight(pHint);
   } else if (lHint == kHintImages) {
@@ -372,15 +358,64 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   }
 }
 
+void COrkenna4View::RefreshViewState(bool invalidate) {
+  if (!IsImagePane()) {
+    CScore* score = GetScore();
+    CPart* part = m_pContext->GetPart();
+    StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
+    if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
+    StatusBarSize(m_pContext->GetCurrentPageTemplateSizeDescription());
+    StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
+  }
+  UpdateRulers();
+  if (invalidate) Invalidate(FALSE);
+  CRect client;
+  GetClientRect(&client);
+  const CSize workspace = m_pContext->GetWorkspaceDimension();
+  const int line = int(m_zoom * 36);
+  SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
+  if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
+}
+
+void COrkenna4View::RefreshAfterEdit() {
+  std::vector<CRect> bands;
+  if (m_pContext == nullptr || !m_pContext->TakeChangedBands(bands)) {
+    Invalidate(FALSE);
+    UpdateAllViews();
+    return;
+  }
+  // This pane paints again only the bands that show something else, and
+  // its rulers; the document's other views are refreshed whole.
+  if (m_pContext->Validate()) RefreshViewState(false);
+  for (const CRect& band : bands) InvalidateZoomedRect(band);
+  CRect client;
+  GetClientRect(&client);
+  if (m_topStrip > 0) {
+    CRect strip(0, 0, client.right, m_topStrip);
+    InvalidateRect(&strip, FALSE);
+  }
+  if (m_leftStrip > 0) {
+    CRect strip(0, 0, m_leftStrip, client.bottom);
+    InvalidateRect(&strip, FALSE);
+  }
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(this, kHintRefresh, nullptr);
+}
+
 // ---- Drawing ------------------------------------------------------------------------------
 
 void COrkenna4View::OnDraw(CDC* pDC) {
   if (m_pContext == nullptr || pDC == nullptr) return;
   CRect client;
   GetClientRect(&client);
+  // On the screen only what the window asks for is painted: the bounds of
+  // its update area, which the paint's context is clipped to.
+  CRect update = client;
+  CRect asked;
+  if (!pDC->IsPrinting() && pDC->GetOutputClipBox(&asked)) update.IntersectRect(&client, &asked);
+  const CPoint scroll = GetScrollPosition();
   CRect rect = client;
-  rect.OffsetRect(GetScrollPosition());
-  pDC->FillSolidRect(0, 0, client.Width(), client.Height(), kDeskColour);
+  rect.OffsetRect(scroll);
+  pDC->FillSolidRect(update.left, update.top, update.Width(), update.Height(), kDeskColour);
   COrkenna4Doc* doc = GetDocument();
   if (doc == nullptr) return;
   ++m_nPainted;
@@ -394,6 +429,11 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   const CPoint origin = pDC->IsPrinting() ? CPoint(-rect.left, -rect.top)
                                           : CPoint(m_leftStrip - rect.left, m_topStrip - rect.top);
   const CPoint oldOrigin = pDC->SetViewportOrg(origin);
+  // The score's part of the update area, in the workspace.
+  if (update != client) {
+    rect = update;
+    rect.OffsetRect(-origin.x, -origin.y);
+  }
   if (IsImagePane())
     m_pContext->DrawImages(pDC, rect);
   else

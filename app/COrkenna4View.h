@@ -82,6 +82,13 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  // The status bar's panes, the rulers, the scroll range and the magnifier
+  // after a change; with `invalidate` the whole pane is painted again.
+  void RefreshViewState(bool invalidate);
+  // After an edit by the mouse: the bands the edit changed are painted
+  // again, or the whole pane when the controller cannot name them; the
+  // document's other views are refreshed.
+  void RefreshAfterEdit();
   void OnDraw(CDC* pDC) override;
   void OnTimer(UINT_PTR nIDEvent) override;
   // The narrow buttons beside undo and redo (34110, 34111): the history

@@ -2,6 +2,7 @@
 // buttons and moves to its editing controller and redraws all views after a
 // click; the image pane has no editing of its own.
 #include <algorithm>
+#include <vector>
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
@@ -78,9 +79,12 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
   m_ptLastClick = point;
   if (!PassesMouse()) return;
   m_pContext->ActivateSelectionRect(false);
+  m_pContext->NoteScreenBeforeEdit();
   if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
-    Invalidate(FALSE);
-    UpdateAllViews();
+    RefreshAfterEdit();
+  } else {
+    std::vector<CRect> unused;
+    m_pContext->TakeChangedBands(unused);
   }
   thePal.RedrawCursor(false, false, thePal.IsSet(PAL_HAND_MODE));
   SetEditCursor();
@@ -102,8 +106,16 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
   if (!PassesMouse()) return;
   thePal.RedrawCursor(false, false, false);
   SetEditCursor();
+  // The program-change tool opens its dialog on the release: what the
+  // dialog changes is not the release's, and the view is not refreshed.
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) m_pContext->NoteScreenBeforeEdit();
   m_pContext->LButtonUp(ToDocument(point));
-  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) UpdateAllViews();
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) {
+    RefreshAfterEdit();
+  } else {
+    std::vector<CRect> unused;
+    m_pContext->TakeChangedBands(unused);
+  }
   PostMouseAtRest();
   FinishScoreModify(true);
 }
