@@ -373,28 +373,42 @@ void COrkenna4View::RefreshViewState(bool invalidate) {
   GetClientRect(&client);
   const CSize workspace = m_pContext->GetWorkspaceDimension();
   const int line = int(m_zoom * 36);
-  SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
+  const CSize total(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4);
+  // Setting the same sizes again scrolls to where the pane is and paints
+  // it whole: a refresh that paints only bands keeps sizes that stand.
+  if (invalidate || total != GetTotalSize() || CSize(line, line) != GetLineSize())
+    SetScrollSizes(total, CSize(line, line));
   if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
 }
 
 void COrkenna4View::RefreshAfterEdit() {
   std::vector<CRect> bands;
-  if (m_pContext == nullptr || !m_pContext->TakeChangedBands(bands)) {
+  const CRect shown = ShownWorkspace();
+  if (m_pContext == nullptr || !m_pContext->TakeChangedBands(bands, &shown)) {
     Invalidate(FALSE);
     UpdateAllViews();
     return;
   }
   // This pane paints again only the bands that show something else, and
-  // its rulers; the document's other views are refreshed whole.
+  // its rulers when their markers moved; the document's other views are
+  // refreshed whole.
+  const auto markers = [](const CQZRuler& ruler) {
+    std::vector<int> out;
+    for (const CQZRulerPos& p : ruler.Positions())
+      out.insert(out.end(), {int(p.m_bTopLeft), int(p.m_bTab), int(p.m_crLight), int(p.m_crDark), int(p.m_crFill),
+                             int(p.m_nID), p.m_nPos});
+    return out;
+  };
+  const std::vector<int> horizontal = markers(m_horzRuler), vertical = markers(m_vertRuler);
   if (m_pContext->Validate()) RefreshViewState(false);
   for (const CRect& band : bands) InvalidateZoomedRect(band);
   CRect client;
   GetClientRect(&client);
-  if (m_topStrip > 0) {
+  if (m_topStrip > 0 && markers(m_horzRuler) != horizontal) {
     CRect strip(0, 0, client.right, m_topStrip);
     InvalidateRect(&strip, FALSE);
   }
-  if (m_leftStrip > 0) {
+  if (m_leftStrip > 0 && markers(m_vertRuler) != vertical) {
     CRect strip(0, 0, m_leftStrip, client.bottom);
     InvalidateRect(&strip, FALSE);
   }
@@ -419,6 +433,7 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   COrkenna4Doc* doc = GetDocument();
   if (doc == nullptr) return;
   ++m_nPainted;
+  m_lastPaintArea = update;
   if (doc->IsDuringOperation()) {
     CString busy;
     busy.LoadString(IDS_BUSY);

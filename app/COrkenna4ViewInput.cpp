@@ -28,6 +28,14 @@ const UINT kLeftButton = 0x1, kRightButton = 0x2;
 
 }  // namespace
 
+CRect COrkenna4View::ShownWorkspace() const {
+  CRect client;
+  GetClientRect(&client);
+  const CPoint scroll = GetScrollPosition();
+  return CRect(scroll.x, scroll.y, scroll.x + std::max(0, int(client.Width()) - m_leftStrip),
+               scroll.y + std::max(0, int(client.Height()) - m_topStrip));
+}
+
 CPoint COrkenna4View::ToDocument(CPoint client) const {
   const CPoint scroll = GetScrollPosition();
   return CPoint(client.x + scroll.x - kRulerStrip, client.y + scroll.y - kRulerStrip);
@@ -79,7 +87,8 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
   m_ptLastClick = point;
   if (!PassesMouse()) return;
   m_pContext->ActivateSelectionRect(false);
-  m_pContext->NoteScreenBeforeEdit();
+  const CRect shown = ShownWorkspace();
+  m_pContext->NoteScreenBeforeEdit(&shown);
   if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
     RefreshAfterEdit();
   } else {
@@ -108,7 +117,8 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
   SetEditCursor();
   // The program-change tool opens its dialog on the release: what the
   // dialog changes is not the release's, and the view is not refreshed.
-  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) m_pContext->NoteScreenBeforeEdit();
+  const CRect shown = ShownWorkspace();
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) m_pContext->NoteScreenBeforeEdit(&shown);
   m_pContext->LButtonUp(ToDocument(point));
   if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) {
     RefreshAfterEdit();

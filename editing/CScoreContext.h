@@ -410,8 +410,10 @@ class CScoreContext : public IScoreContext {
   // none when nothing changed; false when the whole view must be painted
   // again (the pages moved, an edit other than a note or rest, anything
   // highlighted, selected or edited as text, a change no bar names).
-  void NoteScreenBeforeEdit();
-  bool TakeChangedBands(std::vector<CRect>& bands);
+  // `shown`, the part of the workspace the view shows before and after,
+  // leaves out the lines of pages outside it (null: every page).
+  void NoteScreenBeforeEdit(const CRect* shown = nullptr);
+  bool TakeChangedBands(std::vector<CRect>& bands, const CRect* shown = nullptr);
   // Follows the pointer: the page and staff under it, the stem-down form of
   // the insertion cursor. True when the page or staff changed.
   bool MouseMove(CPoint point, UINT flags);

@@ -64,6 +64,8 @@ struct CScoreContext::ScreenBeforeEdit {
   std::uint64_t highlightsMade = 0, highlightsNoted = 0;
   std::vector<const void*> highlightedMeasures;
   bool eligible = false;
+  // The part of the workspace the view showed; empty: all of it.
+  CRect shown;
   CAtomOperation::ChangeRecord changes;
   CAtomOperation::ChangeRecord* outer = nullptr;
 };
@@ -82,9 +84,10 @@ const CMeasure* MeasureOfSymbol(CChunk* chunk) {
   return nullptr;
 }
 
-// The lines of the part's pages as the controller's drawing context places
-// them now; false when a line's place is not known.
-bool NoteShownLines(CScoreDC& dc, CScore* score, const CPart* part, ShownLines& lines) {
+// The lines of the part's pages (those meeting `area` when one is given)
+// as the controller's drawing context places them now; false when a line's
+// place is not known.
+bool NoteShownLines(CScoreDC& dc, CScore* score, const CPart* part, const CRect* area, ShownLines& lines) {
   lines.clear();
   for (int i = 0; i < score->GetNumOfPages(); ++i) {
     auto* page = dynamic_cast<CQVFPage*>(score->GetPage(i));
@@ -92,6 +95,9 @@ bool NoteShownLines(CScoreDC& dc, CScore* score, const CPart* part, ShownLines& 
     const int shown = dc.GetPageIndex(page);
     if (shown < 0) return false;
     const CRect rect = dc.GetPageWithShadowRect(shown);
+    // A page the view does not show has nothing to paint.
+    CRect meets;
+    if (area != nullptr && !meets.IntersectRect(&rect, area)) continue;
     for (int n = 0; n < page->GetNumOfSystems(); ++n) {
       auto* line = dynamic_cast<CQVFSystem*>(page->GetSystem(n));
       if (line == nullptr) return false;
@@ -135,7 +141,7 @@ bool SpannerBars(CLongChunkData* data, int& first, int& last) {
 
 }  // namespace
 
-void CScoreContext::NoteScreenBeforeEdit() {
+void CScoreContext::NoteScreenBeforeEdit(const CRect* shown) {
   if (m_pScreenBefore != nullptr) {
     CAtomOperation::RecordChanges(m_pScreenBefore->outer);
     delete m_pScreenBefore;
@@ -164,7 +170,8 @@ void CScoreContext::NoteScreenBeforeEdit() {
   s.staff = m_nStaff;
   s.workspace = GetWorkspaceDimension();
   for (int i = 0; i < m_DC.GetPageCount(); ++i) s.pages.push_back(m_DC.GetPageWithShadowRect(i));
-  s.eligible = NoteShownLines(m_DC, m_pScore, m_pPart, s.lines);
+  if (shown != nullptr) s.shown = *shown;
+  s.eligible = NoteShownLines(m_DC, m_pScore, m_pPart, shown, s.lines);
 }
 
 void CScoreContext::ForgetScreenBeforeEdit() {
@@ -174,7 +181,7 @@ void CScoreContext::ForgetScreenBeforeEdit() {
   m_pScreenBefore = nullptr;
 }
 
-bool CScoreContext::TakeChangedBands(std::vector<CRect>& bands) {
+bool CScoreContext::TakeChangedBands(std::vector<CRect>& bands, const CRect* shown) {
   bands.clear();
   if (m_pScreenBefore == nullptr) return false;
   const std::unique_ptr<ScreenBeforeEdit> held(m_pScreenBefore);
@@ -190,7 +197,11 @@ bool CScoreContext::TakeChangedBands(std::vector<CRect>& bands) {
   for (int i = 0; partial && i < m_DC.GetPageCount(); ++i)
     partial = m_DC.GetPageWithShadowRect(i) == s.pages[static_cast<size_t>(i)];
   ShownLines after;
-  if (partial) partial = NoteShownLines(m_DC, m_pScore, m_pPart, after);
+  // The lines of the pages shown before or now (the view may have scrolled).
+  CRect area = s.shown;
+  if (shown != nullptr && !s.shown.IsRectEmpty()) area.UnionRect(&s.shown, shown);
+  const bool everywhere = shown == nullptr || s.shown.IsRectEmpty();
+  if (partial) partial = NoteShownLines(m_DC, m_pScore, m_pPart, everywhere ? nullptr : &area, after);
   // The bars whose drawing may have changed: each changed one and the bars
   // beside it, then every bar of a spanner reaching one of those.
   std::vector<std::pair<int, int>> touched;
