@@ -421,11 +421,12 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   if (m_pContext == nullptr || pDC == nullptr) return;
   CRect client;
   GetClientRect(&client);
-  // On the screen only what the window asks for is painted: the bounds of
-  // its update area, which the paint's context is clipped to.
+  // The pane's own paint draws only what the window asks for: the bounds
+  // of its update area, which the paint's context is clipped to.
   CRect update = client;
   CRect asked;
-  if (!pDC->IsPrinting() && pDC->GetOutputClipBox(&asked)) update.IntersectRect(&client, &asked);
+  if (!pDC->IsPrinting() && pDC->GetWindow() == this && pDC->GetOutputClipBox(&asked))
+    update.IntersectRect(&client, &asked);
   const CPoint scroll = GetScrollPosition();
   CRect rect = client;
   rect.OffsetRect(scroll);
