@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
@@ -348,22 +349,7 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   }
   if (!m_pContext->Validate()) return;
   if (lHint == kHintRefresh) {
-    if (!IsImagePane()) {
-      CScore* score = GetScore();
-      CPart* part = m_pContext->GetPart();
-      StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
-      if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
-      StatusBarSize(m_pContext->GetCurrentPageTemplateSizeDescription());
-      StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
-    }
-    UpdateRulers();
-    Invalidate(FALSE);
-    CRect client;
-    GetClientRect(&client);
-    const CSize workspace = m_pContext->GetWorkspaceDimension();
-    const int line = int(m_zoom * 36);
-    SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
-    if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
+    RefreshViewState(true);
   } else if (lHint == HINT_PLAY_HIGHLIGHT) {
     if (!IsImagePane()) ShowPlayHighlight(pHint);
   } else if (lHint == kHintImages) {
@@ -372,18 +358,83 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   }
 }
 
+void COrkenna4View::RefreshViewState(bool invalidate) {
+  if (!IsImagePane()) {
+    CScore* score = GetScore();
+    CPart* part = m_pContext->GetPart();
+    StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
+    if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
+    StatusBarSize(m_pContext->GetCurrentPageTemplateSizeDescription());
+    StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
+  }
+  UpdateRulers();
+  if (invalidate) Invalidate(FALSE);
+  CRect client;
+  GetClientRect(&client);
+  const CSize workspace = m_pContext->GetWorkspaceDimension();
+  const int line = int(m_zoom * 36);
+  const CSize total(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4);
+  // Setting the same sizes again scrolls to where the pane is and paints
+  // it whole: a refresh that paints only bands keeps sizes that stand.
+  if (invalidate || total != GetTotalSize() || CSize(line, line) != GetLineSize())
+    SetScrollSizes(total, CSize(line, line));
+  if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
+}
+
+void COrkenna4View::RefreshAfterEdit() {
+  std::vector<CRect> bands;
+  const CRect shown = ShownWorkspace();
+  if (m_pContext == nullptr || !m_pContext->TakeChangedBands(bands, &shown)) {
+    Invalidate(FALSE);
+    UpdateAllViews();
+    return;
+  }
+  // This pane paints again only the bands that show something else, and
+  // its rulers when their markers moved; the document's other views are
+  // refreshed whole.
+  const auto markers = [](const CQZRuler& ruler) {
+    std::vector<int> out;
+    for (const CQZRulerPos& p : ruler.Positions())
+      out.insert(out.end(), {int(p.m_bTopLeft), int(p.m_bTab), int(p.m_crLight), int(p.m_crDark), int(p.m_crFill),
+                             int(p.m_nID), p.m_nPos});
+    return out;
+  };
+  const std::vector<int> horizontal = markers(m_horzRuler), vertical = markers(m_vertRuler);
+  if (m_pContext->Validate()) RefreshViewState(false);
+  for (const CRect& band : bands) InvalidateZoomedRect(band);
+  CRect client;
+  GetClientRect(&client);
+  if (m_topStrip > 0 && markers(m_horzRuler) != horizontal) {
+    CRect strip(0, 0, client.right, m_topStrip);
+    InvalidateRect(&strip, FALSE);
+  }
+  if (m_leftStrip > 0 && markers(m_vertRuler) != vertical) {
+    CRect strip(0, 0, m_leftStrip, client.bottom);
+    InvalidateRect(&strip, FALSE);
+  }
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(this, kHintRefresh, nullptr);
+}
+
 // ---- Drawing ------------------------------------------------------------------------------
 
 void COrkenna4View::OnDraw(CDC* pDC) {
   if (m_pContext == nullptr || pDC == nullptr) return;
   CRect client;
   GetClientRect(&client);
+  // The pane's own paint draws only what the window asks for: the bounds
+  // of its update area, which the paint's context is clipped to.
+  CRect update = client;
+  CRect asked;
+  if (!pDC->IsPrinting() && pDC->GetWindow() == this && pDC->GetOutputClipBox(&asked))
+    update.IntersectRect(&client, &asked);
+  const CPoint scroll = GetScrollPosition();
   CRect rect = client;
-  rect.OffsetRect(GetScrollPosition());
-  pDC->FillSolidRect(0, 0, client.Width(), client.Height(), kDeskColour);
+  rect.OffsetRect(scroll);
+  pDC->FillSolidRect(update.left, update.top, update.Width(), update.Height(), kDeskColour);
   COrkenna4Doc* doc = GetDocument();
   if (doc == nullptr) return;
   ++m_nPainted;
+  m_lastPaintArea = update;
   if (doc->IsDuringOperation()) {
     CString busy;
     busy.LoadString(IDS_BUSY);
@@ -394,6 +445,11 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   const CPoint origin = pDC->IsPrinting() ? CPoint(-rect.left, -rect.top)
                                           : CPoint(m_leftStrip - rect.left, m_topStrip - rect.top);
   const CPoint oldOrigin = pDC->SetViewportOrg(origin);
+  // The score's part of the update area, in the workspace.
+  if (update != client) {
+    rect = update;
+    rect.OffsetRect(-origin.x, -origin.y);
+  }
   if (IsImagePane())
     m_pContext->DrawImages(pDC, rect);
   else

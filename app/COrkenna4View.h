@@ -82,6 +82,17 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  // The status bar's panes, the rulers, the scroll range and the magnifier
+  // after a change; with `invalidate` the whole pane is painted again (and
+  // the scroll range set even when it stands).
+  void RefreshViewState(bool invalidate);
+  // After an edit by the mouse: the bands the edit changed are painted
+  // again, or the whole pane when the controller cannot name them; the
+  // document's other views are refreshed.
+  void RefreshAfterEdit();
+  // The part of the workspace (zoomed document coordinates) the score pane
+  // shows beside its rulers.
+  CRect ShownWorkspace() const;
   void OnDraw(CDC* pDC) override;
   void OnTimer(UINT_PTR nIDEvent) override;
   // The narrow buttons beside undo and redo (34110, 34111): the history
@@ -575,6 +586,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
+  // The client rectangle the last paint drew (the bounds of its update area).
+  const CRect& GetLastPaintArea() const { return m_lastPaintArea; }
   // Both rulers refilled by the controller (score panes only).
   void UpdateRulers();
   // A released ruler marker applied by the controller; all views updated.
@@ -641,6 +654,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CScoreContext* m_pContext;  // owned
   bool m_bSkipHighlightOnce;
   int m_nPainted;
+  CRect m_lastPaintArea;
   uint32_t m_nSavedPaletteFlags;
   ScorePreviewState* m_pPreviewState;  // owned; null outside print preview
   CQZRuler m_horzRuler;

@@ -2,6 +2,7 @@
 // buttons and moves to its editing controller and redraws all views after a
 // click; the image pane has no editing of its own.
 #include <algorithm>
+#include <vector>
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
@@ -26,6 +27,14 @@ const UINT kWmMouseMove = 0x0200;
 const UINT kLeftButton = 0x1, kRightButton = 0x2;
 
 }  // namespace
+
+CRect COrkenna4View::ShownWorkspace() const {
+  CRect client;
+  GetClientRect(&client);
+  const CPoint scroll = GetScrollPosition();
+  return CRect(scroll.x, scroll.y, scroll.x + std::max(0, int(client.Width()) - m_leftStrip),
+               scroll.y + std::max(0, int(client.Height()) - m_topStrip));
+}
 
 CPoint COrkenna4View::ToDocument(CPoint client) const {
   const CPoint scroll = GetScrollPosition();
@@ -78,9 +87,13 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
   m_ptLastClick = point;
   if (!PassesMouse()) return;
   m_pContext->ActivateSelectionRect(false);
+  const CRect shown = ShownWorkspace();
+  m_pContext->NoteScreenBeforeEdit(&shown);
   if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
-    Invalidate(FALSE);
-    UpdateAllViews();
+    RefreshAfterEdit();
+  } else {
+    std::vector<CRect> unused;
+    m_pContext->TakeChangedBands(unused);
   }
   thePal.RedrawCursor(false, false, thePal.IsSet(PAL_HAND_MODE));
   SetEditCursor();
@@ -102,8 +115,17 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
   if (!PassesMouse()) return;
   thePal.RedrawCursor(false, false, false);
   SetEditCursor();
+  // The program-change tool opens its dialog on the release: what the
+  // dialog changes is not the release's, and the view is not refreshed.
+  const CRect shown = ShownWorkspace();
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) m_pContext->NoteScreenBeforeEdit(&shown);
   m_pContext->LButtonUp(ToDocument(point));
-  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) UpdateAllViews();
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) {
+    RefreshAfterEdit();
+  } else {
+    std::vector<CRect> unused;
+    m_pContext->TakeChangedBands(unused);
+  }
   PostMouseAtRest();
   FinishScoreModify(true);
 }

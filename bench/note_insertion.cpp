@@ -2,13 +2,16 @@
 // (beamed eighths and chords, slurs, ties, dynamics, lyrics) of about a
 // hundred pages; with the quarter note chosen on the palette, a click on a
 // free place of a bar on the first page inserts the note through the editing
-// controller (one undoable step), the part's pages are broken again, and the
-// visible 800 x 600 area of the view is drawn. The undo that restores the
-// bar for the next round is not timed. The target: within 16 ms (one screen
-// frame at 60 Hz).
+// controller (one undoable step), the part's pages are broken again, and
+// what the view then paints is drawn: the bands of the visible 800 x 600
+// area the click changed (as the score window invalidates them), or the
+// whole area when the controller cannot name them. The undo that restores
+// the bar for the next round is not timed. The target: within 16 ms (one
+// screen frame at 60 Hz).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "bench/BenchScore.h"
 #include "editing/CScoreContext.h"
@@ -110,10 +113,30 @@ struct Bench {
 // later bar afresh; the clicks after it meet the orders chosen then, as a
 // user's every click after the first does: the count of one repetition
 // alone gives the first click, and the three less it, halved, a later one.
-[[gnu::noinline]] void ClickAndRedraw(Bench& b, DrawingCanvas& canvas, CRect& clip) {
+// Answers how many rows of the area were painted.
+[[gnu::noinline]] int ClickAndRedraw(Bench& b, DrawingCanvas& canvas, const CRect& area) {
+  // The score window's steps: the click and the release, each noting what
+  // it changed on the screen.
+  std::vector<CRect> bands, released;
+  b.context->NoteScreenBeforeEdit(&area);
   b.context->LButtonClick(b.click, 0);
+  bool partial = b.context->TakeChangedBands(bands, &area);
+  b.context->NoteScreenBeforeEdit(&area);
   b.context->LButtonUp(b.click);
-  b.context->DrawScore(&canvas.dc(), clip);
+  partial = b.context->TakeChangedBands(released, &area) && partial;
+  bands.insert(bands.end(), released.begin(), released.end());
+  // The window then paints the bounds of its update area, clipped to it.
+  CRect update = area;
+  if (partial) {
+    CRect bounds(0, 0, 0, 0);
+    for (const CRect& band : bands) bounds.UnionRect(&bounds, &band);
+    if (!update.IntersectRect(&area, &bounds)) return 0;
+  }
+  CDC& dc = canvas.dc();
+  dc.IntersectClipRect(&update);
+  b.context->DrawScore(&dc, update);
+  dc.SelectClipRgn(nullptr);
+  return update.Height();
 }
 
 void BM_InsertANoteByClickThenRelayoutAndRedraw(benchmark::State& state) {
@@ -122,11 +145,12 @@ void BM_InsertANoteByClickThenRelayoutAndRedraw(benchmark::State& state) {
   DrawingCanvas canvas(800, 600);
   const CPoint origin = b.context->GetCurrentPageOrigin(true);
   canvas.dc().SetViewportOrg(-origin.x, -origin.y);
-  CRect clip(origin.x, origin.y, origin.x + 800, origin.y + 600);
+  const CRect area(origin.x, origin.y, origin.x + 800, origin.y + 600);
   int inserted = 0;
+  long long rows = 0;
   for (auto _ : state) {
     const int before = b.undo.GetUndoStackLength();
-    ClickAndRedraw(b, canvas, clip);
+    rows += ClickAndRedraw(b, canvas, area);
     state.PauseTiming();
     if (b.undo.GetUndoStackLength() > before) {
       ++inserted;
@@ -137,6 +161,8 @@ void BM_InsertANoteByClickThenRelayoutAndRedraw(benchmark::State& state) {
   }
   state.counters["pages"] = b.score.GetPart(0)->GetNumberOfPages();
   state.counters["inserted"] = inserted;
+  // The rows of the 600 painted after a click, on average.
+  state.counters["painted_rows"] = state.iterations() > 0 ? double(rows) / double(state.iterations()) : 0.0;
 }
 BENCHMARK(BM_InsertANoteByClickThenRelayoutAndRedraw)->Unit(benchmark::kMillisecond);
 

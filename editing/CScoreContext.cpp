@@ -140,6 +140,7 @@ CScoreContext::~CScoreContext() {
   delete m_pDragSelection;
   delete m_pShadowNote;
   delete m_pSelectionRect;
+  ForgetScreenBeforeEdit();
   RemoveZoomedImages();
 }
 
@@ -418,10 +419,13 @@ void CScoreContext::Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) {
   if (rect == nullptr) return;
   if (!g_Properties->GetPropertyValue_bool(IDP_MARK_ACTIVE_STAFF)) onlyCurrentStaff = false;
   void* staff = onlyCurrentStaff ? static_cast<void*>(m_pStaff) : nullptr;
-  if (on)
+  if (on) {
+    const std::uint64_t before = CScoreObject::CountHighlightsMade();
     rect->Highlight();
-  else
+    NoteHighlightOnScreen(rect->GetChunk(), CScoreObject::CountHighlightsMade() - before);
+  } else {
     rect->Unhighlight();
+  }
   ViewDC dc(this);
   if (dc.get() == nullptr) return;
   m_DC.BeginPainting(dc.get(), false, false);

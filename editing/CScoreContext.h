@@ -402,6 +402,18 @@ class CScoreContext : public IScoreContext {
   // the score plays). Answers true: the view redraws.
   bool LButtonClick(CPoint point, UINT flags);
   void LButtonUp(const CPoint& point);
+  // What an edit by the mouse changed on the screen. NoteScreenBeforeEdit
+  // notes the places of the pages and of the current part's lines and
+  // starts recording the bars the edit's atoms change; TakeChangedBands
+  // ends the record and answers true with the bands (zoomed workspace
+  // rectangles, the width of their page) that show something else now,
+  // none when nothing changed; false when the whole view must be painted
+  // again (the pages moved, an edit other than a note or rest, anything
+  // highlighted, selected or edited as text, a change no bar names).
+  // `shown`, the part of the workspace the view shows before and after,
+  // leaves out the lines of pages outside it (null: every page).
+  void NoteScreenBeforeEdit(const CRect* shown = nullptr);
+  bool TakeChangedBands(std::vector<CRect>& bands, const CRect* shown = nullptr);
   // Follows the pointer: the page and staff under it, the stem-down form of
   // the insertion cursor. True when the page or staff changed.
   bool MouseMove(CPoint point, UINT flags);
@@ -971,6 +983,17 @@ class CScoreContext : public IScoreContext {
   // The bar the current insertion click changed, and whether more than one.
   const CSystem* m_pEditedBar = nullptr;
   bool m_bManyEditedBars = false;
+  // What the screen showed before an edit by the mouse (NoteScreenBeforeEdit);
+  // owned, null when nothing is noted.
+  struct ScreenBeforeEdit;
+  ScreenBeforeEdit* m_pScreenBefore = nullptr;
+  void ForgetScreenBeforeEdit();
+  // The controller highlighted `symbol`, turning `made` highlights on: its
+  // bar is one the edit changed on the screen.
+  void NoteHighlightOnScreen(CChunk* symbol, std::uint64_t made);
+  // A note or rest tool is the palette's active command (its click changes
+  // events of one bar only).
+  bool InsertsEventsOnly() const;
   int m_nDragState = 0;
   CPointEx m_LastPoint;
   // The voice the change-voice tool gives (1 to 4).

@@ -710,6 +710,12 @@ bool CScoreContext::ToggleHidden(CChunk* chunk) {
 // ---------------------------------------------------------------------------
 // Insertion by palette command
 
+bool CScoreContext::InsertsEventsOnly() const {
+  const unsigned int command = thePal.GetActiveCommand();
+  return (thePal.GetFlags() & PAL_TOOL_MODES) == PAL_INSERT_MODE && !thePal.IsSet(PAL_HIDDEN_SYMBOLS) &&
+         ((command >= kFirstNote && command <= kLastNote) || (command >= kFirstRest && command <= kLastRest));
+}
+
 void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
   if (IsInPrintPreview()) return;
   if (!Validate() || m_pStaff == nullptr) return;

@@ -281,21 +281,29 @@ void CQVFPage::Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip) {
 
 bool CQVFPage::LineMeetsUpdate(CScoreDC* dc, size_t index, const CRect* clip) const {
   if (clip == nullptr) return true;
+  int top = 0, bottom = 0;
+  if (!GetLineReach(dc, index, top, bottom)) return true;
+  return top < clip->bottom && clip->top < bottom;
+}
+
+bool CQVFPage::GetLineReach(CScoreDC* dc, size_t index, int& top, int& bottom) const {
   // A line draws inside its staves' bands, the room the layout made for its
   // symbols; what reaches further stays inside the bands of the lines
-  // beside it. A line whose band, widened by its neighbours' (by the
-  // page's top or bottom at either end), misses the update rectangle draws
-  // nothing in it.
-  int top = INT_MIN, bottom = INT_MAX, unused = 0;
+  // beside it. So a line draws nothing outside its band widened by its
+  // neighbours' (by the page's top or bottom at either end).
+  top = INT_MIN;
+  bottom = INT_MAX;
+  if (index >= m_Lines.size()) return false;
+  int unused = 0;
   if (index > 0) {
     CQVFStaff* staff = m_Lines[index - 1]->GetFirstStaff();
-    if (staff == nullptr || !dc->GetStaffBand(staff, top, unused)) return true;
+    if (staff == nullptr || !dc->GetStaffBand(staff, top, unused)) return false;
   }
   if (index + 1 < m_Lines.size()) {
     CQVFStaff* staff = m_Lines[index + 1]->GetLastStaff();
-    if (staff == nullptr || !dc->GetStaffBand(staff, unused, bottom)) return true;
+    if (staff == nullptr || !dc->GetStaffBand(staff, unused, bottom)) return false;
   }
-  return top < clip->bottom && clip->top < bottom;
+  return true;
 }
 
 void CQVFPage::DrawImage(CScoreDC* dc, CBitmap* image, CRect* rect, CString& altText) {

@@ -113,6 +113,11 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   void FindActiveMeasures(CSelection* selection, CScoreDC* dc);
   void StorePositionsFromFirst(CScoreOperator* op) override;
   void StorePositionsFromNext(CScoreOperator* op) override;
+  // The rows (zoomed, from top to bottom) line index may draw in: from the
+  // top of the band of the line above it to the bottom of the band of the
+  // line below it, INT_MIN and INT_MAX where the page ends the line's
+  // neighbours. False when a band is not known (then anywhere).
+  bool GetLineReach(CScoreDC* dc, size_t index, int& top, int& bottom) const;
 
  private:
   // Whether line index may draw inside the update rectangle (always without

@@ -7,5 +7,6 @@ bool CAtomOperation::IsTheSameKind(CAtomOperation* other) {
 void CAtomOperation::SetScore(CScore*) {}
 
 std::atomic<std::uint64_t> CAtomOperation::s_nChangesAnywhere{1};
+thread_local CAtomOperation::ChangeRecord* CAtomOperation::s_pChangeRecord = nullptr;
 
 void CAtomOperation::MarkChangedBars() { CountChangeAnywhere(); }

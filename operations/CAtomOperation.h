@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "operations/COperation.h"
 
@@ -56,9 +57,33 @@ class CAtomOperation : public COperation {
   // a bar whose voices were ordered before the count last grew may have
   // changed since.
   static std::uint64_t GetChangesAnywhere() { return s_nChangesAnywhere.load(std::memory_order_relaxed); }
-  static void CountChangeAnywhere() { s_nChangesAnywhere.fetch_add(1, std::memory_order_relaxed); }
+  static void CountChangeAnywhere() {
+    s_nChangesAnywhere.fetch_add(1, std::memory_order_relaxed);
+    if (s_pChangeRecord != nullptr) s_pChangeRecord->anywhere = true;
+  }
+
+  // The measures the atoms executed on one thread changed while the record
+  // was open there, as each atom marks them (in order, a measure as often
+  // as it is marked); `anywhere` when an atom named no measure.
+  struct ChangeRecord {
+    std::vector<const void*> measures;
+    bool anywhere = false;
+  };
+  // Opens `record` on the calling thread (null closes it) and answers the
+  // record open before, which takes no marks until it is opened again.
+  static ChangeRecord* RecordChanges(ChangeRecord* record) {
+    ChangeRecord* before = s_pChangeRecord;
+    s_pChangeRecord = record;
+    return before;
+  }
+  // An atom changed `measure`: the open record of this thread takes it.
+  static void NoteChangedMeasure(const void* measure) {
+    if (s_pChangeRecord != nullptr) s_pChangeRecord->measures.push_back(measure);
+  }
 
  private:
   // Atoms run on the window's thread and on recognition workers alike.
   static std::atomic<std::uint64_t> s_nChangesAnywhere;
+  // Each thread's own: a worker's atoms never reach the window's record.
+  static thread_local ChangeRecord* s_pChangeRecord;
 };

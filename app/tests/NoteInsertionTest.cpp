@@ -343,6 +343,47 @@ int MiddleLinePitch(int clef, int key) {
 // bar's clef and key; the sharp tool clicked on its head raises it a
 // semitone from the line's natural, and the tie tool clicked on a head ties
 // it over. Each click is one step, undone byte for byte.
+// A note clicked in paints again only the bands of the pane it changed:
+// the window then shows, pixel for pixel, what a paint of the whole pane
+// shows (both read back from the window system, not drawn afresh). The
+// window after the click is kept as note-insertion-bands.png.
+TEST_F(NoteInsertion, AClickPaintsOnlyTheBandsItChangedAndThePaneShowsWhatAWholePaintShows) {
+  // Zoomed out, the pane shows more than the lines a click changes.
+  view->OnRangeZoom(CScrollZoomView::kZoom100 - 2);
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  view->SendMessage(kWmCommand, 16403);
+  ASSERT_EQ(thePal.GetActiveCommand(), 16403u);
+  Capture();
+  auto shown = [&] {
+    Shot s;
+    EXPECT_TRUE(view->PlatformView()->captureShown(&s.px, &s.w, &s.h));
+    return s;
+  };
+  const Shot before = shown();
+  CUndoManager* undo = doc->GetUndoManager();
+  const int undos = undo->GetUndoStackLength(), painted = view->GetPaintedCount();
+  const CPoint at = ClientPoint(x, 0x8004);
+  Click(at, 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1 && view->GetPaintedCount() > painted; }));
+  const Shot clicked = shown();
+  CRect client;
+  view->GetClientRect(&client);
+  const CRect area = view->GetLastPaintArea();
+  EXPECT_LT(area.Height(), client.Height()) << "a band, not the whole pane";
+  EXPECT_GT(Changed(before, clicked, at, 12), 10) << "the note shows";
+  Capture();  // the whole pane painted again
+  const Shot repainted = shown();
+  ASSERT_EQ(clicked.w, repainted.w);
+  ASSERT_EQ(clicked.h, repainted.h);
+  int differing = 0;
+  for (size_t i = 0; i < clicked.px.size(); ++i) differing += clicked.px[i] != repainted.px[i] ? 1 : 0;
+  EXPECT_EQ(0, differing);
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/note-insertion-bands.png", clicked.px.data(), clicked.w,
+                 clicked.h, size_t(clicked.w) * 4);
+}
+
 TEST_F(NoteInsertion, ANotesPitchFollowsTheClefAndKeyAndItsHeadTakesASharpAndATie) {
   CMeasure* measure = nullptr;
   int x = 0;

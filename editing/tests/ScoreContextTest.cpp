@@ -869,6 +869,104 @@ TEST_F(ScoreContextTest, APaintOfAStripShowsInItWhatAWholePaintShows) {
   EXPECT_GT(lighter, 0);
 }
 
+// An insertion click names the bands of the view it changed: painting
+// only them over the picture from before the click gives, row by row, what
+// a paint of the whole page after it gives, click after click (the later
+// ones widen the bar until its line breaks anew). Anything highlighted
+// makes the whole view paint again.
+TEST_F(ScoreContextTest, AClickPaintsAgainOnlyTheBandsItChangedAndTheyShowWhatAWholePaintShows) {
+  CSystemManager* grid = n.bench.Grid();
+  const int bars = 40;
+  for (int bar = 3; bar < bars; ++bar) grid->InsertNewSystem(static_cast<unsigned long>(bar), 8000, BarlineType(0));
+  CStemChunk* far = nullptr;
+  for (int bar = 0; bar < bars; ++bar) {
+    grid->GetSystemRef(bar)->SetFavouriteWidth(8000);
+    CStemChunk* chord = n.Chord(bar, 1000, QVF_QUARTER, {0x8000 + (bar % 7 == 3 ? 16 : bar % 5), 0x8004 + bar % 3});
+    if (bar == bars - 1) far = chord;
+    n.Chord(bar, 9000, QVF_EIGHTH, {0x8000 + (bar % 7 == 5 ? -10 : 2 + bar % 4)});
+    n.Measure(bar)->SetupTimePositions(false);
+  }
+  LayOut();
+  ctx->RearrangePages();
+  ASSERT_TRUE(ctx->Validate());
+  ASSERT_GT(ctx->GetPage()->GetNumOfSystems(), 3);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  if (!thePal.IsChecked(16403)) thePal.UpdateCommandsState(16403);  // the quarter note
+  const CRect page = ctx->GetScoreDC()->GetPageWithShadowRect(0);
+  const int w = page.right, h = page.bottom;
+  DrawingCanvas shown(w, h);
+  CRect all(0, 0, w, h);
+  ctx->DrawScore(&shown.dc(), all);
+
+  // The zoomed point on the middle line of the top staff of line `line`,
+  // at logical place `at` of the line's second bar.
+  auto clickPoint = [&](int line, int at) {
+    ctx->SetCurrentPosition(0, line, 0);
+    EXPECT_TRUE(ctx->Validate());
+    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+    CMeasure* measure = staff->GetFirstMeasure()->GetNextMeasure();
+    const CRect& r = staff->GetRect();
+    int x = r.left, best = 1 << 30;
+    for (int px = r.left; px < r.right; ++px) {
+      CMeasure* m = nullptr;
+      int offset = 0;
+      if (!staff->FindMeasureForScreenX(px, m, offset, false) || m != measure) continue;
+      if (const int d = std::abs(measure->ScreenToLogical(offset) - at); d < best) {
+        best = d;
+        x = px;
+      }
+    }
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(staff);
+    return CPoint(static_cast<int>(x * kZoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x8004));
+  };
+  // One click through the view's steps; answers the bands of the click and
+  // its release, or false when either asks for the whole view.
+  auto click = [&](CPoint p, std::vector<CRect>& bands) {
+    std::vector<CRect> up;
+    ctx->NoteScreenBeforeEdit();
+    ctx->LButtonClick(p, 0);
+    const bool partial = ctx->TakeChangedBands(bands);
+    ctx->NoteScreenBeforeEdit();
+    ctx->LButtonUp(p);
+    const bool upPartial = ctx->TakeChangedBands(up);
+    bands.insert(bands.end(), up.begin(), up.end());
+    return partial && upPartial;
+  };
+
+  const int places[] = {5000, 3000, 7000, 2000, 6000, 4000, 8000, 1500};
+  int partialRows = 0, clicks = 0;
+  for (const int at : places) {
+    SCOPED_TRACE(at);
+    const int steps = Undo().GetUndoStackLength();
+    std::vector<CRect> bands;
+    ASSERT_TRUE(click(clickPoint(1, at), bands));
+    EXPECT_EQ(steps + 1, Undo().GetUndoStackLength());
+    ASSERT_FALSE(bands.empty());
+    for (const CRect& band : bands) {
+      shown.dc().IntersectClipRect(&band);
+      CRect clip = band;
+      ctx->DrawScore(&shown.dc(), clip);
+      shown.dc().SelectClipRgn(nullptr);
+      partialRows += band.Height();
+    }
+    DrawingCanvas fresh(w, h);
+    ctx->DrawScore(&fresh.dc(), all);
+    for (int y = 0; y < h; ++y) ASSERT_EQ(fresh.row(y), shown.row(y)) << "row " << y;
+    ++clicks;
+  }
+  shown.Save("editing-context-click-bands.png");
+  // Less than the page was painted again.
+  EXPECT_LT(partialRows, clicks * h);
+
+  // A highlighted symbol far from the click loses its highlight with the
+  // click: the whole view paints again.
+  far->Highlight();
+  std::vector<CRect> bands;
+  EXPECT_FALSE(click(clickPoint(1, 2500), bands));
+  EXPECT_FALSE(far->IsHighlighted());
+}
+
 // Page setup: the dialog's templates go to the current part, or to every
 // part with the all-parts box, as one undo step, and the pages take them;
 // Apply answers false, Cancel changes nothing, and the automatic centring

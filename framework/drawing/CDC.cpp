@@ -530,6 +530,17 @@ int CDC::OffsetClipRgn(SIZE size) { return OffsetClipRgn(size.cx, size.cy); }
 
 int CDC::GetClipBox(LPRECT lpRect) const { return m_clipRgn.GetRgnBox(lpRect); }
 
+BOOL CDC::GetOutputClipBox(LPRECT lpRect) const {
+  plat::GraphicsContext* gc = m_hDC != nullptr ? Context() : nullptr;
+  if (gc == nullptr || lpRect == nullptr) return FALSE;
+  const plat::Rect box = gc->getClipBoundingBox();
+  lpRect->left = static_cast<LONG>(std::floor(box.minX()));
+  lpRect->top = static_cast<LONG>(std::floor(box.minY()));
+  lpRect->right = static_cast<LONG>(std::ceil(box.maxX()));
+  lpRect->bottom = static_cast<LONG>(std::ceil(box.maxY()));
+  return TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Shapes
 

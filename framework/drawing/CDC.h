@@ -139,6 +139,10 @@ class CDC : public CObject {
   int OffsetClipRgn(int x, int y);
   int OffsetClipRgn(SIZE size);
   virtual int GetClipBox(LPRECT lpRect) const;
+  // The bounds of what the output context's own clip lets through, in
+  // device units before the viewport origin: for a window's paint, its
+  // update area. FALSE without an output context.
+  BOOL GetOutputClipBox(LPRECT lpRect) const;
 
   // ---- Shapes
   BOOL LineTo(int x, int y);

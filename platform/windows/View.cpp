@@ -324,6 +324,37 @@ void View::setNeedsDisplayInRect(const Rect& r) {
                              int(std::ceil(std::fabs(r.size.width))), int(std::ceil(std::fabs(r.size.height))));
 }
 
+bool View::captureShown(std::vector<uint8_t>* rgba, int* width, int* height) const {
+  GtkWidget* w = GTK_WIDGET(m_widget);
+  GdkWindow* gdk = gtk_widget_get_window(w);
+  if (!gdk || !gtk_widget_get_mapped(w) || !rgba) return false;
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  // A widget without a window of its own lies at its allocation in its
+  // parent's window.
+  const int x = gtk_widget_get_has_window(w) ? 0 : a.x, y = gtk_widget_get_has_window(w) ? 0 : a.y;
+  if (a.width <= 0 || a.height <= 0) return false;
+  // What is pending is drawn first, as the screen would show it next.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(gdk_window_get_toplevel(gdk), TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gdk_display_sync(gdk_window_get_display(gdk));
+  GdkPixbuf* shown = gdk_pixbuf_get_from_window(gdk, x, y, a.width, a.height);
+  if (!shown) return false;
+  const int cw = gdk_pixbuf_get_width(shown), ch = gdk_pixbuf_get_height(shown);
+  const int channels = gdk_pixbuf_get_n_channels(shown), stride = gdk_pixbuf_get_rowstride(shown);
+  const guchar* px = gdk_pixbuf_get_pixels(shown);
+  rgba->assign(size_t(cw) * ch * 4, 255);
+  for (int row = 0; row < ch; ++row)
+    for (int col = 0; col < cw; ++col)
+      for (int c = 0; c < std::min(channels, 4); ++c)
+        (*rgba)[(size_t(row) * cw + col) * 4 + c] = px[size_t(row) * stride + size_t(col) * channels + c];
+  g_object_unref(shown);
+  if (width) *width = cw;
+  if (height) *height = ch;
+  return true;
+}
+
 namespace {
 
 // The view's pending drawing outside `keep` is withdrawn from the window

@@ -192,6 +192,10 @@ class View {
   // Reads what the view shows on screen: width x height RGBA pixels, rows
   // from the top. False when it is not on screen.
   bool capture(std::vector<uint8_t>* rgba, int* width, int* height) const;
+  // The view's pixels as the window system holds them once what is pending
+  // is drawn (what the screen shows; nothing is drawn afresh), as RGBA
+  // rows; false when the view is not shown.
+  bool captureShown(std::vector<uint8_t>* rgba, int* width, int* height) const;
 
   void* nativeWidget() const { return m_widget; }
 

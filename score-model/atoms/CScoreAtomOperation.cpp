@@ -146,9 +146,10 @@ void CScoreAtomOperation::MarkChangedBars() { MarkChangedBar(m_IDs); }
 void CScoreAtomOperation::MarkChangedBar(const unsigned int* ids) {
   unsigned int path[PATH_LEVELS] = {ids[PATH_PART], ids[PATH_SYSTEM], ids[PATH_STAFF], ids[PATH_MEASURE], 0, 0, 0};
   void* pointers[PATH_LEVELS] = {};
-  if (path[PATH_MEASURE] != 0 && FindPointers(m_pScore, path, pointers) && pointers[PATH_MEASURE] != nullptr)
+  if (path[PATH_MEASURE] != 0 && FindPointers(m_pScore, path, pointers) && pointers[PATH_MEASURE] != nullptr) {
     static_cast<CMeasure*>(pointers[PATH_MEASURE])->VoicesChanged();
-  else
+    NoteChangedMeasure(pointers[PATH_MEASURE]);
+  } else
     CountChangeAnywhere();
 }
 

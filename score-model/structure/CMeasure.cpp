@@ -106,6 +106,7 @@ CMeasure::CMeasure(unsigned int id)
       m_bError(false) {}
 
 CMeasure::~CMeasure() {
+  if (m_bMeasureHighlighted) CountHighlight(-1);
   if (m_bTimeSetupPending && g_pPieceBatch != nullptr) std::erase(g_pPieceBatch->m_Pending, this);
   RemoveAll();
   SetBeginingClefDirect(nullptr);

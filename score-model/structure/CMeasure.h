@@ -704,8 +704,14 @@ class CMeasure : public CScoreObject {
   virtual void MeasureSelect() { m_bMeasureSelected = true; }
   virtual void MeasureUnselect() { m_bMeasureSelected = false; }
   virtual bool IsMeasureHighlighted() const { return m_bMeasureHighlighted; }
-  virtual void MeasureHighlight() { m_bMeasureHighlighted = true; }
-  virtual void MeasureUnhighlight() { m_bMeasureHighlighted = false; }
+  virtual void MeasureHighlight() {
+    if (!m_bMeasureHighlighted) CountHighlight(1);
+    m_bMeasureHighlighted = true;
+  }
+  virtual void MeasureUnhighlight() {
+    if (m_bMeasureHighlighted) CountHighlight(-1);
+    m_bMeasureHighlighted = false;
+  }
   void ClearSelection();
   void UnhighlightAll();
   // Each chunk's single staff rectangle drawn highlighted (or normal)

@@ -609,7 +609,12 @@ void CPart::RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* pr
 void CPart::RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress) {
   m_pSystemManager->RemoveUselessClefs(op, progress);
 }
-void CPart::UnhighlightAll() { m_pSystemManager->UnhighlightAll(); }
+void CPart::UnhighlightAll() {
+  // Nothing anywhere is highlighted: the walk over every symbol of the part
+  // would change nothing.
+  if (CScoreObject::CountHighlighted() == 0) return;
+  m_pSystemManager->UnhighlightAll();
+}
 bool CPart::NormalizeVelocity(CScoreOperator* op, double fraction) {
   return m_pSystemManager->NormalizeVelocity(op, fraction);
 }

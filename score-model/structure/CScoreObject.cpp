@@ -11,7 +11,38 @@ CScoreObject::CScoreObject(unsigned long type, unsigned int id)
       m_bHighlighted(FALSE),
       m_bToCopy(FALSE) {}
 
-CScoreObject::~CScoreObject() = default;
+CScoreObject::CScoreObject(const CScoreObject& other)
+    : CScoreSyncObject(other),
+      m_LoadIDs(other.m_LoadIDs),
+      m_nType(other.m_nType),
+      m_nID(other.m_nID),
+      m_bSelected(other.m_bSelected),
+      m_bHighlighted(other.m_bHighlighted),
+      m_bToCopy(other.m_bToCopy),
+      m_nLoadMark(other.m_nLoadMark) {
+  if (m_bHighlighted) CountHighlight(1);
+}
+
+CScoreObject& CScoreObject::operator=(const CScoreObject& other) {
+  if (this == &other) return *this;
+  CScoreSyncObject::operator=(other);
+  m_LoadIDs = other.m_LoadIDs;
+  m_nType = other.m_nType;
+  m_nID = other.m_nID;
+  m_bSelected = other.m_bSelected;
+  CountHighlight((other.m_bHighlighted ? 1 : 0) - (m_bHighlighted ? 1 : 0));
+  m_bHighlighted = other.m_bHighlighted;
+  m_bToCopy = other.m_bToCopy;
+  m_nLoadMark = other.m_nLoadMark;
+  return *this;
+}
+
+CScoreObject::~CScoreObject() {
+  if (m_bHighlighted) CountHighlight(-1);
+}
+
+std::atomic<int> CScoreObject::s_nHighlighted{0};
+std::atomic<std::uint64_t> CScoreObject::s_nHighlightsMade{0};
 
 int CScoreObject::GetChunkSubType() const { return 0; }
 
@@ -19,8 +50,14 @@ bool CScoreObject::IsSelected() const { return m_bSelected != FALSE; }
 void CScoreObject::Select() { m_bSelected = TRUE; }
 void CScoreObject::Unselect() { m_bSelected = FALSE; }
 bool CScoreObject::IsHighlighted() const { return m_bHighlighted != FALSE; }
-void CScoreObject::Highlight() { m_bHighlighted = TRUE; }
-void CScoreObject::Unhighlight() { m_bHighlighted = FALSE; }
+void CScoreObject::Highlight() {
+  if (!m_bHighlighted) CountHighlight(1);
+  m_bHighlighted = TRUE;
+}
+void CScoreObject::Unhighlight() {
+  if (m_bHighlighted) CountHighlight(-1);
+  m_bHighlighted = FALSE;
+}
 bool CScoreObject::IsToCopy() const { return m_bToCopy != FALSE; }
 void CScoreObject::ToCopy(bool toCopy) { m_bToCopy = toCopy ? TRUE : FALSE; }
 

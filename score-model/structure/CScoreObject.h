@@ -18,6 +18,8 @@
 // Identifiers inside a stream therefore mean something only within it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -46,9 +48,9 @@ class CScoreObject : public CScoreSyncObject {
   // No twin, the flags false, no identifier lists.
   CScoreObject(unsigned long type, unsigned int id);
   // A copy carries the twin pointer, the type code, the identifier, the flags
-  // and the identifier lists.
-  CScoreObject(const CScoreObject& other) = default;
-  CScoreObject& operator=(const CScoreObject& other) = default;
+  // and the identifier lists (a highlighted copy counts as highlighted).
+  CScoreObject(const CScoreObject& other);
+  CScoreObject& operator=(const CScoreObject& other);
   ~CScoreObject() override;
 
   // The kind of a spanner (LongChunkSubType); 0 for every other object.
@@ -60,6 +62,12 @@ class CScoreObject : public CScoreSyncObject {
   virtual bool IsHighlighted() const;
   virtual void Highlight();
   virtual void Unhighlight();
+  // How many objects are highlighted now, with the measures whose own
+  // highlight is on (CMeasure::MeasureHighlight): none, and unhighlighting
+  // everything changes nothing.
+  static int CountHighlighted() { return s_nHighlighted.load(std::memory_order_relaxed); }
+  // How many times a highlight was turned on so far.
+  static std::uint64_t CountHighlightsMade() { return s_nHighlightsMade.load(std::memory_order_relaxed); }
   virtual bool IsToCopy() const;
   // Containers pass the value down to their content.
   virtual void ToCopy(bool toCopy);
@@ -120,7 +128,18 @@ class CScoreObject : public CScoreSyncObject {
   BYTE m_bHighlighted;
   BYTE m_bToCopy;
 
+  // The count of highlighted objects takes a highlight turned on (+1) or
+  // off (-1).
+  static void CountHighlight(int change) {
+    s_nHighlighted.fetch_add(change, std::memory_order_relaxed);
+    if (change > 0) s_nHighlightsMade.fetch_add(1, std::memory_order_relaxed);
+  }
+
  private:
+  // Objects are made and destroyed on recognition workers too (never
+  // highlighted there: the count moves only with a highlight).
+  static std::atomic<int> s_nHighlighted;
+  static std::atomic<std::uint64_t> s_nHighlightsMade;
   friend class CScoreLoadCheck;
   // Set only while the load check compares a batch of loaded objects with
   // what the parts reach (which of them it has met); 0 at every other time.

@@ -179,6 +179,37 @@ TEST_F(PartSelection, UnhighlightingReachesBarsAndStaves) {
   EXPECT_FALSE(stem->IsHighlighted());
 }
 
+// The part leaves out its walk over every symbol when nothing anywhere is
+// highlighted; the count of highlighted objects follows copies, assignments
+// and destruction, so that the walk still comes whenever something is.
+TEST_F(PartSelection, UnhighlightingTheWholePartFollowsTheCountOfHighlightedObjects) {
+  const int before = CScoreObject::CountHighlighted();
+  CStemChunk* stem = n.Chord(2, 4000, QVF_QUARTER, {0x8002});
+  stem->Highlight();
+  stem->Highlight();
+  EXPECT_EQ(before + 1, CScoreObject::CountHighlighted());
+  {
+    CScoreObject original(MakeTypeCode("test"), 1), other(MakeTypeCode("test"), 2);
+    original.Highlight();
+    CScoreObject copy(original);  // highlighted as well
+    EXPECT_EQ(before + 3, CScoreObject::CountHighlighted());
+    other = copy;
+    EXPECT_TRUE(other.IsHighlighted());
+    EXPECT_EQ(before + 4, CScoreObject::CountHighlighted());
+    copy.Unhighlight();
+    other = copy;
+    EXPECT_EQ(before + 2, CScoreObject::CountHighlighted());
+  }
+  // The copies are gone; the stem is still highlighted and the walk finds it.
+  EXPECT_EQ(before + 1, CScoreObject::CountHighlighted());
+  At(1, 1)->MeasureHighlight();
+  EXPECT_EQ(before + 2, CScoreObject::CountHighlighted());
+  n.bench.Part()->UnhighlightAll();
+  EXPECT_FALSE(stem->IsHighlighted());
+  EXPECT_FALSE(At(1, 1)->IsMeasureHighlighted());
+  EXPECT_EQ(before, CScoreObject::CountHighlighted());
+}
+
 TEST_F(PartSelection, CommandsPickTheirStaffByIdentifierOrTemplate) {
   CStaff* second = grid->GetStaffRef(1);
   n.bench.ExpectRoundTrip("distances", [&](CScoreOperator& op) {
