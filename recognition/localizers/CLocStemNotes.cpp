@@ -12,6 +12,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
@@ -278,20 +279,54 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
   return m_aNoteTries.size();
 }
 
+varnok::Rect CLocStem::TypicalHead(const CLocStaveParams& params) const {
+  const CLocStave* stave = m_pLocPage ? m_pLocPage->GetLocStave(params) : nullptr;
+  if (!stave) return varnok::Rect();
+  long sum = 0, count = 0;
+  for (int i = 0; i < stave->GetStemCount(); ++i) {
+    const CLocStem& stem = stave->GetLocStem(i);
+    for (int k = 0; k < stem.m_nNotes; ++k)
+      if (stem.m_aNotes[k].m_solid) {
+        sum += GlueHeadWithStick(NotesToVarnok(stem.m_aNotes[k].m_notehead), NotesToVarnok(stem.m_rcStem)).width;
+        ++count;
+      }
+  }
+  if (count == 0) return varnok::Rect();
+  const long mean = sum / count;
+  varnok::Rect typical;
+  long bestDistance = -1;
+  for (int i = 0; i < stave->GetStemCount(); ++i) {
+    const CLocStem& stem = stave->GetLocStem(i);
+    for (int k = 0; k < stem.m_nNotes; ++k) {
+      if (!stem.m_aNotes[k].m_solid) continue;
+      const varnok::Rect glued =
+          GlueHeadWithStick(NotesToVarnok(stem.m_aNotes[k].m_notehead), NotesToVarnok(stem.m_rcStem));
+      const long distance = std::labs(glued.width - mean);
+      if (bestDistance < 0 || distance < bestDistance) {
+        bestDistance = distance;
+        typical = glued;
+      }
+    }
+  }
+  return typical;
+}
+
 void CLocStem::RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params) {
   const bool thin = m_pLocPage && m_pLocPage->AreStemsThin();
+  const varnok::Rect stick = NotesToVarnok(m_rcStem), typical = TypicalHead(params);
   for (const TNoteTry& c : m_aNoteTries) {
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
     note.m_useNet = note.m_firstTry = m_bQuick ? 0 : 1;
     const int left = c.m_eSide == kLeft ? 1 : 0;
-    int found = note.Recognize(left, c.m_nPitch, c.m_rc, params);
+    int found = note.Recognize(left, c.m_nPitch, c.m_rc, stick, typical, params);
     if (!found && thin) {
-      // A thin stem may hide a head's edge: once more, moved off the stick.
+      // A thin stem may hide a head's edge: once more, moved off the stick,
+      // without the typical head.
       note.m_firstTry = 0;
       CRect moved = c.m_rc;
       moved.OffsetRect(left ? -3 : 3, 0);
-      found = note.Recognize(left, c.m_nPitch, moved, params);
+      found = note.Recognize(left, c.m_nPitch, moved, stick, varnok::Rect(), params);
     }
     if (found)
       ++m_anSideNotes[c.m_eSide];

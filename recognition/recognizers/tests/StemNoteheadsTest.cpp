@@ -14,6 +14,7 @@
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
@@ -409,6 +410,50 @@ TEST(StemNoteheads, AHeadGluedToItsStick) {
       {{194, 100, 15, 10}, {194, 100, 15, 10}},  // centred on it: as it is
   };
   for (const Case& c : cases) EXPECT_EQ(c.glued, GlueHeadWithStick(c.head, stick)) << c.head.x;
+}
+
+// The stave's typical filled head, which the shape tests of every stem get
+// with their candidates: of the filled heads of the stave's stems, glued to
+// their sticks, the one whose glued width is closest to the mean; open
+// heads do not count; of two as close the first stays; none without a
+// filled head or for parameters of no stave on the page.
+TEST(StemNoteheads, TheTypicalHeadIsTheGluedFilledHeadClosestToTheMean) {
+  struct Head {
+    int stick;  // the stick's left column; sticks are 3 wide
+    int left;   // the head's left column, 14 wide
+    bool solid;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Head> heads;  // one stem each
+    varnok::Rect typical;
+  } cases[] = {
+      {"no stem", {}, {}},
+      {"open heads only", {{100, 86, false}, {150, 153, false}}, {}},
+      {"glued widths 17, 19 and 24: the mean is 20",
+       {{100, 86, true}, {150, 155, true}, {250, 229, true}, {300, 286, false}},
+       {150, 80, 19, 10}},
+      {"glued widths 17 and 19 about 18: the first", {{100, 86, true}, {150, 155, true}}, {86, 80, 17, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    p.Done();
+    CLocStave& stave = *p.page.GetLocStave(0);
+    for (const Head& h : c.heads) {
+      CLocStem& stem = stave.GetEmptyLocStem();
+      stem.m_rcStem = CRect(h.stick, 40, h.stick + 3, 90);
+      CLocNote& note = stem.GetEmptyLocNote();
+      note.Clear();
+      note.m_recognized = 1;
+      note.m_solid = h.solid ? 1 : 0;
+      note.m_notehead = CRect(h.left, 80, h.left + 14, 90);
+    }
+    const CLocStem probe = MakeStem(p, 40, 90);
+    EXPECT_EQ(c.typical, probe.TypicalHead(p.params()));
+    const CLocStaveParams other;
+    EXPECT_EQ(varnok::Rect(), probe.TypicalHead(other));
+  }
 }
 
 // Open heads proposed by a network with their sureties.
