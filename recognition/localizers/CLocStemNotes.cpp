@@ -41,6 +41,28 @@ int OverlapArea(const CRect& a, const CRect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
+// A head tried beyond the stave's lines that a line much longer than a
+// ledger line crosses (more than four head widths through the head's middle
+// column, in its rows or the row next to them) lies on the line of another
+// stave: an ossia or a small stave the stave search missed, drawn close
+// above or below. Its heads are not notes of this stave. Heads between the
+// stave's lines, and in the spaces next to its outer lines, are not asked:
+// the stave's own lines cross them.
+bool OnALineOfAnotherStave(const CRLE& rle, const CRect& head, const StaveVCut& cut, int lineDistance,
+                           int headWidth) {
+  const int n = std::clamp<int>(cut.lineCount, 0, kMaxCutLines);
+  if (n < 2 || headWidth <= 0 || head.IsRectEmpty()) return false;
+  const int top = head.top - 1, bottom = head.bottom;  // the head's rows and one on each side
+  const bool beyond = bottom < cut.y[0] - lineDistance / 4 || top > cut.y[n - 1] + lineDistance / 4;
+  if (!beyond) return false;
+  const int x = (head.left + head.right) / 2;
+  for (int y = std::max(top, 0); y <= bottom; ++y) {
+    int16_t start = int16_t(x), end = 0;
+    if (rle.GetXSectionForPoint(&start, &end, y) == 0 && end - start > 4 * headWidth) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 varnok::Rect GlueHeadWithStick(const varnok::Rect& head, const varnok::Rect& stick) {
@@ -383,6 +405,16 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   }
   const varnok::SymbolData answer = net->recognizeSolidNotehead(window);
   if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
+  // The network sees the head alone; a head on a line of another stave is
+  // refused here.
+  if (const StaveDescr* stave = params.GetStaveDescr()) {
+    PageDescr* none = nullptr;
+    StaveVCut cut{};
+    cut.x = (m_rcStem.left + m_rcStem.right) / 2;
+    CStaffCuts(none).GetStaveCutForDescr(cut, *stave);
+    const int headWidth = std::max(params.GetQuarterNoteWidth(), params.GetHalfNoteWidth());
+    if (OnALineOfAnotherStave(*m_pLocPage->GetRLE(), c.m_rc, cut, params.GetLineDistance(), headWidth)) return 0;
+  }
   note.m_foundByNet = 1;
   note.m_useNet = 1;
   note.m_recognized = 1;

@@ -142,13 +142,13 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // before) as grace notes, which the score then shows as extra notes.
   m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
                            CLocPage::kGraceNotesBeforeStems);
-  // The solid-notehead network still looks at the heads tried beside a stem
-  // in a square three spaces wide. In the head's own window it finds the
-  // heads it misses there (more right notes and half notes on the thick and
-  // the turned, noisy pages), but it also takes the small heads of an ossia
-  // that the ossia search missed on a noisy page for high notes of the stave
-  // below, which the score then holds as extra notes.
-  m_page.SetSolidHeadsInTheirOwnWindow(false);
+  // The solid-notehead network looks at the heads tried beside a stem in
+  // the head's own window (the page's default), where it finds the heads it
+  // misses in a square three spaces wide (more right notes and half notes
+  // on the thick and the turned, noisy pages); the heads of an ossia or a
+  // small stave that the stave search missed, which it takes there for
+  // notes of the stave below or above, are refused by the stem.
+  m_page.SetSolidHeadsInTheirOwnWindow(true);
   const int result = RunStages(page, staveBars, info, progress, m_page.GetVarnok() ? source : nullptr);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.

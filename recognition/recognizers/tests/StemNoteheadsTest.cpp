@@ -5,6 +5,7 @@
 // heads, and the quality of heads found by a network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -526,17 +527,22 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
 // carrying the network's surety; staff lines and the stick alone give no
 // note; with the network's use switched off for the page, no note either.
 // Asked on a square three spaces wide round the candidate, the network took
-// the empty space for a filled head and rejected the heads on lines.
+// the empty space for a filled head and rejected the heads on lines. A head
+// four ledger lines above the stave is a note; the same head on a line of a
+// small stave drawn there (an ossia the stave search missed) is not one of
+// this stave's notes.
 TEST(StemNoteheads, TheSolidHeadNetworkTakesTheNetworkCandidates) {
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
   library.loadNets();
+  enum Above { kNothing, kLedgerLines, kSmallStave };
   struct Case {
     const char* what;
     int pitch;
     int head;  // 0 none, 1 filled, 2 open
     bool networkOn;
     int notes;
+    Above above = kNothing;  // what is drawn above the stave
   } cases[] = {
       {"a filled head in a space", 131, 1, true, 1},
       {"a filled head on a line", 132, 1, true, 1},
@@ -546,20 +552,27 @@ TEST(StemNoteheads, TheSolidHeadNetworkTakesTheNetworkCandidates) {
       {"nothing beside the stick, in a space", 131, 0, true, 0},
       {"nothing beside the stick, on a line", 130, 0, true, 0},
       {"the network's use switched off", 131, 1, false, 0},
+      {"a filled head on the fourth ledger line above", 144, 1, true, 1, kLedgerLines},
+      {"a filled head on a line of a small stave above", 144, 1, true, 0, kSmallStave},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawnPage p;
     Lines(p);
     const int row = RowOf(c.pitch);
-    p.Fill(kStickLeft, 60, kStickRight, row + 1);
+    if (c.above == kLedgerLines)
+      for (int pitch = 138; pitch <= c.pitch; pitch += 2) p.Fill(182, RowOf(pitch) - 1, 206, RowOf(pitch) + 1);
+    if (c.above == kSmallStave)
+      for (int k = -2; k <= 2; ++k) p.Fill(20, row - 1 + 7 * k, 380, row + 7 * k);
+    const int top = std::min(60, row - 40);
+    p.Fill(kStickLeft, top, kStickRight, row + 1);
     if (c.head) Head(p, 194, row, c.head == 2);
     p.Done();
     std::shared_ptr<varnok::Image> grey = GreyOf(p);
     library.setSourceImage(grey);
     p.page.SetVarnok(&library);
     if (!c.networkOn) p.page.SetNetworkUsesOff(CLocPage::kHeadsBesideStems);
-    CLocStem stem = MakeStem(p, 60, row + 1);
+    CLocStem stem = MakeStem(p, top, row + 1);
     CLocStem::TNoteTry t;
     t.m_rc = CRect(186, row - 5, 200, row + 5);
     t.m_eSide = CLocStem::kLeft;
