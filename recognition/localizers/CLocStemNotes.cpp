@@ -26,6 +26,9 @@ namespace {
 // The hidden preference that makes flags be counted as short beams.
 constexpr unsigned kBeamLikeFlagsPreference = 520;
 
+// The score above which the open-head test accepts a head.
+constexpr double kOpenHeadAccepted = 0.9;
+
 // A hidden setting as the recognition's host answers it; off without one.
 bool NotesHiddenSetting(const CLocPage* page, unsigned id) {
   const CRecogRoutines* owner = page ? page->GetOwner() : nullptr;
@@ -428,10 +431,22 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
 void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
   if (m_bQuick || !m_pLocPage || !m_pLocPage->GetStemRecognizers()) return;
   if (!m_pLocPage->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
+  // A stem's heads are of one kind: beside a filled head found by the shape
+  // tests or the filled-head network the search only takes the stick's free
+  // end, a flag or a beam's edge for an open head. A stick longer than twice
+  // the stave's height is a barline through the staves, not a half note's
+  // stem; the search took a flag beside one for a head. Of the heads it
+  // finds, those the open test accepts in full (a score above 0.9) are
+  // taken: the network also confirms heads whose hole the test did not
+  // trace (a stick's end, a filled head on a turned page).
+  for (int i = 0; i < m_nNotes; ++i)
+    if (m_aNotes[i].m_solid) return;
+  if (m_rcStem.Height() > 2 * params.GetStaveHeight()) return;
   Array<IStemRecognizers::TAcceptedHead, 16> accepted;
   m_pLocPage->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_aNoteTries.begin(), m_aNoteTries.end(), params,
                                                        accepted);
   for (const IStemRecognizers::TAcceptedHead& a : accepted) {
+    if (a.m_surety <= kOpenHeadAccepted) continue;
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
     ++m_anSideNotes[a.m_try.m_eSide];

@@ -130,18 +130,18 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     // The routines ask the same library for flags and doubtful dots.
     m_owner.m_facade = &library;
   }
-  // Two uses stay off, though both networks are now asked in the head's
-  // own window, as they learnt heads: the confirmation of a head read by
-  // rule rejects, on the pages engraved by abcm2ps and on
-  // tilted pages, heads whose rectangle the rules laid beside their ink,
-  // which the score then misses; the open-head search along the stems still
-  // finds open heads beside solid ones and turns some quarter notes into
-  // half notes. The grace-note classifier in front
-  // of every stem stays off too: on the corpus pages, which hold no grace
-  // notes, it reads ink in front of stems (accidentals, parts of the notes
-  // before) as grace notes, which the score then shows as extra notes.
-  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
-                           CLocPage::kGraceNotesBeforeStems);
+  // The confirmation of a head read by rule stays off, though its network
+  // is now asked in the head's own window, as it learnt heads: it rejects,
+  // on the pages engraved by abcm2ps and on tilted pages, heads whose
+  // rectangle the rules laid beside their ink, which the score then misses.
+  // The open-head search along the stems runs only on stems without a
+  // filled head and no longer than twice the stave, and keeps the heads the
+  // open test accepts in full (beside filled heads it took the stems' free
+  // ends for open heads and turned quarter notes into half notes). The grace-note classifier in front of every stem stays
+  // off: on the corpus pages, which hold no grace notes, it reads ink in
+  // front of stems (accidentals, parts of the notes before) as grace notes,
+  // which the score then shows as extra notes.
+  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kGraceNotesBeforeStems);
   // The solid-notehead network looks at the heads tried beside a stem in
   // the head's own window (the page's default), where it finds the heads it
   // misses in a square three spaces wide (more right notes and half notes

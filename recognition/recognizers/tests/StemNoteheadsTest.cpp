@@ -482,7 +482,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     return h;
   };
   // Two clashing heads a step apart: the surer one must stay.
-  net.heads = {head(131, 0.9), head(130, 0.4)};
+  net.heads = {head(131, 0.97), head(130, 0.93)};
   p.page.SetStemRecognizers(&net);
   CLocStem stem = MakeStem(p, 80, 140);
   // Qualities left in the slots by an earlier recognition of the stem.
@@ -491,7 +491,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   ASSERT_EQ(1, stem.RecognizeNotesHeads(p.params()));
   EXPECT_EQ(131, stem.GetLocNote(0).m_step);
   EXPECT_EQ(1, stem.GetLocNote(0).m_foundByNet);
-  EXPECT_DOUBLE_EQ(0.9, stem.GetLocNote(0).m_surety);
+  EXPECT_DOUBLE_EQ(0.97, stem.GetLocNote(0).m_surety);
   EXPECT_EQ(0, stem.GetLocNote(0).m_solid);
 
   // Heads of a network join those of the shape tests in pitch order, the
@@ -500,10 +500,10 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     DrawnPage q;
     Lines(q);
     q.Fill(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
-    Head(q, 209, RowOf(129), false);
+    Head(q, 209, RowOf(129), true);
     q.Done();
     OpenHeadsNet left;
-    left.heads = {head(133, 0.8), head(131, 0.7)};
+    left.heads = {head(133, 0.96), head(131, 0.95)};
     q.page.SetStemRecognizers(&left);
     CLocStem chord(&q.page, true);
     chord.m_rcStem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
@@ -519,6 +519,47 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   // A quick recognition does not ask the open-head network.
   CLocStem quick = MakeStem(p, 80, 140);
   EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
+}
+
+// The open-head search along a stem adds its heads to a stem without a
+// filled head when the open test accepted them in full (a score above 0.9);
+// beside a filled head (where it took the stick's free end for an open
+// head) and on a stick longer than twice the stave's height (a barline
+// through the staves, where it took a flag beside it for a head) it is not
+// asked, and a head whose hole the test did not trace is not taken.
+TEST(StemNoteheads, TheOpenHeadSearchLeavesStemsWithFilledHeadsAndBarlines) {
+  struct Case {
+    const char* what;
+    int top, bottom;
+    bool filledHead;  // drawn at the stick's foot, left of it
+    double surety;    // of the head the search proposes
+    int notes;
+    bool open;  // the first note
+  } cases[] = {
+      {"a stick alone", 80, RowOf(129) + 1, false, 0.95, 1, true},
+      {"a stick alone, the head's hole not traced in full", 80, RowOf(129) + 1, false, 0.84, 0, false},
+      {"a filled head at the stick's foot", 80, RowOf(129) + 1, true, 0.95, 1, false},
+      {"a stick of more than twice the stave's height", 30, 30 + 91, false, 0.95, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
+    if (c.filledHead) Head(p, 194, RowOf(129), false);
+    p.Done();
+    OpenHeadsNet net;
+    IStemRecognizers::TAcceptedHead h;
+    h.m_try.m_rc = CRect(186, RowOf(135) - 5, 200, RowOf(135) + 5);
+    h.m_try.m_eSide = CLocStem::kLeft;
+    h.m_try.m_nPitch = 135;
+    h.m_surety = c.surety;
+    net.heads = {h};
+    p.page.SetStemRecognizers(&net);
+    CLocStem stem = MakeStem(p, c.top, c.bottom);
+    ASSERT_EQ(c.notes, stem.RecognizeNotesHeads(p.params()));
+    if (c.notes) EXPECT_EQ(c.open ? 135 : 129, stem.GetLocNote(0).m_step);
+  }
 }
 
 // The trained solid-notehead network asked on the network candidates of a
