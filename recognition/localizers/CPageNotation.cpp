@@ -137,10 +137,11 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // The open-head search along the stems runs only on stems without a
   // filled head and no longer than twice the stave, and keeps the heads the
   // open test accepts in full (beside filled heads it took the stems' free
-  // ends for open heads and turned quarter notes into half notes). The grace-note classifier in front of every stem stays
-  // off: on the corpus pages, which hold no grace notes, it reads ink in
-  // front of stems (accidentals, parts of the notes before) as grace notes,
-  // which the score then shows as extra notes.
+  // ends for open heads and turned quarter notes into half notes). The
+  // grace-note classifier in front of every stem stays off: on the corpus
+  // pages, which hold no grace notes, it reads ink in front of stems
+  // (accidentals, parts of the notes before) as grace notes, which the
+  // score then shows as extra notes.
   m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kGraceNotesBeforeStems);
   // The solid-notehead network looks at the heads tried beside a stem in
   // the head's own window (the page's default), where it finds the heads it
