@@ -220,6 +220,11 @@ int CLocNote::Recognize(int stemSide, int step, const CRect& candidate, CLocStav
   return m_recognized;
 }
 
+int CLocNote::Recognize(int stemSide, int step, const CRect& candidate, const varnok::Rect&, const varnok::Rect&,
+                        CLocStaveParams& params) {
+  return Recognize(stemSide, step, candidate, params);
+}
+
 int CLocNote::RecognizeSolid(short* p, double* surety, CLocStaveParams& params) const {
   const CRect& r = m_notehead;
   const int w = r.Width(), h = r.Height();

@@ -65,6 +65,12 @@ class CLocNote {
   // Decides whether the candidate beside a stem (stemSide 1: the note lies
   // left of it) is an open or a solid notehead; returns m_recognized.
   int Recognize(int stemSide, int step, const CRect& candidate, CLocStaveParams& params);
+  // The same for a candidate beside the stick of a stem, with the stave's
+  // typical filled head glued to its stick (the zero rectangle when the
+  // stave has none yet). Both are what the grace-notehead test reads; the
+  // shape decision above reads neither, so the answer is its answer.
+  int Recognize(int stemSide, int step, const CRect& candidate, const varnok::Rect& stick,
+                const varnok::Rect& typical, CLocStaveParams& params);
   // The shape tests on the note rectangle with its column profile.
   int RecognizeSolid(short* profile, double* surety, CLocStaveParams& params) const;
   int RecognizeOpen(short* profile, CLocStaveParams& params, int* lookedOpen);
@@ -209,6 +215,11 @@ class CLocStem {
   // Fills the network candidates from the notehead localiser.
   void FindNetNotesTries(CLocStaveParams& params);
   void RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params);
+  // The typical filled head of the stave these parameters belong to: of
+  // the filled heads of its stems, each glued to its stick, the one whose
+  // width is closest to their mean (the first of equals); the zero
+  // rectangle when the stave has none or the parameters are no stave's.
+  varnok::Rect TypicalHead(const CLocStaveParams& params) const;
   void RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params);
   void RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params);
   // Drops network candidates that mostly cover a note already found.

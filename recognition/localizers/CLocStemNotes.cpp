@@ -12,6 +12,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
@@ -24,6 +25,9 @@ namespace {
 
 // The hidden preference that makes flags be counted as short beams.
 constexpr unsigned kBeamLikeFlagsPreference = 520;
+
+// The score above which the open-head test accepts a head.
+constexpr double kOpenHeadAccepted = 0.9;
 
 // A hidden setting as the recognition's host answers it; off without one.
 bool NotesHiddenSetting(const CLocPage* page, unsigned id) {
@@ -38,6 +42,28 @@ int OverlapArea(const CRect& a, const CRect& b) {
   const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
   const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
   return w > 0 && h > 0 ? w * h : 0;
+}
+
+// A head tried beyond the stave's lines that a line much longer than a
+// ledger line crosses (more than four head widths through the head's middle
+// column, in its rows or the row next to them) lies on the line of another
+// stave: an ossia or a small stave the stave search missed, drawn close
+// above or below. Its heads are not notes of this stave. Heads between the
+// stave's lines, and in the spaces next to its outer lines, are not asked:
+// the stave's own lines cross them.
+bool OnALineOfAnotherStave(const CRLE& rle, const CRect& head, const StaveVCut& cut, int lineDistance,
+                           int headWidth) {
+  const int n = std::clamp<int>(cut.lineCount, 0, kMaxCutLines);
+  if (n < 2 || headWidth <= 0 || head.IsRectEmpty()) return false;
+  const int top = head.top - 1, bottom = head.bottom;  // the head's rows and one on each side
+  const bool beyond = bottom < cut.y[0] - lineDistance / 4 || top > cut.y[n - 1] + lineDistance / 4;
+  if (!beyond) return false;
+  const int x = (head.left + head.right) / 2;
+  for (int y = std::max(top, 0); y <= bottom; ++y) {
+    int16_t start = int16_t(x), end = 0;
+    if (rle.GetXSectionForPoint(&start, &end, y) == 0 && end - start > 4 * headWidth) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -278,20 +304,54 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
   return m_aNoteTries.size();
 }
 
+varnok::Rect CLocStem::TypicalHead(const CLocStaveParams& params) const {
+  const CLocStave* stave = m_pLocPage ? m_pLocPage->GetLocStave(params) : nullptr;
+  if (!stave) return varnok::Rect();
+  long sum = 0, count = 0;
+  for (int i = 0; i < stave->GetStemCount(); ++i) {
+    const CLocStem& stem = stave->GetLocStem(i);
+    for (int k = 0; k < stem.m_nNotes; ++k)
+      if (stem.m_aNotes[k].m_solid) {
+        sum += GlueHeadWithStick(NotesToVarnok(stem.m_aNotes[k].m_notehead), NotesToVarnok(stem.m_rcStem)).width;
+        ++count;
+      }
+  }
+  if (count == 0) return varnok::Rect();
+  const long mean = sum / count;
+  varnok::Rect typical;
+  long bestDistance = -1;
+  for (int i = 0; i < stave->GetStemCount(); ++i) {
+    const CLocStem& stem = stave->GetLocStem(i);
+    for (int k = 0; k < stem.m_nNotes; ++k) {
+      if (!stem.m_aNotes[k].m_solid) continue;
+      const varnok::Rect glued =
+          GlueHeadWithStick(NotesToVarnok(stem.m_aNotes[k].m_notehead), NotesToVarnok(stem.m_rcStem));
+      const long distance = std::labs(glued.width - mean);
+      if (bestDistance < 0 || distance < bestDistance) {
+        bestDistance = distance;
+        typical = glued;
+      }
+    }
+  }
+  return typical;
+}
+
 void CLocStem::RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params) {
   const bool thin = m_pLocPage && m_pLocPage->AreStemsThin();
+  const varnok::Rect stick = NotesToVarnok(m_rcStem), typical = TypicalHead(params);
   for (const TNoteTry& c : m_aNoteTries) {
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
     note.m_useNet = note.m_firstTry = m_bQuick ? 0 : 1;
     const int left = c.m_eSide == kLeft ? 1 : 0;
-    int found = note.Recognize(left, c.m_nPitch, c.m_rc, params);
+    int found = note.Recognize(left, c.m_nPitch, c.m_rc, stick, typical, params);
     if (!found && thin) {
-      // A thin stem may hide a head's edge: once more, moved off the stick.
+      // A thin stem may hide a head's edge: once more, moved off the stick,
+      // without the typical head.
       note.m_firstTry = 0;
       CRect moved = c.m_rc;
       moved.OffsetRect(left ? -3 : 3, 0);
-      found = note.Recognize(left, c.m_nPitch, moved, params);
+      found = note.Recognize(left, c.m_nPitch, moved, stick, varnok::Rect(), params);
     }
     if (found)
       ++m_anSideNotes[c.m_eSide];
@@ -348,6 +408,16 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   }
   const varnok::SymbolData answer = net->recognizeSolidNotehead(window);
   if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
+  // The network sees the head alone; a head on a line of another stave is
+  // refused here.
+  if (const StaveDescr* stave = params.GetStaveDescr()) {
+    PageDescr* none = nullptr;
+    StaveVCut cut{};
+    cut.x = (m_rcStem.left + m_rcStem.right) / 2;
+    CStaffCuts(none).GetStaveCutForDescr(cut, *stave);
+    const int headWidth = std::max(params.GetQuarterNoteWidth(), params.GetHalfNoteWidth());
+    if (OnALineOfAnotherStave(*m_pLocPage->GetRLE(), c.m_rc, cut, params.GetLineDistance(), headWidth)) return 0;
+  }
   note.m_foundByNet = 1;
   note.m_useNet = 1;
   note.m_recognized = 1;
@@ -361,15 +431,22 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
 void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
   if (m_bQuick || !m_pLocPage || !m_pLocPage->GetStemRecognizers()) return;
   if (!m_pLocPage->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
-  // The heads of one stem are one chord, all open or all solid: beside a
-  // stem that holds a solid head the open heads the search finds are the
-  // ink of its neighbours (the bow of the flag of the note before).
-  for (int k = 0; k < m_nNotes; ++k)
-    if (m_aNotes[k].m_solid) return;
+  // A stem's heads are of one kind: beside a filled head found by the shape
+  // tests or the filled-head network the search only takes the stick's free
+  // end, a flag or a beam's edge for an open head. A stick longer than twice
+  // the stave's height is a barline through the staves, not a half note's
+  // stem; the search took a flag beside one for a head. Of the heads it
+  // finds, those the open test accepts in full (a score above 0.9) are
+  // taken: the network also confirms heads whose hole the test did not
+  // trace (a stick's end, a filled head on a turned page).
+  for (int i = 0; i < m_nNotes; ++i)
+    if (m_aNotes[i].m_solid) return;
+  if (m_rcStem.Height() > 2 * params.GetStaveHeight()) return;
   Array<IStemRecognizers::TAcceptedHead, 16> accepted;
   m_pLocPage->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_aNoteTries.begin(), m_aNoteTries.end(), params,
                                                        accepted);
   for (const IStemRecognizers::TAcceptedHead& a : accepted) {
+    if (a.m_surety <= kOpenHeadAccepted) continue;
     CLocNote& note = GetEmptyLocNote();
     note.Clear();
     ++m_anSideNotes[a.m_try.m_eSide];

@@ -146,18 +146,22 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     m_owner.m_facade = &library;
   }
   if (fill) m_page.SetFloodFill(fill.get(), blackAndWhite.get());
-  // One use stays off: the grace-note classifier in front of every stem. On
-  // the corpus pages, which hold no grace notes, it reads ink in front of
-  // stems (accidentals, parts of the notes before) as grace notes, which the
+  // The open-head search along the stems runs only on stems without a
+  // filled head and no longer than twice the stave, and keeps the heads the
+  // open test accepts in full (beside filled heads it took the stems' free
+  // ends for open heads and turned quarter notes into half notes). One use
+  // stays off: the grace-note classifier in front of every stem. On the
+  // corpus pages, which hold no grace notes, it reads ink in front of stems
+  // (accidentals, parts of the notes before) as grace notes, which the
   // score then shows as extra notes.
   m_page.SetNetworkUsesOff(CLocPage::kGraceNotesBeforeStems);
-  // The solid-notehead network still looks at the heads tried beside a stem
-  // in a square three spaces wide. In the head's own window it finds the
-  // heads it misses there (more right notes and half notes on the thick and
-  // the turned, noisy pages), but it also takes the small heads of an ossia
-  // that the ossia search missed on a noisy page for high notes of the stave
-  // below, which the score then holds as extra notes.
-  m_page.SetSolidHeadsInTheirOwnWindow(false);
+  // The solid-notehead network looks at the heads tried beside a stem in
+  // the head's own window (the page's default), where it finds the heads it
+  // misses in a square three spaces wide (more right notes and half notes
+  // on the thick and the turned, noisy pages); the heads of an ossia or a
+  // small stave that the stave search missed, which it takes there for
+  // notes of the stave below or above, are refused by the stem.
+  m_page.SetSolidHeadsInTheirOwnWindow(true);
   const int result = RunStages(page, staveBars, info, progress, m_page.GetVarnok() ? source : nullptr);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.

@@ -5,6 +5,7 @@
 // heads, and the quality of heads found by a network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
@@ -411,6 +413,50 @@ TEST(StemNoteheads, AHeadGluedToItsStick) {
   for (const Case& c : cases) EXPECT_EQ(c.glued, GlueHeadWithStick(c.head, stick)) << c.head.x;
 }
 
+// The stave's typical filled head, which the shape tests of every stem get
+// with their candidates: of the filled heads of the stave's stems, glued to
+// their sticks, the one whose glued width is closest to the mean; open
+// heads do not count; of two as close the first stays; none without a
+// filled head or for parameters of no stave on the page.
+TEST(StemNoteheads, TheTypicalHeadIsTheGluedFilledHeadClosestToTheMean) {
+  struct Head {
+    int stick;  // the stick's left column; sticks are 3 wide
+    int left;   // the head's left column, 14 wide
+    bool solid;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Head> heads;  // one stem each
+    varnok::Rect typical;
+  } cases[] = {
+      {"no stem", {}, {}},
+      {"open heads only", {{100, 86, false}, {150, 153, false}}, {}},
+      {"glued widths 17, 19 and 24: the mean is 20",
+       {{100, 86, true}, {150, 155, true}, {250, 229, true}, {300, 286, false}},
+       {150, 80, 19, 10}},
+      {"glued widths 17 and 19 about 18: the first", {{100, 86, true}, {150, 155, true}}, {86, 80, 17, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    p.Done();
+    CLocStave& stave = *p.page.GetLocStave(0);
+    for (const Head& h : c.heads) {
+      CLocStem& stem = stave.GetEmptyLocStem();
+      stem.m_rcStem = CRect(h.stick, 40, h.stick + 3, 90);
+      CLocNote& note = stem.GetEmptyLocNote();
+      note.Clear();
+      note.m_recognized = 1;
+      note.m_solid = h.solid ? 1 : 0;
+      note.m_notehead = CRect(h.left, 80, h.left + 14, 90);
+    }
+    const CLocStem probe = MakeStem(p, 40, 90);
+    EXPECT_EQ(c.typical, probe.TypicalHead(p.params()));
+    const CLocStaveParams other;
+    EXPECT_EQ(varnok::Rect(), probe.TypicalHead(other));
+  }
+}
+
 // Open heads proposed by a network with their sureties.
 struct OpenHeadsNet : IStemRecognizers {
   std::vector<IStemRecognizers::TAcceptedHead> heads;
@@ -436,7 +482,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     return h;
   };
   // Two clashing heads a step apart: the surer one must stay.
-  net.heads = {head(131, 0.9), head(130, 0.4)};
+  net.heads = {head(131, 0.97), head(130, 0.93)};
   p.page.SetStemRecognizers(&net);
   CLocStem stem = MakeStem(p, 80, 140);
   // Qualities left in the slots by an earlier recognition of the stem.
@@ -445,7 +491,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   ASSERT_EQ(1, stem.RecognizeNotesHeads(p.params()));
   EXPECT_EQ(131, stem.GetLocNote(0).m_step);
   EXPECT_EQ(1, stem.GetLocNote(0).m_foundByNet);
-  EXPECT_DOUBLE_EQ(0.9, stem.GetLocNote(0).m_surety);
+  EXPECT_DOUBLE_EQ(0.97, stem.GetLocNote(0).m_surety);
   EXPECT_EQ(0, stem.GetLocNote(0).m_solid);
 
   // Heads of a network join the open heads of the shape tests in pitch
@@ -457,7 +503,7 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
     Head(q, 209, RowOf(129), true);
     q.Done();
     OpenHeadsNet left;
-    left.heads = {head(133, 0.8), head(131, 0.7)};
+    left.heads = {head(133, 0.96), head(131, 0.95)};
     q.page.SetStemRecognizers(&left);
     CLocStem chord(&q.page, true);
     chord.m_rcStem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
@@ -495,23 +541,69 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
 }
 
+// The open-head search along a stem adds its heads to a stem without a
+// filled head when the open test accepted them in full (a score above 0.9);
+// beside a filled head (where it took the stick's free end for an open
+// head) and on a stick longer than twice the stave's height (a barline
+// through the staves, where it took a flag beside it for a head) it is not
+// asked, and a head whose hole the test did not trace is not taken.
+TEST(StemNoteheads, TheOpenHeadSearchLeavesStemsWithFilledHeadsAndBarlines) {
+  struct Case {
+    const char* what;
+    int top, bottom;
+    bool filledHead;  // drawn at the stick's foot, left of it
+    double surety;    // of the head the search proposes
+    int notes;
+    bool open;  // the first note
+  } cases[] = {
+      {"a stick alone", 80, RowOf(129) + 1, false, 0.95, 1, true},
+      {"a stick alone, the head's hole not traced in full", 80, RowOf(129) + 1, false, 0.84, 0, false},
+      {"a filled head at the stick's foot", 80, RowOf(129) + 1, true, 0.95, 1, false},
+      {"a stick of more than twice the stave's height", 30, 30 + 91, false, 0.95, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
+    if (c.filledHead) Head(p, 194, RowOf(129), false);
+    p.Done();
+    OpenHeadsNet net;
+    IStemRecognizers::TAcceptedHead h;
+    h.m_try.m_rc = CRect(186, RowOf(135) - 5, 200, RowOf(135) + 5);
+    h.m_try.m_eSide = CLocStem::kLeft;
+    h.m_try.m_nPitch = 135;
+    h.m_surety = c.surety;
+    net.heads = {h};
+    p.page.SetStemRecognizers(&net);
+    CLocStem stem = MakeStem(p, c.top, c.bottom);
+    ASSERT_EQ(c.notes, stem.RecognizeNotesHeads(p.params()));
+    if (c.notes) EXPECT_EQ(c.open ? 135 : 129, stem.GetLocNote(0).m_step);
+  }
+}
+
 // The trained solid-notehead network asked on the network candidates of a
 // stem, in the head's own window: a filled or open head on a line or in a
 // space becomes a note of its kind at the candidate's pitch and side,
 // carrying the network's surety; staff lines and the stick alone give no
 // note; with the network's use switched off for the page, no note either.
 // Asked on a square three spaces wide round the candidate, the network took
-// the empty space for a filled head and rejected the heads on lines.
+// the empty space for a filled head and rejected the heads on lines. A head
+// four ledger lines above the stave is a note; the same head on a line of a
+// small stave drawn there (an ossia the stave search missed) is not one of
+// this stave's notes.
 TEST(StemNoteheads, TheSolidHeadNetworkTakesTheNetworkCandidates) {
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
   library.loadNets();
+  enum Above { kNothing, kLedgerLines, kSmallStave };
   struct Case {
     const char* what;
     int pitch;
     int head;  // 0 none, 1 filled, 2 open
     bool networkOn;
     int notes;
+    Above above = kNothing;  // what is drawn above the stave
   } cases[] = {
       {"a filled head in a space", 131, 1, true, 1},
       {"a filled head on a line", 132, 1, true, 1},
@@ -521,20 +613,27 @@ TEST(StemNoteheads, TheSolidHeadNetworkTakesTheNetworkCandidates) {
       {"nothing beside the stick, in a space", 131, 0, true, 0},
       {"nothing beside the stick, on a line", 130, 0, true, 0},
       {"the network's use switched off", 131, 1, false, 0},
+      {"a filled head on the fourth ledger line above", 144, 1, true, 1, kLedgerLines},
+      {"a filled head on a line of a small stave above", 144, 1, true, 0, kSmallStave},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawnPage p;
     Lines(p);
     const int row = RowOf(c.pitch);
-    p.Fill(kStickLeft, 60, kStickRight, row + 1);
+    if (c.above == kLedgerLines)
+      for (int pitch = 138; pitch <= c.pitch; pitch += 2) p.Fill(182, RowOf(pitch) - 1, 206, RowOf(pitch) + 1);
+    if (c.above == kSmallStave)
+      for (int k = -2; k <= 2; ++k) p.Fill(20, row - 1 + 7 * k, 380, row + 7 * k);
+    const int top = std::min(60, row - 40);
+    p.Fill(kStickLeft, top, kStickRight, row + 1);
     if (c.head) Head(p, 194, row, c.head == 2);
     p.Done();
     std::shared_ptr<varnok::Image> grey = GreyOf(p);
     library.setSourceImage(grey);
     p.page.SetVarnok(&library);
     if (!c.networkOn) p.page.SetNetworkUsesOff(CLocPage::kHeadsBesideStems);
-    CLocStem stem = MakeStem(p, 60, row + 1);
+    CLocStem stem = MakeStem(p, top, row + 1);
     CLocStem::TNoteTry t;
     t.m_rc = CRect(186, row - 5, 200, row + 5);
     t.m_eSide = CLocStem::kLeft;
