@@ -1,7 +1,7 @@
 // The vote of a system's staves for one time signature, the music's start
 // on a stave whose key was cancelled by naturals, the bold figures of the
 // corpus's second engraver read at the first stave's start, and a time
-// signature after a key engraved again right of a barline inside a line.
+// signature and a key right of a barline inside a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,10 +106,11 @@ TEST(TimeSignatures, BoldFiguresOfTheSecondEngraverRead) {
   }
 }
 
-// Right of a barline inside a line of a corpus page that changes key and
-// time: the old three sharps engraved again before 12/8 are no key change,
-// and the time signature is read after them (not from the barline, where the
-// sharps stand in its way).
+// Right of a barline inside a line of corpus pages: the old three sharps
+// engraved again before 12/8 are no key change, and the time signature is
+// read after them (not from the barline, where the sharps stand in its
+// way); three flats right after a barline are read from past its ink (a
+// flat's test reaches left of its window), and the common time after them.
 TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
   const struct {
     const char* page;
@@ -117,6 +118,8 @@ TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
   } cases[] = {
       {"changes-treble-clean", 1, 1804, 0x103, 0, 0xc08},
       {"changes-treble-noise", 1, 1804, 0x103, 0, 0xc08},
+      {"changes-piano-clean", 8, 454, 0, 0x203, 4},
+      {"changes-piano-thin", 8, 454, 0, 0x203, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -147,3 +150,4 @@ TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
     FreeImg(img);
   }
 }
+
