@@ -248,7 +248,12 @@ int CRecogRoutines::CheckCCutTimeSignature(QZRECT* rect, StaveVCut* cut, int16_t
   const int e8 = (H + 4) >> 3, r16 = (H + 8) >> 4, hu = (u + 1) >> 1;
   const QZRECT R = *rect;
   Prof p = Cols(*this, R.left, R.top, R.right, R.bottom, proj);
-  if (p.n <= 0 || p.mx < y3 - y0) return 0;
+  // The sign's line reaches from the space above the second line to the
+  // space below the fourth: less than three spaces. Its column reaches
+  // y3 - y0 with the top and bottom lines it does not touch, but not where
+  // those lines are one pixel thin: it may fall short by a sixteenth of
+  // the stave's height.
+  if (p.n <= 0 || p.mx < y3 - y0 - r16) return 0;
   int xm = 0;
   while (xm < p.n && proj[xm] != p.mx) ++xm;
   int wm = 0;

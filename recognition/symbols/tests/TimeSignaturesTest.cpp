@@ -151,3 +151,33 @@ TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
   }
 }
 
+// The line of a cut-time sign reaches from the space above the second line
+// to the space below the fourth; its column counts three spaces only with
+// the top and bottom lines' ink, which one-pixel lines do not give. The
+// quartet's first system is confirmed as cut time on each stave with thick
+// lines and with thin ones; on the first stave no common time is.
+TEST(TimeSignatures, CutTimeConfirmedOnThickAndOnePixelLines) {
+  for (const char* page : {"times-quartet-cut-clean", "times-quartet-cut-thin"}) {
+    SCOPED_TRACE(page);
+    IMGSTRUCT* img = LoadImg((std::string(ORKENNA_CORPUS) + "/signatures/pages/" + page + ".tif").c_str());
+    ASSERT_NE(img, nullptr);
+    CRecogRoutines rr;
+    ASSERT_TRUE(rr.SetPage(img));
+    ASSERT_EQ(rr.FileConvert(nullptr), 1);
+    PageDescr* pd = rr.m_pageDescr;
+    ASSERT_TRUE(pd && pd->staveCount >= 4);
+    std::vector<int16_t> proj(4 * size_t(std::max(rr.m_page.width, rr.m_page.height)));
+    const int u = rr.fineUnit, left = 211, right = 232;
+    for (int s = 0; s < 4; ++s) {
+      SCOPED_TRACE(s);
+      StaveVCut c{};
+      c.x = left;
+      rr.m_cuts.GetStaveCutForDescr(c, pd->stave[s]);
+      QZRECT r{int16_t(left - 2 * u), int16_t(c.y[0] - 2 * u), int16_t(right + 2 * u), int16_t(c.y[4] + 2 * u)};
+      EXPECT_EQ(rr.CheckCCutTimeSignature(&r, &c, proj.data()), 1);
+      if (s == 0) EXPECT_EQ(rr.CheckCCommonTimeSignature(&r, &c, proj.data()), 0);
+    }
+    rr.FreePage();
+    FreeImg(img);
+  }
+}
