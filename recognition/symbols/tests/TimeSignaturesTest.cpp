@@ -175,7 +175,9 @@ TEST(TimeSignatures, CutTimeConfirmedOnThickAndOnePixelLines) {
       rr.m_cuts.GetStaveCutForDescr(c, pd->stave[s]);
       QZRECT r{int16_t(left - 2 * u), int16_t(c.y[0] - 2 * u), int16_t(right + 2 * u), int16_t(c.y[4] + 2 * u)};
       EXPECT_EQ(rr.CheckCCutTimeSignature(&r, &c, proj.data()), 1);
-      if (s == 0) EXPECT_EQ(rr.CheckCCommonTimeSignature(&r, &c, proj.data()), 0);
+      if (s == 0) {
+        EXPECT_EQ(rr.CheckCCommonTimeSignature(&r, &c, proj.data()), 0);
+      }
     }
     rr.FreePage();
     FreeImg(img);
