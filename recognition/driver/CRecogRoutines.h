@@ -539,6 +539,10 @@ class CRecogRoutines {
   bool GetSgnClfChange(int16_t stave, int16_t x, int16_t (*clefs)[100], int16_t (*keys)[100], int16_t (*times)[100],
                        QZRECT (*rects)[100][9], StaveDescr** (*staves)[3], int16_t* (*buffers)[11]);
   int CheckForTimeSignature(QZRECT* rect, int16_t* proj, StaveDescr* stave);
+  // The last column of the barline near column x that crosses the stave
+  // from its top line to its bottom line, or -1 where none starts within
+  // 2u left to u right of x.
+  int BarlineInkRight(int x, StaveDescr* stave, int16_t* proj) const;
   // The vote of one system's time codes (TimeSign2QVF's steps 2 and 3):
   // the system's code, 0 for none.
   static int VoteTimeSignature(const int16_t* codes, int staves);

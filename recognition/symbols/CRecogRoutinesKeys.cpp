@@ -70,6 +70,44 @@ bool HeadOnStroke(const CRecogRoutines& rr, int left, int right, int from, int a
   return false;
 }
 
+// Whether the flat found in box B (its stem at the left, its bowl between
+// B.top and B.bottom) is a down-stemmed note with a flag: the stroke of the
+// box's left half that climbs highest from the box's top ends beside a
+// filled head. A head, on a stave line or off it, is half a space d tall or
+// more in at least half a space of adjacent columns just right of the
+// stroke near its top; a flat's stem ends with paper and stave lines beside
+// it, and the next flat's stem and the loop of its bowl are thin.
+bool StemEndsInHead(const CRecogRoutines& rr, const QZRECT& B, int d) {
+  if (d < 4 || B.right <= B.left) return false;
+  const int pageW = rr.m_pageHeader->width;
+  const int from = B.top;
+  int stem = -1, top = from;
+  for (int x = B.left; x < B.left + std::max((B.right - B.left) >> 1, 1); ++x) {
+    if (!rr.InkAt(x, from)) continue;
+    int t = from;
+    while (t > 0 && from - t < 4 * d && rr.InkAt(x, t - 1)) --t;
+    if (t < top) top = t, stem = x;
+  }
+  if (stem < 0 || from - top < d) return false;
+  // The band round the stroke's top, above the box (where the bowl or the
+  // flag lies).
+  const int bandTop = std::max(top - d, 0), bandBottom = std::min(top + d, from);
+  const int tall = d >> 1;
+  int run = 0;
+  // The stroke's own columns count in the run: with them a flat's stem
+  // stays short of half a space, a head's width does not.
+  for (int x = stem + 1; x <= stem + d + (d >> 2) && x < pageW; ++x) {
+    int best = 0, length = 0;
+    for (int y = bandTop; y < bandBottom; ++y) {
+      length = rr.InkAt(x, y) ? length + 1 : 0;
+      best = std::max(best, length);
+    }
+    run = best >= tall ? run + 1 : 0;
+    if (run >= tall) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CRecogRoutines::KeyTables(int clefKind, const unsigned char** sharps, const unsigned char** flats) {
@@ -127,14 +165,20 @@ int CRecogRoutines::CheckForKeySign(QZRECT* rects, const unsigned char* table, i
   if (H <= 0) return 0;
   const int kind = rects[0].top, start = rects[0].left;
   const bool retry = table != treble_sharps && table != bass_sharps && table != treble_flats && table != bass_flats;
+  // Right of a barline a flagged eighth with its stem down shows a flat's
+  // stem and bowl: a flat whose stem ends in a head is none.
+  auto found = [&](QZRECT* w, int s) {
+    if (!CheckForAccd(int16_t(kind), w, int16_t(128 + s), proj, stave)) return false;
+    return !(insideSystem && kind == kFlat && StemEndsInHead(*this, *w, H >> 2));
+  };
   // One test of table entry k in the window, with the octave retry.
   auto test = [&](QZRECT* w, int k) {
     const QZRECT saved = *w;
     const int s = table[k] - 128;
-    if (CheckForAccd(int16_t(kind), w, int16_t(128 + s), proj, stave)) return true;
+    if (found(w, s)) return true;
     if (!retry || (s >= 3 && s < 6)) return false;
     *w = saved;
-    return CheckForAccd(int16_t(kind), w, int16_t(128 + (s < 3 ? s + 7 : s - 7)), proj, stave) != 0;
+    return found(w, s < 3 ? s + 7 : s - 7);
   };
   QZRECT w = rects[0];
   w.left = int16_t(start);

@@ -248,7 +248,12 @@ int CRecogRoutines::CheckCCutTimeSignature(QZRECT* rect, StaveVCut* cut, int16_t
   const int e8 = (H + 4) >> 3, r16 = (H + 8) >> 4, hu = (u + 1) >> 1;
   const QZRECT R = *rect;
   Prof p = Cols(*this, R.left, R.top, R.right, R.bottom, proj);
-  if (p.n <= 0 || p.mx < y3 - y0) return 0;
+  // The sign's line reaches from the space above the second line to the
+  // space below the fourth: less than three spaces. Its column reaches
+  // y3 - y0 with the top and bottom lines it does not touch, but not where
+  // those lines are one pixel thin: it may fall short by a sixteenth of
+  // the stave's height.
+  if (p.n <= 0 || p.mx < y3 - y0 - r16) return 0;
   int xm = 0;
   while (xm < p.n && proj[xm] != p.mx) ++xm;
   int wm = 0;
@@ -420,6 +425,24 @@ int CRecogRoutines::TimeSign2QVF(int16_t ctx, StaveDescr** (*staves)[3], int16_t
   return 1;
 }
 
+int CRecogRoutines::BarlineInkRight(int x, StaveDescr* stave, int16_t* proj) const {
+  const StaveVCut c = CutAt(*this, stave, x);
+  const int u = fineUnit, H = c.y[4] - c.y[0];
+  if (H <= 8 || !proj) return -1;
+  const int from = std::max(x - 2 * u, 0), to = std::min<int>(x + (H >> 2), m_pageHeader->width);
+  const Prof p = Cols(*this, from, c.y[0], to, c.y[4] + 1, proj);
+  // A column the barline crosses the stave in; a second line (a double
+  // barline) within an eighth of the stave's height belongs to it.
+  auto crossing = [&](int i) { return proj[i] > H - 3; };
+  int i = 0;
+  while (i < p.n && i <= 3 * u && !crossing(i)) ++i;
+  if (i >= p.n || i > 3 * u) return -1;
+  int last = i;
+  for (int j = i + 1; j < p.n && j - last <= (H >> 3); ++j)
+    if (crossing(j)) last = j;
+  return from + last;
+}
+
 bool CRecogRoutines::GetSgnClfChange(int16_t stave, int16_t x, int16_t (*clefs)[100], int16_t (*keys)[100],
                                      int16_t (*times)[100], QZRECT (*rects)[100][9], StaveDescr** (*staves)[3],
                                      int16_t* (*buffers)[11]) {
@@ -437,6 +460,13 @@ bool CRecogRoutines::GetSgnClfChange(int16_t stave, int16_t x, int16_t (*clefs)[
     naturals = {slot[1].left, int16_t(c.y[0]), slot[1].right, int16_t(c.y[4])};
     slot[0] = slot[1];
     slot[0].right = slot[1].right = int16_t(slot[1].right + u);
+  }
+  // The barline's record may end short of its ink, and a flat's test
+  // reaches u left of its window: the new key is looked for from u past
+  // the last column the barline crosses the stave in.
+  if (!withNaturals) {
+    const int edge = BarlineInkRight(x, st, (*buffers)[5]);
+    if (edge >= 0 && edge + 1 + u > x) slot[1].left = slot[1].right = int16_t(edge + 1 + u);
   }
   const int k = FindKeySign(0, int16_t(clef), &slot[1], staves, buffers);
   const int kc = k & 255;

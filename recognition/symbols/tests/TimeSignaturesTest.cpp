@@ -1,7 +1,7 @@
 // The vote of a system's staves for one time signature, the music's start
 // on a stave whose key was cancelled by naturals, the bold figures of the
 // corpus's second engraver read at the first stave's start, and a time
-// signature after a key engraved again right of a barline inside a line.
+// signature and a key right of a barline inside a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,10 +106,11 @@ TEST(TimeSignatures, BoldFiguresOfTheSecondEngraverRead) {
   }
 }
 
-// Right of a barline inside a line of a corpus page that changes key and
-// time: the old three sharps engraved again before 12/8 are no key change,
-// and the time signature is read after them (not from the barline, where the
-// sharps stand in its way).
+// Right of a barline inside a line of corpus pages: the old three sharps
+// engraved again before 12/8 are no key change, and the time signature is
+// read after them (not from the barline, where the sharps stand in its
+// way); three flats right after a barline are read from past its ink (a
+// flat's test reaches left of its window), and the common time after them.
 TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
   const struct {
     const char* page;
@@ -117,6 +118,8 @@ TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
   } cases[] = {
       {"changes-treble-clean", 1, 1804, 0x103, 0, 0xc08},
       {"changes-treble-noise", 1, 1804, 0x103, 0, 0xc08},
+      {"changes-piano-clean", 8, 454, 0, 0x203, 4},
+      {"changes-piano-thin", 8, 454, 0, 0x203, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -143,6 +146,39 @@ TEST(TimeSignatures, KeyAndTimeRightOfABarlineInsideALine) {
                                    &triple, &buffers));
     EXPECT_EQ(keys[0][c.stave], c.key);
     EXPECT_EQ(times[0][c.stave], c.time);
+    rr.FreePage();
+    FreeImg(img);
+  }
+}
+
+// The line of a cut-time sign reaches from the space above the second line
+// to the space below the fourth; its column counts three spaces only with
+// the top and bottom lines' ink, which one-pixel lines do not give. The
+// quartet's first system is confirmed as cut time on each stave with thick
+// lines and with thin ones; on the first stave no common time is.
+TEST(TimeSignatures, CutTimeConfirmedOnThickAndOnePixelLines) {
+  for (const char* page : {"times-quartet-cut-clean", "times-quartet-cut-thin"}) {
+    SCOPED_TRACE(page);
+    IMGSTRUCT* img = LoadImg((std::string(ORKENNA_CORPUS) + "/signatures/pages/" + page + ".tif").c_str());
+    ASSERT_NE(img, nullptr);
+    CRecogRoutines rr;
+    ASSERT_TRUE(rr.SetPage(img));
+    ASSERT_EQ(rr.FileConvert(nullptr), 1);
+    PageDescr* pd = rr.m_pageDescr;
+    ASSERT_TRUE(pd && pd->staveCount >= 4);
+    std::vector<int16_t> proj(4 * size_t(std::max(rr.m_page.width, rr.m_page.height)));
+    const int u = rr.fineUnit, left = 211, right = 232;
+    for (int s = 0; s < 4; ++s) {
+      SCOPED_TRACE(s);
+      StaveVCut c{};
+      c.x = left;
+      rr.m_cuts.GetStaveCutForDescr(c, pd->stave[s]);
+      QZRECT r{int16_t(left - 2 * u), int16_t(c.y[0] - 2 * u), int16_t(right + 2 * u), int16_t(c.y[4] + 2 * u)};
+      EXPECT_EQ(rr.CheckCCutTimeSignature(&r, &c, proj.data()), 1);
+      if (s == 0) {
+        EXPECT_EQ(rr.CheckCCommonTimeSignature(&r, &c, proj.data()), 0);
+      }
+    }
     rr.FreePage();
     FreeImg(img);
   }
