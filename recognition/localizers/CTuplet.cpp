@@ -274,6 +274,12 @@ int CTuplet::RecognizedCharToNumber(char c) {
   return -1;
 }
 
+bool CTuplet::IsNumberShaped(const ITupletNumberReader::TChar& c) {
+  int digits = 0;
+  while (size_t(digits) < c.text.size() && RecognizedCharToNumber(c.text[size_t(digits)]) >= 0) ++digits;
+  return c.rect.Height() > 0 && int64_t(c.rect.Width()) <= int64_t(c.rect.Height()) * std::max(digits, 1);
+}
+
 int CTuplet::FindNumberInTextRecogResults(const ITupletNumberReader* reader, CRect& r) {
   if (!reader) return -1;
   std::vector<ITupletNumberReader::TChar> chars;
@@ -281,7 +287,7 @@ int CTuplet::FindNumberInTextRecogResults(const ITupletNumberReader* reader, CRe
   for (const auto& c : chars) {
     if (c.text.empty()) continue;
     const int v = RecognizedCharToNumber(c.text[0]);
-    if (v < 0 || Overlap(c.rect, r) <= 0) continue;
+    if (v < 0 || !IsNumberShaped(c) || Overlap(c.rect, r) <= 0) continue;
     r = c.rect;
     return v;
   }
@@ -413,7 +419,7 @@ int CTuplet::OcrResultsToNumber(const std::vector<ITupletNumberReader::TChar>& r
   for (const auto& c : results) {
     if (c.text.empty()) continue;
     const int v = RecognizedCharToNumber(c.text[0]);
-    if (v < 0) continue;
+    if (v < 0 || !IsNumberShaped(c)) continue;
     if (!page.IsWithinPageBoundaries(ToLib(c.rect))) return -1;
     r = c.rect;
     return v;

@@ -82,6 +82,10 @@ class CTuplet {
   void InsertToEMF(CLocScoreCreator& creator, int context);
 
   // Steps of the number reading.
+  // A number read by the text engine is no wider than it is high for each of
+  // its leading digits: a tie, a slur or a pair of noteheads it takes for a
+  // digit is flat or wide.
+  static bool IsNumberShaped(const ITupletNumberReader::TChar& c);
   static int FindNumberInTextRecogResults(const ITupletNumberReader* reader, CRect& r);
   static int FindNumberInSingleDigits(const std::vector<ITupletNumberReader::TDigit>& digits, CRect& r);
   static CRect FindNumberRectBase(const CRect& area, const CRLE& rle, const StaveVCut& cut, int t, int d);

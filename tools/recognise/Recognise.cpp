@@ -19,10 +19,12 @@
 // page's barlines reach the score through them rather than directly (on the
 // corpus both ways give the sources' bar counts); the page's text (titles,
 // musical words, lyrics, chord symbols) is read and inserted too, corrected
-// with the dictionary of the application's language setting. Without it a
-// run gives the pages' systems, staves and bars only. With --ossias as well
-// the zone above every measure is searched for an ossia stave before the
-// stages, as the application does when its Ossias option is on.
+// with the dictionary of the application's language setting; tuplets are
+// searched and triplets entered as the application's settings have it.
+// Without it a run gives the pages' systems, staves and bars only. With
+// --ossias as well the zone above every measure is searched for an ossia
+// stave before the stages, as the application does when its Ossias option
+// is on.
 //
 // Exit status: 0 when every page was recognised (and the score written);
 // 2 when some pages were left out and the score of the others was written;
@@ -181,18 +183,20 @@ std::string PageName(const Page& p) {
 // What the run asks of the user is answered without one: a page that fails
 // is left out and the run goes on. The settings of the page text (text
 // recognition, the dictionary's language, lyrics, chord symbols and their
-// display) are the application's, as it starts them; the run's other
-// settings stay off.
+// display) and the two of the tuplets (517: slurs, ties and tuplets are
+// recognised, the arc search reads tuplet brackets and numbers only under it;
+// 533: of the tuplets found only triplets are entered) are the
+// application's, as it starts them; the run's other settings stay off.
 class Host : public IRecognitionHost {
  public:
   explicit Host(bool ossias) : m_ossias(ossias) {}
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
   bool GetHiddenPropertyValue_bool(int id) override {
     if (id == CRecogRoutines::kOssiaSetting) return m_ossias;
-    return IsTextSetting(id) && g_Properties->GetHiddenPropertyValue_bool(UINT(id));
+    return IsApplicationSetting(id) && g_Properties->GetHiddenPropertyValue_bool(UINT(id));
   }
   int GetHiddenPropertyValue_int(int id) override {
-    return IsTextSetting(id) ? g_Properties->GetHiddenPropertyValue_int(UINT(id)) : 0;
+    return IsApplicationSetting(id) ? g_Properties->GetHiddenPropertyValue_int(UINT(id)) : 0;
   }
   bool GetPropertyValue_bool(int id) override {
     return id == kChordDisplay && g_Properties->GetPropertyValue_bool(UINT(id));
@@ -201,8 +205,10 @@ class Host : public IRecognitionHost {
  private:
   static constexpr int kChordDisplay = 532;
   const bool m_ossias;
-  static bool IsTextSetting(int id) {
-    return id == 515 || id == 516 || id == kDictionaryLanguage || id == 534 || id == 535;
+  static constexpr int kSlursTiesAndTuplets = 517, kTripletsOnly = 533;
+  static bool IsApplicationSetting(int id) {
+    return id == 515 || id == 516 || id == kDictionaryLanguage || id == 534 || id == 535 ||
+           id == kSlursTiesAndTuplets || id == kTripletsOnly;
   }
 };
 

@@ -3,6 +3,7 @@
 // slur-shaped brackets, and the queries the insertion and the fingerings use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 
 #include "recognition/localizers/CTuplet.h"
@@ -213,6 +214,39 @@ TEST(TupletNumbers, PageTextAndSingleDigitsFirst) {
     p.reader.digits = {{varnok::Rect(100, 100, 10, 10), 6}};
     CRect r(c.areaLeft, 100, c.areaLeft + 40, 110);
     EXPECT_EQ(c.number, CTuplet::FindNumberInSingleDigits(p.reader.digits, r)) << c.areaLeft;
+  }
+}
+
+// What the text engine reads as a digit is a number only when it is no
+// wider than high for each leading digit: on the scan-like corpus pages a
+// tie read as "7", a slur as "5" and a notehead pair as "3" became tuplets.
+TEST(TupletNumbers, FlatOrLongReadingsAreNoNumber) {
+  struct Case {
+    const char* name;
+    CRect box;
+    const char* text;
+    int inText;  // found among the page's text
+    int read;    // read from a rectangle of the page (one character)
+  } cases[] = {
+      {"an upright 3", CRect(100, 100, 116, 127), "3", 3, 3},
+      {"a square 4", CRect(100, 100, 120, 120), "4", 4, 4},
+      {"a tie read as 7", CRect(100, 100, 129, 107), "7", -1, -1},
+      {"a slur read as 5", CRect(100, 100, 303, 128), "5", -1, -1},
+      {"a wide 3", CRect(100, 100, 137, 126), "3", -1, -1},
+      {"12 as one word, or a wide 1", CRect(100, 100, 132, 126), "12", 1, -1},
+  };
+  for (const Case& c : cases) {
+    TupletPage p({300});
+    p.Done();
+    p.arches().SetCurrentStave(0);
+    p.reader.pageChars = {{c.box, c.text}};
+    CRect hit(c.box.left, c.box.top, c.box.left + 10, c.box.top + 10);
+    EXPECT_EQ(c.inText, CTuplet::FindNumberInTextRecogResults(&p.reader, hit)) << c.name;
+    // The rectangle read is 10 to 30 rows high (I is 10) and holds the box.
+    p.reader.pageChars.clear();
+    p.reader.glyphs = {{c.box, c.text[0]}};
+    CRect r(c.box.left, c.box.top, c.box.right, std::max<int>(c.box.bottom, c.box.top + 20));
+    EXPECT_EQ(c.read, CTuplet::RecognizeNumberInRect(r, p.reader, p.page, p.arches().GetParams())) << c.name;
   }
 }
 
