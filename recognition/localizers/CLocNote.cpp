@@ -102,7 +102,7 @@ varnok::Rect CLocNote::CreateHeadRectForNet(const varnok::Rect& r) {
   return varnok::Rect(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
 }
 
-varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params) const {
+varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params, bool underStem) const {
   // A head cut narrower than the stave's open heads (a tilted page, a thick
   // stem) is widened away from its stem to their width: the networks reject
   // a head that their window cuts.
@@ -117,8 +117,10 @@ varnok::Rect CLocNote::HeadWindowForNet(const CLocStaveParams& params) const {
   // the window takes in the stave's stem width on the stem side as well. A
   // head whose stem jogs where a turned page was straightened ends short of
   // its ink by more, and at 150 dpi a head is only a few columns wide; cut
-  // on its stem side, the network takes it for part of a symbol.
-  const int under = std::clamp(params.GetStickWidth(), 0, (params.GetLineDistance() + 2) / 4);
+  // on its stem side, the network takes it for part of a symbol. The
+  // filled-head network beside a stem is asked without it: there the wider
+  // window took the quarter rests of a small leftover page for no rests.
+  const int under = !underStem ? 0 : std::clamp(params.GetStickWidth(), 0, (params.GetLineDistance() + 2) / 4);
   if (!m_left) r.x -= under;
   r.width += under;
   return CreateHeadRectForNet(r);

@@ -61,7 +61,7 @@ class CLocNote {
   static varnok::Rect CreateHeadRectForNet(const varnok::Rect& r);
   // The head window of this note: its rectangle, at least as wide as the
   // stave's open heads (widened away from the stem), grown as above.
-  varnok::Rect HeadWindowForNet(const CLocStaveParams& params) const;
+  varnok::Rect HeadWindowForNet(const CLocStaveParams& params, bool underStem = true) const;
   // Decides whether the candidate beside a stem (stemSide 1: the note lies
   // left of it) is an open or a solid notehead; returns m_recognized.
   int Recognize(int stemSide, int step, const CRect& candidate, CLocStaveParams& params);

@@ -400,7 +400,7 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
   // the square stays for pages that ask for it.
   note.m_notehead = c.m_rc;
   note.m_left = c.m_eSide == kLeft ? 1 : 0;
-  varnok::Rect window = note.HeadWindowForNet(params);
+  varnok::Rect window = note.HeadWindowForNet(params, false);
   if (!m_pLocPage->SolidHeadsInTheirOwnWindow()) {
     const int side = 3 * params.GetLineDistance() + 1;
     const varnok::Point m = NotesToVarnok(c.m_rc).middlePoint();
