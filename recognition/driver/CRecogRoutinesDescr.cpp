@@ -171,6 +171,30 @@ void CRecogRoutines::ImproveStaveVCut(QZRECT* win, int16_t max, int16_t d, Stave
       while (b < rows && proj[b] >= level) ++b;
       const int thick = b - a;
       if (thick > 0 && thick < 2 * fineUnit) cut->y[j] = win->top + ((a + b) >> 1);
+    } else {
+      // On a turned page a line crosses the window's rows on a slope, so
+      // its ink is shared by neighbouring rows and no single row reaches
+      // the level. The fullest row of the search range still holds the
+      // line when it and its fuller neighbour together reach the level:
+      // the line is the rows holding at least half as much ink.
+      int peak = -1;
+      for (int off = 0; off < (d >> 1) - 1; ++off) {
+        for (int r : {e - off, e + off}) {
+          if (r >= 0 && r < rows && (peak < 0 || proj[r] > proj[peak])) peak = r;
+        }
+      }
+      if (peak >= 0) {
+        const int before = peak > 0 ? proj[peak - 1] : 0;
+        const int after = peak + 1 < rows ? proj[peak + 1] : 0;
+        if (proj[peak] + std::max(before, after) > level) {
+          const int half = (proj[peak] + 1) >> 1;
+          int a = peak, b = peak + 1;
+          while (a > 0 && proj[a - 1] >= half) --a;
+          while (b < rows && proj[b] >= half) ++b;
+          const int thick = b - a;
+          if (thick < 2 * fineUnit) cut->y[j] = win->top + ((a + b) >> 1);
+        }
+      }
     }
     e = cut->y[j] + d - win->top;
   }

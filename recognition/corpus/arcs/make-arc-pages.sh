@@ -11,9 +11,8 @@
 # Ghostscript, none for a PGM), and a 300-dpi page would say 300 pixels per
 # centimetre, or 300 in no unit.
 # The committed pages were made so once; their unit was set to inch in place
-# since (the pixels and every other tag as they were made), but for
-# short-ties-noise, still in centimetres: read at 300 dpi its arcs found
-# fall (recognition/corpus/README.md, "Resolution tags").
+# since (the pixels and every other tag as they were made). Where each tie
+# and slur lies on the pages is written by make-arc-truth.py.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,12 +227,8 @@ TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
 // inch, as a scanner's page does: the TIFF reader honours the unit, so a page
 // made at 300 dpi but marked 300 pixels per centimetre is recognised as 762
 // dpi, and one marked 300 in no unit as a quarter of its width. Only the tags
-// are read, not the pixels. The pages listed are still marked in centimetres:
-// read at their true 300 dpi their figures fall (recognition/corpus/README.md),
-// and they keep the old mark until that is mended; a listed page marked in
-// inches leaves the list.
+// are read, not the pixels.
 TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
-  const std::set<std::string> stillInCentimetres{"arcs/short-ties-noise.tif"};
   TIFFSetWarningHandler(nullptr);
   int pages = 0, marked = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
@@ -242,7 +237,6 @@ TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     ASSERT_NE(tif, nullptr) << name;
     ++pages;
-    const bool listed = stillInCentimetres.count(name) != 0;
     do {
       float xres = 0, yres = 0;
       uint16_t unit = RESUNIT_INCH;
@@ -251,10 +245,6 @@ TEST(Corpus, EveryPageWithAResolutionIsMarkedInPixelsPerInch) {
       if (!hasX && !hasY) continue;
       ++marked;
       TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-      if (listed) {
-        EXPECT_EQ(unit, RESUNIT_CENTIMETER) << name << " is marked in inches now: take it off the list";
-        continue;
-      }
       EXPECT_EQ(unit, RESUNIT_INCH) << name << ": " << xres << " x " << yres
                                     << (unit == RESUNIT_CENTIMETER ? " pixels per centimetre" : " in no unit");
     } while (TIFFReadDirectory(tif));

@@ -362,4 +362,53 @@ TEST(MultithreadProgress, RunsTheJobOnAThreadOfItsOwnAndWaitsForIt) {
   EXPECT_NE(jobTask, plat::CurrentTask());
 }
 
+// A progress destroyed while its job still runs lets the job finish: the
+// job holds the workers and the pages, so it is waited for, never asked to
+// stop half-way. The job here is let go just before the progress goes and
+// then works a thousand steps, each of which would see a stop request.
+TEST(MultithreadProgress, DestroyingItWhileItsJobRunsWaitsForTheWholeJob) {
+  struct Job {
+    std::mutex lock;
+    std::condition_variable released;
+    bool go = false;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> steps{0};
+    static int Proc(CMultithreadProgressInterface*, void* data) {
+      Job& job = *static_cast<Job*>(data);
+      {
+        std::unique_lock<std::mutex> hold(job.lock);
+        job.released.wait(hold, [&job] { return job.go; });
+      }
+      for (int i = 0; i < 1000; ++i) {
+        if (plat::TaskStopRequested()) {
+          job.stopped = true;
+          return 0;
+        }
+        ++job.steps;
+        plat::YieldTask();
+      }
+      return 1;
+    }
+  };
+  Job job;
+  {
+    CMultithreadProgressInterface progress(1, 1, &Job::Proc, &job);
+    // The job thread started as Run starts it, without the display that
+    // Run would then wait on.
+    progress.m_thread.m_pOwner = &progress;
+    {
+      std::lock_guard<std::mutex> running(progress.m_thread.m_lock);
+      progress.m_thread.m_running = true;
+    }
+    ASSERT_TRUE(progress.m_thread.Run());
+    {
+      std::lock_guard<std::mutex> hold(job.lock);
+      job.go = true;
+    }
+    job.released.notify_all();
+  }
+  EXPECT_FALSE(job.stopped);
+  EXPECT_EQ(job.steps, 1000);
+}
+
 }  // namespace

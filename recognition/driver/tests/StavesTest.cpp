@@ -60,6 +60,44 @@ TEST(Staves, DrawnStavesGiveFiveLinesAtTheirRows) {
   }
 }
 
+// Staves of a turned page: every line falls a pixel every `step` pixels,
+// each line starting its steps elsewhere, so that in a cut's window the ink
+// of a line is shared by two or three rows and some lines fill no row as
+// much as others do. Every cut between the stave's ends keeps its five
+// lines within a pixel of their courses (the end cuts are refined on
+// windows on one side of them, whose middle lies on the line a slope away).
+TEST(Staves, TheCutsOfATurnedStaveLieOnItsLines) {
+  struct Case {
+    int step, thick;
+  };
+  for (const Case c : {Case{57, 2}, Case{57, 3}, Case{70, 2}, Case{-60, 2}}) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << " thick " << c.thick);
+    Drawn pg(2400, 1400);
+    const int spacing = 18;
+    auto row = [&](int s, int k, int x) {
+      return 300 + s * 300 + k * spacing + (x - 200 + 7 * k * (s + 1)) / c.step;
+    };
+    for (int s = 0; s < 3; ++s)
+      for (int k = 0; k < 5; ++k)
+        for (int x = 200; x < 2200; ++x) pg.Fill(x, row(s, k, x), x + 1, row(s, k, x) + c.thick);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ASSERT_EQ(rr.m_pageDescr->staveCount, 3);
+    for (int s = 0; s < 3; ++s) {
+      const StaveDescr& S = rr.m_pageDescr->stave[s];
+      ASSERT_GE(S.w[StaveDescr::kCutCount], 3);
+      for (int k = 1; k + 1 < S.w[StaveDescr::kCutCount]; ++k) {
+        const StaveVCut& cut = S.cut[k];
+        ASSERT_EQ(cut.lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+          EXPECT_NEAR(cut.y[j], row(s, j, cut.x) + (c.thick - 1) / 2.0, 1.0)
+              << "stave " << s << " cut " << k << " at " << cut.x << " line " << j;
+      }
+    }
+  }
+}
+
 // Staves small for the page's resolution (16-point staves tagged 762 dpi):
 // the rows the tracer adds above and below a stave to look for its ends
 // reach the stave's own outer lines. Each stave keeps its five lines, from
