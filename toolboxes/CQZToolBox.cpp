@@ -13,9 +13,9 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/text/TextEncoding.h"
-#include "platform/events/EventTarget.h"
 #include "platform/windows/HelpTag.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -519,10 +519,12 @@ int32_t ForwardToItemView(plat::EventHandlerCallRef, plat::Event* e, void* data)
     return plat::kEventNotHandledErr;
   plat::View* hit = own->window()->contentView()->viewAt(wp);
   if (!hit || hit == own || hit->superview() != own) return plat::kEventNotHandledErr;
+  // The item's view passes what it does not take on outwards, through the
+  // tool box and the window: the event has had its whole chain.
   g_forwarding = true;
-  const int32_t r = plat::sendEventToEventTarget(e, hit->target());
+  plat::sendEventToEventTarget(e, hit->target());
   g_forwarding = false;
-  return r;
+  return plat::kNoErr;
 }
 }  // namespace
 
