@@ -150,6 +150,8 @@ class ColouredBox : public RecordingBox {
     pDC->FillSolidRect(&rect, RGB(40 * (imageId % 6), 200 - 20 * (imageId % 9), 90 + 15 * (imageId % 11)));
     pDC->Draw3dRect(&rect, RGB(255, 255, 255), RGB(60, 60, 60));
   }
+  void OnRButtonDown(UINT, CPoint point) override { rightDowns.push_back(point); }
+  std::vector<CPoint> rightDowns;
 };
 
 // Every button and slider is a control view of its own in the tool box's
@@ -235,6 +237,13 @@ TEST(ToolBoxWindow, EachItemIsAControlViewThatDrawsAndAnswersForItsItem) {
   ASSERT_TRUE(send(quarter, plat::MouseAction::kRelease, 1));
   ASSERT_TRUE(pumpUntil([&] { return !box.sent.empty(); }));
   EXPECT_EQ(box.sent[0], std::make_pair(UINT(16402), true));
+
+  // The right button on an item goes to the tool box, in its coordinates.
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kPress, 2));
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kRelease, 2));
+  ASSERT_TRUE(pumpUntil([&] { return !box.rightDowns.empty(); }));
+  EXPECT_EQ(box.rightDowns[0], CPoint(quarter->m_rect.left + quarter->m_size.cx / 2,
+                                      quarter->m_rect.top + quarter->m_size.cy / 2));
 
   // Held, the half's press opens its fly-out when its view's timer fires.
   box.sent.clear();
