@@ -90,6 +90,8 @@ void CQZMiniConsole::PlaceControls() {
     x += b->m_size.cx;
   }
   if (m_pTempo != nullptr) m_pTempo->m_rect = CRect(2, kHeight - 2 - m_pTempo->m_size.cy, 2 + m_pTempo->m_size.cx, kHeight - 2);
+  // The items' own views follow them.
+  for (CQZToolBoxCtrl* c : GetControls()) c->PlaceView();
   m_size = CSize(kWidth, kHeight);
 }
 

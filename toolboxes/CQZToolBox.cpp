@@ -13,6 +13,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/HelpTag.h"
@@ -40,6 +41,87 @@ void CQZToolBoxCtrl::Enable(bool on) {
 
 void CQZToolBoxCtrl::Redraw() {
   if (m_pToolBox) m_pToolBox->RedrawItem(this);
+}
+
+CQZToolBoxCtrl::~CQZToolBoxCtrl() {
+  if (m_pView) {
+    if (m_pView->GetSafeHwnd()) m_pView->DestroyWindow();
+    delete m_pView;
+    m_pView = nullptr;
+  }
+}
+
+void CQZToolBoxCtrl::CreateView() {
+  if (m_pView || GetSignature() == 0 || !m_pToolBox || !m_pToolBox->GetSafeHwnd()) return;
+  auto* view = new CQZToolBoxCtrlView(this);
+  if (!view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, m_size.cx, m_size.cy,
+                      m_pToolBox->GetSafeHwnd(), UINT(GetID()))) {
+    delete view;
+    return;
+  }
+  m_pView = view;
+  PlaceView();
+}
+
+void CQZToolBoxCtrl::PlaceView() {
+  // An item not laid out yet keeps its view at (0, 0) in its size.
+  if (m_pView && m_pView->GetSafeHwnd() && !m_rect.IsRectEmpty())
+    m_pView->MoveWindow(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), FALSE);
+}
+
+// ---- The items' control views
+
+BEGIN_MESSAGE_MAP(CQZToolBoxCtrlView, CWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  {WM_MBUTTONDOWN, 0, 0, 0, AfxSig_v_wp, AFX_PMSG_CAST(void (CWnd::*)(UINT, CPoint), &ThisClass::OnMButtonDown)},
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_TIMER()
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+BOOL CQZToolBoxCtrlView::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD, LPCSTR, UINT) {
+  return MacCreateControlView(parentWindow, bounds, plat::FourCC(m_pItem->GetSignature()), nullptr);
+}
+
+void CQZToolBoxCtrlView::OnDraw(CDC* pDC) {
+  plat::GraphicsContext* gc = pDC ? AfxContextFromHdc(pDC->GetSafeHdc()) : nullptr;
+  if (!gc) return;
+  // The item draws at its place in the tool box; the context starts at the
+  // item's top-left corner.
+  gc->saveGState();
+  gc->translateCTM(-m_pItem->m_rect.left, -m_pItem->m_rect.top);
+  m_pItem->OnDraw(pDC);
+  gc->restoreGState();
+}
+
+void CQZToolBoxCtrlView::OnLButtonDown(UINT nFlags, CPoint point) {
+  m_pItem->m_pToolBox->MouseDown(1, nFlags, ToBox(point));
+}
+void CQZToolBoxCtrlView::OnLButtonUp(UINT nFlags, CPoint point) { m_pItem->m_pToolBox->MouseUp(nFlags, ToBox(point)); }
+void CQZToolBoxCtrlView::OnMButtonDown(UINT nFlags, CPoint point) {
+  m_pItem->m_pToolBox->MouseDown(2, nFlags, ToBox(point));
+}
+// The right button goes to the tool box (a palette's context menu).
+void CQZToolBoxCtrlView::OnRButtonDown(UINT nFlags, CPoint point) {
+  m_pItem->m_pToolBox->OnRButtonDown(nFlags, ToBox(point));
+}
+void CQZToolBoxCtrlView::OnRButtonUp(UINT nFlags, CPoint point) {
+  m_pItem->m_pToolBox->OnRButtonUp(nFlags, ToBox(point));
+}
+void CQZToolBoxCtrlView::OnMouseMove(UINT nFlags, CPoint point) {
+  m_pItem->m_pToolBox->MouseMove(nFlags, ToBox(point));
+}
+void CQZToolBoxCtrlView::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == CQZToolBox::kFlyOutTimer) m_pItem->m_pToolBox->FireTimer();
+}
+
+// The view's timer goes straight to the view, not through the message
+// queue, so that it fires in any running event loop.
+void CQZToolBoxCtrlView::TimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD) {
+  if (auto* view = dynamic_cast<CQZToolBoxCtrlView*>(CWnd::FromHandle(hWnd))) view->OnTimer(nIDEvent);
 }
 
 void CQZToolBoxCtrl::DrawBackground(CDC* pDC) const { pDC->FillSolidRect(&m_rect, kButtonFace); }
@@ -230,6 +312,7 @@ void CQZToolBoxBtn::CopyButtonProperties(const CQZToolBoxBtn* from) {
   std::copy(from->m_imageIds, from->m_imageIds + 4, m_imageIds);
   m_nID = from->m_nID;
   m_bChecked = from->m_bChecked;
+  if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetDlgCtrlID(int(m_nID));
   ShowTag(false);
   SetupTooltip();
   Redraw();
@@ -415,7 +498,44 @@ BOOL CQZToolBox::Create(CFrameWnd* frame, DWORD style, UINT id) {
     return FALSE;
   }
   m_pWindow = window;
+  for (CQZToolBoxCtrl* c : m_controls) c->CreateView();
+  InstallItemForwarding();
   return TRUE;
+}
+
+namespace {
+bool g_forwarding = false;  // an event is on its way to an item's view
+
+// A mouse event that reaches the tool box's own view over one of its
+// items' views (one made up for the tool box's view, say) goes on to that
+// item's view, unless the mouse is captured, when the capturing window
+// takes it anyway.
+int32_t ForwardToItemView(plat::EventHandlerCallRef, plat::Event* e, void* data) {
+  auto* box = static_cast<CQZToolBox*>(data);
+  plat::View* own = box->PlatformView();
+  plat::Point wp;
+  if (g_forwarding || CWnd::GetCapture() || !own ||
+      !e->get(plat::kEventParamWindowMouseLocation, plat::typeHIPoint, wp))
+    return plat::kEventNotHandledErr;
+  plat::View* hit = own->window()->contentView()->viewAt(wp);
+  if (!hit || hit == own || hit->superview() != own) return plat::kEventNotHandledErr;
+  // The item's view passes what it does not take on outwards, through the
+  // tool box and the window: the event has had its whole chain.
+  g_forwarding = true;
+  plat::sendEventToEventTarget(e, hit->target());
+  g_forwarding = false;
+  return plat::kNoErr;
+}
+}  // namespace
+
+void CQZToolBox::InstallItemForwarding() {
+  plat::View* own = PlatformView();
+  if (!own) return;
+  static const plat::EventTypeSpec kMouse[] = {{plat::kEventClassMouse, plat::kEventMouseDown},
+                                               {plat::kEventClassMouse, plat::kEventMouseUp},
+                                               {plat::kEventClassMouse, plat::kEventMouseMoved},
+                                               {plat::kEventClassMouse, plat::kEventMouseDragged}};
+  own->target()->installHandler(&ForwardToItemView, kMouse, sizeof kMouse / sizeof kMouse[0], this);
 }
 
 BOOL CQZToolBox::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD, LPCSTR, UINT) {
@@ -428,8 +548,13 @@ CQZToolBoxBtn* CQZToolBox::AddButton(UINT id, UINT up, UINT over, UINT grey, UIN
 
 CQZToolBoxBtn* CQZToolBox::AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size) {
   auto* btn = new CQZToolBoxBtn(this, id, up, over, grey, down, size);
-  m_controls.push_back(btn);
+  AddControl(btn);
   return btn;
+}
+
+void CQZToolBox::AddControl(CQZToolBoxCtrl* ctrl) {
+  m_controls.push_back(ctrl);
+  ctrl->CreateView();
 }
 
 CQZToolBoxSeparator* CQZToolBox::AddSeparator() {
@@ -461,6 +586,7 @@ CSize CQZToolBox::Layout(bool horizontal) {
         y += c->m_size.cy;
       }
     }
+    c->PlaceView();
     right = std::max(right, int(c->m_rect.right));
     bottom = std::max(bottom, int(c->m_rect.bottom));
   }
@@ -567,23 +693,40 @@ void CQZToolBox::StartFlyOutTimer(CQZToolBoxCtrl* item, UINT ms) {
     if (ms == 0) FireTimer();
     return;
   }
-  SetTimer(kFlyOutTimer, ms, nullptr);
+  // The timer runs on the item's own view when it has one.
+  if (CQZToolBoxCtrlView* view = item->GetView(); view && view->GetSafeHwnd())
+    view->SetTimer(kFlyOutTimer, ms, &CQZToolBoxCtrlView::TimerProc);
+  else
+    SetTimer(kFlyOutTimer, ms, nullptr);
 }
+
+namespace {
+void KillFlyOutTimer(CQZToolBox* box, CQZToolBoxCtrl* item) {
+  if (box->GetSafeHwnd()) box->KillTimer(CQZToolBox::kFlyOutTimer);
+  if (item)
+    if (CQZToolBoxCtrlView* view = item->GetView(); view && view->GetSafeHwnd())
+      view->KillTimer(CQZToolBox::kFlyOutTimer);
+}
+}  // namespace
 
 void CQZToolBox::StopFlyOutTimer(CQZToolBoxCtrl* item) {
   if (m_pTimerItem != item) return;
   m_pTimerItem = nullptr;
-  if (GetSafeHwnd()) KillTimer(kFlyOutTimer);
+  KillFlyOutTimer(this, item);
 }
 
 void CQZToolBox::FireTimer() {
   CQZToolBoxCtrl* item = m_pTimerItem;
   m_pTimerItem = nullptr;
-  if (GetSafeHwnd()) KillTimer(kFlyOutTimer);
+  KillFlyOutTimer(this, item);
   if (item) item->OnTimer(kFlyOutTimer);
 }
 
 void CQZToolBox::RedrawItem(CQZToolBoxCtrl* item) {
+  if (CQZToolBoxCtrlView* view = item->GetView(); view && view->GetSafeHwnd()) {
+    view->Invalidate(FALSE);
+    return;
+  }
   if (GetSafeHwnd()) InvalidateRect(&item->m_rect, FALSE);
 }
 
@@ -597,7 +740,12 @@ void CQZToolBox::OnDraw(CDC* pDC) {
   if (!pDC) return;
   CRect all(0, 0, m_size.cx, m_size.cy);
   pDC->FillSolidRect(&all, kButtonFace);
-  for (CQZToolBoxCtrl* c : m_controls) c->OnDraw(pDC);
+  // In the tool box's own window the items with views of their own are
+  // drawn by those views; a picture of the tool box (any other context)
+  // gets every item.
+  const bool onScreen = pDC->GetWindow() == this;
+  for (CQZToolBoxCtrl* c : m_controls)
+    if (!onScreen || c->GetView() == nullptr) c->OnDraw(pDC);
 }
 
 void CQZToolBox::MouseDown(UINT button, UINT flags, CPoint point) {

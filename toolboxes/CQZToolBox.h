@@ -1,6 +1,8 @@
 // CQZToolBox: a floating tool box of items (buttons, separators, sliders)
-// laid out in rows. The items are drawn and hit-tested by the tool box
-// itself, which passes them the mouse in their own coordinates. A button
+// laid out in rows. Buttons and sliders each have a control view of their
+// own in the tool box's window, which draws them and passes the mouse to
+// the tool box's routing; the tool box hands every item the mouse in the
+// item's own coordinates. A button
 // may own a fly-out, a nested tool box that opens beside it when the button
 // is held, Control-clicked, middle-clicked or dragged off; choosing a
 // button in the fly-out gives the owning (face) button that button's images
@@ -23,13 +25,14 @@ class Window;
 }
 class CQZToolBox;
 class CQZToolBoxBtn;
+class CQZToolBoxCtrlView;
 
 // The base of the tool box's items; positions are in the tool box's
 // client coordinates.
 class CQZToolBoxCtrl {
  public:
   explicit CQZToolBoxCtrl(CQZToolBox* box, CSize size) : m_size(size), m_pToolBox(box) {}
-  virtual ~CQZToolBoxCtrl() = default;
+  virtual ~CQZToolBoxCtrl();
 
   virtual int GetID() const { return 0; }
   // The item's control signature: 'tbtn' for a button, 'sldr' for a
@@ -62,12 +65,54 @@ class CQZToolBoxCtrl {
   // Fills the item's rectangle with the button face.
   void DrawBackground(CDC* pDC) const;
 
+  // The item's own control view in the tool box's window (buttons and
+  // sliders: signature GetSignature(), identifier GetID()); it draws the
+  // item through OnDraw and hands the mouse and the timers to it. Null for
+  // separators and while the tool box has no window.
+  CQZToolBoxCtrlView* GetView() const { return m_pView; }
+  // Makes the view in the tool box's window: of the item's size at (0, 0),
+  // shown; the layout then moves it to the item's place.
+  void CreateView();
+  // Puts the view where the last layout put the item.
+  void PlaceView();
+
   CSize m_size;
   CRect m_rect;  // where the last layout put the item
   CQZToolBox* m_pToolBox;
 
  protected:
   bool m_bEnabled = true;
+  CQZToolBoxCtrlView* m_pView = nullptr;  // owned
+};
+
+// The platform control view of one tool-box item: a child of the tool box's
+// view with the item's signature and command as identifier. Its drawing
+// context (of the item's size) is moved so that the item draws at its place
+// in the tool box; the mouse goes to the tool box's routing in the tool
+// box's coordinates, so hover, capture and fly-outs work as over the tool
+// box; the fly-out timer runs on this view.
+class CQZToolBoxCtrlView : public CWnd {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit CQZToolBoxCtrlView(CQZToolBoxCtrl* item) : m_pItem(item) {}
+  BOOL CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText,
+                     UINT nID) override;
+  CQZToolBoxCtrl* GetItem() const { return m_pItem; }
+
+  void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnMButtonDown(UINT nFlags, CPoint point) override;
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  void OnTimer(UINT_PTR nIDEvent) override;
+  static void TimerProc(HWND hWnd, UINT nMsg, UINT_PTR nIDEvent, DWORD dwTime);
+
+ private:
+  CPoint ToBox(CPoint point) const { return CPoint(point.x + m_pItem->m_rect.left, point.y + m_pItem->m_rect.top); }
+  CQZToolBoxCtrl* m_pItem;
 };
 
 class CQZToolBoxBtn : public CQZToolBoxCtrl {
@@ -243,12 +288,15 @@ class CQZToolBox : public CControlBar {
   BOOL CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText,
                      UINT nID) override;
   plat::Window* GetFloatingWindow() const { return m_pWindow; }
+  // Mouse events made for the tool box's own view over an item go on to
+  // the item's view.
+  void InstallItemForwarding();
 
   CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down);
   CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
   CQZToolBoxSeparator* AddSeparator();
   // Appends an item made elsewhere (a slider); the tool box owns it.
-  void AddControl(CQZToolBoxCtrl* ctrl) { m_controls.push_back(ctrl); }
+  void AddControl(CQZToolBoxCtrl* ctrl);
   const std::vector<CQZToolBoxCtrl*>& GetControls() const { return m_controls; }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;

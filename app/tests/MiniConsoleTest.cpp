@@ -62,6 +62,14 @@ TEST_F(MiniConsole, FollowsTheActiveViewAndPlaysTheScore) {
   EXPECT_EQ(console->GetButton(CQZMiniConsole::kCmdRewind)->m_rect, CRect(2, 2, 33, 26));
   EXPECT_EQ(console->GetButton(CQZMiniConsole::kCmdRecord)->m_rect, CRect(91, 2, 122, 26));
   EXPECT_EQ(console->GetTempoSlider()->m_rect, CRect(2, 26, 122, 42));
+  // Each item's own view stands where the console put the item.
+  for (CQZToolBoxCtrl* c : console->GetControls()) {
+    ASSERT_NE(c->GetView(), nullptr) << c->GetID();
+    const plat::Rect f = c->GetView()->PlatformView()->frame();
+    EXPECT_EQ(CRect(int(f.origin.x), int(f.origin.y), int(f.origin.x + f.size.width), int(f.origin.y + f.size.height)),
+              c->m_rect)
+        << c->GetID();
+  }
 
   auto* doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(SampleScorePath().c_str()));
   ASSERT_NE(doc, nullptr);

@@ -4,12 +4,14 @@
 // moves the window.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "framework/windows/CFrameWnd.h"
 #include "platform/tests/EventPump.h"
+#include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/HelpTag.h"
 #include "platform/windows/SyntheticInput.h"
@@ -137,6 +139,132 @@ TEST(ToolBoxWindow, TheSliderAndButtonControlsAnswerTheMouseInTheWindow) {
   ASSERT_TRUE(send(plat::MouseAction::kRelease, at, 1));
   ASSERT_TRUE(pumpUntil([&] { return !box.sent.empty(); }));
   EXPECT_EQ(box.sent[0], std::make_pair(UINT(33220), true));
+  box.HideSelf();
+}
+
+// Buttons in colours of their image identifiers, so that the picture shows
+// which face lies where.
+class ColouredBox : public RecordingBox {
+ public:
+  void DrawImage(CDC* pDC, UINT imageId, const CRect& rect) override {
+    pDC->FillSolidRect(&rect, RGB(40 * (imageId % 6), 200 - 20 * (imageId % 9), 90 + 15 * (imageId % 11)));
+    pDC->Draw3dRect(&rect, RGB(255, 255, 255), RGB(60, 60, 60));
+  }
+  void OnRButtonDown(UINT, CPoint point) override { rightDowns.push_back(point); }
+  std::vector<CPoint> rightDowns;
+};
+
+// Every button and slider is a control view of its own in the tool box's
+// view: signature and command as its identifier, the item's size at the
+// item's place. A click made for an item's view reaches that item, a press
+// held on a fly-out button opens the fly-out through the timer of the
+// button's view, and the window shows what the tool box draws.
+TEST(ToolBoxWindow, EachItemIsAControlViewThatDrawsAndAnswersForItsItem) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  CFrameWnd frame;
+  ColouredBox box;
+  box.m_btnSize = CSize(23, 23);
+  box.m_nColumns = 3;
+  CQZToolBoxBtn* whole = box.AddButton(16400, 1, 2, 3, 4);
+  box.AddSeparator();
+  CQZToolBoxBtn* half = box.AddButton(16401, 5, 6, 7, 8);
+  CQZToolBox* fly = half->AddToolBox(&frame, 16366);
+  CQZToolBoxBtn* eighth = fly->AddButton(16403, 9, 10, 11, 12);
+  ASSERT_TRUE(box.Create(&frame, 10258, 16384));
+  // Items added to a tool box that has its window get their views at once.
+  CQZToolBoxBtn* quarter = box.AddButton(16402, 13, 14, 15, 16, CSize(30, 20));
+  auto* slider = new CQZToolBoxSlider(&box, 1216, CSize(69, 16));
+  box.AddControl(slider);
+  box.CalcFixedLayout(FALSE, TRUE);
+  fly->CalcFixedLayout(FALSE, TRUE);
+  box.ShowSelf(CPoint(60, 60));
+  ASSERT_TRUE(pumpUntilShown(box.PlatformView()));
+
+  const plat::FourCC tbtn = plat::fourCC("tbtn"), sldr = plat::fourCC("sldr");
+  struct Expected {
+    CQZToolBoxCtrl* item;
+    plat::FourCC signature;
+    int id;
+  };
+  const std::vector<Expected> expected = {
+      {whole, tbtn, 16400}, {half, tbtn, 16401}, {quarter, tbtn, 16402}, {slider, sldr, 1216}};
+  ASSERT_EQ(box.PlatformView()->subviews().size(), expected.size()) << "separators have no view of their own";
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.id);
+    ASSERT_NE(e.item->GetView(), nullptr);
+    plat::View* v = e.item->GetView()->PlatformView();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->superview(), box.PlatformView());
+    EXPECT_EQ(v->id().signature, e.signature);
+    EXPECT_EQ(v->id().id, e.id);
+    EXPECT_EQ(box.PlatformView()->findByID(plat::ViewID{e.signature, e.id}), v);
+    EXPECT_EQ(int(v->frame().size.width), e.item->m_size.cx);
+    EXPECT_EQ(int(v->frame().size.height), e.item->m_size.cy);
+    EXPECT_EQ(int(v->frame().origin.x), e.item->m_rect.left);
+    EXPECT_EQ(int(v->frame().origin.y), e.item->m_rect.top);
+  }
+  ASSERT_NE(eighth->GetView(), nullptr) << "a fly-out's buttons have views in the fly-out's window";
+  EXPECT_EQ(eighth->GetView()->PlatformView()->superview(), fly->PlatformView());
+
+  // The screen shows the tool box's drawing: the views draw their items in
+  // place.
+  DrawingCanvas drawn(box.m_size.cx, box.m_size.cy);
+  box.OnDraw(&drawn.dc());
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(pumpUntil([&] { return box.PlatformView()->capture(&px, &w, &h) && w == box.m_size.cx; }));
+  ASSERT_EQ(h, box.m_size.cy);
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/toolbox-item-views.png", px.data(), w, h,
+                             size_t(w) * 4));
+  EXPECT_TRUE(drawn.Save(std::string(ORKENNA_BINARY_DIR) + "/toolbox-item-views-drawn.png"));
+  int differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      const Rgba d = drawn.at(x, y);
+      if (std::abs(p[0] - d.r) > 2 || std::abs(p[1] - d.g) > 2 || std::abs(p[2] - d.b) > 2) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+
+  // A click made for the quarter's own view reaches the quarter.
+  auto send = [](CQZToolBoxCtrl* item, plat::MouseAction action, int button) {
+    const CPoint at(item->m_size.cx / 2, item->m_size.cy / 2);
+    return plat::synthesizeMouse(item->GetView()->PlatformView(), action, plat::Point{double(at.x), double(at.y)},
+                                 button);
+  };
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kPress, 1));
+  EXPECT_TRUE(quarter->IsPressed());
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kRelease, 1));
+  ASSERT_TRUE(pumpUntil([&] { return !box.sent.empty(); }));
+  EXPECT_EQ(box.sent[0], std::make_pair(UINT(16402), true));
+
+  // The right button on an item goes to the tool box, in its coordinates.
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kPress, 2));
+  ASSERT_TRUE(send(quarter, plat::MouseAction::kRelease, 2));
+  ASSERT_TRUE(pumpUntil([&] { return !box.rightDowns.empty(); }));
+  EXPECT_EQ(box.rightDowns[0], CPoint(quarter->m_rect.left + quarter->m_size.cx / 2,
+                                      quarter->m_rect.top + quarter->m_size.cy / 2));
+
+  // Held, the half's press opens its fly-out when its view's timer fires.
+  box.sent.clear();
+  ASSERT_TRUE(send(half, plat::MouseAction::kPress, 1));
+  EXPECT_FALSE(fly->IsOpen());
+  ASSERT_TRUE(pumpUntil([&] { return fly->IsOpen(); }));
+  ASSERT_TRUE(pumpUntilShown(fly->PlatformView()));
+  ASSERT_TRUE(send(half, plat::MouseAction::kRelease, 1));
+  test_support::pump();
+  EXPECT_EQ(box.sent, (std::vector<std::pair<UINT, bool>>{{16401, true}})) << "the opening posts the face's command";
+
+  // Choosing in the fly-out gives the face the eighth: command and view
+  // identifier alike.
+  box.sent.clear();
+  ASSERT_TRUE(send(eighth, plat::MouseAction::kPress, 1));
+  ASSERT_TRUE(send(eighth, plat::MouseAction::kRelease, 1));
+  ASSERT_TRUE(pumpUntil([&] { return !box.sent.empty(); }));
+  EXPECT_EQ(box.sent[0], std::make_pair(UINT(16403), true));
+  EXPECT_EQ(half->GetID(), 16403);
+  EXPECT_EQ(half->GetView()->PlatformView()->id().id, 16403);
+  EXPECT_FALSE(fly->IsOpen());
   box.HideSelf();
 }
 
