@@ -315,8 +315,9 @@ class CLocStem {
   bool IsFermata(CRect& r);
   // Narrows r to the stem of a grace note in it; 1 when one was found.
   // A recognised stem of the stave (not this one) with a full-size head
-  // whose stem runs through most of the grace-note box, or whose head
-  // reaches into the box by a third of its width.
+  // whose stem runs through most of the grace-note box or beside it within
+  // half a head's width, or whose head reaches into the box by a third of
+  // its width.
   bool IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, int hw) const;
   int ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const;
   // Looks in front of the stem for a grace note (its stem found by

@@ -321,20 +321,23 @@ TEST(GraceNoteInFrontOfAStem, TheFlagOfTheNoteBeforeIsNoGraceNote) {
   // The note before the regular stem has its stem down at columns 140 to
   // 142, left of the box in front of the regular stem (155 to 180), its
   // head at the top (140 to 160) and its flag a stroke at columns 158 to
-  // 162 inside the box, which passes for a grace note's stem. Recognised
-  // with a head of full size (20 wide) it is that regular note; a head of
-  // a grace note's size (12 wide) or no recognised stem there leaves the
-  // candidate to the classifier.
+  // 162 inside the box, which passes for a grace note's stem (the box is
+  // trimmed to 148 to 168 around it). Recognised with a head of full size
+  // (20 wide) it is that regular note, whether its head reaches into the
+  // box or is held left of its stem (an up stem's head, its flag hanging
+  // into the box); a head of a grace note's size (12 wide) or no
+  // recognised stem there leaves the candidate to the classifier.
   struct Case {
     const char* what;
     bool recognised;
-    int headWidth;
+    int headLeft, headWidth;
     bool found;
   };
   const Case cases[] = {
-      {"a full-size head reaching into the box", true, 20, false},
-      {"a small head reaching into the box", true, 12, true},
-      {"no recognised stem there", false, 20, true},
+      {"a full-size head reaching into the box", true, 140, 20, false},
+      {"a full-size head left of the stem beside the box", true, 120, 20, false},
+      {"a small head reaching into the box", true, 140, 12, true},
+      {"no recognised stem there", false, 140, 20, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,8 +349,8 @@ TEST(GraceNoteInFrontOfAStem, TheFlagOfTheNoteBeforeIsNoGraceNote) {
     if (c.recognised) {
       CLocStem before(f.page.get(), false);
       before.m_rcStem = CRect(140, 100, 142, 150);
-      before.m_rcFull = CRect(140, 93, 140 + c.headWidth, 150);
-      before.AddNote(CRect(140, 93, 140 + c.headWidth, 107), 0);
+      before.m_rcFull = CRect(std::min(140, c.headLeft), 93, std::max(142, c.headLeft + c.headWidth), 150);
+      before.AddNote(CRect(c.headLeft, 93, c.headLeft + c.headWidth, 107), 0);
       f.page->GetLocStave(0)->InsertStem(0, before);
     }
     CLocStem stem(f.page.get(), true);
