@@ -130,11 +130,6 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     // The routines ask the same library for flags and doubtful dots.
     m_owner.m_facade = &library;
   }
-  // One use stays off: the grace-note classifier in front of every stem. On
-  // the corpus pages, which hold no grace notes, it reads ink in front of
-  // stems (accidentals, parts of the notes before) as grace notes, which the
-  // score then shows as extra notes.
-  m_page.SetNetworkUsesOff(CLocPage::kGraceNotesBeforeStems);
   // The solid-notehead network still looks at the heads tried beside a stem
   // in a square three spaces wide. In the head's own window it finds the
   // heads it misses there (more right notes and half notes on the thick and
