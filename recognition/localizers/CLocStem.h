@@ -325,8 +325,10 @@ class CLocStem {
   // True when r lies within a fermata of this stem.
   bool IsFermata(CRect& r);
   // Narrows r to the stem of a grace note in it; 1 when one was found.
-  // A recognised stem of the stave (not this one) that runs through most of
-  // the grace-note box and carries a full-size head inside it.
+  // A recognised stem of the stave (not this one) with a full-size head
+  // whose stem runs through most of the grace-note box or beside it within
+  // half a head's width, or whose head reaches into the box by a third of
+  // its width.
   bool IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, int hw) const;
   int ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const;
   // Looks in front of the stem for a grace note (its stem found by

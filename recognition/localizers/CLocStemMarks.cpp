@@ -348,18 +348,23 @@ bool CLocStem::IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, i
   // Where notes stand close, the box in front of a stem reaches the stem of
   // the note before it, which passes every test of a grace note's stem; its
   // head is then taken for the grace note's and the regular note removed.
-  // A recognised stem of the stave that runs through most of the box and
-  // carries a head of full size is that regular note. A grace note read as
-  // a stem of its own keeps its small head, so it is still found.
+  // A recognised stem of the stave that runs through most of the box, or
+  // beside it within half a head's width, and carries a head of full size
+  // is that regular note, wherever the head lies: its flag hangs into the
+  // box and passes for the grace note's stem. So is a note whose full-size
+  // head reaches into the box by a third of its width or more. A grace note
+  // read as a stem of its own keeps its small head, so it is still found.
   for (int i = 0; i < stave.GetStemCount(); ++i) {
     const CLocStem& other = stave.GetLocStem(i);
     if (other.m_rcStem == m_rcStem) continue;
-    CRect common;
-    if (!common.IntersectRect(&other.m_rcStem, &g) || 2 * common.Height() < g.Height()) continue;
+    CRect reach = other.m_rcStem, common;
+    reach.InflateRect(hw / 2, 0);
+    const bool through = common.IntersectRect(&reach, &g) && 2 * common.Height() >= g.Height();
     for (int n = 0; n < other.GetNoteCount(); ++n) {
       const CRect& head = other.GetLocNote(n).m_notehead;
+      if (4 * head.Width() < 3 * hw) continue;
       CRect meet;
-      if (meet.IntersectRect(&head, &g) && 4 * head.Width() >= 3 * hw) return true;
+      if (through || (meet.IntersectRect(&head, &g) && 3 * meet.Width() >= head.Width())) return true;
     }
   }
   return false;

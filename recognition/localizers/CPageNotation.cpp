@@ -146,15 +146,11 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     m_owner.m_facade = &library;
   }
   if (fill) m_page.SetFloodFill(fill.get(), blackAndWhite.get());
-  // The open-head search along the stems runs only on stems without a
-  // filled head and no longer than twice the stave, and keeps the heads the
-  // open test accepts in full (beside filled heads it took the stems' free
-  // ends for open heads and turned quarter notes into half notes). One use
-  // stays off: the grace-note classifier in front of every stem. On the
-  // corpus pages, which hold no grace notes, it reads ink in front of stems
-  // (accidentals, parts of the notes before) as grace notes, which the
-  // score then shows as extra notes.
-  m_page.SetNetworkUsesOff(CLocPage::kGraceNotesBeforeStems);
+  // Every use of the networks is on. The open-head search along the stems
+  // runs only on stems without a filled head and no longer than twice the
+  // stave, and keeps the heads the open test accepts in full (beside filled
+  // heads it took the stems' free ends for open heads and turned quarter
+  // notes into half notes).
   // The solid-notehead network looks at the heads tried beside a stem in
   // the head's own window (the page's default), where it finds the heads it
   // misses in a square three spaces wide (more right notes and half notes

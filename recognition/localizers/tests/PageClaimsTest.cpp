@@ -280,17 +280,20 @@ struct GraceFixture {
 TEST(GraceNoteInFrontOfAStem, TheNoteBeforeACloseStemIsNoGraceNote) {
   // The stem at column 150 with its head at the bottom: the note before
   // the regular stem, recognised as a stem of the stave with a head of
-  // full size (20 wide) or of a grace note's size (12 wide).
+  // full size (20 wide) or of a grace note's size (12 wide). The head it
+  // holds lies in the box, or below it (an up stem whose flag hangs into
+  // the box above its head).
   struct Case {
     const char* what;
     bool recognised;  // the stem at 150 is a stem of the stave
-    int headWidth;
+    int headWidth, headTop;
     bool found;
   };
   const Case cases[] = {
-      {"a full-size head on a recognised stem", true, 20, false},
-      {"a small head on a recognised stem", true, 12, true},
-      {"no recognised stem there", false, 20, true},
+      {"a full-size head on a recognised stem", true, 20, 150, false},
+      {"a full-size head below the box on a recognised stem", true, 20, 170, false},
+      {"a small head on a recognised stem", true, 12, 150, true},
+      {"no recognised stem there", false, 20, 150, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,12 +305,57 @@ TEST(GraceNoteInFrontOfAStem, TheNoteBeforeACloseStemIsNoGraceNote) {
       CLocStem before(f.page.get(), false);
       before.m_rcStem = CRect(150, 120, 152, 160);
       before.m_rcFull = CRect(152 - c.headWidth, 120, 152, 165);
-      before.AddNote(CRect(152 - c.headWidth, 150, 152, 162), 0);
+      before.AddNote(CRect(152 - c.headWidth, c.headTop, 152, c.headTop + 12), 0);
       f.page->GetLocStave(0)->InsertStem(0, before);
     }
     CLocStem stem(f.page.get(), true);
     stem.m_rcStem = CRect(195, 110, 197, 170);
     stem.m_rcFull = CRect(165, 110, 200, 170);
+    f.page->GetLocStave(0)->InsertStem(0, stem);
+    FixedGrace classifier(true);
+    EXPECT_EQ(stem.RecognizeGraceNote(f.page->m_mgrGraceNotes, params, classifier), c.found ? 1 : 0);
+  }
+}
+
+TEST(GraceNoteInFrontOfAStem, TheFlagOfTheNoteBeforeIsNoGraceNote) {
+  // The note before the regular stem has its stem down at columns 140 to
+  // 142, left of the box in front of the regular stem (155 to 180), its
+  // head at the top (140 to 160) and its flag a stroke at columns 158 to
+  // 162 inside the box, which passes for a grace note's stem (the box is
+  // trimmed to 148 to 168 around it). Recognised with a head of full size
+  // (20 wide) it is that regular note, whether its head reaches into the
+  // box or is held left of its stem (an up stem's head, its flag hanging
+  // into the box); a head of a grace note's size (12 wide) or no
+  // recognised stem there leaves the candidate to the classifier.
+  struct Case {
+    const char* what;
+    bool recognised;
+    int headLeft, headWidth;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a full-size head reaching into the box", true, 140, 20, false},
+      {"a full-size head left of the stem beside the box", true, 120, 20, false},
+      {"a small head reaching into the box", true, 140, 12, true},
+      {"no recognised stem there", false, 140, 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GraceFixture f;
+    f.image.Ellipse(140, 93, 20, 14);
+    f.image.Fill(140, 100, 142, 150);
+    f.image.Fill(158, 105, 162, 145);
+    CLocStaveParams& params = f.Load();
+    if (c.recognised) {
+      CLocStem before(f.page.get(), false);
+      before.m_rcStem = CRect(140, 100, 142, 150);
+      before.m_rcFull = CRect(std::min(140, c.headLeft), 93, std::max(142, c.headLeft + c.headWidth), 150);
+      before.AddNote(CRect(c.headLeft, 93, c.headLeft + c.headWidth, 107), 0);
+      f.page->GetLocStave(0)->InsertStem(0, before);
+    }
+    CLocStem stem(f.page.get(), true);
+    stem.m_rcStem = CRect(215, 110, 217, 170);
+    stem.m_rcFull = CRect(185, 110, 220, 170);
     f.page->GetLocStave(0)->InsertStem(0, stem);
     FixedGrace classifier(true);
     EXPECT_EQ(stem.RecognizeGraceNote(f.page->m_mgrGraceNotes, params, classifier), c.found ? 1 : 0);

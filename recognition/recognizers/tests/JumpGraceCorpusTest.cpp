@@ -5,9 +5,9 @@
 // recognisers installed as the headless recogniser installs them; when the
 // leftover scan starts, the page's jump-sign manager holds what the jump
 // search and its classifier accepted, and the grace-note manager what the
-// grace-note stage kept. Since the stages keep the grace-note search in
-// front of the stems off, the grace-note classifier is also asked in front
-// of every stem the page holds then ("asked"). Per page and kind: written,
+// grace-note stage kept with its search in front of every stem; the
+// grace-note classifier is also asked again in front of every stem the page
+// holds then ("asked"). Per page and kind: written,
 // found on the system the source puts it on (right) and found beyond that
 // (extra). The committed figures (recognition/corpus/JUMPS-GRACE) must not
 // get worse. ORKENNA_JUMP_GRACE_FIGURES=<file> appends the measured rows.
