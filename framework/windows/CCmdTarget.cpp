@@ -22,9 +22,13 @@ bool CCmdTarget::sm_SecondaryClickForced = false;
 
 namespace {
 
+// The stack of the handlers being run. It is never destroyed: windows that
+// static objects own (the palettes' tool boxes and their items' views) are
+// destroyed at exit, after a stack made later would have gone, and their
+// destruction still runs handlers.
 std::deque<CCmdTarget::EventHandlerData>& handlerStack() {
-  static std::deque<CCmdTarget::EventHandlerData> stack;
-  return stack;
+  static auto* stack = new std::deque<CCmdTarget::EventHandlerData>;
+  return *stack;
 }
 
 CCmdTarget::EventHandlerFunc g_functions[CCmdTarget::kMacWinEventCount];
