@@ -314,7 +314,11 @@ void CVerticalEventOrganizer::ApplyAccidentalsData() {
     for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
       if (note->GetAccidental() == 0) continue;
       for (const VEOAccidentalData& entry : m_Accidentals)
-        if (entry.pitch == note->GetPitch()) note->SetAccidentalOffset(entry.position - 1);
+        // An accidental that nothing of the event stands beside (a note
+        // outside its stem's span, as only a damaged file gives) sits at the
+        // event's left edge, not at the search's "no position found".
+        if (entry.pitch == note->GetPitch())
+          note->SetAccidentalOffset(entry.position == INT_MAX ? -1 : entry.position - 1);
     }
   }
 }
