@@ -23,12 +23,15 @@
 
 namespace {
 
-StaveDescr** Triple(PageDescr& page, StaveDescr*& current, StaveDescr** (&triple)[3]) {
-  current = &page.stave[0];
-  triple[0] = nullptr;
-  triple[1] = &current;
-  triple[2] = nullptr;
-  return triple[1];
+// The ossia search over the measure x 90..420, rows 100..300, of the page's
+// first stave (the only one of its system): inserted at position 0 when
+// insert is set, else after the last stave; right gets the ossia's right end.
+bool FindOssiaOnFirstStave(SymbolPage& p, int* right, bool insert) {
+  int16_t* traces[11];
+  for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
+  StaveDescr* current = &p.descr->stave[0];
+  StaveDescr** triple[3] = {nullptr, &current, nullptr};
+  return p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, right, p.descr.get(), insert);
 }
 
 }  // namespace
@@ -56,13 +59,8 @@ TEST(OssiaStaves, FiveEvenlySpacedStrongRows) {
     for (int g : c.gaps) rows.push_back(y += g);
     for (int r : rows) p.Line(r, 100, 100 + c.lineLength);
     p.Load();
-    int16_t* traces[11];
-    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
-    StaveDescr* current;
-    StaveDescr** triple[3];
-    Triple(*p.descr, current, triple);
     int right = -1;
-    const bool found = p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), true);
+    const bool found = FindOssiaOnFirstStave(p, &right, true);
     EXPECT_EQ(found, c.ossia);
     if (!c.ossia) {
       EXPECT_EQ(p.descr->staveCount, 1);
@@ -98,13 +96,8 @@ TEST(OssiaStaves, LinesAlongTheStavesSlopeOnATurnedPage) {
     for (int y : rows)
       for (int x = 100; x < 400; ++x) p.image.Fill(x, rowAt(y, x) - 1, x + 1, rowAt(y, x) + 1);
     p.Load();
-    int16_t* traces[11];
-    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
-    StaveDescr* current;
-    StaveDescr** triple[3];
-    Triple(*p.descr, current, triple);
     int right = -1;
-    ASSERT_TRUE(p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), true));
+    ASSERT_TRUE(FindOssiaOnFirstStave(p, &right, true));
     ASSERT_EQ(p.descr->staveCount, 2);
     const StaveDescr& o = p.descr->stave[0];
     for (int c = 0; c < 2; ++c)
@@ -123,14 +116,8 @@ TEST(OssiaStaves, RefusedWhenThePageHoldsAllItsStaves) {
     for (int k = 0; k < 5; ++k) p.Line(150 + 10 * k, 100, 400);
     p.Load();
     p.descr->staveCount = count;
-    int16_t* traces[11];
-    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
-    StaveDescr* current;
-    StaveDescr** triple[3];
-    Triple(*p.descr, current, triple);
     int right = -1;
-    const bool found =
-        p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), false);
+    const bool found = FindOssiaOnFirstStave(p, &right, false);
     EXPECT_EQ(found, count < 36);
     EXPECT_EQ(p.descr->staveCount, std::min(count + 1, 36));
     if (found) {
