@@ -14,7 +14,9 @@
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
 
 namespace {
 
@@ -251,6 +253,7 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
   const std::list<CVerticalEventChunk*> events = m_pCreator->GetVesFromCurrentStaff(0);
   auto position = events.begin();
   CVerticalEventChunk* previous = nullptr;
+  CVerticalEventChunk* first = nullptr;
   for (size_t i = 0; i < words.size(); ++i) {
     const COCRInfo& w = *words[i];
     char joiner = ' ';
@@ -272,6 +275,7 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
       }
     }
     CVerticalEventChunk* event = FindVeForLyric(events, position, anchor);
+    if (first == nullptr) first = event;
     if (event == nullptr || text.IsEmpty()) continue;
     CVerticalEventChunk* extended = nullptr;
     if (text[text.GetLength() - 1] == '_') {
@@ -286,6 +290,16 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
     }
     event->SetLyricLineDirect(CLyricSyllabe(text, joiner, verse), verse);
     previous = extended != nullptr ? extended : event;
+  }
+  // The staff's first lyric line sets where its line's lyrics stand: the
+  // lyric base of the line's first measure (which the layout reads for the
+  // whole line) becomes the staff position of the line's y.
+  if (first != nullptr && staff->m_nLyricLines == 1 && first->GetMeasure() != nullptr) {
+    CMeasure* measure = first->GetMeasure();
+    CMeasure* start = measure;
+    while (start != nullptr && !m_pCreator->IsMeasureFirstInSystem(start)) start = start->GetPrevMeasure();
+    if (start == nullptr) start = measure;
+    start->SetFavouriteMeasureParamDirect(MEASURE_VERTICAL_OFFSET, staff->GetPitchExForY(y) | PITCHEX_OWN_STAFF);
   }
   return true;
 }

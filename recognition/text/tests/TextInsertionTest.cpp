@@ -217,6 +217,38 @@ TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
   }
 }
 
+// The staff's first lyric line sets the lyric base of its line: the first
+// measure of the system, even when the line's syllables begin in a later
+// bar, gets the staff position of the line's y; later verses leave it.
+TEST(TextInsertion, TheFirstLyricLineSetsTheLyricBaseOfItsSystem) {
+  Page p;
+  p.creator.SetStaveWithNumber(0, 0);
+  // Barline x counts from the line's left end (page x 200): a bar line at page x 600.
+  ASSERT_NE(nullptr, p.creator.InsertBarlineToCurrentSystem(0, 400, -1));
+  std::vector<CVerticalEventChunk*> events;
+  for (int x : {700, 900}) {
+    CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+    ASSERT_NE(nullptr, rest);
+    events.push_back(rest->GetVerticalEvent());
+  }
+  CSystemManager* grid = p.score.GetPart(0)->GetSystemManager();
+  ASSERT_GE(grid->GetNumOfSystems(), 2);
+  CMeasure* firstBar = grid->GetSystemRef(0)->GetMeasureRef(0);
+  CMeasure* sung = events[0]->GetMeasure();
+  ASSERT_NE(firstBar, sung) << "the syllables lie in the second bar";
+  const int before = sung->GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET);
+  CLineResults line = Line({{"la", 690, 710}, {"lo", 890, 910}}, 500);
+  ASSERT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, nullptr));
+  // 40 pixels under the bottom line of a staff 20 pixels a line: four
+  // steps under it.
+  const int base = 0x08000000 | ((0x8000 - 4) << 8);
+  EXPECT_EQ(base, firstBar->GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET));
+  EXPECT_EQ(before, sung->GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET));
+  CLineResults second = Line({{"la", 690, 710}}, 530);
+  ASSERT_TRUE(p.ocr.InsertLyricLine(second, 550, 40, nullptr));
+  EXPECT_EQ(base, firstBar->GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET));
+}
+
 std::vector<std::string> Texts(const Page& p) {
   std::vector<std::string> texts;
   for (CMeasureChunk* chunk : p.Chunks(CTextChunk::kType))
