@@ -267,7 +267,11 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
     CString text = ToUtf8(macText);
     CRect anchor = w.Rect;
     const int length = macText.GetLength();
-    for (int k = 1; k <= length - 2; ++k) {
+    // A syllable anchors by its letters: an inner joiner or gap ends them,
+    // and so does the extender line read with the word ("green_"), which
+    // runs on over the notes the syllable is held across: counted in, it
+    // moved the anchor's centre onto the held note.
+    for (int k = 1; k <= length - 2 || (k == length - 1 && macText[k] == '_'); ++k) {
       const char c = macText[k];
       if (c == '-' || c == '_' || c == ' ') {
         anchor.right = anchor.left + anchor.Width() * k / length;

@@ -217,6 +217,27 @@ TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
   }
 }
 
+// A syllable read with its extender line ("green_") stands on the note
+// under its letters, and the extender on the note after it: the line's
+// length does not pull the syllable onto the held note.
+TEST(TextInsertion, ASyllableReadWithItsExtenderStandsOnItsOwnNote) {
+  Page p;
+  p.creator.SetStaveWithNumber(0, 0);
+  std::vector<CVerticalEventChunk*> events;
+  for (int x : {500, 700, 900}) {
+    CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+    ASSERT_NE(nullptr, rest);
+    events.push_back(rest->GetVerticalEvent());
+  }
+  // The letters from 480 to 580, the line on to 720.
+  CLineResults line = Line({{"green_", 480, 720}, {"sea", 880, 920}}, 500);
+  ASSERT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, nullptr));
+  EXPECT_STREQ("green", events[0]->GetLyric(0).GetText());
+  EXPECT_EQ('_', events[0]->GetLyric(0).GetSeparator());
+  EXPECT_STREQ("_", events[1]->GetLyric(0).GetText());
+  EXPECT_STREQ("sea", events[2]->GetLyric(0).GetText());
+}
+
 // The staff's first lyric line sets the lyric base of its line: the first
 // measure of the system, even when the line's syllables begin in a later
 // bar, gets the staff position of the line's y; later verses leave it.
