@@ -60,19 +60,23 @@ TEST(ResourceDictionaries, LoadWithTheRecordedCountsAndCorrectTypicalFaults) {
   EXPECT_STREQ("Stra\xc3\x9f" "enbahn und Br\xc3\xbc" "cke", text2);
 }
 
-// Characters of sung and printed texts with their Mac OS Roman bytes: each
-// comes out of a UTF-8 word list as that byte and goes back to the score as
-// the same UTF-8.
+// Characters of sung and printed texts with their Mac OS Roman bytes and
+// their bytes in the Windows Latin-1 of older text records: each comes out
+// of a UTF-8 word list as its Mac OS Roman byte, goes back to the score as
+// the same UTF-8, and a Windows Latin-1 text reaches both forms through the
+// platform's converters.
 TEST(OldEncodings, CharactersSurviveTheWayIntoAndOutOfADictionary) {
   struct Case {
     const char* utf8;
     unsigned char macRoman;
+    unsigned char windowsLatin1;
   };
   const Case cases[] = {
-      {"\xc3\xa4", 0x8A}, {"\xc3\xb6", 0x9A}, {"\xc3\xbc", 0x9F}, {"\xc3\x84", 0x80}, {"\xc3\x96", 0x85},
-      {"\xc3\x9c", 0x86}, {"\xc3\x9f", 0xA7}, {"\xc3\xa9", 0x8E}, {"\xc3\xa8", 0x8F}, {"\xc3\xa0", 0x88},
-      {"\xc3\xa7", 0x8D}, {"\xc3\xb1", 0x96}, {"\xc3\xa2", 0x89}, {"\xc3\xaa", 0x90}, {"\xc3\xae", 0x94},
-      {"\xc3\xb4", 0x99}, {"\xc3\xbb", 0x9E}, {"\xc3\xab", 0x91}, {"\xc3\xaf", 0x95}, {"\xe2\x80\x99", 0xD5},
+      {"\xc3\xa4", 0x8A, 0xE4}, {"\xc3\xb6", 0x9A, 0xF6}, {"\xc3\xbc", 0x9F, 0xFC}, {"\xc3\x84", 0x80, 0xC4},
+      {"\xc3\x96", 0x85, 0xD6}, {"\xc3\x9c", 0x86, 0xDC}, {"\xc3\x9f", 0xA7, 0xDF}, {"\xc3\xa9", 0x8E, 0xE9},
+      {"\xc3\xa8", 0x8F, 0xE8}, {"\xc3\xa0", 0x88, 0xE0}, {"\xc3\xa7", 0x8D, 0xE7}, {"\xc3\xb1", 0x96, 0xF1},
+      {"\xc3\xa2", 0x89, 0xE2}, {"\xc3\xaa", 0x90, 0xEA}, {"\xc3\xae", 0x94, 0xEE}, {"\xc3\xb4", 0x99, 0xF4},
+      {"\xc3\xbb", 0x9E, 0xFB}, {"\xc3\xab", 0x91, 0xEB}, {"\xc3\xaf", 0x95, 0xEF}, {"\xe2\x80\x99", 0xD5, 0x92},
   };
   for (const Case& c : cases) {
     const CString word = CString("a") + c.utf8 + "b";
@@ -81,6 +85,13 @@ TEST(OldEncodings, CharactersSurviveTheWayIntoAndOutOfADictionary) {
     EXPECT_EQ(c.macRoman, static_cast<unsigned char>(mac[1])) << c.utf8;
     EXPECT_STREQ(word, CEncodingConversion::Mac_ConvertEncoding(mac, plat::TextEncoding::MacRoman,
                                                                  plat::TextEncoding::UTF8))
+        << c.utf8;
+    const CString latin1 = CString("a") + CString(static_cast<char>(c.windowsLatin1)) + "b";
+    EXPECT_STREQ(word, CEncodingConversion::Mac_ConvertEncoding(latin1, plat::TextEncoding::WindowsLatin1,
+                                                                 plat::TextEncoding::UTF8))
+        << c.utf8;
+    EXPECT_STREQ(mac, CEncodingConversion::Mac_ConvertEncoding(latin1, plat::TextEncoding::WindowsLatin1,
+                                                                plat::TextEncoding::MacRoman))
         << c.utf8;
     CDictionary d;
     d.AddWord(mac);
