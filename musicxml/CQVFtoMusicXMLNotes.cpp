@@ -548,7 +548,9 @@ void CQVFtoMusicXML::PutLyric(CXMLCreator& x, CVerticalEventChunk* event) {
     x.StartElement("lyric", false, true);
     x.AddAttribute("number", verse + 1);
     x.FinishAttributeSection();
-    const bool joined = syllable.GetSeparator() != ' ';
+    // A syllable ends its word at a space or at an extender ('_': the word is
+    // held over the notes after it); any other separator joins it to the next.
+    const bool joined = syllable.GetSeparator() != ' ' && syllable.GetSeparator() != '_';
     const bool previous = m_VerseState.count(verse) != 0 && m_VerseState[verse];
     const char* syllabic = joined ? (previous ? "middle" : "begin") : (previous ? "end" : "single");
     m_VerseState[verse] = joined;

@@ -1014,6 +1014,23 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"grace", Grace, CheckGrace}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
+// A word held over the notes after it by an extender ends its word: written
+// as a single syllable with the extender, not as the start of a joined word.
+TEST(ExportScore, AWordHeldByAnExtenderEndsItsWord) {
+  Builder b;
+  b.Part(1, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {60 + 2 * i});
+  b.Lyric(notes[0], "glo", '-');
+  b.Lyric(notes[1], "ry", '_');  // the recognised form: the word, then its line
+  b.Lyric(notes[2], "_", '_');
+  b.Lyric(notes[3], "Sing", ' ');
+  const std::string doc = Export(b.Finish());
+  EXPECT_EQ(Texts(doc, "syllabic"), (Strings{"begin", "end", "single"}));
+  EXPECT_EQ(Texts(doc, "text"), (Strings{"glo", "ry", "Sing"}));
+  EXPECT_EQ(Count(doc, "<extend/>"), 1);
+}
+
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
   Builder b;
   for (int p = 0; p < 3; ++p) {
