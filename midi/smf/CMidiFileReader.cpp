@@ -232,10 +232,14 @@ bool CMidiFileReader::ReadTracks(int count) {
     TrackReadState* state = pending.top().state;
     pending.pop();
     bool drop = false;
-    if (state->m_nTime < 0) {
-      SetWarning(IDS_MIDI_TRACK_CUT);
-      drop = true;
-    } else {
+    // A track that comes back at a time no later than every waiting one's
+    // would be taken again at once: it goes on reading without the heap.
+    do {
+      if (state->m_nTime < 0) {
+        SetWarning(IDS_MIDI_TRACK_CUT);
+        drop = true;
+        break;
+      }
       m_bHitTruncation = false;
       m_pCurrentState = state;
       if (!ReadTrackEvent(state->m_pTrack, state)) {
@@ -244,9 +248,10 @@ bool CMidiFileReader::ReadTracks(int count) {
         SetError(CString());
         SetWarning(IDS_MIDI_TRACK_CUT);
         drop = true;
+        break;
       }
-      drop = drop || state->m_nNext >= state->m_nEnd || state->m_bEnded;
-    }
+      drop = state->m_nNext >= state->m_nEnd || state->m_bEnded;
+    } while (!drop && (pending.empty() || state->m_nTime <= pending.top().time));
     // Notes a dropped track left open stay open: a note-off of another
     // track may still end them.
     if (!drop) pending.push({state->m_nTime, --comeBack, state});
@@ -572,6 +577,12 @@ CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
   CMidiPart* part = track->GetPart();
   CMidiSystem* bar = state != nullptr && state->m_pCurrentBar != nullptr ? state->m_pCurrentBar : part->GetFirstSystem();
   if (bar != nullptr && bar->GetPart() != part) bar = part->GetFirstSystem();
+  // Most events fall into the bar of the track's last one: its length is
+  // asked once.
+  if (bar != nullptr && time >= bar->GetStartTime() && time < bar->GetStartTime() + bar->GetMeasureDuration()) {
+    if (state != nullptr) state->m_pCurrentBar = bar;
+    return bar->GetMeasureByTrack(track);
+  }
   // A track's times never decrease, except that notes end at earlier bars'
   // times than the track's own latest event: walk back when needed.
   while (bar != nullptr && time < bar->GetStartTime() && bar->GetPrevSystem() != nullptr) bar = bar->GetPrevSystem();
