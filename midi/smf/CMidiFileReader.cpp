@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <queue>
 #include <vector>
 
 #include "score-base/midi-link/CMidiInstrument.h"
@@ -214,26 +213,44 @@ bool CMidiFileReader::ReadTracks(int count) {
   // next event is at the same time as others' goes before them when it
   // comes back (so it goes on reading at that time); at the start, ties keep
   // file order. A heap keeps each turn at a logarithm of the number of
-  // tracks, however the tracks' times interleave.
+  // tracks, however the tracks' times interleave. The track being read
+  // stays at the heap's front and takes its new place there in one pass
+  // when it comes back.
   struct Turn {
     long time;
     long order;
     TrackReadState* state;
   };
   auto later = [](const Turn& a, const Turn& b) { return a.time != b.time ? a.time > b.time : a.order > b.order; };
-  std::priority_queue<Turn, std::vector<Turn>, decltype(later)> pending(later);
+  std::vector<Turn> pending;
   long order = 0;
   for (CMidiTrack* track : m_Tracks) {
     TrackReadState* state = StateOf(track);
-    if (state->m_nNext < state->m_nEnd) pending.push({state->m_nTime, order++, state});
+    if (state->m_nNext < state->m_nEnd) pending.push_back({state->m_nTime, order++, state});
   }
+  std::make_heap(pending.begin(), pending.end(), later);
+  // The front's turn goes down to its place among the others.
+  auto settleFront = [&pending, &later]() {
+    const size_t n = pending.size();
+    const Turn moving = pending[0];
+    size_t k = 0;
+    for (size_t child = 1; child < n; child = 2 * k + 1) {
+      if (child + 1 < n && later(pending[child], pending[child + 1])) ++child;
+      if (!later(moving, pending[child])) break;
+      pending[k] = pending[child];
+      k = child;
+    }
+    pending[k] = moving;
+  };
   long comeBack = 0;
   while (!pending.empty()) {
-    TrackReadState* state = pending.top().state;
-    pending.pop();
+    TrackReadState* state = pending.front().state;
+    // The earliest of the other tracks: one of the front's two children.
+    const Turn* next = pending.size() < 2 ? nullptr : &pending[1];
+    if (pending.size() > 2 && later(pending[1], pending[2])) next = &pending[2];
     bool drop = false;
     // A track that comes back at a time no later than every waiting one's
-    // would be taken again at once: it goes on reading without the heap.
+    // would be taken again at once: it goes on reading.
     do {
       if (state->m_nTime < 0) {
         SetWarning(IDS_MIDI_TRACK_CUT);
@@ -251,10 +268,16 @@ bool CMidiFileReader::ReadTracks(int count) {
         break;
       }
       drop = state->m_nNext >= state->m_nEnd || state->m_bEnded;
-    } while (!drop && (pending.empty() || state->m_nTime <= pending.top().time));
+    } while (!drop && (next == nullptr || state->m_nTime <= next->time));
     // Notes a dropped track left open stay open: a note-off of another
     // track may still end them.
-    if (!drop) pending.push({state->m_nTime, --comeBack, state});
+    if (drop) {
+      pending.front() = pending.back();
+      pending.pop_back();
+    } else {
+      pending.front() = {state->m_nTime, --comeBack, state};
+    }
+    if (!pending.empty()) settleFront();
   }
   // A track cut short leaves its message for the caller's warning.
   if (m_nWarning != 0) SetError(m_nWarning);
