@@ -70,15 +70,19 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // same order of events at the end of it. The second end's identifier is
   // still taken, so that later objects get the identifiers they got before.
   // On a track of a staff, or of the automatic drums, taking the end out
-  // and in again also updates the score's automatic program changes: those
+  // and in again also updates the score's automatic program changes, and
+  // while the model has a playback state it tells the state that the end
+  // left (its buffered release and its place in the playing order): those
   // notes take the rebuild.
   CMidiDurationEndEvent* ownEnd = note->GetEnd();
   const long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  CMidi* ownMidi = note->GetMidi();
   if (note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
       ownEnd->GetSplitNote() == nullptr && !(length > ownRoom && ownRoom > 0) &&
-      note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+      (ownMidi == nullptr || ownMidi->GetState() == nullptr) && note->GetCorrespondingScoreObject() == nullptr &&
+      !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
     if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
-      if (CMidi* midi = note->GetMidi()) midi->GenID();
+      if (ownMidi != nullptr) ownMidi->GenID();
       note->SetDurations(length, length);
     } else {
       note->SetDisplayDuration(length);
