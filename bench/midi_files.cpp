@@ -249,11 +249,13 @@ Performance DensePerformance(double megabytes) {
 }
 
 // ORKENNA_MIDI_WRITE_DENSE=<MB>:<file> writes the performance of that size
-// into the file (for profiling the read outside the benchmark).
+// (above 0, at most 64 MB) into the file, for profiling the read outside
+// the benchmark.
 bool WriteDenseFile(const char* request) {
   const char* colon = std::strchr(request, ':');
-  if (colon == nullptr) return false;
-  const Performance performance = DensePerformance(std::atof(request));
+  const double megabytes = std::atof(request);
+  if (colon == nullptr || !(megabytes > 0 && megabytes <= 64)) return false;
+  const Performance performance = DensePerformance(megabytes);
   FILE* out = std::fopen(colon + 1, "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(performance.bytes.data(), 1, performance.bytes.size(), out) == performance.bytes.size();
