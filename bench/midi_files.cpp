@@ -32,6 +32,9 @@
 // sustain pedal and a pitch bend, all at the first tick, so that each event
 // belongs among the earlier ones of its bar rather than after them; N and 2N
 // rounds show whether placing them grows with the square of their number.
+//
+// ORKENNA_MIDI_WRITE_DENSE=<MB>:<file> makes the program write the
+// performance of that size into the file and end, for a profiler's runs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +96,9 @@ bool ReadOne(const std::string& path) {
 }
 
 long ResidentBytes();
+struct Performance;
+Performance DensePerformance(double megabytes);
+bool WriteDenseFile(const char* request);
 
 // Started with ORKENNA_MIDI_READ=<file>, the program reads that file and
 // ends (status 0 when it was read), before the benchmarks start (with an
@@ -100,6 +107,7 @@ long ResidentBytes();
 // resident bytes the read added (the model kept, the reader gone).
 struct ReadInFreshProcess {
   ReadInFreshProcess() {
+    if (const char* request = std::getenv("ORKENNA_MIDI_WRITE_DENSE")) _exit(WriteDenseFile(request) ? 0 : 1);
     const char* path = std::getenv("ORKENNA_MIDI_READ");
     if (path == nullptr) return;
     if (*path == 0) _exit(0);
@@ -238,6 +246,20 @@ Performance DensePerformance(double megabytes) {
   }
   out.bytes = Header(1, tracks + 1, static_cast<int>(quarter)) + tracksBytes;
   return out;
+}
+
+// ORKENNA_MIDI_WRITE_DENSE=<MB>:<file> writes the performance of that size
+// (above 0, at most 64 MB) into the file, for profiling the read outside
+// the benchmark.
+bool WriteDenseFile(const char* request) {
+  const char* colon = std::strchr(request, ':');
+  const double megabytes = std::atof(request);
+  if (colon == nullptr || !(megabytes > 0 && megabytes <= 64)) return false;
+  const Performance performance = DensePerformance(megabytes);
+  FILE* out = std::fopen(colon + 1, "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(performance.bytes.data(), 1, performance.bytes.size(), out) == performance.bytes.size();
+  return std::fclose(out) == 0 && written;
 }
 
 // A format 0 file: a 4/4 meter, then `bars` bars of four quarter notes

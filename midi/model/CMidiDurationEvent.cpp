@@ -83,8 +83,10 @@ void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
   end->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
                                  GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   if (CMidiMeasure* measure = GetMeasure()) {
-    if (end->GetMeasure() == nullptr) measure->InsertEvent(end);
-    if (end->GetMeasure() == measure) measure->SortEvent(end, this);
+    if (end->GetMeasure() == nullptr)
+      measure->InsertEventBehind(end, this);
+    else if (end->GetMeasure() == measure)
+      measure->SortEvent(end, this);
   }
 }
 

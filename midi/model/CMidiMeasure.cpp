@@ -239,6 +239,15 @@ CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator f
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
   if (Find(event) != m_Events.end()) return true;
+  if (event == m_pBehindEvent) {
+    // Placed as SortEvent(event, m_pBehindPlace) would place it.
+    EventList::iterator place = LowerPlace(std::next(m_pBehindPlace->m_itListed), event);
+    m_pBehindEvent = m_pBehindPlace = nullptr;
+    m_TailRanks.clear();
+    ListAt(place, event);
+    CountEvent(event, true);
+    return true;
+  }
   // The list is kept in order: the event goes in at its place, behind the
   // events that compare equal to it.
   EventList::iterator place = UpperPlace(event);
@@ -247,6 +256,19 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (!atEnd) m_pLastPlaced = event;
   NoteTailPlace(event);
   CountEvent(event, true);
+  return true;
+}
+
+bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after) {
+  if (after == nullptr || after->m_pListedIn != this || event->GetMeasure() != nullptr) {
+    InsertEvent(event);
+    if (event->GetMeasure() == this) SortEvent(event, after);
+    return true;
+  }
+  m_pBehindEvent = event;
+  m_pBehindPlace = after;
+  InsertEvent(event);
+  m_pBehindEvent = m_pBehindPlace = nullptr;
   return true;
 }
 

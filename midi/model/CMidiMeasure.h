@@ -73,6 +73,11 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // Always true; see the protocol above. An event already listed is not
   // listed twice.
   bool InsertEvent(CMidiTrackEvent* event);
+  // InsertEvent and then SortEvent(event, after) in one step: the event,
+  // in no measure yet, is listed straight at the place behind `after` that
+  // the sort gives it (a duration event's new end event behind its start).
+  // Always true.
+  bool InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after);
   // Always true; see the protocol above.
   bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);
   // Every event leaves through its own RemoveSelfFromMeasure.
@@ -262,6 +267,10 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   EventList m_Events;  // owned
   // The event that UpperPlace placed last away from the end, or null.
   CMidiTrackEvent* m_pLastPlaced = nullptr;
+  // While InsertEventBehind runs: the event it lists and the listed event
+  // it goes behind.
+  CMidiTrackEvent* m_pBehindEvent = nullptr;
+  CMidiTrackEvent* m_pBehindPlace = nullptr;
   // The first and the last event of each rank at m_nTailTime, all listed
   // here (taking any event out forgets them); empty while not needed.
   struct RankPlaces {

@@ -63,6 +63,34 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // note's own bar, so no search from the first bar is needed.
   if (m_pPart != nullptr) m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
 
+  // A note alone in its chain whose new length stays within its bar (every
+  // note a file's release ends there) keeps its end event listed and only
+  // moves it: the rebuild below would take the end out, let the new length
+  // make a second end, delete that and list the first one again, with the
+  // same order of events at the end of it. The second end's identifier is
+  // still taken, so that later objects get the identifiers they got before.
+  // On a track of a staff, or of the automatic drums, taking the end out
+  // and in again also updates the score's automatic program changes, and
+  // while the model has a playback state it tells the state that the end
+  // left (its buffered release and its place in the playing order): those
+  // notes take the rebuild.
+  CMidiDurationEndEvent* ownEnd = note->GetEnd();
+  const long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  CMidi* ownMidi = note->GetMidi();
+  if (note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
+      ownEnd->GetSplitNote() == nullptr && !(length > ownRoom && ownRoom > 0) &&
+      (ownMidi == nullptr || ownMidi->GetState() == nullptr) && note->GetCorrespondingScoreObject() == nullptr &&
+      !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+    if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
+      if (ownMidi != nullptr) ownMidi->GenID();
+      note->SetDurations(length, length);
+    } else {
+      note->SetDisplayDuration(length);
+      measure->SortEvent(ownEnd, note);
+    }
+    return true;
+  }
+
   // The chain's end event waits aside while the chain is rebuilt.
   CMidiNote* oldLast = note->GetLastTiedNote();
   CMidiDurationEndEvent* end = oldLast->GetEnd();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <queue>
 #include <vector>
 
 #include "score-base/midi-link/CMidiInstrument.h"
@@ -214,28 +213,50 @@ bool CMidiFileReader::ReadTracks(int count) {
   // next event is at the same time as others' goes before them when it
   // comes back (so it goes on reading at that time); at the start, ties keep
   // file order. A heap keeps each turn at a logarithm of the number of
-  // tracks, however the tracks' times interleave.
+  // tracks, however the tracks' times interleave. The track being read
+  // stays at the heap's front and takes its new place there in one pass
+  // when it comes back.
   struct Turn {
     long time;
     long order;
     TrackReadState* state;
   };
   auto later = [](const Turn& a, const Turn& b) { return a.time != b.time ? a.time > b.time : a.order > b.order; };
-  std::priority_queue<Turn, std::vector<Turn>, decltype(later)> pending(later);
+  std::vector<Turn> pending;
   long order = 0;
   for (CMidiTrack* track : m_Tracks) {
     TrackReadState* state = StateOf(track);
-    if (state->m_nNext < state->m_nEnd) pending.push({state->m_nTime, order++, state});
+    if (state->m_nNext < state->m_nEnd) pending.push_back({state->m_nTime, order++, state});
   }
+  std::make_heap(pending.begin(), pending.end(), later);
+  // The front's turn goes down to its place among the others.
+  auto settleFront = [&pending, &later]() {
+    const size_t n = pending.size();
+    const Turn moving = pending[0];
+    size_t k = 0;
+    for (size_t child = 1; child < n; child = 2 * k + 1) {
+      if (child + 1 < n && later(pending[child], pending[child + 1])) ++child;
+      if (!later(moving, pending[child])) break;
+      pending[k] = pending[child];
+      k = child;
+    }
+    pending[k] = moving;
+  };
   long comeBack = 0;
   while (!pending.empty()) {
-    TrackReadState* state = pending.top().state;
-    pending.pop();
+    TrackReadState* state = pending.front().state;
+    // The earliest of the other tracks: one of the front's two children.
+    const Turn* next = pending.size() < 2 ? nullptr : &pending[1];
+    if (pending.size() > 2 && later(pending[1], pending[2])) next = &pending[2];
     bool drop = false;
-    if (state->m_nTime < 0) {
-      SetWarning(IDS_MIDI_TRACK_CUT);
-      drop = true;
-    } else {
+    // A track that comes back at a time no later than every waiting one's
+    // would be taken again at once: it goes on reading.
+    do {
+      if (state->m_nTime < 0) {
+        SetWarning(IDS_MIDI_TRACK_CUT);
+        drop = true;
+        break;
+      }
       m_bHitTruncation = false;
       m_pCurrentState = state;
       if (!ReadTrackEvent(state->m_pTrack, state)) {
@@ -244,12 +265,19 @@ bool CMidiFileReader::ReadTracks(int count) {
         SetError(CString());
         SetWarning(IDS_MIDI_TRACK_CUT);
         drop = true;
+        break;
       }
-      drop = drop || state->m_nNext >= state->m_nEnd || state->m_bEnded;
-    }
+      drop = state->m_nNext >= state->m_nEnd || state->m_bEnded;
+    } while (!drop && (next == nullptr || state->m_nTime <= next->time));
     // Notes a dropped track left open stay open: a note-off of another
     // track may still end them.
-    if (!drop) pending.push({state->m_nTime, --comeBack, state});
+    if (drop) {
+      pending.front() = pending.back();
+      pending.pop_back();
+    } else {
+      pending.front() = {state->m_nTime, --comeBack, state};
+    }
+    if (!pending.empty()) settleFront();
   }
   // A track cut short leaves its message for the caller's warning.
   if (m_nWarning != 0) SetError(m_nWarning);
@@ -572,6 +600,12 @@ CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
   CMidiPart* part = track->GetPart();
   CMidiSystem* bar = state != nullptr && state->m_pCurrentBar != nullptr ? state->m_pCurrentBar : part->GetFirstSystem();
   if (bar != nullptr && bar->GetPart() != part) bar = part->GetFirstSystem();
+  // Most events fall into the bar of the track's last one: its length is
+  // asked once.
+  if (bar != nullptr && time >= bar->GetStartTime() && time < bar->GetStartTime() + bar->GetMeasureDuration()) {
+    if (state != nullptr) state->m_pCurrentBar = bar;
+    return bar->GetMeasureByTrack(track);
+  }
   // A track's times never decrease, except that notes end at earlier bars'
   // times than the track's own latest event: walk back when needed.
   while (bar != nullptr && time < bar->GetStartTime() && bar->GetPrevSystem() != nullptr) bar = bar->GetPrevSystem();

@@ -1,8 +1,11 @@
 // Tracks with notes: the automatic program change of a staff track, a note
-// lengthened over two bar lines and back, sustain pedals at one tick, and
-// the drum bars filled from a pattern over a multi-bar rest.
+// lengthened over two bar lines and back, a note resized within its bar
+// (its end among the events of its new time, the identifiers it takes),
+// sustain pedals at one tick, and the drum bars filled from a pattern over a
+// multi-bar rest.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/tests/MidiTestSupport.h"
@@ -87,6 +91,42 @@ TEST(MidiTrackNotes, ANoteLengthenedOverTwoBarLinesAndBackLeavesTheBarsAsTheyWer
   ASSERT_TRUE(f.track->SetNoteLength(note, 120));
   EXPECT_EQ(note->GetNextTiedNote(), nullptr);
   EXPECT_EQ(f.Layout(), before);
+}
+
+// The resize keeps the note's own end event: it goes first among the events
+// of its new time (before the end already there), and the resize takes one
+// identifier when the length changes and none when it stays, so that the
+// objects made after it get the identifiers they always got.
+TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier) {
+  NotesFixture f;
+  CMidiMeasure* bar = f.Measure(0);
+  auto* early = new CMidiNote(f.midi.GenID(), 60, 80, 0, 120);
+  auto* other = new CMidiNote(f.midi.GenID(), 62, 80, 60, 180);
+  bar->InsertEvent(early);
+  bar->InsertEvent(other);
+  auto* control = new CMidiControlEvent(f.midi.GenID());
+  control->SetControllerNumber(11);
+  control->SetValue(70);
+  control->SetTimes(240, 240);
+  bar->InsertEvent(control);
+  CMidiDurationEndEvent* end = early->GetEnd();
+  CMidiDurationEndEvent* otherEnd = other->GetEnd();
+  ASSERT_NE(end, nullptr);
+  ASSERT_NE(otherEnd, nullptr);
+  const std::list<CMidiTrackEvent*> moved{early, other, end, otherEnd, control};
+
+  const unsigned int before = f.midi.GenID();
+  ASSERT_TRUE(f.track->SetNoteLength(early, 240));
+  EXPECT_EQ(f.midi.GenID(), before + 2);
+  EXPECT_EQ(early->GetEnd(), end);
+  EXPECT_EQ(end->GetTime(MIDI_TIME_PLAYED), 240);
+  EXPECT_EQ(end->GetTime(MIDI_TIME_DISPLAY), 240);
+  EXPECT_EQ(bar->GetEvents(), moved);
+
+  const unsigned int again = f.midi.GenID();
+  ASSERT_TRUE(f.track->SetNoteLength(early, 240));
+  EXPECT_EQ(f.midi.GenID(), again + 1);
+  EXPECT_EQ(bar->GetEvents(), moved);
 }
 
 TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
