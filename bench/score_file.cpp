@@ -38,7 +38,10 @@
 //
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
 // the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer;
-// with ORKENNA_SCORE_RESAVE=path it saves the first score it loaded to path.
+// with ORKENNA_SCORE_RESAVE=path it saves the first score it loaded to path
+// (ORKENNA_SCORE_LOAD_RESAVE=path: the score a fresh process loaded); with ORKENNA_SCORE_LARGE=path
+// the long score is written to path and kept there, to load it again (under
+// a profiler, or with another build of this program).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchDocument.h"
@@ -147,6 +150,8 @@ struct LoadInFreshProcess {
           std::fclose(out);
         }
       }
+      // After the memory report, which it would otherwise raise.
+      if (const char* out = std::getenv("ORKENNA_SCORE_LOAD_RESAVE"); ok && out != nullptr) WriteFile(out, SaveBytes(score));
       std::fflush(nullptr);
       _exit(ok ? 0 : 1);
     }
@@ -290,16 +295,24 @@ struct LongScore {
     BuildScore(score, doc, kStaves, kLargeBars);
     score.RearrangePages(nullptr);
     pages = score.GetPart(0)->GetNumberOfPages();
-    char name[] = "/tmp/orkenna-bench-large-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path = name;
+    if (const char* kept = std::getenv("ORKENNA_SCORE_LARGE")) {
+      path = kept;
+      keep = true;
+    } else {
+      char name[] = "/tmp/orkenna-bench-large-XXXXXX";
+      const int fd = mkstemp(name);
+      if (fd >= 0) close(fd);
+      path = name;
+    }
     const std::vector<char> bytes = SaveBytes(score);
     size = bytes.size();
     if (!WriteFile(path, bytes)) size = 0;
   }
-  ~LongScore() { std::remove(path.c_str()); }
+  ~LongScore() {
+    if (!keep) std::remove(path.c_str());
+  }
   std::string path;
+  bool keep = false;
   size_t size = 0;
   int pages = 0;
 };

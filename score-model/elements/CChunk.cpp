@@ -10,12 +10,14 @@
 
 namespace {
 
-bool Lists(const std::list<int>& indices, int index) {
+template <class Indices>
+bool Lists(const Indices& indices, int index) {
   return std::find(indices.begin(), indices.end(), index) != indices.end();
 }
 
 }  // namespace
 
+const std::vector<int> CChunk::kNoRects;
 const std::list<int> CChunk::kNoIndices;
 
 CChunk::CChunk(unsigned long type, unsigned int id) : CScoreObject(type, id), m_bHidden(FALSE) {}
@@ -51,7 +53,7 @@ CChunk::Places& CChunk::MadePlaces() {
 
 void CChunk::ReleaseItemsNotIn(const CChunk& other) {
   if (m_pPlaces == nullptr) return;
-  const std::list<int> rects = m_pPlaces->rects;
+  const std::vector<int> rects = m_pPlaces->rects;
   for (int index : rects)
     if (other.GetRectPool() != GetRectPool() || !Lists(other.GetRects(), index)) CChunk::RemoveRect(index, true);
   const std::list<int> points = m_pPlaces->points;
@@ -93,8 +95,12 @@ void CChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>*, std::list<int
 bool CChunk::Remove(CScoreOperator*, CStaffRect*) { return false; }
 
 void CChunk::RemoveRect(int index, bool free) {
-  if (m_pPlaces == nullptr || !Lists(m_pPlaces->rects, index)) return;
-  m_pPlaces->rects.remove(index);
+  if (m_pPlaces == nullptr) return;
+  // One walk: the first entry found, then any repeat of it after that.
+  std::vector<int>& rects = m_pPlaces->rects;
+  const auto listed = std::find(rects.begin(), rects.end(), index);
+  if (listed == rects.end()) return;
+  rects.erase(std::remove(listed, rects.end(), index), rects.end());
   CRectManager<CStaffRect>* pool = m_pPlaces->rectPool;
   CStaffRect* rect = pool != nullptr ? pool->GetAt(index) : nullptr;
   // Only the chunk the rectangle names detaches it and gives it back.

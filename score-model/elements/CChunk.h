@@ -19,6 +19,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "score-model/elements/CRectManager.h"
 #include "score-model/structure/CScoreObject.h"
@@ -139,7 +140,7 @@ class CChunk : public CScoreObject {
   void DrawAllOnStaff(void* staff, CScoreDC* dc, void* currentStaff, unsigned long flags, bool b);
 
   // Empty lists and null pools while the chunk has had neither.
-  const std::list<int>& GetRects() const { return m_pPlaces != nullptr ? m_pPlaces->rects : kNoIndices; }
+  const std::vector<int>& GetRects() const { return m_pPlaces != nullptr ? m_pPlaces->rects : kNoRects; }
   const std::list<int>& GetEditShapePoints() const {
     return m_pPlaces != nullptr ? m_pPlaces->points : kNoIndices;
   }
@@ -151,11 +152,15 @@ class CChunk : public CScoreObject {
  private:
   // Where the chunk stands in the laid-out score.
   struct Places {
-    std::list<int> rects;                              // indices into the rectangle pool
+    // Indices into the rectangle pool. An array, not a list: a layout adds and
+    // takes off hundreds of thousands of them, and most chunks hold one to a
+    // few, which a node per index made an allocation each.
+    std::vector<int> rects;
     std::list<int> points;                             // indices into the edit point pool
     CRectManager<CStaffRect>* rectPool = nullptr;      // set by AddRect
     CRectManager<CEditShapePoint>* pointPool = nullptr;  // set by AddEditShapePoint
   };
+  static const std::vector<int> kNoRects;
   static const std::list<int> kNoIndices;
 
   // The places, made when first needed.

@@ -95,6 +95,11 @@ class CLongChunkData : public CScoreObject {
   virtual void SetHiddenDirect(bool hidden) { m_bHidden = hidden; }
   // Rebuilds the per-measure pieces.
   virtual void CheckMeasures() = 0;
+  // Rebuilds the pieces as CheckMeasures does, where a RecalculateSelf
+  // follows before anything reads their layout (a staff finishing its load
+  // rebuilds every spanner, then lays every one out): kinds whose check ends
+  // in their layout leave it to that call.
+  virtual void CheckMeasuresBeforeLayOut() { CheckMeasures(); }
   // Lays the pieces out.
   virtual void RecalculateSelf() = 0;
   // Whether the spanner still has what it needs.

@@ -158,9 +158,13 @@ void CLongChunkPiecedData::RebuildPiecesBetween(CMeasure* first, CMeasure* last)
 }
 
 void CLongChunkPiecedData::CheckMeasures() {
+  CheckMarkerPieces();
+  RecalculateSelf();
+}
+
+void CLongChunkPiecedData::CheckMarkerPieces() {
   CheckMarkerMeasures(m_Pieces, [this](unsigned int id) -> CLongChunk* { return MakePiece(id); });
   Reassociate();
-  RecalculateSelf();
 }
 
 void CLongChunkPiecedData::RecalculateSelf() {

@@ -59,6 +59,8 @@ class CLongChunkPiecedData : public CLongChunkData {
  protected:
   // A new piece of the kind with an identifier.
   virtual CLongChunkPiece* MakePiece(unsigned int id) = 0;
+  // CheckMeasures of the marker kinds without its RecalculateSelf.
+  void CheckMarkerPieces();
   // Rebuilds the pieces from measure first to measure last (see
   // CLongChunkData::RebuildPieces).
   void RebuildPiecesBetween(CMeasure* first, CMeasure* last);

@@ -64,6 +64,7 @@ class CSlurChunkData : public CArcChunkData {
   void PasteCopyOfSelf(CStaff* staff, CScoreOperator* op, CPasteAssociationsMap* map, int, int shift) override;
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* other) override;
   void Reassociate() override { ReassociateStems(); }
+  void CheckMeasuresBeforeLayOut() override { CheckMarkerPieces(); }
   // The MIDI slur takes the notes of every associated stem.
   void ReassociateMidi() override;
   // The MIDI twin when it is a CMidiSlur, else null; the setter links one.

@@ -195,14 +195,20 @@ void CTieChunkData::SetPropertyDirect(LongChunkProperty key, int value) {
 // Pieces and shape.
 
 void CTieChunkData::CheckMeasures() {
+  if (RebuildPiecesBetweenNotes()) RecalculateSelf();
+}
+
+void CTieChunkData::CheckMeasuresBeforeLayOut() { RebuildPiecesBetweenNotes(); }
+
+bool CTieChunkData::RebuildPiecesBetweenNotes() {
   CMeasure* first = TieNoteMeasureOf(m_pNotes[0]);
   CMeasure* last = TieNoteMeasureOf(m_pNotes[1]);
   if (first == nullptr || last == nullptr) {
     DestroyPieces();
-    return;
+    return false;
   }
   RebuildPiecesBetween(first, last);
-  RecalculateSelf();
+  return true;
 }
 
 void CTieChunkData::RecalculateSelf() {

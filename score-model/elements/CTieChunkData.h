@@ -63,6 +63,7 @@ class CTieChunkData : public CArcChunkData {
   // The pieces from the first note's stem's measure to the second's; none
   // when a note or its stem is missing.
   void CheckMeasures() override;
+  void CheckMeasuresBeforeLayOut() override;
   // From the first stem's position to the second's; the total goes to
   // point 3's x; then the shape follows.
   void RecalculateSelf() override;
@@ -98,6 +99,9 @@ class CTieChunkData : public CArcChunkData {
 
  private:
   static constexpr int kNoteList = 2;
+  // The pieces from the first note's stem's measure to the second's: false
+  // when a note or its stem is missing (the pieces are destroyed then).
+  bool RebuildPiecesBetweenNotes();
   // The height rule with a unit u.
   static int HeightFor(int unit, int length);
 

@@ -427,9 +427,14 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   step();
   if (whole) {
-    CScoreObjectMap byId;
-    list.CreateMap(byId);
-    for (CScoreObject* object : list) object->ConnectSelf(byId);
+    {
+      // The map goes once the objects are connected: the checks after it
+      // make lists of every object, and a large score's load needs the most
+      // memory here.
+      CScoreObjectMap byId;
+      list.CreateMap(byId);
+      for (CScoreObject* object : list) object->ConnectSelf(byId);
+    }
     step();
     CIDRecalculator recalculate(generator);
     recalculate(list);

@@ -1,6 +1,7 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <list>
 #include <set>
 #include <vector>
@@ -115,18 +116,22 @@ void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
 
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
   // Identifiers are unique in a renumbered batch: an object is known by its
-  // identifier and type, which stay meaningful once it is gone.
-  using Key = std::pair<unsigned int, unsigned long>;
+  // identifier and type, which stay meaningful once it is gone. Both in one
+  // word (a type code is four characters): the keys of a large score's
+  // objects are held at once, where its load needs the most memory.
+  using Key = std::uint64_t;
+  const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
   std::vector<Key> keys;
   keys.reserve(loaded.size());
-  for (CScoreObject* object : loaded)
-    keys.emplace_back(object != nullptr ? Key{object->GetID(), object->GetType()} : Key{0, 0});
+  for (CScoreObject* object : loaded) keys.push_back(object != nullptr ? key(object->GetID(), object->GetType()) : 0);
   std::set<Key> gone;
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {
     if (loaded[i] == nullptr) continue;
     if (gone.count(keys[i]) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(keys[i]);
-    for (const CRemovedObject& object : removed) gone.insert(Key{object.m_nID, object.m_nType});
+    // A type past four characters names no object of the batch.
+    for (const CRemovedObject& object : removed)
+      if (object.m_nType <= 0xFFFFFFFFu) gone.insert(key(object.m_nID, object.m_nType));
     removed.clear();
     if (gone.count(keys[i]) != 0) loaded[i] = nullptr;
   }

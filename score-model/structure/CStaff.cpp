@@ -756,8 +756,9 @@ void CStaff::BuildLongSymbolPieces(bool measuresSetUp) {
   CMeasure::CPieceBatch batch(this, measuresSetUp);
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) {
+    // RecalculateLongSymbols lays every spanner out next.
     if (data->GetType() != CTupletChunkData::kType) {
-      data->CheckMeasures();
+      data->CheckMeasuresBeforeLayOut();
       continue;
     }
     // A tuplet gives the notes it covers their ratio after its pieces went

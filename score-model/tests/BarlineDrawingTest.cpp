@@ -285,7 +285,7 @@ TEST(JumpSymbols, RectanglesByKindAtLineStartsAndEnds) {
     EXPECT_EQ(CRect(x + offset + c.left * u, y - 256, x + offset + c.right * u, y + 1024), rect->GetRect()) << c.kind;
     EXPECT_EQ(x + offset, rect->GetAnchorX());
     EXPECT_EQ(&jump, rect->GetChunk());
-    EXPECT_EQ(std::list<int>{rects.front()}, jump.GetRects());
+    EXPECT_EQ(std::vector<int>{rects.front()}, jump.GetRects());
   }
 }
 

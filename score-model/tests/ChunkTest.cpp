@@ -200,7 +200,8 @@ class ChunkPools : public ::testing::Test {
     staff.points.push_back(index);
     return index;
   }
-  std::vector<int> Listed(const std::list<int>& indices) {
+  template <class Indices>
+  std::vector<int> Listed(const Indices& indices) {
     return {indices.begin(), indices.end()};
   }
 
