@@ -73,7 +73,7 @@ struct Figures {
   int staves = 0;      // ground-truth staves
   int found = 0;       // matched with five lines
   int falseStaves = 0; // found staves matching none
-  double maxError = 0; // largest line-position error at any cut, pixels
+  double maxError = 0; // largest line-position error at any cut (the end cuts too), pixels
   double within1 = 0;  // share of line positions within 1 pixel, percent
   int spacingOff = 0;  // matched staves whose spacing is more than 1 px off
   int endError = 0;    // largest distance of a stave's left or right x from its lines' ends, pixels
@@ -101,6 +101,10 @@ Figures Measure(const std::string& stem, const std::string& dir = "pages") {
   std::vector<bool> used(truth.size(), false);
   std::vector<int> match(size_t(page ? page->staveCount : 0), -1);
   int positions = 0, close = 0;
+  // ORKENNA_CORPUS_CUTS=<file> adds every line position measured to the
+  // file: page, stave of the truth, line, cut, x, found row, engraved row.
+  std::ofstream cuts;
+  if (const char* out = std::getenv("ORKENNA_CORPUS_CUTS")) cuts.open(out, std::ios::app);
   for (int s = 0; page && s < page->staveCount; ++s) {
     const StaveDescr& S = page->stave[s];
     const StaveVCut& mid = S.cut[S.w[StaveDescr::kCutCount] / 2];
@@ -122,14 +126,19 @@ Figures Measure(const std::string& stem, const std::string& dir = "pages") {
     if (std::fabs(S.w[StaveDescr::kSpacing] - spacing) > 1.0) ++f.spacingOff;
     f.endError = std::max({f.endError, int(std::lround(std::fabs(S.w[StaveDescr::kLeftX] - T.x0))),
                            int(std::lround(std::fabs(S.w[StaveDescr::kRightX] - T.x1)))});
+    // Every cut, the end cuts too: these lie where the lines' ink begins
+    // and ends, up to a few pixels outside the engraved lines' ends (a
+    // barline, a bracket), where the straight lines of the truth run on.
     for (int k = 0; k < S.w[StaveDescr::kCutCount]; ++k) {
       const StaveVCut& c = S.cut[k];
-      if (c.x < T.x0 || c.x > T.x1) continue;
       for (int j = 0; j < 5; ++j) {
         const double e = std::fabs(c.y[j] - T.YAt(j, c.x));
         f.maxError = std::max(f.maxError, e);
         ++positions;
         if (e <= 1.0) ++close;
+        if (cuts)
+          cuts << dir << "/" << stem << " " << best << " " << j << " " << k << " " << c.x << " " << c.y[j] << " "
+               << T.YAt(j, c.x) << "\n";
       }
     }
   }
