@@ -60,10 +60,13 @@ void CDirections::CalculateDirections() {
   for (int x = 0; x < m_width; ++x) WalkLine(CPoint(x, 0), m_maps[2], ne, 1, 1);
   for (int y = 0; y < m_height; ++y) WalkLine(CPoint(0, y), m_maps[3], nw, 1, -1);
   for (int x = 1; x < m_width; ++x) WalkLine(CPoint(x, m_height - 1), m_maps[3], nw, 1, -1);
+  int size = 0;
+  const int* grid = m_picture->Grid(size);
+  if (grid && (m_width != size || m_height != size)) grid = nullptr;
   for (int y = 0; y < m_height; ++y)
     for (int x = 0; x < m_width; ++x) {
       size_t i = static_cast<size_t>(y) * m_width + x;
-      if (m_picture->GetPixelValue(x, y) != 1) {
+      if ((grid ? grid[x * size + y] : m_picture->GetPixelValue(x, y)) != 1) {
         m_dir[i] = 0;
         continue;
       }

@@ -59,25 +59,34 @@ int CPictureInterface::SetPixel(int, int, int) { return 0; }
 int CPictureInterface::Run(CPoint& p, CPoint& a, CPoint& b, int& len, int dx, int dy) {
   int size = 0;
   if (const int* grid = Grid(size)) {
-    // The same walk on the grid itself, without a virtual call a pixel.
-    auto at = [grid, size](int x, int y) { return x < 0 || y < 0 || x >= size || y >= size ? -1 : grid[x * size + y]; };
-    const int v = at(p.x, p.y);
+    // The same walk on the grid itself, without a virtual call or a bounds
+    // test a pixel: how far the grid reaches each way is known beforehand.
     len = 0;
     a = b = p;
+    if (p.x < 0 || p.y < 0 || p.x >= size || p.y >= size) return -1;
+    // Positions from p on, p included, inside the grid in direction (sx, sy).
+    auto reach = [size](int x, int y, int sx, int sy) {
+      int n = size;
+      if (sx > 0) n = std::min(n, size - x);
+      if (sx < 0) n = std::min(n, x + 1);
+      if (sy > 0) n = std::min(n, size - y);
+      if (sy < 0) n = std::min(n, y + 1);
+      return n;
+    };
+    const int* at = grid + p.x * size + p.y;
+    const int v = *at;
     if (v == -1) return v;
-    while (at(b.x, b.y) == v) {
-      b.x += dx;
-      b.y += dy;
-      ++len;
-    }
-    while (at(a.x, a.y) == v) {
-      a.x -= dx;
-      a.y -= dy;
-      ++len;
-    }
-    a.x += dx;
-    a.y += dy;
-    --len;
+    const int step = dx * size + dy;
+    const int ahead = reach(p.x, p.y, dx, dy), behind = reach(p.x, p.y, -dx, -dy);
+    int forward = 1;
+    while (forward < ahead && at[forward * step] == v) ++forward;
+    int back = 1;
+    while (back < behind && at[-back * step] == v) ++back;
+    b.x = p.x + forward * dx;
+    b.y = p.y + forward * dy;
+    a.x = p.x - (back - 1) * dx;
+    a.y = p.y - (back - 1) * dy;
+    len = forward + back - 1;
     return v;
   }
   int v = GetPixelValue(p.x, p.y);

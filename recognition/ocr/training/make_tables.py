@@ -2,7 +2,7 @@
 """Makes the trained tables of the text engine's classifier tree from
 rendered characters (see README.md beside this file).
 
-    make_tables.py OCR_SAMPLES WORKDIR
+    make_tables.py OCR_SAMPLES WORKDIR [TABLES_DIR]
 
 OCR_SAMPLES is the sample reader (tools/ocr-samples). Characters are drawn
 with Pillow in the Debian fonts below, at several sizes, some clean and some
@@ -11,8 +11,9 @@ black and white, and measured by the engine's own feature extraction. Each
 inner node of the tree learns a linear machine that separates the characters
 below its two sides, each leaf one that tells its character from all the
 others; the box-test limits are the features' ranges of each answer. The
-tables go to resources/ocr, the tests' held-out set to
-recognition/ocr/tests/data, and the figures are printed."""
+tables go to resources/ocr (or TABLES_DIR, for a trial), the tests'
+held-out set to recognition/ocr/tests/data (not for a trial), and the
+figures are printed."""
 
 import glob
 import os
@@ -171,7 +172,14 @@ def leaves_below(shapes, by_name, name):
     return leaves_below(shapes, by_name, s["first"]) | leaves_below(shapes, by_name, s["second"])
 
 
-def fit(x, y, weight_positive=None):
+# The inner nodes' and the leaves' regularisation. A leaf tells its
+# character from every other character of every face; a weaker fit
+# (smaller C) rejects fewer characters of faces training never saw.
+INNER_C = 0.5
+LEAF_C = 0.05
+
+
+def fit(x, y, c=INNER_C):
     """A linear machine on standardised features, turned back into weights
     on the raw features: decision = w . x - rho."""
     # Imported here: the tablature tables reuse this script's drawing
@@ -181,7 +189,7 @@ def fit(x, y, weight_positive=None):
     sd = x.std(axis=0)
     sd[sd < 1e-9] = 1.0
     z = (x - mu) / sd
-    svm = LinearSVC(C=0.5, class_weight="balanced", dual=False, max_iter=300, tol=1e-2, random_state=0)
+    svm = LinearSVC(C=c, class_weight="balanced", dual=False, max_iter=300, tol=1e-2, random_state=0)
     svm.fit(z, y)
     ws = svm.coef_[0]
     w = ws / sd
@@ -220,7 +228,7 @@ def main():
             keep = np.isin(yt, list(first | second))
             x = xt[keep]
             pos = np.isin(yt[keep], list(first if s["positive_first"] else second))
-        w, rho = fit(x, pos.astype(int))
+        w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C)
         if s["leaf"]:
             # A leaf keeps at least 99 % of its own training characters.
             d = x[pos] @ w - rho
@@ -234,8 +242,9 @@ def main():
 
     limits = box_limits(shapes, xt, yt)
 
-    svm_path = os.path.join(ROOT, "resources", "ocr", "ocr-svm.tab")
-    limits_path = os.path.join(ROOT, "resources", "ocr", "ocr-svm-limits.tab")
+    tables = sys.argv[3] if len(sys.argv) > 3 else os.path.join(ROOT, "resources", "ocr")
+    svm_path = os.path.join(tables, "ocr-svm.tab")
+    limits_path = os.path.join(tables, "ocr-svm-limits.tab")
     values = []
     for label, rho, w in nodes:
         values += ["1", "1", "0", str(label[0]), str(label[1]), repr(float(rho))]
@@ -250,7 +259,8 @@ def main():
         for row in limits:
             f.write(" ".join(str(int(v)) for v in row) + "\n")
 
-    report(tool, work, held, svm_path, limits_path)
+    # Tables made elsewhere (a trial) leave the tests' set alone.
+    report(tool, work, held, svm_path, limits_path, len(sys.argv) <= 3)
 
 
 BOX_MARGIN = 0.15
@@ -299,7 +309,7 @@ def classify(tool, work, name, pics, svm_path, limits_path):
     return [line.split(" ")[1] for line in lines]
 
 
-def report(tool, work, held, svm_path, limits_path):
+def report(tool, work, held, svm_path, limits_path, write_test_set):
     got = classify(tool, work, "heldout", [s[1] for s in held], svm_path, limits_path)
     ok = np.array([g == expected(s[0]) for g, s in zip(got, held)])
     rejected = np.array([g == "*" for g in got])
@@ -318,16 +328,17 @@ def report(tool, work, held, svm_path, limits_path):
             cands = [i for i, s in enumerate(held)
                      if s[0] == ch and (s[4] == "clean") == want_clean and s[3] <= 32]
             pick.append(rng.choice(cands))
-    pics = [held[i][1] for i in pick]
-    data = os.path.join(ROOT, "recognition", "ocr", "tests", "data")
-    write_page(pics, os.path.join(data, "heldout-chars.pbm"), os.path.join(work, "heldout-test.boxes"), per_row=20,
-               slot=70)
-    with open(os.path.join(work, "heldout-test.boxes")) as f:
-        boxes = f.read().splitlines()
-    with open(os.path.join(data, "heldout-chars.txt"), "w", encoding="utf-8") as f:
-        f.write("# left top right bottom answer-code (the held-out set of the classifier tree's tables)\n")
-        for i, b in zip(pick, boxes):
-            f.write("%s %s\n" % (b, code(held[i][0])))
+    if write_test_set:
+        pics = [held[i][1] for i in pick]
+        data = os.path.join(ROOT, "recognition", "ocr", "tests", "data")
+        write_page(pics, os.path.join(data, "heldout-chars.pbm"), os.path.join(work, "heldout-test.boxes"),
+                   per_row=20, slot=70)
+        with open(os.path.join(work, "heldout-test.boxes")) as f:
+            boxes = f.read().splitlines()
+        with open(os.path.join(data, "heldout-chars.txt"), "w", encoding="utf-8") as f:
+            f.write("# left top right bottom answer-code (the held-out set of the classifier tree's tables)\n")
+            for i, b in zip(pick, boxes):
+                f.write("%s %s\n" % (b, code(held[i][0])))
     sub = ok[pick]
     print("test set: %d characters, %.2f %% right" % (len(pick), 100 * sub.mean()))
     wrong = {}

@@ -16,7 +16,12 @@ line of each face at 10 points.
 
 Prints a table per face and size of the characters read right, clean and
 scan-like (blur with a low or a high threshold, grey noise, a rotation of up
-to 1 degree), and the most frequent confusions. A character is right when
+to 1 degree), the most frequent confusions, the errors by kind (a character
+read as another, read as a rejection mark, lost, or a piece too many), and
+the classifier's share: every character of the lines drawn alone in the
+same face, size and variant and read by the classification stage
+(`ocr_samples classify`), its capital or small form and l, 1 and I counted
+right (the line stage decides those by height and by the word). A character is right when
 the line's text without spaces, aligned to the truth by edit distance,
 holds it; the figure is 1 - distance / length."""
 
@@ -135,6 +140,53 @@ def alignment(a, b):
     return int(d[n, m]), subs
 
 
+# What the line stage writes for a rejected character.
+REJECTION_MARKS = set("@~$^*")
+
+
+def error_kinds(results):
+    """Per clean / scan-like, the aligned errors by kind."""
+    kinds = {}
+    for _, _, variant, text, got in results:
+        _, subs = alignment(got.replace(" ", ""), text.replace(" ", ""))
+        for truth, read in subs:
+            if truth and read:
+                kind = "rejected" if read in REJECTION_MARKS else "read as another"
+            elif truth:
+                kind = "lost"
+            else:
+                kind = "a piece too many"
+            key = ("clean" if variant == "clean" else "scan-like", kind)
+            kinds[key] = kinds.get(key, 0) + 1
+    return kinds
+
+
+def classifier_share(tool, work, cells, tables):
+    """The characters of the lines that the classification stage reads
+    right when each is drawn alone, per clean / scan-like."""
+    sys.path.insert(0, HERE)
+    import make_tables
+    pics, keys = [], []
+    for name, pt, variant, text, _ in cells:
+        path = URW + name + ".otf"
+        rng = random.Random("%s %d %s" % (name, pt, text))
+        for ch in text.replace(" ", ""):
+            pic = make_tables.draw(path, round(pt * DPI / 72), ch, rng, variant)
+            if pic is not None and pic.shape[0] < make_tables.SLOT - 4 and pic.shape[1] < make_tables.SLOT - 4:
+                pics.append(pic)
+                keys.append((variant == "clean", ch))
+    got = make_tables.classify(tool, work, "alone", pics, tables[0], tables[1])
+    same = [set("l1I")]
+    share = {True: [0, 0], False: [0, 0]}
+    for g, (clean, ch) in zip(got, keys):
+        want = make_tables.expected(ch)
+        right = g == want or g.lower() == want.lower() or any(g in s and ch in s for s in same) or \
+            (ch in "0O" and g.lower() == "o")
+        share[clean][0] += 1
+        share[clean][1] += right
+    return share
+
+
 def cells_of(rng):
     cells = []
     for name, path in faces():
@@ -230,6 +282,17 @@ def main():
     print("all: %d characters, %.2f %% right" % (n, 100.0 * (1 - e / n)))
     print("most frequent confusions (truth -> read):",
           sorted(confusions.items(), key=lambda kv: -kv[1])[:30])
+    kinds = error_kinds(results)
+    for variant in ("clean", "scan-like"):
+        n = total[variant == "clean"][0]
+        print("%s errors by kind:" % variant, ", ".join(
+            "%s %d (%.2f %% of the characters)" % (k, c, 100.0 * c / n)
+            for (v, k), c in sorted(kinds.items(), key=lambda kv: -kv[1]) if v == variant))
+    share = classifier_share(tool, work, cells, tables)
+    for clean in (True, False):
+        n, r = share[clean]
+        print("%s: the classifier alone reads %.2f %% of the lines' characters drawn one by one"
+              % ("clean" if clean else "scan-like", 100.0 * r / n))
     if os.environ.get("SHOW_LINES"):
         for r in results:
             if r[3] != r[4]:
