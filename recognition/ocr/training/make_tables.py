@@ -172,11 +172,12 @@ def leaves_below(shapes, by_name, name):
     return leaves_below(shapes, by_name, s["first"]) | leaves_below(shapes, by_name, s["second"])
 
 
-# The inner nodes' and the leaves' regularisation. A leaf tells its
-# character from every other character of every face; a weaker fit
-# (smaller C) rejects fewer characters of faces training never saw.
+# The inner nodes' and the leaves' regularisation. A weaker fit of the
+# leaves (C 0.05) rejects fewer characters of faces training never saw,
+# but misreads a bold digit of the recognised pages (see README.md), so the
+# leaves keep the inner nodes' C.
 INNER_C = 0.5
-LEAF_C = 0.05
+LEAF_C = 0.5
 
 
 def fit(x, y, c=INNER_C):
