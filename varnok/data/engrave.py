@@ -18,6 +18,7 @@ import glob
 import os
 import re
 import subprocess
+import zlib
 
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTFont
@@ -263,11 +264,14 @@ VARIANTS = {
 def variant(pgm_in, pgm_out, name):
     """Writes the named variant of a grey page as a black and white 8-bit PGM.
     A rotated page keeps its top-left corner where it was (the labels hold to
-    within the rotation's small shift)."""
+    within the rotation's small shift). ImageMagick's noise is seeded by the
+    output's file name (its page and variant), so that the same run writes
+    the same speckles: unseeded, every run drew others."""
     opts = VARIANTS[name]
     if name.startswith("rotate"):
         # -rotate grows the canvas; crop back to the original size, centred.
         size = subprocess.run(["identify", "-format", "%w %h", pgm_in], check=True, capture_output=True,
                               text=True).stdout.split()
         opts = opts[:4] + ["-gravity", "center", "-crop", "%sx%s+0+0" % tuple(size), "+repage"] + opts[4:]
-    run(["convert", pgm_in] + opts + ["-depth", "8", pgm_out])
+    seed = zlib.crc32(os.path.basename(pgm_out).encode())
+    run(["convert", "-seed", str(seed), pgm_in] + opts + ["-depth", "8", pgm_out])
