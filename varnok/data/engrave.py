@@ -18,6 +18,7 @@ import glob
 import os
 import re
 import subprocess
+import zlib
 
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.ttLib import TTFont
@@ -262,12 +263,19 @@ VARIANTS = {
 
 def variant(pgm_in, pgm_out, name):
     """Writes the named variant of a grey page as a black and white 8-bit PGM.
-    A rotated page keeps its top-left corner where it was (the labels hold to
-    within the rotation's small shift)."""
+    A rotated page is turned about its centre and cut back to its size about
+    the centre, as `regenerate.to_pixels` turns the labels. ImageMagick's noise is seeded by the
+    output's file name (its page and variant), so that the same run writes
+    the same speckles: unseeded, every run drew others."""
     opts = VARIANTS[name]
     if name.startswith("rotate"):
-        # -rotate grows the canvas; crop back to the original size, centred.
+        # -rotate grows the canvas and leaves the grown page's offset behind:
+        # without +repage first, the centred crop is taken at that offset, and
+        # the page came out moved up and left by half the growth (19 and 14
+        # pixels at 300 dpi for the 0.6 degree turn: a staff space off every
+        # label). Crop back to the original size, centred.
         size = subprocess.run(["identify", "-format", "%w %h", pgm_in], check=True, capture_output=True,
                               text=True).stdout.split()
-        opts = opts[:4] + ["-gravity", "center", "-crop", "%sx%s+0+0" % tuple(size), "+repage"] + opts[4:]
-    run(["convert", pgm_in] + opts + ["-depth", "8", pgm_out])
+        opts = opts[:4] + ["+repage", "-gravity", "center", "-crop", "%sx%s+0+0" % tuple(size), "+repage"] + opts[4:]
+    seed = zlib.crc32(os.path.basename(pgm_out).encode())
+    run(["convert", "-seed", str(seed), pgm_in] + opts + ["-depth", "8", pgm_out])

@@ -19,6 +19,7 @@ are cut, into WORKDIR/samples/<split>-shortTieNet-ties.npz.
 Then train.py trains the networks from those files.
 """
 import argparse
+import hashlib
 import multiprocessing
 import math
 import os
@@ -78,9 +79,15 @@ def cut(page_pgm, rects, workdir, tag):
 def process(args):
     """Renders one engraved file and returns its samples:
     {(split, network): (images, labels)}, kept beside the PostScript so that
-    a run that stops is taken up where it stopped."""
+    a run that stops is taken up where it stopped. The kept file is named by
+    the networks asked for: a later run for other networks over the same
+    engraved pages cuts their windows, and never takes the samples of the
+    networks of an earlier run for theirs."""
     ps_path, split, seed, workdir, only = args
-    done = os.path.splitext(ps_path)[0] + ".samples.npz"
+    tag = ""
+    if only:
+        tag = "-" + hashlib.sha1(" ".join(sorted(only)).encode()).hexdigest()[:10]
+    done = os.path.splitext(ps_path)[0] + ".samples%s.npz" % tag
     if os.path.exists(done):
         d = np.load(done, allow_pickle=True)
         return d["out"].item()

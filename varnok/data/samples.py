@@ -9,6 +9,7 @@ lines, stems, beams and parts of symbols. Boxes are jittered a little, as a
 caller's rectangle is never the exact ink box.
 """
 import math
+import random
 
 # Output tables, in the order of the networks' outputs (the values are the
 # symbol types the library reports).
@@ -247,6 +248,7 @@ def windows(page, staves, rng):
     confusers = ["noteheads.s1", "noteheads.s2", "rests.0", "rests.1", "noteheads.sM1"]
     out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, confusers, squares=True)
     out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, confusers, squares=True)
+    out += time_number_halves(ctx, random.Random(rng.random()))
     return out
 
 
@@ -614,6 +616,71 @@ def time_numbers(ctx):
     sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1.4, 2)]
     for b in ctx.rejects(sizes, pos, n // 2):
         out.append((net, 9, b))
+    return out
+
+
+def time_number_halves(ctx, rng):
+    """The windows the time-signature search hands the number network: the
+    signature's column (both numbers' width, from the stave's top line or the
+    ink above it to its bottom line or the ink below) grown by a quarter of a
+    line distance on every side and split at the middle line, the upper half
+    for the numerator and the lower for the denominator. In them a number
+    narrower than its partner (the 8 under a 12) sits in a wider window than
+    its own box. Rejects: the same halves on the columns of the staves' other
+    symbols (clefs, accidentals, heads, rests) that a column search may stop
+    at. Drawn with a generator of their own, after every other window, so that
+    the other networks' samples stay as they were."""
+    net = "timeSignNumbersNet"
+    own = {"two": 0, "three": 1, "four": 2, "five": 3, "six": 4, "seven": 5, "eight": 6, "nine": 7, "one two": 8}
+    numbers = []
+    for names, *b, group in ctx.page.blocks:
+        words = names.split()
+        if words and all(w in DIGITS for w in words):
+            numbers.append((names, tuple(b)))
+    out = []
+    signatures = 0
+    for i, (upper, ub) in enumerate(numbers):
+        cx, cy = (ub[0] + ub[2]) / 2, (ub[1] + ub[3]) / 2
+        s = ctx.staff_of(cx, cy)
+        if s is None:
+            continue
+        ys = ctx.staves[s][2]
+        mid = ys[2]
+        if cy >= mid:
+            continue
+        partner = None
+        for lower, lb in numbers:
+            lx, ly = (lb[0] + lb[2]) / 2, (lb[1] + lb[3]) / 2
+            if ly > mid and abs(lx - cx) < 0.5 * ctx.gap[s] and lb[1] < ys[4] + ctx.gap[s]:
+                partner = (lower, lb)
+                break
+        if partner is None:
+            continue
+        lower, lb = partner
+        signatures += 1
+        for _ in range(2):
+            q = ctx.gap[s] / 4 * rng.uniform(0.8, 1.2)
+            x0, x1 = min(ub[0], lb[0]) - q, max(ub[2], lb[2]) + q
+            y0, y1 = min(ys[0], ub[1]) - q, max(ys[4], lb[3]) + q
+            dx = rng.uniform(-0.1, 0.1) * ctx.gap[s]
+            out.append((net, own.get(upper, 9), (x0 + dx, y0, x1 + dx, mid + q)))
+            out.append((net, own.get(lower, 9), (x0 + dx, mid - q, x1 + dx, y1)))
+    # As many columns of other symbols, two halves each.
+    others = [g for g in ctx.page.glyphs if g[0].split(".")[0] in ("clefs", "accidentals", "noteheads", "rests")]
+    rng.shuffle(others)
+    for g in others[:2 * signatures]:
+        cx, cy = (g[1] + g[3]) / 2, (g[2] + g[4]) / 2
+        s = ctx.staff_of(cx, cy)
+        if s is None:
+            continue
+        ys = ctx.staves[s][2]
+        q = ctx.gap[s] / 4
+        w = max(g[3] - g[1], ctx.gap[s] * rng.uniform(1.2, 2.2))
+        x0, x1 = cx - w / 2 - q, cx + w / 2 + q
+        if rng.random() < 0.5:
+            out.append((net, 9, (x0, min(ys[0], g[2]) - q, x1, ys[2] + q)))
+        else:
+            out.append((net, 9, (x0, ys[2] - q, x1, max(ys[4], g[4]) + q)))
     return out
 
 
