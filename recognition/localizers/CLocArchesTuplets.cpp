@@ -226,8 +226,12 @@ bool CLocArches::RecognizeTuplet(CRect seed) {
 
 bool CLocArches::RecognizeHorizontalTuplet(CRect r) {
   const int hw = Hw(), d = D(), lt = Lt();
-  if (r.Width() < 1.5 * hw || !m_rle) return false;
+  if (!m_rle) return false;
+  // The seed is one row's run of the line: a bracket that slants with its
+  // notes is a stair of short runs, each shorter than the bracket. Its
+  // length is measured once the line is followed to its ends.
   HorizontalLine(r, false, nullptr, nullptr);
+  if (r.Width() < 1.5 * hw) return false;
   // The hooks at both ends.
   int hL = 0, hR = 0;
   bool downL = true, downR = true;

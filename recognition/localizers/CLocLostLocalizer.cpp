@@ -588,7 +588,7 @@ bool CLocLostLocalizer::RecognizeInRect(CRect& r) {
     }
   }
   // Measure repeats, confirmed by the simile network.
-  if ((m_mask & kMeasureRepeats) && StaveCount() > 0 && m_measureRepeat.Localize(stave, r)) {
+  if ((m_mask & kMeasureRepeats) && StaveCount() > 0 && m_measureRepeat.LocalizeAround(stave, r)) {
     const CRect found = m_measureRepeat.GetRect();
     const varnok::Rect S = CreateSimileNetRect(ToVarnokRect(found), stave);
     const varnok::Varnok* facade = m_page->GetVarnok();

@@ -41,6 +41,55 @@ bool CLocMeasureRepeat::Localize(int stave, const CRect& rect) {
   return true;
 }
 
+bool CLocMeasureRepeat::LocalizeAround(int stave, const CRect& piece) {
+  if (Localize(stave, piece)) return true;
+  // The sign is some two and a half spaces wide, wider than the leftover
+  // scan's widest object (half a stave height): on a clean engraving the
+  // scan cuts it into pieces of which none holds it whole, and the column
+  // profile of a piece does not reach the sign's far end, where the slash's
+  // columns count alike. The sign is looked for in the ink around the piece.
+  CRect window;
+  if (!FindWindowAround(stave, piece, window) || window == piece) return false;
+  return Localize(stave, window);
+}
+
+bool CLocMeasureRepeat::FindWindowAround(int stave, const CRect& piece, CRect& window) {
+  m_stave = stave;
+  m_rect = piece;
+  if (m_rle == nullptr || m_info == nullptr || m_info->pageImage == nullptr ||
+      m_info->pageImage->bitmapInfo == nullptr || !CheckPositionOnStaff())
+    return false;
+  const int y1 = Y1(m_cut), y3 = Y3(m_cut);
+  const int width = PageWidth();
+  if (y3 <= y1 || piece.left < 0 || piece.right > width || piece.right <= piece.left) return false;
+  const int limit = 2 * (y3 - y1), gap = std::max(1, (y3 - y1) / 8);
+  const int from = std::max(0, int(piece.left) - limit), to = std::min(width, int(piece.right) + limit);
+  std::vector<int> ink(size_t(to - from));
+  for (int x = from; x < to; ++x) ink[size_t(x - from)] = m_rle->ColumnInk(x, y1, y3);
+  const int lines = *std::min_element(ink.begin(), ink.end());
+  auto inked = [&](int x) { return ink[size_t(x - from)] > lines; };
+  int left = piece.left, right = piece.right;
+  for (int x = left - 1, blank = 0; x >= from && blank <= gap; --x) {
+    if (inked(x)) {
+      left = x;
+      blank = 0;
+    } else {
+      ++blank;
+    }
+  }
+  for (int x = right, blank = 0; x < to && blank <= gap; ++x) {
+    if (inked(x)) {
+      right = x + 1;
+      blank = 0;
+    } else {
+      ++blank;
+    }
+  }
+  if (right - left >= limit) return false;
+  window = CRect(left, y1, right, y3);
+  return true;
+}
+
 bool CLocMeasureRepeat::CheckPositionOnStaff() {
   // A negative index would read before the page's staves.
   if (m_page == nullptr || m_cuts == nullptr || m_stave < 0 || m_stave > kMaxStave) return false;

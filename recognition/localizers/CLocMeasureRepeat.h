@@ -25,6 +25,15 @@ class CLocMeasureRepeat {
   // True when the rectangle on the stave holds the sign; the found
   // rectangle and the uncertain flag stay in the object.
   bool Localize(int stave, const CRect& rect);
+  // Localize on a piece of the leftover scan, and when the piece alone does
+  // not hold the sign, on the window of ink around it (FindWindowAround).
+  bool LocalizeAround(int stave, const CRect& piece);
+  // The columns around the piece whose ink between the second and the
+  // fourth line exceeds the least of the neighbourhood (the lines' own),
+  // joined over gaps of a quarter space, with the rows of the two middle
+  // spaces; false when the piece is off the middle spaces or its ink runs
+  // on for a stave height or more.
+  bool FindWindowAround(int stave, const CRect& piece, CRect& window);
   const CRect& GetRect() const { return m_rect; }
   bool IsUncertain() const { return m_uncertain; }
 

@@ -34,7 +34,7 @@ varnok::SymbolData TrillRecognizer::Recognize(const varnok::Rect& rect) {
   FindPotentialRHeadNextTo(r);
   if (!AreFinalDimensionsOk(r, params) || !IsLeftHalfMoreBlackThanRight(r, params) ||
       !IsLastHorizontalThirdNotMostBlack(r, params) || !IsLastVerticalThirdLeastBlack(r, params) ||
-      !HasVeryWhiteLeftTopCorner(r, params) || IsTextLine(r, params))
+      !HasVeryWhiteLeftTopCorner(r, params) || !IsRightTopCornerVeryWhite(r, params) || IsTextLine(r, params))
     return {};
   const varnok::Rect square = CreateRectForNet(r);
   const varnok::Varnok* facade = m_page.GetVarnok();
@@ -139,15 +139,30 @@ bool TrillRecognizer::IsLastHorizontalThirdNotMostBlack(const varnok::Rect& r, c
 bool TrillRecognizer::IsLastVerticalThirdLeastBlack(const varnok::Rect& r, const CLocStaveParams& params) const {
   if (r.width < 3) return true;
   const int t = r.width / 3;
-  const int left = Ink(varnok::Rect(r.x, r.y, t, r.height), params);
   const int middle = Ink(varnok::Rect(r.x + (r.width - t) / 2, r.y, t, r.height), params);
   const int right = Ink(varnok::Rect(r.x + r.width - t, r.y, t, r.height), params);
-  return right <= left && right <= middle;
+  // The r's arm and head are lighter than the stems of the t and the r in
+  // the middle. The left third is no measure: the engraved sign draws the
+  // t's bar as a thin loop out to the left, the lightest third of its box
+  // (left 138, middle 329, right 178 on a 300-dpi page of staff size 20).
+  return right <= middle;
 }
 
 bool TrillRecognizer::HasVeryWhiteLeftTopCorner(const varnok::Rect& r, const CLocStaveParams& params) const {
   const varnok::Rect corner(r.x, r.y, r.width / 2, r.height / 4);
   return PerMille(Ink(corner, params), corner.area()) > 99;
+}
+
+bool TrillRecognizer::IsRightTopCornerVeryWhite(const varnok::Rect& r, const CLocStaveParams& params) const {
+  // The t rises above the r: the top quarter of the sign holds the t's top
+  // on the left and nothing on the right (at most 22 per mille on the
+  // engraved signs of the corpus). A letter of lyrics has its serifs, its
+  // arm or its bowl there (more than 550 per mille on every lyric letter
+  // the network took for the sign), and the page's text lines are not
+  // there to keep it out when the page's text is not recognised.
+  const int half = r.width / 2;
+  const varnok::Rect corner(r.x + half, r.y, r.width - half, r.height / 4);
+  return PerMille(Ink(corner, params), corner.area()) <= 99;
 }
 
 bool TrillRecognizer::IsTextLine(const varnok::Rect& r, const CLocStaveParams& params) const {
@@ -158,15 +173,24 @@ bool TrillRecognizer::IsTextLine(const varnok::Rect& r, const CLocStaveParams& p
     if (PerMille(r.intersectionArea(lr), area) <= 699) continue;
     const int need = (3 * Ink(r, params) + 2) / 4;
     const varnok::Rect left(r.x - r.width, r.y, r.width, r.height), right(r.x + r.width, r.y, r.width, r.height);
-    if (Ink(left, params) >= need && Ink(right, params) >= need) return true;
+    // A letter of a word has a like letter beside it; the first and the
+    // last letter of a word (the "r" of a sung "re") on one side only. The
+    // sign stands alone, also where the text recogniser takes it into a
+    // line.
+    if (Ink(left, params) >= need || Ink(right, params) >= need) return true;
   }
   return false;
 }
 
 varnok::Rect TrillRecognizer::CreateRectForNet(const varnok::Rect& r) const {
-  const int side = 2 * std::max(r.width, r.height);
-  const varnok::Rect square = varnok::Rect::createFromMiddlePoint(CentreX(r), CentreY(r), side, side);
-  return m_page.IsWithinPageBoundaries(square) ? square : varnok::Rect();
+  // The trill network is trained on the sign's own box, each side moved out
+  // by -5 % to 15 % of the box's size (varnok/data/samples.py, jitter): it
+  // is asked on the box grown by the middle of that spread, a twentieth on
+  // each side. On a square of twice the larger side it answered "no symbol"
+  // for the engraved sign at every size.
+  const int dx = r.width / 20, dy = r.height / 20;
+  const varnok::Rect window(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
+  return m_page.IsWithinPageBoundaries(window) ? window : varnok::Rect();
 }
 
 int TrillRecognizer::GetMaxWidth(const CLocStaveParams& params) { return (5 * params.GetLineDistance() + 1) / 2; }

@@ -45,11 +45,17 @@ class TrillRecognizer {
   static bool AreFinalDimensionsOk(const varnok::Rect& r, const CLocStaveParams& params);
   bool IsLeftHalfMoreBlackThanRight(const varnok::Rect& r, const CLocStaveParams& params) const;
   bool IsLastHorizontalThirdNotMostBlack(const varnok::Rect& r, const CLocStaveParams& params) const;
+  // The right third holds no more ink than the middle one.
   bool IsLastVerticalThirdLeastBlack(const varnok::Rect& r, const CLocStaveParams& params) const;
   // True when the top-left quarter holds more than 99 per mille ink.
   bool HasVeryWhiteLeftTopCorner(const varnok::Rect& r, const CLocStaveParams& params) const;
-  // The rectangle sits inside a line of text with like ink on both sides.
+  // True when the top-right quarter holds at most 99 per mille ink.
+  bool IsRightTopCornerVeryWhite(const varnok::Rect& r, const CLocStaveParams& params) const;
+  // The rectangle sits inside a line of text with like ink beside it, on
+  // either side.
   bool IsTextLine(const varnok::Rect& r, const CLocStaveParams& params) const;
+  // The network's window: the box grown a twentieth on each side; empty
+  // when it leaves the page.
   varnok::Rect CreateRectForNet(const varnok::Rect& r) const;
   static int GetMaxWidth(const CLocStaveParams& params);
   bool HasVeryBlackCenter(const varnok::Rect& r, CLocStave& stave) const;

@@ -315,6 +315,31 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
   }
 }
 
+// The sign of a clean engraving is wider than the scan's widest object (half
+// a stave height): the scan hands over a dot and a part of the slash, and
+// the far part of the sign is in no rectangle at all. The sign is found in
+// the ink around a piece, once, and every piece of it is taken.
+TEST(LeftoverScan, AMeasureRepeatWiderThanHalfAStaveIsFoundWhole) {
+  Networks nets(1, 0);
+  ScanPage p;
+  p.EngravedRepeatSign(300);
+  const CRect sign = p.TakeBox();
+  p.Load();
+  p.page.SetVarnok(&nets.facade());
+  CLocLostLocalizer scan = p.Scan();
+  scan.SetMask(scan.GetMask() & ~CLocLostLocalizer::kDynamics);
+  scan.StartRecognition(nullptr);
+  ASSERT_EQ(1, p.page.m_mgrMeasureRepeat.GetSize());
+  const CRect& found = p.page.m_mgrMeasureRepeat.GetSymbol(0)->rect;
+  EXPECT_NEAR(found.left, sign.left, 1);
+  EXPECT_NEAR(found.right, sign.right, 1);
+  for (const auto& e : scan.Entries()) {
+    const CRect er(e.r.left, e.r.top, e.r.right, e.r.bottom);
+    CRect common;
+    EXPECT_FALSE(common.IntersectRect(&er, &sign)) << er.left << "," << er.top << "," << er.right;
+  }
+}
+
 // A whole note on a line is left over in pieces when the line is taken out
 // between its sides. Once the note is taken from one piece, the others are
 // part of it: read again, a piece would be a second note, or a quarter rest

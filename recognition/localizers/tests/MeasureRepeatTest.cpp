@@ -67,6 +67,54 @@ TEST(MeasureRepeatTest, DrawnSignIsFoundAndTightened) {
   EXPECT_FALSE(q.repeat.Localize(0, candidate));
 }
 
+// A clean engraving's sign is wider than the leftover scan's widest object,
+// so the scan hands over its pieces: a dot, a part of the slash. The
+// column profile of a piece stops where the slash's columns count alike,
+// short of the sign's far end; the window of ink around the piece holds the
+// whole sign.
+TEST(MeasureRepeatTest, ThePieceOfAWideSignIsLookedForInTheInkAroundIt) {
+  struct Case {
+    const char* what;
+    bool bar;  // a bar of ink on through the middle spaces, two staves long
+    int piece;  // 0 the upper dot, 1 the slash's lower half, 2 a box above the stave
+    bool window, found;
+  };
+  const Case cases[] = {
+      {"from the upper dot", false, 0, true, true},
+      {"from the slash's lower half", false, 1, true, true},
+      {"from a box above the stave", false, 2, false, false},
+      {"the sign's ink runs on for a stave height", true, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RepeatPage p;
+    p.EngravedRepeatSign(300);
+    const CRect drawn = p.TakeBox();
+    if (c.bar) p.Ink(drawn.right, p.Y(2) + 4, drawn.right + 8 * p.d, p.Y(2) + 8);
+    p.Load();
+    const CRect pieces[] = {CRect(304, p.Y(1) + 5, 314, p.Y(1) + 15), CRect(300, p.Y(2) + 1, 318, p.Y(3) + 1),
+                            CRect(304, p.Y(0) - 30, 314, p.Y(0) - 10)};
+    const CRect& piece = pieces[c.piece];
+    EXPECT_FALSE(p.repeat.Localize(0, piece)) << "the piece alone";
+    CRect window;
+    ASSERT_EQ(p.repeat.FindWindowAround(0, piece, window), c.window);
+    if (c.window) {
+      // The first and the last column hold ink only on a line's row.
+      EXPECT_NEAR(window.left, drawn.left, 1);
+      EXPECT_NEAR(window.right, drawn.right, 1);
+      EXPECT_EQ(window.top, p.Y(1));
+      EXPECT_EQ(window.bottom, p.Y(3));
+    }
+    ASSERT_EQ(p.repeat.LocalizeAround(0, piece), c.found);
+    if (c.found) {
+      const CRect& r = p.repeat.GetRect();
+      EXPECT_NEAR(r.left, drawn.left, 1);
+      EXPECT_NEAR(r.right, drawn.right, 1);
+      EXPECT_FALSE(p.repeat.IsUncertain());
+    }
+  }
+}
+
 TEST(MeasureRepeatTest, PositionAndStaveRefusals) {
   struct Case {
     const char* what;

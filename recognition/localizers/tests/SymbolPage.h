@@ -93,6 +93,16 @@ struct SymbolPage {
         Ink(px, py, px + 1, py + 1);
       }
   }
+  // The one-measure repeat sign as a clean engraving has it, from column x0
+  // on: a slash 15 columns thick rising a row a column from the fourth line
+  // to the second (2.7 spaces wide at d = 20, wider than half a stave; away
+  // from the dots each of its columns holds 15 rows), a dot in the upper
+  // space left of it and one in the lower space right of it.
+  void EngravedRepeatSign(int x0) {
+    for (int y = Y(1); y < Y(3); ++y) Ink(x0 + Y(3) - 1 - y, y, x0 + Y(3) - 1 - y + 15, y + 1);
+    Oval(x0, Y(1), 0.25, 0.27, 0.46, 0.46);
+    Oval(x0, Y(1), 1.8, 1.32, 0.46, 0.46);
+  }
   // Ink that belongs to the symbol: it grows the symbol's box.
   void Ink(int x0, int y0, int x1, int y1) {
     if (x1 <= x0 || y1 <= y0) return;

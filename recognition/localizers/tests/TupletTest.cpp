@@ -339,6 +339,24 @@ TEST(TupletBrackets, HalvesJoinedCompletedOrLeft) {
   }
 }
 
+// A bracket slants with its notes: each row holds only a step of its line,
+// shorter than the shortest bracket (one and a half half-note widths). The
+// line is followed to its ends before its length is measured.
+TEST(TupletBrackets, AHalfSlantingWithItsNotesIsFollowedToItsEnds) {
+  TupletPage p({200});
+  // The left half of a bracket under rising notes: two rows thick, a row
+  // higher every 10 columns over [100, 141), its hook 12 rows down.
+  for (int k = 0; k < 4; ++k) p.Fill(100 + 10 * k, 143 - k, 111 + 10 * k, 145 - k);
+  p.Fill(100, 143, 103, 156);
+  p.Done();
+  p.LocalizeTuplets();
+  ASSERT_EQ(1, p.arches().GetTupletCount());
+  const CTuplet& half = p.arches().GetTupletAt(0);
+  EXPECT_FALSE(half.IsComplete());
+  EXPECT_LE(half.GetLeftRect().left, 100);
+  EXPECT_GE(half.GetLeftRect().right, 140);
+}
+
 // A half that fails to join keeps its own rectangle.
 TEST(TupletBrackets, AFailedJoinKeepsTheHalf) {
   TupletPage p({200});

@@ -56,6 +56,28 @@ void DrawTrill(SymbolPage& p) {
   p.image.Fill(118, 148, 125, 154);
 }
 
+// The engraver's sign: the t's bar drawn as a thin loop out to the left of
+// its stem, the bar on to the r, the r's arm and head below the t's top. Its
+// box: x 102 to 150, rows 120 to 164.
+void DrawEngravedTrill(SymbolPage& p) {
+  p.Oval(102, 140, 0, 0, 1.0, 0.55, 0.8, 0.35);  // the loop, 20 by 11
+  p.image.Fill(118, 120, 125, 164);             // the t's stem
+  p.image.Fill(125, 140, 130, 143);             // the bar on to the r
+  p.image.Fill(130, 138, 136, 164);             // the r's stem
+  p.image.Fill(136, 136, 146, 141);             // its arm
+  p.Oval(142, 134, 0, 0, 0.4, 0.4);             // its head, 8 by 8
+}
+
+// A letter "r" of sung words: serifs at the stem's top and foot, the arm
+// and its drop at the top right. Its box: x 300 to 322, rows 150 to 174.
+void DrawLyricR(SymbolPage& p) {
+  p.image.Fill(303, 150, 308, 174);
+  p.image.Fill(300, 150, 309, 153);
+  p.image.Fill(300, 171, 312, 174);
+  p.image.Fill(308, 152, 318, 157);
+  p.Oval(314, 150, 0, 0, 0.4, 0.4);
+}
+
 }  // namespace
 
 TEST(SingleDigitsTest, SizePositionAndText) {
@@ -243,4 +265,54 @@ TEST(TrillTest, GrowingAndInkTests) {
   EXPECT_TRUE(trill.HasVeryWhiteLeftTopCorner(varnok::Rect(420, 120, 20, 20), p.params()));
   EXPECT_FALSE(trill.HasVeryWhiteLeftTopCorner(varnok::Rect(410, 110, 30, 30), p.params()))
       << "a blank top-left quarter";
+}
+
+// The sign as the engraver draws it is lighter in its left third (the
+// loop) than in its right (the r): it is taken on the right third being
+// no heavier than the middle. A letter of lyrics passes the shape tests
+// too; the ink in its top-right quarter tells it from the sign, and the
+// first or last letter of a word in a text line has a like letter on one
+// side. The network (answering "trill" for anything here) is asked on the
+// sign's box grown a twentieth on each side.
+TEST(TrillTest, TheEngravedSignIsTakenAndALetterOfLyricsIsNot) {
+  SymbolPage p(20);
+  DrawEngravedTrill(p);
+  DrawLyricR(p);
+  p.Oval(324, 156, 0, 0, 1.1, 0.9, 0.5, 0.4);  // the "e" after the r, 22 by 18
+  p.Load();
+  auto image = LibraryImage(p.image);
+  orkenna::FloodFill fill(*image);
+  BiasedLibrary library("TrillNet", 2, 0, image);
+  p.page.SetVarnok(&library.facade);
+  TrillRecognizer trill(p.page, fill, *image);
+  const CLocStaveParams& params = p.params();
+
+  const varnok::Rect sign(102, 120, 48, 44);
+  const varnok::Rect leftover(118, 125, 7, 30);  // the t's stem
+  const varnok::SymbolData found = trill.Recognize(leftover);
+  EXPECT_EQ(int(found.type), 201);
+  EXPECT_EQ(found.rect, sign);
+  EXPECT_EQ(trill.CreateRectForNet(sign), varnok::Rect(100, 118, 52, 48));
+  EXPECT_TRUE(trill.IsLastVerticalThirdLeastBlack(sign, params));
+  EXPECT_TRUE(trill.IsRightTopCornerVeryWhite(sign, params));
+
+  // The r passes every other test of the sign's shape.
+  const varnok::Rect r(300, 150, 22, 24);
+  EXPECT_TRUE(TrillRecognizer::IsHeightOk(r, params));
+  EXPECT_TRUE(TrillRecognizer::AreFinalDimensionsOk(r, params));
+  EXPECT_TRUE(trill.IsLeftHalfMoreBlackThanRight(r, params));
+  EXPECT_TRUE(trill.IsLastHorizontalThirdNotMostBlack(r, params));
+  EXPECT_TRUE(trill.IsLastVerticalThirdLeastBlack(r, params));
+  EXPECT_TRUE(trill.HasVeryWhiteLeftTopCorner(r, params));
+  EXPECT_FALSE(trill.IsRightTopCornerVeryWhite(r, params));
+  EXPECT_EQ(int(trill.Recognize(varnok::Rect(303, 160, 5, 10)).type), 0) << "the r of the lyrics";
+
+  // In a line of text: the r, first letter of its word, has the e on its
+  // right only; the sign has nothing beside it.
+  std::list<CLineResults> lines{TextLine({{"re", CRect(298, 148, 348, 176)}, {"tr", CRect(100, 118, 152, 166)}})};
+  TrillRecognizer reading(p.page, fill, *image, &lines);
+  EXPECT_TRUE(reading.IsTextLine(r, params));
+  EXPECT_FALSE(reading.IsTextLine(sign, params));
+  EXPECT_EQ(int(reading.Recognize(leftover).type), 201);
+  p.page.SetVarnok(nullptr);
 }
