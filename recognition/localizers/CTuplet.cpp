@@ -216,8 +216,11 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
   auto read = [&](const CRect& area, CRect& found) {
     return arches->RecognizeTupletNumber(found, area, m_direction, params, false);
   };
+  // Every row of the part is walked, its bottom row included: a half under
+  // the notes has its hook rising from its line, so its part ends on the
+  // line's row, and the other half continues that row.
   if (!m_left.IsRectEmpty()) {
-    for (int y = m_left.top; y < m_left.bottom; ++y) {
+    for (int y = m_left.top; y <= m_left.bottom; ++y) {
       int x = m_left.right + 1;
       while (x < width && x - m_left.right <= 10 * W) {
         const CLocArches::Run run = arches->RowRun(x, y);
@@ -240,7 +243,7 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
       }
     }
   } else if (!m_right.IsRectEmpty()) {
-    for (int y = m_right.top; y < m_right.bottom; ++y) {
+    for (int y = m_right.top; y <= m_right.bottom; ++y) {
       int x = m_right.left - 1;
       while (x >= 0) {
         const CLocArches::Run run = arches->RowRun(x, y);

@@ -298,25 +298,28 @@ TEST(TupletBrackets, WholeBracketsAndWhatIsNoBracket) {
 }
 
 // Two halves with the number in the gap between them become one tuplet; a
-// half whose other half is a plain line is completed from it; a half with
-// nothing near it stays a half and is never entered.
+// half whose other half is a plain line is completed from it, also under the
+// notes, where the half's hook rises from its line; a half with nothing near
+// it stays a half and is never entered.
 TEST(TupletBrackets, HalvesJoinedCompletedOrLeft) {
   struct Case {
     const char* name;
-    int rightHook;     // the right half's hook, 0: a plain line
+    int hook;          // the hooks' length, downwards when positive
+    int rightHook;     // the right half's hook as a multiple of hook, 0: a plain line
     int rightStart;    // where the right half begins
     bool complete;
     int number;
   } cases[] = {
-      {"two halves", 12, 160, true, 3},
-      {"a half and a plain line", 0, 160, true, 3},
-      {"a half alone", 12, 0, false, 0},
+      {"two halves", 12, 1, 160, true, 3},
+      {"a half and a plain line", 12, 0, 160, true, 3},
+      {"a half alone", 12, 1, 0, false, 0},
+      {"two halves under the notes", -12, 1, 160, true, 3},
+      {"a half and a plain line under the notes", -12, 0, 160, true, 3},
   };
   for (const Case& c : cases) {
     TupletPage p({200});
-    p.Fill(100, 140, 140, 142);
-    p.Fill(100, 140, 103, 153);  // the left hook, 12 rows down
-    if (c.rightStart) p.Bracket(c.rightStart, c.rightStart + 40, 140, 0, c.rightHook);
+    p.Bracket(100, 140, 140, c.hook, 0);  // the left half
+    if (c.rightStart) p.Bracket(c.rightStart, c.rightStart + 40, 140, 0, c.rightHook * c.hook);
     const CRect digit = p.Digit(146, 135, '5');
     p.Done();
     p.LocalizeTuplets();
