@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
@@ -120,7 +122,10 @@ void CTimeSignatureChunk::DeassociateFromSystem(CSystem* bar, bool deleteWhenEmp
 }
 
 void CTimeSignatureChunk::SortSystems() {
-  m_Systems.sort(CSystemSorter());
+  // A bar added after the last or a bar taken out leaves the list in order:
+  // the stable sort would give the same list, and a signature of a long
+  // score is sorted once for each of its bars as they join it.
+  if (!std::is_sorted(m_Systems.begin(), m_Systems.end(), CSystemSorter())) m_Systems.sort(CSystemSorter());
 }
 
 CSystem* CTimeSignatureChunk::GetFirstSystem() const { return m_Systems.empty() ? nullptr : m_Systems.front(); }

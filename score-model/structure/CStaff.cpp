@@ -823,6 +823,17 @@ void CStaff::RecalculateLongSymbolsWithin(int firstBar, int lastBar) {
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
 }
 
+bool CStaff::FindLongSymbolsWithin(int firstBar, int lastBar, std::vector<CLongChunkData*>& spanners) {
+  if (m_bHoldLongSymbols) {
+    m_bCheckLongSymbolsDue = true;
+    m_bRecalculateLongSymbolsDue = true;
+    return false;
+  }
+  for (CLongChunkData* data : m_LongChunks)
+    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
+  return true;
+}
+
 void CStaff::HoldLongSymbolChecks(bool hold) {
   m_bHoldLongSymbols = hold;
   if (hold) return;

@@ -430,6 +430,12 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (for every spanner).
   void CheckLongSymbolsWithin(int firstBar, int lastBar);
   void RecalculateLongSymbolsWithin(int firstBar, int lastBar);
+  // The spanners both passes above take, in the staff's order, appended to
+  // `spanners`: a relayout finds them once, checks them and then lays them
+  // out (the spanners a check gave pieces outside the bars among them, as a
+  // full relayout lays out every spanner it checked). False, and both
+  // passes noted due, while checks are held.
+  bool FindLongSymbolsWithin(int firstBar, int lastBar, std::vector<CLongChunkData*>& spanners);
   // While held, CheckLongSymbols and RecalculateLongSymbols only note that
   // they are due; releasing runs each due one once. A long series of edits
   // that builds a staff (a converted MIDI track) so pays for one pass over

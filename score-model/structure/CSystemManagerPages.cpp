@@ -3,6 +3,7 @@
 
 #include "score-base/page-templates/CPageInfo.h"
 #include "score-base/page-templates/CPageInfoManager.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/ILaidOutLine.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -233,12 +234,15 @@ void CSystemManager::ArrangeToPagesAfterEdit(PagesStorageType& pages, CPageInfoM
   const size_t from = starts[static_cast<size_t>(first)];
   const size_t kept = Pour(pouring, pages, templates, first, from, &earlier, made);
   for (ILaidOutPage* page : earlier.pages) delete page;
-  // Only the spanners with a piece in a bar laid out again change.
+  // Only the spanners with a piece in a bar laid out again change: each
+  // staff finds them in one walk of its spanners; all are checked, then all
+  // laid out, staff by staff as the full relayout does.
   const int lastBar = static_cast<int>(kept) - 1;
+  std::vector<CLongChunkData*> reached;
   for (CStaff* staff : m_Staffs)
-    if (staff != nullptr) staff->CheckLongSymbolsWithin(static_cast<int>(from), lastBar);
-  for (CStaff* staff : m_Staffs)
-    if (staff != nullptr) staff->RecalculateLongSymbolsWithin(static_cast<int>(from), lastBar);
+    if (staff != nullptr) staff->FindLongSymbolsWithin(static_cast<int>(from), lastBar, reached);
+  for (CLongChunkData* data : reached) data->CheckMeasures();
+  for (CLongChunkData* data : reached) data->RecalculateSelf();
   for (ILaidOutLine* each : made) each->CreateBegEndZones();
   if (m_pPart != nullptr) m_pPart->InvalidateContexts();
   if (score != nullptr) score->RebuildPageReferences();
