@@ -468,8 +468,13 @@ class CScoreDC : public CMarcantoFont {
   bool DrawWordDashes(int pos, unsigned long flags, bool dashes, int x0, int pieceLeft, int pieceRight, int x1,
                       int gap);
   void Fill(int x1, int y1, int x2, int y2);
+  // A spanner's piece draws inside its own rectangle and inside the clip of
+  // the paint (the update area): ClipTo narrows the clip the paint set to
+  // the rectangle, Unclip gives that clip back.
   void ClipTo(int left, int top, int right, int bottom);
   void Unclip();
+  CRgn m_paintClip;
+  bool m_bPaintClipHeld = false, m_bPaintClipUnlimited = false;
   // The y of the bottom line of a staff record.
   static int BottomLineY(const CDCStaffInfo& s);
 

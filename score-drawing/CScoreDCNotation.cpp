@@ -49,14 +49,26 @@ void CScoreDC::Fill(int x1, int y1, int x2, int y2) {
 
 void CScoreDC::ClipTo(int left, int top, int right, int bottom) {
   if (m_pDC == nullptr) return;
+  if (!m_bPaintClipHeld) {
+    m_paintClip.CopyRgn(&m_pDC->m_clipRgn);
+    m_bPaintClipUnlimited = m_pDC->m_clipRgn.m_bNullRegion;
+    m_bPaintClipHeld = true;
+  } else {
+    Unclip();
+    return ClipTo(left, top, right, bottom);
+  }
   const CPoint org = m_pDC->GetViewportOrg();
-  CRgn region;
-  region.CreateRectRgn(left + org.x, top + org.y, right + org.x, bottom + org.y);
-  m_pDC->SelectClipRgn(&region);
+  const CRect piece(left + org.x, top + org.y, right + org.x, bottom + org.y);
+  m_pDC->IntersectClipRect(&piece);
 }
 
 void CScoreDC::Unclip() {
-  if (m_pDC != nullptr) m_pDC->SelectClipRgn(nullptr);
+  if (m_pDC == nullptr) return;
+  if (m_bPaintClipHeld && !m_bPaintClipUnlimited)
+    m_pDC->SelectClipRgn(&m_paintClip);
+  else
+    m_pDC->SelectClipRgn(nullptr);
+  m_bPaintClipHeld = false;
 }
 
 int CScoreDC::BottomLineY(const CDCStaffInfo& s) {

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/files/Bundle.h"
 #include "platform/internal/ToolkitRef.h"
@@ -206,7 +207,9 @@ std::string DefaultFontFamily() {
   return family.empty() ? std::string("Sans") : family;
 }
 
-std::optional<FontFace> FindFontFace(const std::string& name) {
+namespace {
+
+std::optional<FontFace> findFontFace(const std::string& name) {
   std::string family = ResolveFontFamily(name);
   if (!family.empty()) {
     return FontFace{family, false, false};
@@ -233,6 +236,23 @@ std::optional<FontFace> FindFontFace(const std::string& name) {
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FontFace> FindFontFace(const std::string& name) {
+  // The fonts are read once: a name finds the same face every time. Text
+  // is drawn and measured through its face name, again at every paint, so
+  // each thread keeps the answers it found (a few names in all).
+  thread_local std::unordered_map<std::string, std::optional<FontFace>> found;
+  if (auto known = found.find(name); known != found.end()) {
+    return known->second;
+  }
+  std::optional<FontFace> face = findFontFace(name);
+  if (found.size() < 1024) {
+    found.emplace(name, face);
+  }
+  return face;
 }
 
 std::vector<std::string> InstalledFontFamilies() { return catalogue().primaryNames; }

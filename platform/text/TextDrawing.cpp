@@ -285,6 +285,69 @@ void DrawText(GraphicsContext& context, const TextStyle& style, const std::strin
 // ---------------------------------------------------------------------------
 // Glyph runs
 
+namespace {
+
+// How many glyph runs a thread keeps, measured and for drawing.
+const size_t kGlyphRunsKept = 4096;
+
+// The key of a glyph run: the face, its size and the code points.
+std::string glyphRunKey(const FontFace& face, double size, const std::u32string& codes) {
+  std::string key = face.family;
+  key.push_back('\0');
+  key.push_back(char((face.bold ? 1 : 0) | (face.italic ? 2 : 0)));
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key.append(reinterpret_cast<const char*>(codes.data()), codes.size() * sizeof(char32_t));
+  return key;
+}
+
+// A glyph run of a loaded font, ready to show: a drawing shows the same
+// noteheads, flags and digits again and again, and loading the font and
+// looking up its glyphs cost several times what showing them does. Each
+// thread keeps the runs it drew in one drawing context, by face, size and
+// code points; the fonts do not change once registered, and the runs are
+// forgotten all at once when many have gathered.
+struct DrawnRun {
+  ToolkitRef<PangoFont> font;  // null: the face has no font
+  ToolkitRef<PangoGlyphString> glyphs;
+};
+
+const DrawnRun& drawnRun(const FontFace& face, double size, const std::u32string& codes) {
+  struct Kept {
+    ToolkitRef<PangoContext> context;
+    std::unordered_map<std::string, DrawnRun> runs;
+  };
+  thread_local Kept kept;
+  if (!kept.context) {
+    kept.context.reset(CreateDrawingContext(nullptr));
+  }
+  std::string key = glyphRunKey(face, size, codes);
+  if (auto known = kept.runs.find(key); known != kept.runs.end()) {
+    return known->second;
+  }
+  if (kept.runs.size() >= kGlyphRunsKept) {
+    kept.runs.clear();
+  }
+  DrawnRun drawn;
+  drawn.font.reset(LoadFont(kept.context, face.family, face.bold, face.italic, size));
+  if (drawn.font) {
+    Run run = layoutRun(drawn.font, size, codes);
+    drawn.glyphs.reset(pango_glyph_string_new());
+    pango_glyph_string_set_size(drawn.glyphs, int(run.glyphs.size()));
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      PangoGlyphInfo& info = drawn.glyphs->glyphs[i];
+      info.glyph = run.glyphs[i];
+      info.geometry.width = int(std::lround(run.advances[i] * PANGO_SCALE));
+      info.geometry.x_offset = 0;
+      info.geometry.y_offset = 0;
+      info.attr.is_cluster_start = 1;
+      drawn.glyphs->log_clusters[i] = int(i);
+    }
+  }
+  return kept.runs.emplace(std::move(key), std::move(drawn)).first->second;
+}
+
+}  // namespace
+
 double MeasureGlyphRun(const FontFace& face, double size, const std::u32string& codes,
                        std::vector<double>* advances) {
   if (advances) {
@@ -293,15 +356,26 @@ double MeasureGlyphRun(const FontFace& face, double size, const std::u32string& 
   if (codes.empty() || size <= 0) {
     return 0;
   }
-  ToolkitRef<PangoFont> font(LoadFont(MeasuringContext(), face.family, face.bold, face.italic, size));
-  if (!font) {
-    return 0;
+  // A drawing measures the runs it centres at every paint: each thread
+  // keeps the runs it measured (advances follow from the font's own units,
+  // which do not change once the fonts are registered).
+  thread_local std::unordered_map<std::string, Run> measured;
+  std::string key = glyphRunKey(face, size, codes);
+  auto known = measured.find(key);
+  if (known == measured.end()) {
+    ToolkitRef<PangoFont> font(LoadFont(MeasuringContext(), face.family, face.bold, face.italic, size));
+    if (!font) {
+      return 0;
+    }
+    if (measured.size() >= kGlyphRunsKept) {
+      measured.clear();
+    }
+    known = measured.emplace(std::move(key), layoutRun(font, size, codes)).first;
   }
-  Run run = layoutRun(font, size, codes);
   if (advances) {
-    *advances = run.advances;
+    *advances = known->second.advances;
   }
-  return run.width;
+  return known->second.width;
 }
 
 void DrawGlyphRun(GraphicsContext& context, const FontFace& face, double size,
@@ -310,30 +384,18 @@ void DrawGlyphRun(GraphicsContext& context, const FontFace& face, double size,
   if (codes.empty() || size <= 0) {
     return;
   }
+  const DrawnRun& run = drawnRun(face, size, codes);
+  if (!run.font) {
+    return;
+  }
   GraphicsContext::Impl* impl = context.impl();
   cairo_t* cr = impl->drawing();
   PathSaver keepPath(cr);
   cairo_save(cr);
   placeText(cr, x, y, hscale, radians);
-  ToolkitRef<PangoContext> pango(CreateDrawingContext(cr));
-  ToolkitRef<PangoFont> font(LoadFont(pango, face.family, face.bold, face.italic, size));
-  if (font) {
-    Run run = layoutRun(font, size, codes);
-    ToolkitRef<PangoGlyphString> glyphs(pango_glyph_string_new());
-    pango_glyph_string_set_size(glyphs, int(run.glyphs.size()));
-    for (size_t i = 0; i < run.glyphs.size(); ++i) {
-      PangoGlyphInfo& info = glyphs->glyphs[i];
-      info.glyph = run.glyphs[i];
-      info.geometry.width = int(std::lround(run.advances[i] * PANGO_SCALE));
-      info.geometry.x_offset = 0;
-      info.geometry.y_offset = 0;
-      info.attr.is_cluster_start = 1;
-      glyphs->log_clusters[i] = int(i);
-    }
-    impl->setSource(color);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_glyph_string(cr, font, glyphs);
-  }
+  impl->setSource(color);
+  cairo_move_to(cr, 0, 0);
+  pango_cairo_show_glyph_string(cr, run.font, run.glyphs);
   cairo_restore(cr);
 }
 

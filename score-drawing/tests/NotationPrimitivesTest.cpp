@@ -283,3 +283,28 @@ TEST(NotationPrimitives, TheLyricUnderlineSnapsToItsFillAndAFillWithoutWidthDraw
   dc.DrawLyricUnderline(0, 500, 0x8800000, 0, 0, CString(""), true);
   EXPECT_TRUE(rec.outs.empty());
 }
+
+TEST(NotationPrimitives, ASpannerPieceDrawsInsideThePaintsClipAndGivesItBack) {
+  // A beam clipped to its piece (x 0 to 500) in a paint clipped to the
+  // left 200 columns: nothing reaches past them, neither the beam nor what
+  // the paint draws after it.
+  DrawingCanvas canvas(600, 700);
+  TestDC dc;
+  lay(dc, 100, 40);
+  dc.Paint(&canvas.dc());
+  canvas.dc().IntersectClipRect(0, 0, 200, 700);
+  const int p = 0x8800800 + 0x800;
+  dc.DrawBeam(3, 300, 0, 100, 0, 500, p, false, false);
+  canvas.dc().FillSolidRect(300, 10, 50, 40, 0);
+  int minX, minY, maxX, maxY;
+  ASSERT_TRUE(canvas.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_LT(maxX, 200);
+  EXPECT_GT(maxX, 150);  // the beam is drawn up to the clip
+  // Without a clip of the paint, the piece alone clips.
+  DrawingCanvas open(600, 700);
+  dc.Paint(&open.dc());
+  dc.DrawBeam(3, 300, 0, 100, 0, 500, p, false, false);
+  open.dc().FillSolidRect(520, 10, 30, 40, 0);
+  ASSERT_TRUE(open.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_GE(maxX, 520);
+}

@@ -801,15 +801,35 @@ bool ReachesBars(CLongChunkData* data, int firstBar, int lastBar) {
 
 }  // namespace
 
+std::vector<CLongChunkData*> CStaff::FindLongSymbolsWithin(int firstBar, int lastBar) const {
+  std::vector<CLongChunkData*> spanners;
+  for (CLongChunkData* data : m_LongChunks)
+    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
+  return spanners;
+}
+
+void CStaff::CheckLongSymbols(const std::vector<CLongChunkData*>& spanners) {
+  if (m_bHoldLongSymbols) {
+    m_bCheckLongSymbolsDue = true;
+    return;
+  }
+  for (CLongChunkData* data : spanners) data->CheckMeasures();
+}
+
+void CStaff::RecalculateLongSymbols(const std::vector<CLongChunkData*>& spanners) {
+  if (m_bHoldLongSymbols) {
+    m_bRecalculateLongSymbolsDue = true;
+    return;
+  }
+  for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
 void CStaff::CheckLongSymbolsWithin(int firstBar, int lastBar) {
   if (m_bHoldLongSymbols) {
     m_bCheckLongSymbolsDue = true;
     return;
   }
-  std::vector<CLongChunkData*> spanners;
-  for (CLongChunkData* data : m_LongChunks)
-    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
-  for (CLongChunkData* data : spanners) data->CheckMeasures();
+  CheckLongSymbols(FindLongSymbolsWithin(firstBar, lastBar));
 }
 
 void CStaff::RecalculateLongSymbolsWithin(int firstBar, int lastBar) {
@@ -817,21 +837,7 @@ void CStaff::RecalculateLongSymbolsWithin(int firstBar, int lastBar) {
     m_bRecalculateLongSymbolsDue = true;
     return;
   }
-  std::vector<CLongChunkData*> spanners;
-  for (CLongChunkData* data : m_LongChunks)
-    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
-  for (CLongChunkData* data : spanners) data->RecalculateSelf();
-}
-
-bool CStaff::FindLongSymbolsWithin(int firstBar, int lastBar, std::vector<CLongChunkData*>& spanners) {
-  if (m_bHoldLongSymbols) {
-    m_bCheckLongSymbolsDue = true;
-    m_bRecalculateLongSymbolsDue = true;
-    return false;
-  }
-  for (CLongChunkData* data : m_LongChunks)
-    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
-  return true;
+  RecalculateLongSymbols(FindLongSymbolsWithin(firstBar, lastBar));
 }
 
 void CStaff::HoldLongSymbolChecks(bool hold) {

@@ -430,12 +430,15 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (for every spanner).
   void CheckLongSymbolsWithin(int firstBar, int lastBar);
   void RecalculateLongSymbolsWithin(int firstBar, int lastBar);
-  // The spanners both passes above take, in the staff's order, appended to
-  // `spanners`: a relayout finds them once, checks them and then lays them
-  // out (the spanners a check gave pieces outside the bars among them, as a
-  // full relayout lays out every spanner it checked). False, and both
-  // passes noted due, while checks are held.
-  bool FindLongSymbolsWithin(int firstBar, int lastBar, std::vector<CLongChunkData*>& spanners);
+  // The spanners those two reach, in the staff's order; and the check and
+  // the shaping of spanners found so. A relayout that checks and then shapes
+  // the same bars looks the spanners up once (a long staff holds thousands,
+  // and the look-up reads every one): a check changes only the spanners it
+  // checks, and shaping one that its check took out of those bars again
+  // costs only the time.
+  std::vector<CLongChunkData*> FindLongSymbolsWithin(int firstBar, int lastBar) const;
+  void CheckLongSymbols(const std::vector<CLongChunkData*>& spanners);
+  void RecalculateLongSymbols(const std::vector<CLongChunkData*>& spanners);
   // While held, CheckLongSymbols and RecalculateLongSymbols only note that
   // they are due; releasing runs each due one once. A long series of edits
   // that builds a staff (a converted MIDI track) so pays for one pass over

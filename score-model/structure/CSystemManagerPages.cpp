@@ -234,15 +234,16 @@ void CSystemManager::ArrangeToPagesAfterEdit(PagesStorageType& pages, CPageInfoM
   const size_t from = starts[static_cast<size_t>(first)];
   const size_t kept = Pour(pouring, pages, templates, first, from, &earlier, made);
   for (ILaidOutPage* page : earlier.pages) delete page;
-  // Only the spanners with a piece in a bar laid out again change: each
-  // staff finds them in one walk of its spanners; all are checked, then all
-  // laid out, staff by staff as the full relayout does.
+  // Only the spanners with a piece in a bar laid out again change.
+  // They are looked up once for the check and the shaping.
   const int lastBar = static_cast<int>(kept) - 1;
-  std::vector<CLongChunkData*> reached;
-  for (CStaff* staff : m_Staffs)
-    if (staff != nullptr) staff->FindLongSymbolsWithin(static_cast<int>(from), lastBar, reached);
-  for (CLongChunkData* data : reached) data->CheckMeasures();
-  for (CLongChunkData* data : reached) data->RecalculateSelf();
+  std::vector<std::vector<CLongChunkData*>> reaching(m_Staffs.size());
+  for (size_t s = 0; s < m_Staffs.size(); ++s)
+    if (m_Staffs[s] != nullptr) reaching[s] = m_Staffs[s]->FindLongSymbolsWithin(static_cast<int>(from), lastBar);
+  for (size_t s = 0; s < m_Staffs.size(); ++s)
+    if (m_Staffs[s] != nullptr) m_Staffs[s]->CheckLongSymbols(reaching[s]);
+  for (size_t s = 0; s < m_Staffs.size(); ++s)
+    if (m_Staffs[s] != nullptr) m_Staffs[s]->RecalculateLongSymbols(reaching[s]);
   for (ILaidOutLine* each : made) each->CreateBegEndZones();
   if (m_pPart != nullptr) m_pPart->InvalidateContexts();
   if (score != nullptr) score->RebuildPageReferences();
