@@ -97,6 +97,19 @@ struct Page {
     creator.CreatePageStructure(&page);
   }
 
+  // Three quarter rests on the first staff at x 500, 700 and 900, their
+  // events in that order (empty when a rest cannot be made).
+  std::vector<CVerticalEventChunk*> ThreeRests() {
+    creator.SetStaveWithNumber(0, 0);
+    std::vector<CVerticalEventChunk*> events;
+    for (int x : {500, 700, 900}) {
+      CRestChunk* rest = creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+      if (rest == nullptr) return {};
+      events.push_back(rest->GetVerticalEvent());
+    }
+    return events;
+  }
+
   // Chunks of a type over every measure of the page.
   std::vector<CMeasureChunk*> Chunks(unsigned long type) const {
     std::vector<CMeasureChunk*> out;
@@ -177,13 +190,8 @@ TEST(TextInsertion, MusicalWordsByTheLongestPhraseFirst) {
 
 TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
   Page p;
-  p.creator.SetStaveWithNumber(0, 0);
-  std::vector<CVerticalEventChunk*> events;
-  for (int x : {500, 700, 900}) {
-    CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
-    ASSERT_NE(nullptr, rest);
-    events.push_back(rest->GetVerticalEvent());
-  }
+  const std::vector<CVerticalEventChunk*> events = p.ThreeRests();
+  ASSERT_EQ(3u, events.size());
   CLineResults line = Line({{"glo", 485, 515}, {"-", 590, 600}, {"ry", 690, 710}, {"be", 880, 900}, {"to", 905, 925}},
                            500);
   EXPECT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, nullptr));
@@ -222,13 +230,8 @@ TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
 // length does not pull the syllable onto the held note.
 TEST(TextInsertion, ASyllableReadWithItsExtenderStandsOnItsOwnNote) {
   Page p;
-  p.creator.SetStaveWithNumber(0, 0);
-  std::vector<CVerticalEventChunk*> events;
-  for (int x : {500, 700, 900}) {
-    CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
-    ASSERT_NE(nullptr, rest);
-    events.push_back(rest->GetVerticalEvent());
-  }
+  const std::vector<CVerticalEventChunk*> events = p.ThreeRests();
+  ASSERT_EQ(3u, events.size());
   // The letters from 480 to 580, the line on to 720.
   CLineResults line = Line({{"green_", 480, 720}, {"sea", 880, 920}}, 500);
   ASSERT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, nullptr));
@@ -421,13 +424,8 @@ TEST(TextInsertion, SymbolsThePageRecognisedKeepTheirWords) {
       Page p;
       RecognisedSymbols symbols;
       if (recognised) symbols.page.m_dynF.Add(0, CRect(688, 500, 712, 522));
-      p.creator.SetStaveWithNumber(0, 0);
-      std::vector<CVerticalEventChunk*> events;
-      for (int x : {500, 700, 900}) {
-        CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
-        ASSERT_NE(nullptr, rest);
-        events.push_back(rest->GetVerticalEvent());
-      }
+      const std::vector<CVerticalEventChunk*> events = p.ThreeRests();
+      ASSERT_EQ(3u, events.size());
       CLineResults line = Line({{"la", 490, 510}, {"f", 690, 710}, {"lo", 890, 910}}, 500);
       EXPECT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, &symbols.page));
       EXPECT_STREQ("la", events[0]->GetLyric(0).GetText());
