@@ -22,14 +22,17 @@ what the source prints, one row a thing, in the page's order:
 
 CI never runs this; the pages and the ground truth are committed.
 """
+import importlib.machinery
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The text pages' engraving and variants.
+text_pages = importlib.machinery.SourceFileLoader("make_text_pages",
+                                                  os.path.join(HERE, "make-text-pages.py")).load_module()
 OUT = os.path.join(HERE, "page-text")
 SEED = 7878
 
@@ -110,23 +113,6 @@ PIECES = [
 ]
 
 
-def run(argv, cwd=None):
-    # One thread per helper program: the machine is shared.
-    env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
-    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
-
-
-def variant(kind, r):
-    """ImageMagick options and threshold of a page variant."""
-    if kind == "noise":
-        return ["-seed", str(SEED), "-attenuate", "%.2f" % r.uniform(0.3, 0.5), "+noise", "Gaussian", "-blur",
-                "0x0.6"], "50%"
-    if kind == "rotate":
-        angle = round(r.uniform(0.3, 0.8) * r.choice([-1, 1]), 2)
-        return ["-virtual-pixel", "white", "-distort", "SRT", "%.2f" % angle], "50%"
-    return [], "50%"
-
-
 def main():
     work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="page-text-corpus-")
     os.makedirs(work, exist_ok=True)
@@ -140,18 +126,7 @@ def main():
         with open(os.path.join(OUT, name + ".kinds"), "w") as out:
             out.write("# what the source prints, in the page's order: title, tempo word, chord names, syllables\n")
             out.write("".join(t + "\n" for t in truth))
-        run(["lilypond", "--ps", "-dno-point-and-click", "-o", os.path.join(work, name), src])
-        ps = os.path.join(work, name + ".ps")
-        grey = os.path.join(work, name + ".pgm")
-        run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r300", "-sPAPERSIZE=a4",
-             "-dFIXEDMEDIA", "-dFirstPage=1", "-dLastPage=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
-             "-o", grey, ps])
-        for k in ("clean", kind):
-            opts, thr = variant(k, r)
-            target = os.path.join(OUT, "%s-%s.tif" % (name, k))
-            run(["convert", grey] + opts + ["-threshold", thr, "-type", "bilevel", "-units", "PixelsPerInch",
-                                            "-density", "300", "-compress", "Group4", target])
-            print(os.path.basename(target), len(truth), "rows", os.path.getsize(target))
+        text_pages.engrave_variants(src, "ly", name, work, ("clean", kind), r, OUT, SEED, "%d rows" % len(truth))
     shutil.rmtree(work, ignore_errors=True)
 
 

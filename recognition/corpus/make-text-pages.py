@@ -133,10 +133,10 @@ def run(argv, cwd=None):
     subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
 
 
-def variant(kind, r):
+def variant(kind, r, seed=SEED):
     """ImageMagick options and threshold of a page variant."""
     if kind == "noise":
-        return ["-seed", str(SEED), "-attenuate", "%.2f" % r.uniform(0.3, 0.5), "+noise", "Gaussian", "-blur",
+        return ["-seed", str(seed), "-attenuate", "%.2f" % r.uniform(0.3, 0.5), "+noise", "Gaussian", "-blur",
                 "0x0.6"], "50%"
     if kind == "rotate":
         angle = round(r.uniform(0.3, 0.8) * r.choice([-1, 1]), 2)
@@ -146,6 +146,27 @@ def variant(kind, r):
     if kind == "thin":
         return ["-blur", "0x1"], "35%"
     return [], "50%"
+
+
+def engrave_variants(src, engraver, name, work, kinds, r, out_dir, seed, note):
+    """Engraves the source's first page at 300 dpi and stores each variant
+    of kinds as OUT_DIR/NAME-KIND.tif, bilevel and Group 4; prints each file
+    with note and its size."""
+    ps = os.path.join(work, name + ".ps")
+    if engraver == "ly":
+        run(["lilypond", "--ps", "-dno-point-and-click", "-o", os.path.join(work, name), src])
+    else:
+        run(["abcm2ps", "-q", "-O", ps, src])
+    grey = os.path.join(work, name + ".pgm")
+    run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r300", "-sPAPERSIZE=a4",
+         "-dFIXEDMEDIA", "-dFirstPage=1", "-dLastPage=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
+         "-o", grey, ps])
+    for k in kinds:
+        opts, thr = variant(k, r, seed)
+        target = os.path.join(out_dir, "%s-%s.tif" % (name, k))
+        run(["convert", grey] + opts + ["-threshold", thr, "-type", "bilevel", "-units", "PixelsPerInch",
+                                        "-density", "300", "-compress", "Group4", target])
+        print(os.path.basename(target), note, os.path.getsize(target))
 
 
 def main():
@@ -162,21 +183,7 @@ def main():
         with open(os.path.join(OUT, name + ".text"), "w") as out:
             out.write("# the lines of text the source prints, top to bottom\n")
             out.write("".join("line %s\n" % t for t in truth))
-        ps = os.path.join(work, name + ".ps")
-        if engraver == "ly":
-            run(["lilypond", "--ps", "-dno-point-and-click", "-o", os.path.join(work, name), src])
-        else:
-            run(["abcm2ps", "-q", "-O", ps, src])
-        grey = os.path.join(work, name + ".pgm")
-        run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r300", "-sPAPERSIZE=a4",
-             "-dFIXEDMEDIA", "-dFirstPage=1", "-dLastPage=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
-             "-o", grey, ps])
-        for k in ("clean", kind):
-            opts, thr = variant(k, r)
-            target = os.path.join(OUT, "%s-%s.tif" % (name, k))
-            run(["convert", grey] + opts + ["-threshold", thr, "-type", "bilevel", "-units", "PixelsPerInch",
-                                            "-density", "300", "-compress", "Group4", target])
-            print(os.path.basename(target), len(truth), "lines", os.path.getsize(target))
+        engrave_variants(src, engraver, name, work, ("clean", kind), r, OUT, SEED, "%d lines" % len(truth))
     shutil.rmtree(work, ignore_errors=True)
 
 
