@@ -314,21 +314,41 @@ void CScoreDC::SetOssiaDataForStaff(const std::list<CQVFOssiaEnds>& ends) {
 
 void CScoreDC::SetupOssiaDrawingRegion(const std::list<CQVFOssiaEnds>& ends) {
   if (m_pDC == nullptr) return;
+  // The ossia draws in its strips within the clip of the paint (the update
+  // area), which FinishOssiaDrawing gives back.
+  m_ossiaPaintClip.CopyRgn(&m_pDC->m_clipRgn);
+  m_bOssiaPaintClipUnlimited = m_pDC->m_clipRgn.m_bNullRegion;
+  m_bOssiaPaintClipHeld = true;
+  const std::vector<CRect> paint = m_ossiaPaintClip.GetRects();
   const int vx = m_pDC->GetViewportOrg().x;
   CRgn region;
   region.CreateRectRgn(0, 0, 0, 0);
+  const auto add = [&region](const CRect& r) {
+    CRgn piece;
+    piece.CreateRectRgnIndirect(&r);
+    region.CombineRgn(&region, &piece, RGN_OR);
+  };
   for (const CQVFOssiaEnds& e : ends) {
-    CRgn strip;
-    strip.CreateRectRgn(Zoomed(m_nOriginX + e.m_nStart) + vx, 0, Zoomed(m_nOriginX + e.m_nEnd) + vx,
-                        32000);
-    region.CombineRgn(&region, &strip, RGN_OR);
+    const CRect strip(Zoomed(m_nOriginX + e.m_nStart) + vx, 0, Zoomed(m_nOriginX + e.m_nEnd) + vx, 32000);
+    if (m_bOssiaPaintClipUnlimited) {
+      add(strip);
+      continue;
+    }
+    for (const CRect& p : paint) {
+      CRect within;
+      if (within.IntersectRect(&strip, &p)) add(within);
+    }
   }
   m_pDC->SelectClipRgn(&region);
 }
 
 void CScoreDC::FinishOssiaDrawing() {
   if (m_pDC == nullptr) return;
-  m_pDC->SelectClipRgn(nullptr);
+  if (m_bOssiaPaintClipHeld && !m_bOssiaPaintClipUnlimited)
+    m_pDC->SelectClipRgn(&m_ossiaPaintClip);
+  else
+    m_pDC->SelectClipRgn(nullptr);
+  m_bOssiaPaintClipHeld = false;
 }
 
 bool CScoreDC::CheckLeftRight(const CRect* rect, const CRect* clip) const {

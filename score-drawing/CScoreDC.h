@@ -475,6 +475,9 @@ class CScoreDC : public CMarcantoFont {
   void Unclip();
   CRgn m_paintClip;
   bool m_bPaintClipHeld = false, m_bPaintClipUnlimited = false;
+  // The paint's clip while an ossia staff draws in its strips.
+  CRgn m_ossiaPaintClip;
+  bool m_bOssiaPaintClipHeld = false, m_bOssiaPaintClipUnlimited = false;
   // The y of the bottom line of a staff record.
   static int BottomLineY(const CDCStaffInfo& s);
 

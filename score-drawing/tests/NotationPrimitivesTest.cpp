@@ -308,3 +308,36 @@ TEST(NotationPrimitives, ASpannerPieceDrawsInsideThePaintsClipAndGivesItBack) {
   ASSERT_TRUE(open.inkBounds(&minX, &minY, &maxX, &maxY));
   EXPECT_GE(maxX, 520);
 }
+
+TEST(NotationPrimitives, AnOssiaDrawsInItsStripsInsideThePaintsClipAndGivesItBack) {
+  // An ossia strip over x 0 to 500 in a paint clipped to the left 200
+  // columns: nothing reaches past them while the ossia draws or after it.
+  DrawingCanvas canvas(600, 700);
+  TestDC dc;
+  lay(dc, 100, 40);
+  dc.Paint(&canvas.dc());
+  canvas.dc().IntersectClipRect(0, 0, 200, 700);
+  CQVFOssiaEnds strip;
+  strip.m_nEnd = 500;
+  dc.SetupOssiaDrawingRegion({strip});
+  canvas.dc().FillSolidRect(100, 10, 300, 40, 0);
+  dc.FinishOssiaDrawing();
+  canvas.dc().FillSolidRect(300, 100, 50, 40, 0);
+  int minX, minY, maxX, maxY;
+  ASSERT_TRUE(canvas.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_LT(maxX, 200);
+  EXPECT_LT(maxY, 60);  // the fill after the ossia was clipped away whole
+  // Without a clip of the paint, the strips alone clip, and none is left after.
+  DrawingCanvas open(600, 700);
+  dc.Paint(&open.dc());
+  dc.SetupOssiaDrawingRegion({strip});
+  open.dc().FillSolidRect(100, 10, 500, 40, 0);
+  dc.FinishOssiaDrawing();
+  open.dc().FillSolidRect(550, 100, 30, 40, 0);
+  ASSERT_TRUE(open.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_GE(maxX, 550);
+  std::vector<std::pair<int, int>> row = runs(open, 30);
+  ASSERT_EQ(1u, row.size());
+  EXPECT_EQ(100, row[0].first);
+  EXPECT_EQ(400, row[0].second);  // up to the strip's end at 500
+}
