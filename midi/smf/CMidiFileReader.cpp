@@ -57,7 +57,8 @@ CMidiFileReader::CMidiFileReader(const CString& path)
       m_pCurrentState(nullptr),
       m_nWarning(0),
       m_nTiedNotes(0),
-      m_nMeasures(0) {}
+      m_nMeasures(0),
+      m_nBarsVersion(0) {}
 
 CMidiFileReader::~CMidiFileReader() = default;
 
@@ -102,6 +103,7 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   m_NamedInstruments.clear();
   m_nTiedNotes = 0;
   m_nMeasures = 0;
+  m_nBarsVersion = 0;
   int length = 0;
   if (!ReadChunkHeader(kChunkMThd, length) || length < 6) {
     SetError(IDS_MIDI_NO_HEADER);
@@ -542,7 +544,9 @@ bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEve
   }
 
   CMidiMetaEvent* event = CMidiMetaEvent::CreateMetaEvent(m_pMidi->GenID(), type);
-  if (!AddEventLogic(time, track, event)) {
+  const bool placed = AddEventLogic(time, track, event);
+  ++m_nBarsVersion;
+  if (!placed) {
     delete event;
     return SkipRest(dataStart, length);
   }
@@ -597,11 +601,29 @@ bool CMidiFileReader::ReadSysExEvent(long time, unsigned char status, CMidiTrack
 
 CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
   TrackReadState* state = StateOf(track);
+  // Most events fall into the bar of the track's last one, whose times and
+  // measure are kept while no meta event came in between.
+  if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
+      time >= state->m_nBarStart && time < state->m_nBarEnd)
+    return state->m_pCurrentMeasure;
+  CMidiMeasure* measure = FindMeasureForTime(time, track, state);
+  if (state != nullptr) {
+    state->m_pCurrentMeasure = measure;
+    if (measure != nullptr) {
+      CMidiSystem* bar = measure->GetSystem();
+      state->m_nBarStart = bar->GetStartTime();
+      state->m_nBarEnd = bar->GetStartTime() + bar->GetMeasureDuration();
+      state->m_nBarsSeen = m_nBarsVersion;
+    }
+  }
+  return measure;
+}
+
+CMidiMeasure* CMidiFileReader::FindMeasureForTime(long time, CMidiTrack* track, TrackReadState* state) {
   CMidiPart* part = track->GetPart();
   CMidiSystem* bar = state != nullptr && state->m_pCurrentBar != nullptr ? state->m_pCurrentBar : part->GetFirstSystem();
   if (bar != nullptr && bar->GetPart() != part) bar = part->GetFirstSystem();
-  // Most events fall into the bar of the track's last one: its length is
-  // asked once.
+  // The bar of the track's last event: its length is asked once.
   if (bar != nullptr && time >= bar->GetStartTime() && time < bar->GetStartTime() + bar->GetMeasureDuration()) {
     if (state != nullptr) state->m_pCurrentBar = bar;
     return bar->GetMeasureByTrack(track);
@@ -695,7 +717,10 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   TrackReadState* state = StateOf(track);
   CMidiSystem* keep = state == nullptr ? nullptr : state->m_pCurrentBar;
   track->SetNoteLength(note, duration);
-  if (state != nullptr && keep != nullptr) state->m_pCurrentBar = keep;
+  if (state != nullptr && keep != nullptr && keep != state->m_pCurrentBar) {
+    state->m_pCurrentBar = keep;
+    state->m_pCurrentMeasure = nullptr;
+  }
 }
 
 void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {

@@ -63,6 +63,13 @@ class CMidiFileReader : public CMidiFileHelper {
   struct TrackReadState {
     CMidiTrack* m_pTrack = nullptr;
     CMidiSystem* m_pCurrentBar = nullptr;
+    // The track's measure in m_pCurrentBar and that bar's ticks
+    // [m_nBarStart, m_nBarEnd), as they stood at the read's m_nBarsVersion
+    // m_nBarsSeen; null when not known.
+    CMidiMeasure* m_pCurrentMeasure = nullptr;
+    long m_nBarStart = 0;
+    long m_nBarEnd = 0;
+    long m_nBarsSeen = -1;
     unsigned char m_nRunningStatus = 0;
     unsigned char m_nChannel = 0xFF;
     int m_nNext = 0;  // offset of the next event's status (or first data) byte
@@ -127,6 +134,9 @@ class CMidiFileReader : public CMidiFileHelper {
   // stays).
   void SetWarning(unsigned int id);
   TrackReadState* StateOf(CMidiTrack* track);
+  // GetMeasureForTime without the kept bar: walks the part's bars from the
+  // track's last one, appending bars as needed.
+  CMidiMeasure* FindMeasureForTime(long time, CMidiTrack* track, TrackReadState* state);
 
   CMidi* m_pMidi;
   std::vector<ChannelState> m_Channels;
@@ -142,4 +152,8 @@ class CMidiFileReader : public CMidiFileHelper {
   long m_nTiedNotes;
   // The measures of the model's parts so far.
   long m_nMeasures;
+  // Counts the meta events placed so far: a meter may change the length of
+  // its bar and the times of the bars after it, so that a track's bar times
+  // are asked again after each one.
+  long m_nBarsVersion;
 };

@@ -288,6 +288,27 @@ TEST(MidiFileReader, ATimeSignatureActsFromTheBarItsFirstHalfLiesIn) {
   }
 }
 
+TEST(MidiFileReader, AMeterReadAfterAnotherTracksEventInItsBarMovesThatTracksLaterEvents) {
+  // Division 120, 4/4: bars of 480 ticks. The first track reads its
+  // controllers at 0 and 480 (bar 1) before the second track's 3/4 at 480
+  // shortens bar 1 to 360 ticks: its controller at 900 then lies in bar 2,
+  // 60 ticks after its start at 840.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 120,
+                         {Track({0x00, 0xB0, 7, 100, 0x83, 0x60, 0xB0, 7, 90, 0x83, 0x24, 0xB0, 7, 80}),
+                          Track({0x83, 0x60, 0xFF, 0x58, 4, 3, 2, 24, 8})})));
+  CMidiPart* part = f.midi.GetPart(0);
+  ASSERT_GE(part->GetNumSystems(), 3);
+  EXPECT_EQ(part->GetSystem(1)->GetNumerator(), 3);
+  EXPECT_EQ(part->GetSystem(2)->GetStartTime(), 840);
+  std::vector<CMidiTrackEvent*> controllers = OfStatus(f.Track(0, 0), 0xB0);
+  ASSERT_EQ(controllers.size(), 3u);
+  EXPECT_EQ(controllers[1]->GetMeasure()->GetSystem(), part->GetSystem(1));
+  EXPECT_EQ(controllers[2]->GetMeasure()->GetSystem(), part->GetSystem(2));
+  EXPECT_EQ(controllers[2]->GetTime(MIDI_TIME_PLAYED), 60);
+  EXPECT_EQ(controllers[2]->GetAbsTime(), 900);
+}
+
 TEST(MidiFileReader, TracksAtOneTickAreReadInFileOrder) {
   // Both tracks hold a program change for channel 0 at tick 0: the first
   // track's is read first, so the second one's instrument is the later.
