@@ -157,7 +157,8 @@ class CMidiTrackEvent : public CMidiObject {
   void ReorderScoreVoices(CScoreOperator* op);
 
  protected:
-  void SetStatus(int status) { m_nStatus = status; }
+  // A status byte (0x80 to 0xFF).
+  void SetStatus(int status) { m_nStatus = static_cast<unsigned char>(status); }
   // Writes one byte after asking the buffer for room.
   static bool WriteByte(CMidiFileHelper* buffer, unsigned long byte);
   // A variable-length quantity (the buffer makes its own room).
@@ -166,7 +167,10 @@ class CMidiTrackEvent : public CMidiObject {
  private:
   CMidiTrackEvent(const CMidiTrackEvent&) = delete;
 
-  int m_nStatus;
+  // One byte, which takes the room left after the base's flags: every
+  // event is 8 bytes smaller, and the most common ones (pitch bends,
+  // notes) then fit the allocator's next smaller size.
+  unsigned char m_nStatus;
   long m_nTime;
   long m_nDisplayTime;
   CMidiNoteGroup* m_pAutomaticGroup;
