@@ -152,7 +152,7 @@ class CMidiFileReader : public CMidiFileHelper {
   long m_nTiedNotes;
   // The measures of the model's parts so far.
   long m_nMeasures;
-  // Counts the meta events placed so far: a meter may change the length of
+  // Counts the meta events read so far: a meter may change the length of
   // its bar and the times of the bars after it, so that a track's bar times
   // are asked again after each one.
   long m_nBarsVersion;
