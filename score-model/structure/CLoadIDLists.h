@@ -34,9 +34,9 @@ class CLoadIDLists {
 
     size_t size() const { return m_pLists->End(m_nList) - m_pLists->Begin(m_nList); }
     bool empty() const { return size() == 0; }
-    Value& operator[](size_t i) const { return m_pLists->m_pIDs[m_pLists->Begin(m_nList) + i]; }
-    Value* begin() const { return m_pLists->m_pIDs + m_pLists->Begin(m_nList); }
-    Value* end() const { return m_pLists->m_pIDs + m_pLists->End(m_nList); }
+    Value& operator[](size_t i) const { return m_pLists->IDs()[m_pLists->Begin(m_nList) + i]; }
+    Value* begin() const { return m_pLists->IDs() + m_pLists->Begin(m_nList); }
+    Value* end() const { return m_pLists->IDs() + m_pLists->End(m_nList); }
 
     // The list becomes `count` copies of `id`.
     void assign(size_t count, unsigned int id) const {
@@ -97,7 +97,8 @@ class CLoadIDLists {
     const size_t begin = Begin(list);
     const size_t end = End(list);
     if (end == Bound(m_nLists) && begin + count <= m_nCapacity) {
-      for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
+      unsigned int* ids = IDs();
+      for (size_t i = end; i < begin + count; ++i) ids[i] = id;
       for (size_t i = list + 1; i <= m_nLists; ++i) SetBound(i, begin + count);
       return;
     }
@@ -108,15 +109,22 @@ class CLoadIDLists {
   // Room for `count` identifiers in all.
   void Reserve(size_t count);
 
-  unsigned int* m_pIDs = m_Inline;  // m_Inline, or an array on the heap
+  // The identifiers: in the object while they fit kInline, else on the heap.
+  unsigned int* IDs() { return m_nCapacity > kInline ? m_Storage.heap : m_Storage.inline_; }
+  const unsigned int* IDs() const { return m_nCapacity > kInline ? m_Storage.heap : m_Storage.inline_; }
+
+  // The first few identifiers, or (with a capacity above kInline) the array
+  // on the heap that holds them all: the lists take 48 bytes.
+  union Storage {
+    unsigned int inline_[kInline];
+    unsigned int* heap;
+  } m_Storage;
   uint32_t m_nCapacity = kInline;
-  // Where each list ends in m_pIDs (the first begins at 0, each other one
-  // where the one before it ends): list i spans Bound(i) to m_Ends[i]. The
-  // ends past the lists are 0. (Without a stored 0 for the first list's
-  // start, the lists take 56 bytes, one allocation size below 64.)
+  // Where each list ends in the identifiers (the first begins at 0, each
+  // other one where the one before it ends): list i spans Bound(i) to
+  // m_Ends[i]. The ends past the lists are 0.
   uint32_t m_Ends[kMaxLists] = {0, 0, 0, 0};
   uint8_t m_nLists = 0;
-  unsigned int m_Inline[kInline];
 };
 
 // An object's identifier lists, kept off the object: nothing until a record
