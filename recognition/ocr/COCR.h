@@ -112,6 +112,7 @@ class COCR : public CLinearClassification {
   void RemoveEmptyLines();
   void MergeInLines();
   double MergeParts(COCRInfo& c, COCRInfo& n);
+  int JoinPieces(std::list<COCRInfo>::iterator first);
   void CheckChar(CLineInfo& line, COCRInfo& c);
   void JoinWords();
   void AddWord(CLineInfo& line, COCRInfo& w);

@@ -1,9 +1,11 @@
 // COCR's line and word building (PostRecognition) and line queries.
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "recognition/ocr/COCR.h"
 
@@ -25,6 +27,9 @@ bool HasLetter(const CString& s) {
 bool StartsWithOneOf(const CString& s, const char* set) {
   return s.GetLength() > 0 && std::strchr(set, s.GetAt(0)) != nullptr;
 }
+
+// What the pieces of a broken character are read as.
+const char kPieceMarks[] = "-'()~";
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
@@ -138,6 +143,83 @@ double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {
   return score;
 }
 
+int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
+  // The pieces of a character whose thin strokes broke lie side by side
+  // with no column between them: the halves of an "o" read "(" and ")", the
+  // stem and the arm of an "r" read "l" and "-", the stems and arches of an
+  // "m" "l-)-)", or a piece is rejected. Characters that merely touch are
+  // each read as a letter and are left apart; the union must read as one
+  // letter or digit that none of the pieces read, or the pieces were
+  // characters of their own ("e'").
+  constexpr int kMostPieces = 5;
+  std::vector<std::list<COCRInfo>::iterator> run{first};
+  int right = first->Rect.right;
+  for (auto it = std::next(first); it != m_characters.end() && static_cast<int>(run.size()) < kMostPieces; ++it) {
+    if (it->Line != first->Line || it->Rect.left - right > 1) break;
+    run.push_back(it);
+    right = std::max(right, it->Rect.right);
+  }
+  // A rejected piece is small beside the tallest of the others (the arm of
+  // an "r", the top of an "a"); a rejected character of full height stays
+  // itself.
+  auto piece = [](const COCRInfo& x, const COCRInfo& other) {
+    if (StartsWithOneOf(x.Recognized, "()")) {
+      // Half of a round letter spans the rows of its other half; a
+      // bracket, or a letter read as one ("y" as ")"), reaches past them.
+      const int slack = static_cast<int>(0.15 * other.Rect.Height());
+      return std::abs(x.Rect.top - other.Rect.top) <= slack && std::abs(x.Rect.bottom - other.Rect.bottom) <= slack;
+    }
+    if (StartsWithOneOf(x.Recognized, kPieceMarks)) return true;
+    return x.IsBad() && x.Rect.Height() < 0.5 * other.Rect.Height();
+  };
+  // The longest run that reads as one letter wins: an "m" in five pieces
+  // is not taken for an "r" of its first two.
+  for (size_t k = run.size(); k >= 2; --k) {
+    CRect u = run[0]->Rect;
+    bool split = true;
+    for (size_t i = 0; i < k; ++i) {
+      u |= run[i]->Rect;
+      split = split && run[i]->IsSplit();
+    }
+    // The pieces of a rejected blob that the engine cut apart on purpose.
+    if (split) continue;
+    // At most one of them read as a letter of its own, or only stems with
+    // a piece between each two (the stems and arches of an "n" or an "m"
+    // read "i'i" or "l-)-)"): letters side by side are characters.
+    size_t letters = 0, notStems = 0;
+    bool neighbours = false, last = false;
+    for (size_t i = 0; i < k; ++i) {
+      const COCRInfo* other = nullptr;
+      for (size_t j = 0; j < k; ++j)
+        if (j != i && (!other || run[j]->Rect.Height() > other->Rect.Height())) other = &*run[j];
+      const bool letter = !piece(*run[i], *other);
+      neighbours = neighbours || (letter && last);
+      last = letter;
+      if (!letter) continue;
+      ++letters;
+      notStems += !StartsWithOneOf(run[i]->Recognized, "lIi1");
+    }
+    if (letters >= k || (letters > 1 && (notStems > 0 || neighbours))) continue;
+    COCRInfo merged;
+    if (RecognizeAgain(u, merged) < 1.0 || merged.Recognized.GetLength() != 1) continue;
+    const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
+    bool fresh = IsLetter(m);
+    for (size_t i = 0; i < k && fresh; ++i) {
+      const CString& t = run[i]->Recognized;
+      fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
+    }
+    if (!fresh) continue;
+    COCRInfo& c = *first;
+    for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
+    c.Rect = u;
+    c.Recognized = merged.Recognized;
+    c.Alternative = "";
+    c.Group = 1;
+    return static_cast<int>(k) - 1;
+  }
+  return 0;
+}
+
 void COCR::MergeInLines() {
   if (m_lines.empty()) return;
   auto line = m_lines.begin();
@@ -175,6 +257,12 @@ void COCR::MergeInLines() {
     if (tryMerge && MergeParts(c, n) > 0) {
       m_characters.erase(next);
       continue;
+    }
+    if (!tryMerge && gap <= 1) {
+      if (const int joined = JoinPieces(it)) {
+        m_characters.erase(next, std::next(next, joined));
+        continue;
+      }
     }
     it = next;
   }

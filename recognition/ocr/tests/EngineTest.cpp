@@ -602,4 +602,58 @@ TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccura
   EXPECT_GE(right, kRecordedRight);
 }
 
+// Reads the lines of a page written by make_broken_lines.py through the
+// document area; the lines read, the characters of the truth and those
+// read right (spaces left out).
+struct ReadLines {
+  std::vector<std::string> got;
+  int characters = 0, right = 0;
+};
+
+ReadLines ReadFixtureLines(const std::string& name) {
+  ReadLines out;
+  std::string resources = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  std::string error;
+  EXPECT_TRUE(CSVMClassifier::LoadTable((resources + CSVMClassifier::kFileName).c_str(),
+                                        (resources + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  auto page = ocrtest::ReadPbm(ocrtest::DataPath(name + ".pbm"));
+  EXPECT_TRUE(page);
+  if (!page) return out;
+  std::ifstream in(ocrtest::DataPath(name + ".txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int top, bottom, points;
+    std::string face, text;
+    f >> top >> bottom >> face >> points;
+    std::getline(f >> std::ws, text);
+    out.got.push_back(ReadArea(*page, top, bottom));
+    const std::string want = WithoutSpaces(text);
+    out.characters += static_cast<int>(want.size());
+    out.right += static_cast<int>(want.size()) - Distance(WithoutSpaces(out.got.back()), want);
+    std::printf("%-26s %-40s -> %s\n", face.c_str(), text.c_str(), out.got.back().c_str());
+  }
+  CSVMClassifier::InstallTable(nullptr);
+  return out;
+}
+
+// Thinned scan-like lines (blur and a low threshold) in faces training
+// never saw, whose serif hairlines break: an "o" falls into "(" and ")", an
+// "r" into its stem and a dash, an "m" into five pieces. The line stage
+// joins the pieces that lie side by side again when their union reads as
+// one letter none of them read; apart they read "C()nce) t()" and
+// "tei-)-)po" (44 of 82 characters right).
+TEST(EngineRenderedTextTest, BrokenLettersOfThinnedLinesAreJoinedAgain) {
+  const ReadLines read = ReadFixtureLines("broken-lines");
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(82, read.characters);
+  EXPECT_GE(read.right, 75);
+  EXPECT_NE(read.got[0].find("Concerto"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[0].find("mother"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("tempo"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("arran"), std::string::npos) << read.got[2];
+}
+
 }  // namespace

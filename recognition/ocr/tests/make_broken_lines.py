@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""Writes a set of held-out text lines for the tests, a page (.pbm) and its
+strips and truth (.txt), drawn by the functions of
+recognition/ocr/training/measure_text_lines.py (seed 7701, faces of
+fonts-urw-base35 that training never draws):
+
+- data/broken-lines: three lines of the thinned scan-like kind (blur and a
+  low threshold), whose serif hairlines break, so that letters fall into
+  pieces the engine must join again: an "o" into "(" and ")", an "r" into
+  its stem and a dash, an "m" into five pieces.
+
+    /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
+
+import os
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "training"))
+import measure_text_lines as lines  # noqa: E402
+
+# Per set: (face, points, the line's place among that face's and size's
+# lines, its variant).
+SETS = {
+    "broken-lines": [("C059-Roman", 10, 7, "thin"), ("NimbusRoman-Regular", 16, 7, "thin"),
+                     ("NimbusRoman-Regular", 24, 3, "thin")],
+}
+
+
+def main():
+    cells = lines.cells_of(random.Random(lines.SEED))
+    data = os.path.join(HERE, "data")
+    for name, wanted in SETS.items():
+        picked = []
+        for face, points, k, variant in wanted:
+            cell = [c for c in cells if c[0] == face and c[1] == points][k]
+            assert cell[2] == variant, cell[:4]
+            picked.append(cell)
+        strips = os.path.join(data, name + ".strips")
+        lines.write_page([c[4] for c in picked], os.path.join(data, name + ".pbm"), strips)
+        with open(strips) as f:
+            rows = f.read().splitlines()
+        os.remove(strips)
+        with open(os.path.join(data, name + ".txt"), "w") as f:
+            f.write("# top bottom face points text (rendered by recognition/ocr/tests/make_broken_lines.py)\n")
+            for r, c in zip(rows, picked):
+                f.write("%s %s %d %s\n" % (r, c[0], c[1], c[3]))
+
+
+if __name__ == "__main__":
+    main()
