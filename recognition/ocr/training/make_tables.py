@@ -33,6 +33,11 @@ FONT_GLOBS = ["/usr/share/fonts/truetype/dejavu/DejaVu*.ttf",
               "/usr/share/fonts/truetype/freefont/Free*.ttf"]
 # Faces whose letters are not text letters of a printed score.
 SKIP = ("MathTeX", "ExtraLight")
+# The music font's digits (lilypond-fonts): the counts of multi-measure rests
+# and the numbers of time signatures on engraved pages are set in it, bold
+# digits of a shape no text face has. Only its digits are drawn.
+MUSIC_FONT_GLOB = "/usr/share/lilypond/*/fonts/otf/emmentaler-20.otf"
+MUSIC_DIGITS = "1234567890"
 
 # Characters of the tree, and the characters the tree reads as another of
 # the same shape once normalised (the line stage puts the capitals back).
@@ -92,6 +97,10 @@ def draw(font_path, size, ch, rng, variant):
     return ink[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
 
 
+def music_fonts():
+    return sorted(glob.glob(MUSIC_FONT_GLOB))[:1]
+
+
 def samples(seed, sizes, per_size_variants):
     """(label character, picture) pairs, in a seeded order."""
     rng = random.Random(seed)
@@ -100,6 +109,24 @@ def samples(seed, sizes, per_size_variants):
     for font_path in fonts():
         for size in sizes:
             for ch in chars:
+                variants = ["clean"] + [rng.choice(["thick", "thin", "noise", "rotate"])
+                                        for _ in range(per_size_variants)]
+                for v in variants:
+                    pic = draw(font_path, size, ch, rng, v)
+                    if pic is not None and pic.shape[0] < SLOT - 4 and pic.shape[1] < SLOT - 4:
+                        out.append((ch, pic, os.path.basename(font_path), size, v))
+    return out
+
+
+def music_samples(seed, sizes, per_size_variants):
+    """The music font's digits, once clean and per_size_variants times
+    scan-like a size (their own seeded stream, so that the text faces'
+    samples stay the same)."""
+    rng = random.Random(seed * 31 + 7)
+    out = []
+    for font_path in music_fonts():
+        for size in sizes:
+            for ch in MUSIC_DIGITS:
                 variants = ["clean"] + [rng.choice(["thick", "thin", "noise", "rotate"])
                                         for _ in range(per_size_variants)]
                 for v in variants:
@@ -173,11 +200,17 @@ def leaves_below(shapes, by_name, name):
 
 
 # The inner nodes' and the leaves' regularisation. A weaker fit of the
-# leaves (C 0.05) rejects fewer characters of faces training never saw,
-# but misreads a bold digit of the recognised pages (see README.md), so the
-# leaves keep the inner nodes' C.
+# leaves (C 0.05 or 0.1) rejects fewer characters of faces training never
+# saw, but misreads a bold digit of the recognised pages and turns a chord
+# name of a page into text (see README.md), so the leaves keep the inner
+# nodes' C.
 INNER_C = 0.5
 LEAF_C = 0.5
+# Scan-like variants a size of the music font's digits in training (-1: no
+# music digits, the committed tables), and whether the inner nodes learn
+# them too or only the leaves and the boxes (see README.md for the trials).
+MUSIC_VARIANTS = -1
+MUSIC_IN_INNER = True
 
 
 def fit(x, y, c=INNER_C):
@@ -207,14 +240,25 @@ def main():
 
     train = samples(TRAIN_SEED, TRAIN_SIZES, 1)
     held = samples(HELDOUT_SEED, HELDOUT_SIZES, 1)
-    print("fonts: %d, training samples: %d, held-out samples: %d" % (len(fonts()), len(train), len(held)), flush=True)
+    if MUSIC_VARIANTS >= 0 and not music_fonts():
+        raise RuntimeError("the music font (lilypond-fonts) is missing: " + MUSIC_FONT_GLOB)
+    music = music_samples(TRAIN_SEED, TRAIN_SIZES, MUSIC_VARIANTS) if MUSIC_VARIANTS >= 0 else []
+    print("fonts: %d, training samples: %d (%d of the music font's digits), held-out samples: %d"
+          % (len(fonts()), len(train) + len(music), len(music), len(held)), flush=True)
     cache = os.path.join(work, "train-features-%d-%d.npy" % (TRAIN_SEED, len(train)))
     if os.path.exists(cache):
         xt = np.load(cache)
     else:
         xt = measure(tool, work, "train", [s[1] for s in train])
         np.save(cache, xt)
+    if music:
+        xt = np.vstack([xt, measure(tool, work, "train-music", [s[1] for s in music])])
+        train = train + music
     yt = np.array([code(s[0]) for s in train])
+    # The inner nodes learn the text faces only (MUSIC_IN_INNER False): the
+    # music digits then teach the leaves and the boxes without moving any
+    # character to another branch.
+    inner_rows = None if MUSIC_IN_INNER else np.arange(len(yt)) < len(yt) - len(music)
     print("measured", flush=True)
 
     nodes = []
@@ -226,7 +270,7 @@ def main():
         else:
             first = leaves_below(shapes, by_name, s["first"])
             second = leaves_below(shapes, by_name, s["second"])
-            keep = np.isin(yt, list(first | second))
+            keep = np.isin(yt, list(first | second)) & (inner_rows if inner_rows is not None else True)
             x = xt[keep]
             pos = np.isin(yt[keep], list(first if s["positive_first"] else second))
         w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C)
@@ -262,6 +306,13 @@ def main():
 
     # Tables made elsewhere (a trial) leave the tests' set alone.
     report(tool, work, held, svm_path, limits_path, len(sys.argv) <= 3)
+    # The music font's digits held out (the held-out sizes, once clean and
+    # once scan-like), read by the tables whether or not they learned them.
+    if music_fonts():
+        held_music = music_samples(HELDOUT_SEED, HELDOUT_SIZES, 1)
+        got = classify(tool, work, "heldout-music", [s[1] for s in held_music], svm_path, limits_path)
+        right = sum(g == expected(s[0]) for g, s in zip(got, held_music))
+        print("held-out music digits: %d, %.2f %% right" % (len(held_music), 100.0 * right / len(held_music)))
 
 
 BOX_MARGIN = 0.15
