@@ -18,7 +18,10 @@
 // `x_midicsv` (midicsv's time divided by ours: above 1 we are faster) beside
 // `target_x` (3); the same of the CPU time (user and system) in
 // `ours_cpu_ms`, `midicsv_cpu_ms` and `x_midicsv_cpu`, the fair figures on
-// a shared machine whose load changes from one moment to the next;
+// a shared machine whose load changes from one moment to the next; the
+// system's part of the CPU time (`ours_sys_ms`, `midicsv_sys_ms`) and the
+// page faults of a process (`ours_faults`, `midicsv_faults`: the kernel's
+// first touch of the memory, which the allocator's large pages save);
 // `events`, and for the fresh process `bytes_per_event`, the resident memory
 // its read added (the model kept, the file's buffer gone) divided by the
 // file's events, beside `target_bytes_per_event` (300), and `start_cpu_ms`,
@@ -333,18 +336,31 @@ double CpuSeconds(int who) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A run's wall and CPU time.
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// A run's wall and CPU time (user and system), the system's part of it and
+// the page faults of its process (the kernel's first touch of its memory).
 struct Times {
   double wall = 0;
   double cpu = 0;
+  double system = 0;
+  double faults = 0;
 };
 
-// A program run to its end: the CPU time of its process.
+// A program run to its end: the CPU time and page faults of its process.
 Times RunTimed(const std::vector<std::string>& argv, int* status = nullptr) {
-  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
   auto start = std::chrono::steady_clock::now();
   int result = plat::RunHelperProgram(argv);
-  Times out{Seconds(start, std::chrono::steady_clock::now()), CpuSeconds(RUSAGE_CHILDREN) - cpu};
+  Times out;
+  out.wall = Seconds(start, std::chrono::steady_clock::now());
+  getrusage(RUSAGE_CHILDREN, &after);
+  out.system = Seconds(after.ru_stime) - Seconds(before.ru_stime);
+  out.cpu = Seconds(after.ru_utime) - Seconds(before.ru_utime) + out.system;
+  out.faults = static_cast<double>((after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt));
   if (status != nullptr) *status = result;
   return out;
 }
@@ -376,18 +392,25 @@ double Median(std::vector<double> values) {
 
 // Each round's times of both contenders, taken in turn.
 struct Rounds {
-  std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+  std::vector<double> oursWall, oursCpu, oursSystem, oursFaults;
+  std::vector<double> theirsWall, theirsCpu, theirsSystem, theirsFaults;
   void Add(const Times& ours, const Times& theirs) {
     oursWall.push_back(ours.wall);
     oursCpu.push_back(ours.cpu);
+    oursSystem.push_back(ours.system);
+    oursFaults.push_back(ours.faults);
     theirsWall.push_back(theirs.wall);
     theirsCpu.push_back(theirs.cpu);
+    theirsSystem.push_back(theirs.system);
+    theirsFaults.push_back(theirs.faults);
   }
 };
 
 // The medians of the rounds: a round that a burst of the machine's load
 // slowed does not move them as it moves a mean.
-void Report(benchmark::State& state, const Rounds& rounds) {
+// With processes, the system's time and the page faults of both contenders
+// too (inside our running process they are not the read's alone).
+void Report(benchmark::State& state, const Rounds& rounds, bool processes) {
   const double oursWall = Median(rounds.oursWall), theirsWall = Median(rounds.theirsWall);
   const double oursCpu = Median(rounds.oursCpu), theirsCpu = Median(rounds.theirsCpu);
   state.counters["ours_ms"] = oursWall * 1e3;
@@ -397,6 +420,11 @@ void Report(benchmark::State& state, const Rounds& rounds) {
   state.counters["midicsv_cpu_ms"] = theirsCpu * 1e3;
   state.counters["x_midicsv_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
   state.counters["target_x"] = 3;
+  if (!processes) return;
+  state.counters["ours_sys_ms"] = Median(rounds.oursSystem) * 1e3;
+  state.counters["midicsv_sys_ms"] = Median(rounds.theirsSystem) * 1e3;
+  state.counters["ours_faults"] = Median(rounds.oursFaults);
+  state.counters["midicsv_faults"] = Median(rounds.theirsFaults);
 }
 
 void BM_MidiFileProcess(benchmark::State& state) {
@@ -432,7 +460,7 @@ void BM_MidiFileProcess(benchmark::State& state) {
     state.SetIterationTime(mine.wall);
   }
   unsetenv("ORKENNA_MIDI_READ");
-  Report(state, rounds);
+  Report(state, rounds, true);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);
   state.counters["bytes_per_event"] = static_cast<double>(added) / static_cast<double>(performance.events);
@@ -457,7 +485,7 @@ void BM_MidiFileDecode(benchmark::State& state) {
     rounds.Add(mine, Midicsv(file.Path()));
     state.SetIterationTime(mine.wall);
   }
-  Report(state, rounds);
+  Report(state, rounds, false);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);
 }

@@ -15,14 +15,19 @@
 
 namespace {
 
-struct ProcessAllocatorSettings {
-  ProcessAllocatorSettings() {
-    if (std::getenv("MIMALLOC_LARGE_OS_PAGES") == nullptr) mi_option_enable(mi_option_large_os_pages);
-  }
-};
-
-// Set as early as static set-up allows, so that the memory of the program's
-// own start already comes in large pages.
-__attribute__((init_priority(101))) const ProcessAllocatorSettings sSettings;
+// The setting must be in place before the allocator takes its first
+// segment from the system: a segment keeps the pages it was mapped with,
+// and the first one (32 MiB) holds most of a document read at start-up.
+// The libraries' own start-up code allocates long before the program's
+// static objects are made, so a static object's constructor comes too late
+// for that segment. The program's pre-initialisation functions run once the
+// libraries are mapped and relocated, before any of their initialisers, and
+// setting an option allocates nothing.
+void SetProcessAllocatorOptions(int, char**, char**) {
+  if (std::getenv("MIMALLOC_LARGE_OS_PAGES") == nullptr) mi_option_enable(mi_option_large_os_pages);
+}
 
 }  // namespace
+
+__attribute__((section(".preinit_array"), used)) void (*const gSetProcessAllocatorOptions)(int, char**, char**) =
+    SetProcessAllocatorOptions;
