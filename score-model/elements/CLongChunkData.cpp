@@ -276,6 +276,12 @@ void CLongChunkData::CorrectStaffAttachment(CScoreOperator* op) {
 void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last,
                                    const PieceMaker& makePiece) {
   CScoreIdGenerator* generator = m_pStaff != nullptr ? m_pStaff->GetIDGen() : nullptr;
+  // The reach runs between the bars of the first and last piece: a piece
+  // made or dropped tells as it enters or leaves its measure, and a new
+  // first or last piece is told below. A rebuild that keeps them (every
+  // spanner when the whole part is laid out) leaves the reach as it was.
+  const CLongChunk* front = pieces.empty() ? nullptr : pieces.front();
+  const CLongChunk* back = pieces.empty() ? nullptr : pieces.back();
   std::list<CLongChunk*> side;
   side.swap(pieces);
   for (CMeasure* measure = first; measure != nullptr; measure = measure->GetNextMeasure()) {
@@ -298,7 +304,8 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
     else
       delete piece;
   }
-  NoteReachChanged();
+  if ((pieces.empty() ? nullptr : pieces.front()) != front || (pieces.empty() ? nullptr : pieces.back()) != back)
+    NoteReachChanged();
 }
 
 int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd) {
