@@ -22,15 +22,28 @@
 //     bench/bench_layout_pages --benchmark_filter=InsertANote
 //     --benchmark_min_time=0.001 --benchmark_repetitions=3
 // and divide by the rounds (3 here).
+// With ORKENNA_LAYOUT_DUMP naming a file, BM_WriteTheLayoutAfterEdits is
+// there too: eight notes inserted into the 1,750-bar score as above, each
+// laid out again, some undone and redone, then every page's lines (bars,
+// places, widths), every bar's width, every spanner piece's extent and the
+// saved score written to the file, so that two builds of the program can be
+// shown to lay out alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "bench/BenchScore.h"
 #include "layout/CBarSpacer.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "layout/CLaidOutFactory.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFSystem.h"
+#include "score-model/elements/CLongChunk.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "layout/ScorePdfPrinting.h"
 #include "operations/CUndoManager.h"
 #include "platform/files/Bundle.h"
@@ -206,5 +219,71 @@ void BM_LayOutAgainAfterANoteIsInserted(benchmark::State& state) {
   state.counters["target_ms"] = kTargetMs;
 }
 BENCHMARK(BM_LayOutAgainAfterANoteIsInserted)->Arg(kNewEvent)->Arg(kChordNote)->Unit(benchmark::kMillisecond);
+
+// The layout and the saved score after the edits (see the header).
+void BM_WriteTheLayoutAfterEdits(benchmark::State& state) {
+  Bench& b = Score(kLongest);
+  for (auto _ : state) {
+    for (int i = 0; i < 8; ++i) {
+      CMeasure* measure = MeasureOfRound(b, i, kLongest);
+      LayOutAfterTheEdit(b, InsertNote(b, measure, i % 2 == 0 ? kNewEvent : kChordNote));
+      if (i % 4 == 3) {
+        b.undo.Undo();
+        b.score.RearrangePagesAfterEdit(b.Part(), measure->GetSystem());
+      }
+      if (i == 5) {
+        b.undo.Undo();
+        b.score.RearrangePagesAfterEdit(b.Part(), measure->GetSystem());
+        b.undo.Redo();
+        b.score.RearrangePagesAfterEdit(b.Part(), measure->GetSystem());
+      }
+    }
+  }
+  FILE* out = std::fopen(std::getenv("ORKENNA_LAYOUT_DUMP"), "wb");
+  if (out == nullptr) {
+    state.SkipWithError("the dump file cannot be written");
+    return;
+  }
+  for (int p = 0; p < b.score.GetNumOfPages(); ++p) {
+    auto* page = dynamic_cast<CQVFPage*>(b.score.GetPage(p));
+    if (page == nullptr) continue;
+    std::fprintf(out, "page %d\n", p);
+    for (int n = 0; n < page->GetNumOfSystems(); ++n) {
+      CQVFSystem* line = page->GetSystem(n);
+      CSystem* first = line->GetNumOfSystems() > 0 ? line->GetSystem(0) : nullptr;
+      std::fprintf(out, " line %d bar %d bars %d top %d offset %d distance %d overhang %d width %d area %d\n", n,
+                   first != nullptr ? first->GetIndex() : -1, line->GetNumOfSystems(), line->GetTopPosOnPage(),
+                   line->GetTopOffset(), line->GetSystemDistance(), line->GetOverhang(), line->GetWidth(),
+                   line->GetBarAreaWidth());
+    }
+  }
+  CSystemManager* grid = b.Part()->GetSystemManager();
+  for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
+    std::fprintf(out, "bar %d width %d\n", bar, grid->GetSystemRef(static_cast<unsigned long>(bar))->GetCurrentWidth());
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s)
+    for (CLongChunkData* data : grid->GetStaffRef(s)->GetLongChunks()) {
+      std::fprintf(out, "staff %d spanner %08lx %u:", s, data->GetType(), data->GetID());
+      CScoreObjectList list;
+      data->AddAllTemporaryChunks(&list);
+      for (CScoreObject* object : list)
+        if (auto* piece = dynamic_cast<CLongChunk*>(object))
+          std::fprintf(out, " [%d %d %d %d %d]", piece->GetMeasure() != nullptr && piece->GetMeasure()->GetSystem() != nullptr
+                                                    ? piece->GetMeasure()->GetSystem()->GetIndex()
+                                                    : -1,
+                       piece->GetBeginX(), piece->GetEndX(), piece->GetLengthBefore(), piece->GetLengthAfter());
+      std::fprintf(out, "\n");
+    }
+  CQVFSaver saver{CString("")};
+  b.score.Save(saver, false);
+  char* bytes = nullptr;
+  const int length = saver.CopyBuffer(bytes);
+  std::fprintf(out, "saved %d bytes\n", length);
+  if (length > 0) std::fwrite(bytes, 1, static_cast<size_t>(length), out);
+  delete[] bytes;
+  std::fclose(out);
+}
+[[maybe_unused]] const bool kLayoutDumpRegistered =
+    std::getenv("ORKENNA_LAYOUT_DUMP") != nullptr &&
+    benchmark::RegisterBenchmark("BM_WriteTheLayoutAfterEdits", BM_WriteTheLayoutAfterEdits)->Iterations(1) != nullptr;
 
 }  // namespace

@@ -227,22 +227,24 @@ bool CScoreContext::TakeChangedBands(std::vector<CRect>& bands, const CRect* sho
     touched.emplace_back(bar->GetIndex() - 1, bar->GetIndex() + 1);
   }
   if (partial && !touched.empty()) {
+    // A spanner without bars could reach anywhere: the whole view then.
     const std::vector<std::pair<int, int>> changed = touched;
     for (int k = 0; k < grid->GetNumOfStaffs() && partial; ++k) {
       CStaff* staff = grid->GetStaffRef(k);
       if (staff == nullptr) continue;
-      for (CLongChunkData* data : staff->GetLongChunks()) {
-        int first = 0, last = 0;
-        if (!SpannerBars(data, first, last)) {
-          partial = false;
-          break;
-        }
-        for (const auto& range : changed)
-          if (first <= range.second && last >= range.first) {
-            touched.emplace_back(first, last);
+      if (!staff->EveryLongSymbolReachesBars()) {
+        partial = false;
+        break;
+      }
+      for (const auto& range : changed)
+        for (CLongChunkData* data : staff->FindLongSymbolsWithin(range.first, range.second)) {
+          int first = 0, last = 0;
+          if (!SpannerBars(data, first, last)) {
+            partial = false;
             break;
           }
-      }
+          touched.emplace_back(first, last);
+        }
     }
   }
   if (!partial) return false;

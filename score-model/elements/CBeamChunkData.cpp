@@ -59,6 +59,7 @@ CBeamChunkData::~CBeamChunkData() {
   m_Stems.clear();
   const std::list<CLongChunk*> pieces = m_Pieces;
   m_Pieces.clear();
+  NoteReachChanged();
   for (CLongChunk* piece : pieces) {
     static_cast<CBeamChunk*>(piece)->ForgetBeam();
     if (piece->GetMeasure() != nullptr)
@@ -72,6 +73,7 @@ void CBeamChunkData::ReleaseForDisposal() {
   m_Stems.clear();
   const std::list<CLongChunk*> pieces = m_Pieces;
   m_Pieces.clear();
+  NoteReachChanged();
   for (CLongChunk* piece : pieces) {
     static_cast<CBeamChunk*>(piece)->ReleaseForDisposal();
     delete piece;
@@ -271,7 +273,10 @@ void CBeamChunkData::AssociateStemsInMeasures() {
   }
 }
 
-void CBeamChunkData::RemoveMeasureAssociation(CLongChunk* piece) { m_Pieces.remove(piece); }
+void CBeamChunkData::RemoveMeasureAssociation(CLongChunk* piece) {
+  m_Pieces.remove(piece);
+  NoteReachChanged();
+}
 
 bool CBeamChunkData::IsFirst(const CBeamChunk* piece) const { return !m_Pieces.empty() && m_Pieces.front() == piece; }
 

@@ -25,6 +25,17 @@ CLongChunk::CLongChunk(unsigned int id, unsigned long type)
 
 CLongChunk::~CLongChunk() = default;
 
+bool CLongChunk::InsertSelfToMeasure(CMeasure* measure) {
+  if (CLongChunkData* data = GetLongChunkData()) data->NoteReachChanged();
+  return CMeasureChunk::InsertSelfToMeasure(measure);
+}
+
+bool CLongChunk::RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CScoreObjectList* removed) {
+  // Before the measure's step, which may destroy the piece.
+  if (CLongChunkData* data = GetLongChunkData()) data->NoteReachChanged();
+  return CMeasureChunk::RemoveSelfFromMeasure(measure, deleteIt, removed);
+}
+
 bool CLongChunk::IsHidden() const {
   const CLongChunkData* data = GetLongChunkData();
   return data != nullptr ? data->IsHidden() : CMeasureChunk::IsHidden();

@@ -37,6 +37,10 @@ class CLongChunk : public CMeasureChunk {
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
   void ChangeVoice(CScoreOperator* op, int voice) override;
   bool IsLongChunk() const override { return true; }
+  // The measure's own steps; the spanner's reach is taken again, since it
+  // runs between the bars of its first and last piece.
+  bool InsertSelfToMeasure(CMeasure* measure) override;
+  bool RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CScoreObjectList* removed) override;
   // A piece is no stored object: it joins no object list.
   void AddToList(CScoreObjectList&) override {}
 

@@ -20,6 +20,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSpannerIndex.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/elements/IMidiNoteGroupTwin.h"
@@ -51,6 +52,7 @@ CLongChunkData::CLongChunkData(unsigned long type, unsigned int id)
     : CScoreObject(type, id), m_pStartEnd(nullptr), m_pEndEnd(nullptr), m_pStaff(nullptr), m_bHidden(false) {}
 
 CLongChunkData::~CLongChunkData() {
+  if (m_pReachIndex != nullptr) m_pReachIndex->Forget(this);
   DetachMarkers();
   if (m_pStaff != nullptr) m_pStaff->RemoveLongChunkDirect(this);
   // The spanner owns the note group that plays it.
@@ -223,6 +225,10 @@ void CLongChunkData::SetHidden(CScoreOperator* op, bool hidden) {
 
 // Staff.
 
+void CLongChunkData::NoteReachChanged() {
+  if (m_pReachIndex != nullptr) m_pReachIndex->MarkChanged(this);
+}
+
 bool CLongChunkData::InsertSelf(CStaff* staff) {
   if (staff == m_pStaff) return true;
   m_pStaff = staff;
@@ -270,6 +276,12 @@ void CLongChunkData::CorrectStaffAttachment(CScoreOperator* op) {
 void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last,
                                    const PieceMaker& makePiece) {
   CScoreIdGenerator* generator = m_pStaff != nullptr ? m_pStaff->GetIDGen() : nullptr;
+  // The reach runs between the bars of the first and last piece: a piece
+  // made or dropped tells as it enters or leaves its measure, and a new
+  // first or last piece is told below. A rebuild that keeps them (every
+  // spanner when the whole part is laid out) leaves the reach as it was.
+  const CLongChunk* front = pieces.empty() ? nullptr : pieces.front();
+  const CLongChunk* back = pieces.empty() ? nullptr : pieces.back();
   std::list<CLongChunk*> side;
   side.swap(pieces);
   for (CMeasure* measure = first; measure != nullptr; measure = measure->GetNextMeasure()) {
@@ -292,6 +304,8 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
     else
       delete piece;
   }
+  if ((pieces.empty() ? nullptr : pieces.front()) != front || (pieces.empty() ? nullptr : pieces.back()) != back)
+    NoteReachChanged();
 }
 
 int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd) {

@@ -18,6 +18,7 @@
 // entries), 2 the associated chunks (kinds bounded by stems or notes).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <functional>
@@ -34,6 +35,7 @@ class CPasteAssociationsMap;
 class CQVFSaver;
 class CScoreObjectList;
 class CScoreOperator;
+class CSpannerIndex;
 class CStaff;
 class CStaffRect;
 
@@ -197,6 +199,9 @@ class CLongChunkData : public CScoreObject {
   void SetStaffDirect(CStaff* staff) { m_pStaff = staff; }
   CLongChunkEnd* GetStartEnd() const { return m_pStartEnd; }
   CLongChunkEnd* GetEndEnd() const { return m_pEndEnd; }
+  // The spanner's piece list changed, or one of its pieces entered or left a
+  // measure: the staff's index of spanners by bar takes its reach again.
+  void NoteReachChanged();
 
  protected:
   // Helpers for the marker kinds.
@@ -247,6 +252,19 @@ class CLongChunkData : public CScoreObject {
   CLongChunkEnd* m_pEndEnd;
   CStaff* m_pStaff;
   bool m_bHidden;
+
+ private:
+  friend class CSpannerIndex;
+  // The index that lists the spanner (null when none), the reach it holds
+  // (first and last bar), the spanner's place in the staff's list order,
+  // its slot in the index's bucket or changed list, and whether it is in
+  // the changed list.
+  CSpannerIndex* m_pReachIndex = nullptr;
+  std::uint64_t m_nReachOrder = 0;
+  int m_nReachFirst = 0;
+  int m_nReachLast = 0;
+  int m_nReachSlot = -1;
+  bool m_bReachChanged = false;
 };
 
 template <class Stems>

@@ -53,6 +53,7 @@ CLongChunkPiecedData::~CLongChunkPiecedData() {
 void CLongChunkPiecedData::DestroyPieces() {
   std::list<CLongChunk*> pieces;
   pieces.swap(m_Pieces);
+  NoteReachChanged();
   for (CLongChunk* piece : pieces) {
     static_cast<CLongChunkPiece*>(piece)->DetachFromData();
     if (piece->GetMeasure() != nullptr)
@@ -143,7 +144,10 @@ CLongChunk* CLongChunkPiecedData::GetFirstMeasureAssociation() {
 
 CLongChunk* CLongChunkPiecedData::GetLastMeasureAssociation() { return m_Pieces.empty() ? nullptr : m_Pieces.back(); }
 
-void CLongChunkPiecedData::RemoveMeasureAssociation(CLongChunk* piece) { m_Pieces.remove(piece); }
+void CLongChunkPiecedData::RemoveMeasureAssociation(CLongChunk* piece) {
+  m_Pieces.remove(piece);
+  NoteReachChanged();
+}
 
 bool CLongChunkPiecedData::IsFirst(const CLongChunk* piece) const {
   return !m_Pieces.empty() && m_Pieces.front() == piece;

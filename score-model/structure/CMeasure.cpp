@@ -123,12 +123,12 @@ CMeasure::~CMeasure() {
 }
 
 void CMeasure::CreateMeasure(CSystem* bar, bool shown) {
-  m_pSystem = bar;
+  SetSystem(bar);
   m_bShown = shown;
 }
 
 void CMeasure::CreateMeasure(CSystem* bar, CStaff* staff) {
-  m_pSystem = bar;
+  SetSystem(bar);
   m_pStaff = staff;
   if (bar == nullptr || staff == nullptr) return;
   bar->SetMeasure(staff->GetIndex(), this);
@@ -879,7 +879,7 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
   unsigned int id = object->GetID();
   unsigned long type = object->GetType();
   if (type == CSystem::kType) {
-    if (id == m_LoadIDs[kBarList][0]) m_pSystem = static_cast<CSystem*>(object);
+    if (id == m_LoadIDs[kBarList][0]) SetSystem(static_cast<CSystem*>(object));
   } else if (type == CStaff::kType) {
     if (id == m_LoadIDs[kStaffList][0]) m_pStaff = static_cast<CStaff*>(object);
   } else if (type == CKeySignatureChunk::kType) {
@@ -985,7 +985,7 @@ void CMeasure::ReleaseForDisposal() {
   m_pBeginingClef = nullptr;
   m_pEndingClef = nullptr;
   m_pKeySignature = nullptr;
-  m_pSystem = nullptr;
+  SetSystem(nullptr);
   m_pStaff = nullptr;
   m_Chunks.clear();
 }

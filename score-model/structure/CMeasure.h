@@ -34,6 +34,7 @@
 #include "score-model/elements/MidiPitchesList.h"
 #include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CSpannerIndex.h"
 
 class CDC;
 class CChunk;
@@ -120,7 +121,12 @@ class CMeasure : public CScoreObject {
   void CreateMeasure(CSystem* bar, CStaff* staff);
 
   CSystem* GetSystem() const { return m_pSystem; }
-  void SetSystem(CSystem* bar) { m_pSystem = bar; }
+  // A new bar moves the bar generation of the spanner indices on.
+  void SetSystem(CSystem* bar) {
+    if (bar == m_pSystem) return;
+    m_pSystem = bar;
+    CSpannerIndex::NoteBarsChanged();
+  }
   CStaff* GetStaff() const { return m_pStaff; }
   void SetStaff(CStaff* staff) { m_pStaff = staff; }
   // Ties across bar lines: the staff's measure of the furthest bar where a

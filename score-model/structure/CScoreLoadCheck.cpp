@@ -156,8 +156,10 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
     unsigned long type = object->GetType();
     // The pieces a spanner built are no object of the batch: they leave
     // their measures' hands, so that the spanner destroys them itself.
-    if (auto* pieced = dynamic_cast<CLongChunkPiecedData*>(object))
+    if (auto* pieced = dynamic_cast<CLongChunkPiecedData*>(object)) {
       for (CLongChunk* piece : pieced->GetPieces()) piece->SetMeasureDirect(nullptr);
+      pieced->NoteReachChanged();
+    }
     if (type == CPart::kType) {
       static_cast<CPart*>(object)->ReleaseForDisposal();
     } else if (type == CSystem::kType) {

@@ -26,6 +26,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSpannerIndex.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 
@@ -61,6 +62,7 @@ CStaff::CStaff(unsigned int id)
       m_pInstruments{} {}
 
 CStaff::~CStaff() {
+  m_pSpannerIndex.reset();
   while (!m_LongChunks.empty()) {
     CLongChunkData* data = m_LongChunks.front();
     m_LongChunks.pop_front();
@@ -551,6 +553,7 @@ void CStaff::AddMeasureID(unsigned int id) {
 }
 
 void CStaff::ReleaseForDisposal() {
+  m_pSpannerIndex.reset();
   CreateStaff(nullptr, 0, 0);
   m_LongChunks.clear();
   m_LongChunkSet.clear();
@@ -704,12 +707,18 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
 bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
   if (data == nullptr) return false;
   if (data->GetStaff() != this) return data->InsertSelf(this);
-  if (m_LongChunkSet.insert(data)) m_LongChunks.push_back(data);
+  if (m_LongChunkSet.insert(data)) {
+    m_LongChunks.push_back(data);
+    if (m_pSpannerIndex != nullptr) m_pSpannerIndex->Add(data);
+  }
   return true;
 }
 
 void CStaff::RemoveLongChunkDirect(CLongChunkData* data) {
-  if (m_LongChunkSet.erase(data)) m_LongChunks.remove(data);
+  if (m_LongChunkSet.erase(data)) {
+    m_LongChunks.remove(data);
+    if (m_pSpannerIndex != nullptr) m_pSpannerIndex->Forget(data);
+  }
 }
 
 int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
@@ -723,6 +732,8 @@ int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
 
 void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
   if (m_LongChunkSet.count(data) == 0 || index < 0) return;
+  // The index keeps the list order: it is built again at its next look-up.
+  m_pSpannerIndex.reset();
   m_LongChunks.remove(data);
   auto at = m_LongChunks.begin();
   std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
@@ -783,29 +794,14 @@ void CStaff::RecalculateLongSymbols() {
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
 }
 
-namespace {
-
-// The spanner has a piece in a bar from firstBar to lastBar, or no piece at
-// all (its pieces are rebuilt then).
-bool ReachesBars(CLongChunkData* data, int firstBar, int lastBar) {
-  CLongChunk* first = data->GetFirstMeasureAssociation();
-  CLongChunk* last = data->GetLastMeasureAssociation();
-  if (first == nullptr || last == nullptr) return true;
-  CMeasure* a = first->GetMeasure();
-  CMeasure* b = last->GetMeasure();
-  if (a == nullptr || b == nullptr || a->GetSystem() == nullptr || b->GetSystem() == nullptr) return true;
-  const int from = std::min(a->GetSystem()->GetIndex(), b->GetSystem()->GetIndex());
-  const int to = std::max(a->GetSystem()->GetIndex(), b->GetSystem()->GetIndex());
-  return from <= lastBar && to >= firstBar;
+std::vector<CLongChunkData*> CStaff::FindLongSymbolsWithin(int firstBar, int lastBar) const {
+  if (m_pSpannerIndex == nullptr) m_pSpannerIndex = std::make_unique<CSpannerIndex>(this);
+  return m_pSpannerIndex->FindWithin(firstBar, lastBar);
 }
 
-}  // namespace
-
-std::vector<CLongChunkData*> CStaff::FindLongSymbolsWithin(int firstBar, int lastBar) const {
-  std::vector<CLongChunkData*> spanners;
-  for (CLongChunkData* data : m_LongChunks)
-    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
-  return spanners;
+bool CStaff::EveryLongSymbolReachesBars() const {
+  if (m_pSpannerIndex == nullptr) m_pSpannerIndex = std::make_unique<CSpannerIndex>(this);
+  return !m_pSpannerIndex->AnyWithoutReach();
 }
 
 void CStaff::CheckLongSymbols(const std::vector<CLongChunkData*>& spanners) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class CVoices;
 class ILyricDictionary;
 class CLongChunkData;
 class CScoreObjectList;
+class CSpannerIndex;
 class CMeasure;
 class CMeasureChunk;
 class CNoteChunk;
@@ -437,6 +439,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // checks, and shaping one that its check took out of those bars again
   // costs only the time.
   std::vector<CLongChunkData*> FindLongSymbolsWithin(int firstBar, int lastBar) const;
+  // Whether every spanner has a piece in a measure of a bar at its first and
+  // last piece (FindLongSymbolsWithin finds the others in every look-up).
+  bool EveryLongSymbolReachesBars() const;
   void CheckLongSymbols(const std::vector<CLongChunkData*>& spanners);
   void RecalculateLongSymbols(const std::vector<CLongChunkData*>& spanners);
   // While held, CheckLongSymbols and RecalculateLongSymbols only note that
@@ -634,6 +639,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (a staff of a long score holds thousands), without an allocation per
   // spanner as a load lists them.
   CPointerSet<CLongChunkData> m_LongChunkSet;
+  // The spanners of m_LongChunks by the bars they reach: built by the first
+  // look-up of the spanners reaching some bars, dropped when a spanner moves
+  // to another place of the list.
+  mutable std::unique_ptr<CSpannerIndex> m_pSpannerIndex;
   // True when Load found the record's measure identifiers all different: a
   // measure then fills just the slot that named it as it connects.
   bool m_bDistinctMeasureIDs = false;

@@ -22,6 +22,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
+#include "score-model/structure/CSpannerIndex.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/PathUtils.h"
@@ -318,6 +319,7 @@ void CStaff::RemoveAllLongSymbols(CScoreOperator* op) {
     if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
       m_LongChunks.pop_front();
       m_LongChunkSet.erase(data);
+      if (m_pSpannerIndex != nullptr) m_pSpannerIndex->Forget(data);
       data->SetStaffDirect(nullptr);
       delete data;
     }
@@ -339,6 +341,7 @@ void CStaff::RemoveSelf(CRemovedObjectList* removed) {
     if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
       m_LongChunks.pop_front();
       m_LongChunkSet.erase(data);
+      if (m_pSpannerIndex != nullptr) m_pSpannerIndex->Forget(data);
     }
   }
   for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {

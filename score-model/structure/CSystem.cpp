@@ -91,7 +91,7 @@ CSystem::~CSystem() {
 
 void CSystem::CreateBasicSystem(CSystemManager* manager, std::vector<CStaff*>& staves, unsigned int measureId,
                                 int width) {
-  m_nIndex = 0;
+  SetIndex(0);
   m_pSystemManager = manager;
   SetFavouriteWidth(width);
   CMeasure* measure = new CMeasure(measureId);
@@ -106,7 +106,7 @@ void CSystem::CreateBasicSystem(CSystemManager* manager, std::vector<CStaff*>& s
 void CSystem::CreateSystem(CSystemManager* manager, std::vector<CStaff*>& staves, unsigned long index, int width) {
   m_pSystemManager = manager;
   SetFavouriteWidth(width);
-  m_nIndex = static_cast<int>(index);
+  SetIndex(static_cast<int>(index));
   m_Measures.clear();
   for (CStaff* staff : staves) {
     CMeasure* measure = new CMeasure(manager->GetIDGen().GetNewID());

@@ -22,6 +22,7 @@
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CSpannerIndex.h"
 
 class CDC;
 class CExistanceMap;
@@ -128,7 +129,12 @@ class CSystem : public CScoreObject {
   unsigned long GetPosition() const;
   bool IsFirst() const;
   int GetIndex() const { return m_nIndex; }
-  void SetIndex(int index) { m_nIndex = index; }
+  // A new index moves the bar generation of the spanner indices on.
+  void SetIndex(int index) {
+    if (index == m_nIndex) return;
+    m_nIndex = index;
+    CSpannerIndex::NoteBarsChanged();
+  }
   int GetNumber() const;
   // The opening barline's number; 0 without an opening barline.
   int GetBeginingBarlineNumber() const { return GetNumber(); }
