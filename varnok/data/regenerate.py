@@ -121,7 +121,9 @@ def render_samples(ps_path, split, seed, workdir, only):
             else:
                 wins = samples.windows(page, staves, random.Random(rng.random()))
             if only:
-                wins = [w for w in wins if w[0] in only]
+                # A network's windows of a second form (flagNet-asked) go
+                # with the network's own.
+                wins = [w for w in wins if w[0].partition("-")[0] in only]
             if not wins:
                 os.remove(bw)
                 continue

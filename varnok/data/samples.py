@@ -249,6 +249,60 @@ def windows(page, staves, rng):
     out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, confusers, squares=True)
     out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, confusers, squares=True)
     out += time_number_halves(ctx, random.Random(rng.random()))
+    out += flag_windows(ctx, random.Random(rng.random()))
+    return out
+
+
+def flag_window(stem, up, right, far, d):
+    """The window the flag search hands the flag network for a stem (its box)
+    whose flag reaches right to x right and to far (its end away from the
+    stem's): from the stem's left edge to the flag's right end, at least one
+    line distance wide, and from the stem's end down (or up) to the flag's
+    far end, at least three line distances tall."""
+    wide = max(d, right - stem[0])
+    if up:
+        return (stem[0], stem[1], stem[0] + wide, stem[1] + max(3 * d, far - stem[1]))
+    tall = max(3 * d, stem[3] - far)
+    return (stem[0], stem[3] - tall, stem[0] + wide, stem[3])
+
+
+def flag_windows(ctx, rng):
+    """The flag network's windows as the flag search asks with them (under
+    the key flagNet-asked, read with flagNet's own samples): each flag group
+    in the window from its stem's end (flag_window), every edge moved by up
+    to a sixth of a line distance (the search finds the stem and the flag's
+    ends on the page's pixels); rejects are the same windows at the ends of
+    stems without a flag (of unbeamed heads, where the search looks first,
+    and of beamed notes, where the beam's end lies in the window)."""
+    net = "flagNet-asked"
+    out = []
+    flagged = set()
+    for g in ctx.page.glyphs:
+        if not g[0].startswith("flags.") or len(g[0]) != 8 or g[0][6] not in "ud" or g[0][7] not in "34567":
+            continue
+        up = g[0][6] == "u"
+        d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+        # The stem the flag hangs on: the glyph starts inside it, level with
+        # the stem's end.
+        near = [i for i, s in enumerate(ctx.page.stems)
+                if s[0] - 0.2 * d <= g[1] <= s[2] + 0.2 * d and
+                abs((s[1] - g[2]) if up else (s[3] - g[4])) < 0.3 * d]
+        if not near:
+            continue
+        i = min(near, key=lambda j: abs(ctx.page.stems[j][0] - g[1]))
+        flagged.add(i)
+        w = flag_window(ctx.page.stems[i], up, g[3], g[4] if up else g[2], d)
+        e = d / 6
+        out.append((net, int(g[0][7]) - 3, tuple(v + rng.uniform(-e, e) for v in w)))
+    bare = [s for i, s in enumerate(ctx.page.stems) if i not in flagged]
+    rng.shuffle(bare)
+    for s in bare[:max(len(out), 4)]:
+        d = ctx.space((s[0] + s[2]) / 2, (s[1] + s[3]) / 2)
+        up = rng.random() < 0.5
+        end = s[1] if up else s[3]
+        w = flag_window(s, up, s[0] + d * rng.uniform(0.9, 1.3), end + (1 if up else -1) * 3 * d * rng.uniform(1, 1.2), d)
+        e = d / 6
+        out.append((net, 5, tuple(v + rng.uniform(-e, e) for v in w)))
     return out
 
 
