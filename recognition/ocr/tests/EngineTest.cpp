@@ -564,47 +564,10 @@ std::string WithoutSpaces(std::string s) {
   return s;
 }
 
-// Lines in ten faces of fonts that training never saw, at 10 points and
-// 300 dpi, read through the document area: the characters read right (edit
-// distance to the truth, spaces left out) may not fall below the figure
-// the committed tables and engine reached.
-TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  std::string resources = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
-  std::string error;
-  ASSERT_TRUE(CSVMClassifier::LoadTable((resources + CSVMClassifier::kFileName).c_str(),
-                                        (resources + CSVMClassifier::kLimitsFileName).c_str(), error))
-      << error;
-  auto page = ocrtest::ReadPbm(ocrtest::DataPath("heldout-lines.pbm"));
-  ASSERT_TRUE(page);
-  std::ifstream in(ocrtest::DataPath("heldout-lines.txt"));
-  const int kRecordedCharacters = 220, kRecordedRight = 210;  // 95.45 %
-  int characters = 0, right = 0, lines = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream f(line);
-    int top, bottom, points;
-    std::string face, text;
-    f >> top >> bottom >> face >> points;
-    std::getline(f >> std::ws, text);
-    const std::string got = ReadArea(*page, top, bottom);
-    const std::string want = WithoutSpaces(text);
-    const int distance = Distance(WithoutSpaces(got), want);
-    characters += static_cast<int>(want.size());
-    right += static_cast<int>(want.size()) - distance;
-    ++lines;
-    std::printf("%-26s %-40s -> %s\n", face.c_str(), text.c_str(), got.c_str());
-  }
-  CSVMClassifier::InstallTable(nullptr);
-  std::printf("%d of %d characters right (%.2f %%)\n", right, characters, 100.0 * right / std::max(characters, 1));
-  EXPECT_EQ(10, lines);
-  EXPECT_EQ(kRecordedCharacters, characters);
-  EXPECT_GE(right, kRecordedRight);
-}
-
-// Reads the lines of a page written by make_broken_lines.py through the
-// document area; the lines read, the characters of the truth and those
-// read right (spaces left out).
+// Reads the lines of a page of rendered text lines (heldout-lines,
+// broken-lines) through the document area with the committed tables; the
+// lines read, the characters of the truth and those read right (spaces left
+// out).
 struct ReadLines {
   std::vector<std::string> got;
   int characters = 0, right = 0;
@@ -619,7 +582,10 @@ ReadLines ReadFixtureLines(const std::string& name) {
       << error;
   auto page = ocrtest::ReadPbm(ocrtest::DataPath(name + ".pbm"));
   EXPECT_TRUE(page);
-  if (!page) return out;
+  if (!page) {
+    CSVMClassifier::InstallTable(nullptr);
+    return out;
+  }
   std::ifstream in(ocrtest::DataPath(name + ".txt"));
   std::string line;
   while (std::getline(in, line)) {
@@ -637,6 +603,20 @@ ReadLines ReadFixtureLines(const std::string& name) {
   }
   CSVMClassifier::InstallTable(nullptr);
   return out;
+}
+
+// Lines in ten faces of fonts that training never saw, at 10 points and
+// 300 dpi, read through the document area: the characters read right (edit
+// distance to the truth, spaces left out) may not fall below the figure
+// the committed tables and engine reached.
+TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
+  const int kRecordedCharacters = 220, kRecordedRight = 210;  // 95.45 %
+  const ReadLines read = ReadFixtureLines("heldout-lines");
+  std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
+              100.0 * read.right / std::max(read.characters, 1));
+  EXPECT_EQ(10u, read.got.size());
+  EXPECT_EQ(kRecordedCharacters, read.characters);
+  EXPECT_GE(read.right, kRecordedRight);
 }
 
 // Thinned scan-like lines (blur and a low threshold) in faces training

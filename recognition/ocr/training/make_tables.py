@@ -101,12 +101,12 @@ def music_fonts():
     return sorted(glob.glob(MUSIC_FONT_GLOB))[:1]
 
 
-def samples(seed, sizes, per_size_variants):
-    """(label character, picture) pairs, in a seeded order."""
-    rng = random.Random(seed)
-    chars = TREE + "".join(SAME_SHAPE)
+def drawn_samples(rng, font_paths, sizes, chars, per_size_variants):
+    """(label, picture, face, size, variant) for each character of each face
+    and size, once clean and per_size_variants times scan-like, drawn in
+    rng's order."""
     out = []
-    for font_path in fonts():
+    for font_path in font_paths:
         for size in sizes:
             for ch in chars:
                 variants = ["clean"] + [rng.choice(["thick", "thin", "noise", "rotate"])
@@ -118,22 +118,16 @@ def samples(seed, sizes, per_size_variants):
     return out
 
 
+def samples(seed, sizes, per_size_variants):
+    """(label character, picture) pairs, in a seeded order."""
+    return drawn_samples(random.Random(seed), fonts(), sizes, TREE + "".join(SAME_SHAPE), per_size_variants)
+
+
 def music_samples(seed, sizes, per_size_variants):
     """The music font's digits, once clean and per_size_variants times
     scan-like a size (their own seeded stream, so that the text faces'
     samples stay the same)."""
-    rng = random.Random(seed * 31 + 7)
-    out = []
-    for font_path in music_fonts():
-        for size in sizes:
-            for ch in MUSIC_DIGITS:
-                variants = ["clean"] + [rng.choice(["thick", "thin", "noise", "rotate"])
-                                        for _ in range(per_size_variants)]
-                for v in variants:
-                    pic = draw(font_path, size, ch, rng, v)
-                    if pic is not None and pic.shape[0] < SLOT - 4 and pic.shape[1] < SLOT - 4:
-                        out.append((ch, pic, os.path.basename(font_path), size, v))
-    return out
+    return drawn_samples(random.Random(seed * 31 + 7), music_fonts(), sizes, MUSIC_DIGITS, per_size_variants)
 
 
 def write_page(pics, pbm_path, boxes_path, per_row=40, slot=SLOT):
