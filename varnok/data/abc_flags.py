@@ -47,7 +47,6 @@ import engrave  # noqa: E402
 import regenerate  # noqa: E402
 import samples  # noqa: E402
 
-HELDOUT_FIRST = 100001
 TRAIN_DPI = [200, 240, 300, 300, 360]
 NET = "flagNet"
 REJECT = 5
@@ -222,22 +221,7 @@ def main():
     ap.add_argument("--train", type=int, default=12)
     ap.add_argument("--heldout", type=int, default=3)
     a = ap.parse_args()
-    work = os.path.abspath(a.workdir)
-    pages = os.path.join(work, "abc-flags")
-    os.makedirs(pages, exist_ok=True)
-    merged = {}
-    for split, first, count in (("train", 1, a.train), ("heldout", HELDOUT_FIRST, a.heldout)):
-        for seed in range(first, first + count):
-            for part, (imgs, labels) in page_samples(seed, split, pages).items():
-                m = merged.setdefault(part, ([], []))
-                m[0].extend(imgs)
-                m[1].extend(labels)
-    out = os.path.join(work, "samples")
-    os.makedirs(out, exist_ok=True)
-    for part, (imgs, labels) in sorted(merged.items()):
-        np.savez_compressed(os.path.join(out, "%s-%s-abc.npz" % (part, NET)), x=np.array(imgs, dtype=np.uint8),
-                            y=np.array(labels, dtype=np.int64))
-        print(part, NET, len(labels), np.bincount(labels, minlength=6).tolist(), flush=True)
+    abc_pedals.write_samples(a.workdir, "abc-flags", NET, page_samples, a.train, a.heldout, 6)
 
 
 if __name__ == "__main__":

@@ -260,17 +260,15 @@ def page_samples(seed, split, work):
     return out
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("workdir")
-    ap.add_argument("--train", type=int, default=6)
-    ap.add_argument("--heldout", type=int, default=2)
-    a = ap.parse_args()
-    work = os.path.abspath(a.workdir)
-    pages = os.path.join(work, "abc-pedals")
+def write_samples(work, folder, net, page_samples, train, heldout, classes):
+    """Engraves the training seeds 1 to train and the held-out seeds from
+    HELDOUT_FIRST in WORKDIR/folder, and writes each split's windows and
+    labels to WORKDIR/samples/<split>-<net>-abc.npz."""
+    work = os.path.abspath(work)
+    pages = os.path.join(work, folder)
     os.makedirs(pages, exist_ok=True)
     merged = {}
-    for split, first, count in (("train", 1, a.train), ("heldout", HELDOUT_FIRST, a.heldout)):
+    for split, first, count in (("train", 1, train), ("heldout", HELDOUT_FIRST, heldout)):
         for seed in range(first, first + count):
             for part, (imgs, labels) in page_samples(seed, split, pages).items():
                 m = merged.setdefault(part, ([], []))
@@ -279,9 +277,18 @@ def main():
     out = os.path.join(work, "samples")
     os.makedirs(out, exist_ok=True)
     for part, (imgs, labels) in sorted(merged.items()):
-        np.savez_compressed(os.path.join(out, "%s-%s-abc.npz" % (part, NET)), x=np.array(imgs, dtype=np.uint8),
+        np.savez_compressed(os.path.join(out, "%s-%s-abc.npz" % (part, net)), x=np.array(imgs, dtype=np.uint8),
                             y=np.array(labels, dtype=np.int64))
-        print(part, NET, len(labels), np.bincount(labels, minlength=3).tolist(), flush=True)
+        print(part, net, len(labels), np.bincount(labels, minlength=classes).tolist(), flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("workdir")
+    ap.add_argument("--train", type=int, default=6)
+    ap.add_argument("--heldout", type=int, default=2)
+    a = ap.parse_args()
+    write_samples(a.workdir, "abc-pedals", NET, page_samples, a.train, a.heldout, 3)
 
 
 if __name__ == "__main__":
