@@ -1,6 +1,8 @@
 #include "recognition/ocr/COCR.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 #include "recognition/ocr/CTabs_OCR.h"
 
@@ -190,8 +192,30 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   if (allowSplit && info.IsBad()) {
     if (static_cast<double>(r.Width()) / r.Height() >= 0.5 && r.Width() > 14) {
       CString keep = count == 0 ? info.Alternative : CString();
+      // A whole blob the tree's leaf rejected but named a small letter,
+      // no wider than one and a half times its height: if the cut reads
+      // nothing but letters and rejected pieces, it cut one letter apart
+      // (the one-storey "a" into a "c" and a rejected stroke), so the blob
+      // keeps the letter. A cut that reads a mark, a digit or a hyphen
+      // beside it keeps its pieces: those are characters that touch.
+      const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
+                         std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
+      const COCRInfo before = info;
+      const int italic = whole ? m_style.RecognizeStyle(CLinearClassification::m_features) : 0;
+      const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
       if (keep.GetLength() > 0) info.Alternative = keep;
+      if (whole && CutReadsOneLetter(kept)) {
+        m_parts.resize(kept);
+        info = before;
+        info.Recognized = keep;
+        info.Alternative = "";
+        info.Group = 1;
+        info.iItalic = italic;
+        count = 1;
+        m_parts.push_back(info);
+        return 1.0;
+      }
       return score;
     }
     count += 1;
@@ -201,6 +225,22 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   count += 1;
   if (keepParts) m_parts.push_back(info);
   return score;
+}
+
+bool COCR::CutReadsOneLetter(size_t first) const {
+  auto piece = m_parts.begin();
+  std::advance(piece, first);
+  bool rejected = false, letter = false;
+  for (; piece != m_parts.end(); ++piece) {
+    if (piece->IsBad()) {
+      rejected = true;
+      continue;
+    }
+    if (piece->Recognized.GetLength() != 1 || !std::isalpha(static_cast<unsigned char>(piece->Recognized.GetAt(0))))
+      return false;
+    letter = true;
+  }
+  return rejected && letter;
 }
 
 double COCR::SplitSVM(CFeatures&, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY) {

@@ -105,6 +105,9 @@ class COCR : public CLinearClassification {
 
  private:
   void AddBlob(bool accepted, COCRInfo& info);
+  // True when the pieces from m_parts[first] on hold at least one rejected
+  // piece and one letter and nothing accepted that is not a letter.
+  bool CutReadsOneLetter(size_t first) const;
   double SplitSVM(CFeatures& features, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY);
 
   // Lines and words.

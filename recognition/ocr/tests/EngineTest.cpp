@@ -608,9 +608,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // Lines in ten faces of fonts that training never saw, at 10 points and
 // 300 dpi, read through the document area: the characters read right (edit
 // distance to the truth, spaces left out) may not fall below the figure
-// the committed tables and engine reached.
+// the committed tables and engine reached. The "r" of "Guitar", which the
+// tree rejects whole and names "r", is cut into a rejected piece and an "a"
+// ("Guita@a", 210 right) unless the blob keeps the letter the tree named.
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 210;  // 95.45 %
+  const int kRecordedCharacters = 220, kRecordedRight = 212;  // 96.36 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
