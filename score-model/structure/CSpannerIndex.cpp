@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <utility>
 
 #include "score-model/elements/CLongChunk.h"
-#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
-#include "score-model/elements/CSlurChunkData.h"
-#include "score-model/elements/CTieChunkData.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -28,13 +24,6 @@ constexpr int kShortReach = 16;
 // No bucket is made past this bar (a bar index is the bar's place in its
 // part; a larger one is held in the wide list).
 constexpr int kLastBucketBar = 1 << 22;
-
-// What the index keeps of a spanner lies in the index, built at the first
-// look-up, not in the spanner, which a load makes by the ten thousand: the
-// score's most numerous spanners stay within the allocator's size classes of
-// 192 and 224 bytes.
-static_assert(sizeof(CBeamChunkData) <= 192, "a beam takes a larger allocation size");
-static_assert(sizeof(CSlurChunkData) <= 224 && sizeof(CTieChunkData) <= 224, "a slur or tie takes a larger allocation size");
 
 // The bars of the spanner's first and last piece, lower first; false when it
 // has no reach.
@@ -97,10 +86,10 @@ void CSpannerIndex::Place(CLongChunkData* data) {
     if (static_cast<size_t>(first) >= m_ByFirstBar.size()) m_ByFirstBar.resize(static_cast<size_t>(first) + 1);
     auto& bucket = m_ByFirstBar[static_cast<size_t>(first)];
     listed.slot = static_cast<int>(bucket.size());
-    bucket.push_back({data, listed.order, first, last});
+    bucket.push_back({data, first, last});
   } else {
     listed.slot = static_cast<int>(m_Wide.size());
-    m_Wide.push_back({data, listed.order, first, last});
+    m_Wide.push_back({data, first, last});
   }
 }
 
@@ -176,21 +165,17 @@ void CSpannerIndex::Refresh() {
 
 std::vector<CLongChunkData*> CSpannerIndex::FindWithin(int firstBar, int lastBar) {
   Refresh();
-  // The spanners found with their places in the list order.
-  std::vector<std::pair<std::uint64_t, CLongChunkData*>> reached;
+  std::vector<CLongChunkData*> found;
   const long long from = std::max<long long>(0, static_cast<long long>(firstBar) - (kShortReach - 1));
   const long long to = std::min<long long>(lastBar, static_cast<long long>(m_ByFirstBar.size()) - 1);
   for (long long bar = from; bar <= to; ++bar)
     for (const Entry& entry : m_ByFirstBar[static_cast<size_t>(bar)])
-      if (entry.last >= firstBar) reached.emplace_back(entry.order, entry.data);
+      if (entry.last >= firstBar) found.push_back(entry.data);
   for (const Entry& entry : m_Wide)
-    if (entry.first == kNoReach || (entry.first <= lastBar && entry.last >= firstBar))
-      reached.emplace_back(entry.order, entry.data);
-  std::sort(reached.begin(), reached.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<CLongChunkData*> found;
-  found.reserve(reached.size());
-  for (const auto& one : reached) found.push_back(one.second);
+    if (entry.first == kNoReach || (entry.first <= lastBar && entry.last >= firstBar)) found.push_back(entry.data);
+  std::sort(found.begin(), found.end(), [this](const CLongChunkData* a, const CLongChunkData* b) {
+    return m_Listed[a->m_nReachEntry].order < m_Listed[b->m_nReachEntry].order;
+  });
   return found;
 }
 

@@ -64,11 +64,8 @@ class CSpannerIndex {
     int slot;
     bool changed;
   };
-  // A spanner in a bucket or in the wide list, with what a look-up reads of
-  // it.
   struct Entry {
     CLongChunkData* data;
-    std::uint64_t order;
     int first;
     int last;
   };
