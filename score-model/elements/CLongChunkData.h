@@ -255,16 +255,14 @@ class CLongChunkData : public CScoreObject {
 
  private:
   friend class CSpannerIndex;
-  // The index that lists the spanner (null when none), the reach it holds
-  // (first and last bar), the spanner's place in the staff's list order,
-  // its slot in the index's bucket or changed list, and whether it is in
-  // the changed list.
+  // The index that lists the spanner (null when none) and the spanner's
+  // entry in that index's table, which holds the rest of what the index
+  // keeps of it. The entry's number sits in the room after m_bHidden: the
+  // index costs a spanner one pointer, which leaves the spanners of a score
+  // (beams, slurs, ties, hairpins, tuplets) in the allocation sizes they had
+  // without it; a load, which builds no index, pays only that pointer.
+  std::uint32_t m_nReachEntry = 0;
   CSpannerIndex* m_pReachIndex = nullptr;
-  std::uint64_t m_nReachOrder = 0;
-  int m_nReachFirst = 0;
-  int m_nReachLast = 0;
-  int m_nReachSlot = -1;
-  bool m_bReachChanged = false;
 };
 
 template <class Stems>

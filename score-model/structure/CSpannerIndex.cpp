@@ -46,106 +46,107 @@ void CSpannerIndex::NoteBarsChanged() { g_BarGeneration.fetch_add(1, std::memory
 CSpannerIndex::CSpannerIndex(const CStaff* staff) : m_pStaff(staff) { Rebuild(); }
 
 CSpannerIndex::~CSpannerIndex() {
-  for (auto& bucket : m_ByFirstBar)
-    for (const Entry& entry : bucket) entry.data->m_pReachIndex = nullptr;
-  for (const Entry& entry : m_Wide) entry.data->m_pReachIndex = nullptr;
-  for (CLongChunkData* data : m_Changed) {
-    data->m_pReachIndex = nullptr;
-    data->m_bReachChanged = false;
-  }
+  for (const Listed& listed : m_Listed) listed.data->m_pReachIndex = nullptr;
 }
+
+CSpannerIndex::Listed& CSpannerIndex::ListedOf(const CLongChunkData* data) { return m_Listed[data->m_nReachEntry]; }
 
 void CSpannerIndex::Rebuild() {
   // Every listed spanner is placed again; one listed by another index (a
   // spanner the staff's list holds twice over never is) is left to it.
-  for (auto& bucket : m_ByFirstBar)
-    for (const Entry& entry : bucket) entry.data->m_pReachIndex = nullptr;
-  for (const Entry& entry : m_Wide) entry.data->m_pReachIndex = nullptr;
-  for (CLongChunkData* data : m_Changed) {
-    data->m_pReachIndex = nullptr;
-    data->m_bReachChanged = false;
-  }
+  for (const Listed& listed : m_Listed) listed.data->m_pReachIndex = nullptr;
+  m_Listed.clear();
   m_ByFirstBar.clear();
   m_Wide.clear();
   m_Changed.clear();
   m_nWithoutReach = 0;
   m_nNextOrder = 0;
   m_nBarGeneration = g_BarGeneration.load(std::memory_order_relaxed);
+  m_Listed.reserve(m_pStaff->GetLongChunks().size());
   for (CLongChunkData* data : m_pStaff->GetLongChunks()) {
     if (data->m_pReachIndex != nullptr) continue;
     data->m_pReachIndex = this;
-    data->m_nReachOrder = m_nNextOrder++;
-    data->m_bReachChanged = false;
+    data->m_nReachEntry = static_cast<std::uint32_t>(m_Listed.size());
+    m_Listed.push_back({data, m_nNextOrder++, 0, 0, -1, false});
     Place(data);
   }
 }
 
 void CSpannerIndex::Place(CLongChunkData* data) {
+  Listed& listed = ListedOf(data);
   int first = 0, last = 0;
   if (!ReachOf(data, first, last)) {
     first = kNoReach;
     last = kNoReach;
     ++m_nWithoutReach;
   }
-  data->m_nReachFirst = first;
-  data->m_nReachLast = last;
+  listed.first = first;
+  listed.last = last;
   if (first >= 0 && first <= kLastBucketBar && static_cast<long long>(last) - first < kShortReach) {
     if (static_cast<size_t>(first) >= m_ByFirstBar.size()) m_ByFirstBar.resize(static_cast<size_t>(first) + 1);
     auto& bucket = m_ByFirstBar[static_cast<size_t>(first)];
-    data->m_nReachSlot = static_cast<int>(bucket.size());
-    bucket.push_back({data, last});
+    listed.slot = static_cast<int>(bucket.size());
+    bucket.push_back({data, first, last});
   } else {
-    data->m_nReachSlot = static_cast<int>(m_Wide.size());
-    m_Wide.push_back({data, last});
+    listed.slot = static_cast<int>(m_Wide.size());
+    m_Wide.push_back({data, first, last});
   }
 }
 
 void CSpannerIndex::Unplace(CLongChunkData* data) {
-  const int first = data->m_nReachFirst;
+  Listed& listed = ListedOf(data);
+  const int first = listed.first;
   const bool bucketed = first >= 0 && first <= kLastBucketBar &&
-                        static_cast<long long>(data->m_nReachLast) - first < kShortReach;
+                        static_cast<long long>(listed.last) - first < kShortReach;
   std::vector<Entry>& list = bucketed ? m_ByFirstBar[static_cast<size_t>(first)] : m_Wide;
-  const auto slot = static_cast<size_t>(data->m_nReachSlot);
+  const auto slot = static_cast<size_t>(listed.slot);
   if (slot + 1 != list.size()) {
     list[slot] = list.back();
-    list[slot].data->m_nReachSlot = static_cast<int>(slot);
+    ListedOf(list[slot].data).slot = static_cast<int>(slot);
   }
   list.pop_back();
   if (first == kNoReach) --m_nWithoutReach;
-  data->m_nReachSlot = -1;
+  listed.slot = -1;
 }
 
 void CSpannerIndex::Add(CLongChunkData* data) {
   if (data == nullptr || data->m_pReachIndex != nullptr) return;
   data->m_pReachIndex = this;
-  data->m_nReachOrder = m_nNextOrder++;
-  data->m_bReachChanged = true;
-  data->m_nReachSlot = static_cast<int>(m_Changed.size());
+  data->m_nReachEntry = static_cast<std::uint32_t>(m_Listed.size());
+  m_Listed.push_back({data, m_nNextOrder++, 0, 0, static_cast<int>(m_Changed.size()), true});
   m_Changed.push_back(data);
 }
 
 void CSpannerIndex::Forget(CLongChunkData* data) {
   if (data == nullptr || data->m_pReachIndex != this) return;
-  if (data->m_bReachChanged) {
-    const auto slot = static_cast<size_t>(data->m_nReachSlot);
+  Listed& listed = ListedOf(data);
+  if (listed.changed) {
+    const auto slot = static_cast<size_t>(listed.slot);
     if (slot + 1 != m_Changed.size()) {
       m_Changed[slot] = m_Changed.back();
-      m_Changed[slot]->m_nReachSlot = static_cast<int>(slot);
+      ListedOf(m_Changed[slot]).slot = static_cast<int>(slot);
     }
     m_Changed.pop_back();
-    data->m_bReachChanged = false;
   } else {
     Unplace(data);
   }
+  // The last entry takes the forgotten one's number.
+  const std::uint32_t entry = data->m_nReachEntry;
+  if (static_cast<size_t>(entry) + 1 != m_Listed.size()) {
+    m_Listed[entry] = m_Listed.back();
+    m_Listed[entry].data->m_nReachEntry = entry;
+  }
+  m_Listed.pop_back();
   data->m_pReachIndex = nullptr;
-  data->m_nReachSlot = -1;
+  data->m_nReachEntry = 0;
 }
 
 void CSpannerIndex::MarkChanged(CLongChunkData* data) {
-  if (data == nullptr || data->m_pReachIndex != this || data->m_bReachChanged) return;
+  if (data == nullptr || data->m_pReachIndex != this || ListedOf(data).changed) return;
   Unplace(data);
-  data->m_bReachChanged = true;
-  data->m_nReachSlot = static_cast<int>(m_Changed.size());
+  Listed& listed = ListedOf(data);
+  listed.changed = true;
+  listed.slot = static_cast<int>(m_Changed.size());
   m_Changed.push_back(data);
 }
 
@@ -157,7 +158,7 @@ void CSpannerIndex::Refresh() {
   std::vector<CLongChunkData*> changed;
   changed.swap(m_Changed);
   for (CLongChunkData* data : changed) {
-    data->m_bReachChanged = false;
+    ListedOf(data).changed = false;
     Place(data);
   }
 }
@@ -170,12 +171,11 @@ std::vector<CLongChunkData*> CSpannerIndex::FindWithin(int firstBar, int lastBar
   for (long long bar = from; bar <= to; ++bar)
     for (const Entry& entry : m_ByFirstBar[static_cast<size_t>(bar)])
       if (entry.last >= firstBar) found.push_back(entry.data);
-  for (const Entry& entry : m_Wide) {
-    const int first = entry.data->m_nReachFirst;
-    if (first == kNoReach || (first <= lastBar && entry.last >= firstBar)) found.push_back(entry.data);
-  }
-  std::sort(found.begin(), found.end(),
-            [](const CLongChunkData* a, const CLongChunkData* b) { return a->m_nReachOrder < b->m_nReachOrder; });
+  for (const Entry& entry : m_Wide)
+    if (entry.first == kNoReach || (entry.first <= lastBar && entry.last >= firstBar)) found.push_back(entry.data);
+  std::sort(found.begin(), found.end(), [this](const CLongChunkData* a, const CLongChunkData* b) {
+    return m_Listed[a->m_nReachEntry].order < m_Listed[b->m_nReachEntry].order;
+  });
   return found;
 }
 

@@ -52,10 +52,24 @@ class CSpannerIndex {
   static void NoteBarsChanged();
 
  private:
+  // What the index keeps of a listed spanner, in its table at the spanner's
+  // entry number: its place in the staff's list order, the reach it was
+  // placed by (first and last bar), its slot in its bucket, in the wide list
+  // or in the changed list, and whether it is in the changed list.
+  struct Listed {
+    CLongChunkData* data;
+    std::uint64_t order;
+    int first;
+    int last;
+    int slot;
+    bool changed;
+  };
   struct Entry {
     CLongChunkData* data;
+    int first;
     int last;
   };
+  Listed& ListedOf(const CLongChunkData* data);
   // Takes every reach again, the list order anew.
   void Rebuild();
   // Brings the index up to date before a look-up.
@@ -66,6 +80,9 @@ class CSpannerIndex {
   const CStaff* m_pStaff;
   std::uint64_t m_nBarGeneration;
   std::uint64_t m_nNextOrder = 0;
+  // The listed spanners, by entry number (a forgotten spanner's entry takes
+  // the last one's).
+  std::vector<Listed> m_Listed;
   // Spanners of a reach of fewer than kShortReach bars starting at or after
   // bar 0, by their first bar.
   std::vector<std::vector<Entry>> m_ByFirstBar;
