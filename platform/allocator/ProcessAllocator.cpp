@@ -11,7 +11,7 @@
 // The user's own MIMALLOC_LARGE_OS_PAGES, when set, still decides.
 #include <mimalloc.h>
 
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,9 +22,18 @@ namespace {
 // static objects are made, so a static object's constructor comes too late
 // for that segment. The program's pre-initialisation functions run once the
 // libraries are mapped and relocated, before any of their initialisers, and
-// setting an option allocates nothing.
-void SetProcessAllocatorOptions(int, char**, char**) {
-  if (std::getenv("MIMALLOC_LARGE_OS_PAGES") == nullptr) mi_option_enable(mi_option_large_os_pages);
+// setting an option allocates nothing. The C library's environment is not
+// set up yet at that point (getenv finds nothing), so the user's own setting
+// is looked for in the environment the function is handed.
+bool NamesVariable(const char* const* environment, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') return true;
+  return false;
+}
+
+void SetProcessAllocatorOptions(int, char**, char** environment) {
+  if (!NamesVariable(environment, "MIMALLOC_LARGE_OS_PAGES")) mi_option_enable(mi_option_large_os_pages);
 }
 
 }  // namespace
