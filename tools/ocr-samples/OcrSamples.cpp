@@ -27,6 +27,15 @@
 // its lines and words. Writes one line a strip: the texts of its lines,
 // joined by a space.
 //
+// ocr_samples stages SVM.tab LIMITS.tab PAGE.pbm STRIPS.txt
+//
+// The same reading, stage by stage: one line a strip with three fields
+// parted by tabs: the characters the blob stage recorded (segmentation, the
+// tree and re-recognition on the area), left to right; the characters once
+// the line stage has merged and joined pieces and corrected them by their
+// place in the line; and the text of the line results, as "lines" writes it.
+// A rejected character is written as "*" in the first field.
+//
 // ocr_samples stretched PAGE.pbm BOXES.txt
 // ocr_samples grace PAGE.pbm BOXES.txt
 // ocr_samples jumps PAGE.pbm BOXES.txt
@@ -57,7 +66,8 @@ namespace {
 
 // One strip of the page through the document area, the engine's blob
 // recognition and its lines and words, as the page's text stage runs them.
-std::string ReadStrip(const CImage& page, int top, int bottom) {
+// Where stages is given it receives the first two fields of "stages".
+std::string ReadStrip(const CImage& page, int top, int bottom, std::string* stages = nullptr) {
   const int w = page.GetWidth(), h = bottom - top;
   auto* areaImage = new CImage(w, h);
   areaImage->Erase(0);
@@ -83,7 +93,15 @@ std::string ReadStrip(const CImage& page, int top, int bottom) {
     }
   }
   engine.PostAreaRecognition(CRect(0, 0, w, h));
+  auto characters = [&engine](bool marks) {
+    std::string t;
+    for (const COCRInfo& c : engine.Characters())
+      t += marks && c.IsBad() ? std::string(1, COCRInfo::REJECTED) : std::string(c.Recognized.GetString());
+    return t;
+  };
+  if (stages) *stages = characters(true) + '\t';
   engine.PostRecognition();
+  if (stages) *stages += characters(false) + '\t';
   engine.SetImage(nullptr, 0, 0);
   std::string text;
   for (const CLineResults& line : engine.LineResults()) {
@@ -99,7 +117,8 @@ std::string ReadStrip(const CImage& page, int top, int bottom) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "lines") {
+  const bool stages = argc == 6 && std::string(argv[1]) == "stages";
+  if (argc == 6 && (stages || std::string(argv[1]) == "lines")) {
     std::string error;
     if (!CSVMClassifier::LoadTable(argv[2], argv[3], error)) {
       std::cerr << "ocr_samples: " << error << "\n";
@@ -119,7 +138,9 @@ int main(int argc, char** argv) {
         std::cout << "-\n";
         continue;
       }
-      std::cout << ReadStrip(*page, top, bottom) << '\n';
+      std::string before;
+      const std::string text = ReadStrip(*page, top, bottom, stages ? &before : nullptr);
+      std::cout << before << text << '\n';
     }
     return 0;
   }

@@ -21,7 +21,9 @@ read as another, read as a rejection mark, lost, or a piece too many), and
 the classifier's share: every character of the lines drawn alone in the
 same face, size and variant and read by the classification stage
 (`ocr_samples classify`), its capital or small form and l, 1 and I counted
-right (the line stage decides those by height and by the word). A character is right when
+right (the line stage decides those by height and by the word); and the
+errors stage by stage (`ocr_samples stages`): the blob stage's by kind, and
+what the line stage and the word stage mend or spoil. A character is right when
 the line's text without spaces, aligned to the truth by edit distance,
 holds it; the figure is 1 - distance / length."""
 
@@ -187,6 +189,48 @@ def classifier_share(tool, work, cells, tables):
     return share
 
 
+# The blob and line stages read capitals by their small letters' shapes and
+# l, 1, I, 0, O alike; the word stage decides them.
+FOLD = str.maketrans("1I|0O", "llloo")
+
+
+def fold(text):
+    return text.lower().translate(FOLD)
+
+
+def print_stage_budget(stages):
+    """Prints which stage costs how many characters, per variant: the errors
+    of the blob stage (segmentation, the tree and re-recognition on the area;
+    capitals and l, 1, I, 0, O folded) by kind, what the line stage (merging,
+    joining pieces, corrections by place) mends (negative) or spoils of them,
+    what its case and l, 1, I decisions cost, what the word stage costs, and
+    the blob stage's most frequent confusions."""
+    budget = {}
+    for variant, text, blobs, characters, words in stages:
+        want = text.replace(" ", "")
+        b = budget.setdefault(variant, {"n": 0, "tree": 0, "rejected": 0, "pieces": 0, "lost": 0, "line": 0,
+                                        "case": 0, "word": 0, "confusions": {}})
+        b["n"] += len(want)
+        blob_errors, subs = alignment(fold(blobs), fold(want))
+        for truth, read in subs:
+            if truth and read:
+                b["rejected" if read == "*" else "tree"] += 1
+                b["confusions"][(truth, read)] = b["confusions"].get((truth, read), 0) + 1
+            else:
+                b["pieces" if read else "lost"] += 1
+        line_folded = alignment(fold(characters), fold(want))[0]
+        line_exact = alignment(characters, want)[0]
+        b["line"] += line_folded - blob_errors
+        b["case"] += line_exact - line_folded
+        b["word"] += alignment(words.replace(" ", ""), want)[0] - line_exact
+    for variant, b in sorted(budget.items()):
+        n = b["n"]
+        print("%s stages (%d characters): blob stage read as another %d, rejected %d, a piece too many %d, lost %d; "
+              "the line stage %+d, its case and height decisions %+d; the word stage %+d; blob stage confusions %s" %
+              (variant, n, b["tree"], b["rejected"], b["pieces"], b["lost"], b["line"], b["case"], b["word"],
+               sorted(b["confusions"].items(), key=lambda kv: -kv[1])[:12]))
+
+
 def cells_of(rng):
     cells = []
     for name, path in faces():
@@ -231,17 +275,19 @@ def main():
         pbm = os.path.join(work, "lines-%03d.pbm" % i)
         strips = os.path.join(work, "lines-%03d.strips" % i)
         write_page([c[4] for c in part], pbm, strips)
-        jobs.append((part, [tool, "lines"] + tables + [pbm, strips]))
+        jobs.append((part, [tool, "stages"] + tables + [pbm, strips]))
     results = []
+    stages = []
     for i in range(0, len(jobs), 3):
         procs = [(part, subprocess.Popen(cmd, stdout=subprocess.PIPE)) for part, cmd in jobs[i:i + 3]]
         for part, p in procs:
             out, _ = p.communicate()
             if p.returncode != 0:
                 raise RuntimeError("the sample reader failed")
-            got = out.decode("latin-1").splitlines()
+            got = [g.split("\t") for g in out.decode("latin-1").splitlines()]
             for c, g in zip(part, got):
-                results.append((c[0], c[1], c[2], c[3], g))
+                results.append((c[0], c[1], c[2], c[3], g[-1]))
+                stages.append((c[2], c[3], g[0], g[1], g[-1]) if len(g) == 3 else (c[2], c[3], "", "", g[-1]))
     table = {}
     confusions = {}
     for name, pt, variant, text, got in results:
@@ -288,6 +334,7 @@ def main():
         print("%s errors by kind:" % variant, ", ".join(
             "%s %d (%.2f %% of the characters)" % (k, c, 100.0 * c / n)
             for (v, k), c in sorted(kinds.items(), key=lambda kv: -kv[1]) if v == variant))
+    print_stage_budget(stages)
     share = classifier_share(tool, work, cells, tables)
     for clean in (True, False):
         n, r = share[clean]
