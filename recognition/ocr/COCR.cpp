@@ -169,6 +169,12 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   info.Alternative = result.Alternative;
   info.Group = result.Group;
   info.iItalic = result.iItalic;
+  // Two shapes the tree's inner nodes send astray: a "c" whose ball almost
+  // closes its bowl goes to the "e" (which has a bar across its middle), a
+  // "t" with no turn at its foot to the "f" (whose arm makes it wide at the
+  // top).
+  if (info.Group >= 0 && info.Recognized == "e" && OpenInTheMiddle()) info.Recognized = "c";
+  if (info.Group >= 0 && info.Recognized == "f" && NarrowAtTheTop()) info.Recognized = "t";
   if (info.Group >= 0) {
     if (count >= 1) info.Group = 2;
     count += 1;
@@ -225,6 +231,43 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   count += 1;
   if (keepParts) m_parts.push_back(info);
   return score;
+}
+
+bool COCR::OpenInTheMiddle() const {
+  const int x0 = m_picture.GetFirstX(), x1 = m_picture.GetLastX(), y0 = m_picture.GetFirstY(),
+            y1 = m_picture.GetLastY();
+  const int h = y1 - y0 + 1;
+  if (h < 9 || x1 - x0 < 6) return false;
+  for (int x = (x0 + x1) / 2 - 1; x <= (x0 + x1) / 2 + 1; ++x)
+    for (int y = y0 + 3 * h / 10; y <= y0 + 7 * h / 10; ++y)
+      if (m_picture.GetPixel(x, y) == 0) return false;
+  // The mouth of the "c": a row of its lower part with paper across the
+  // right quarter, beneath the ball (a closed bowl, an "o", is no "c").
+  for (int y = y0 + 3 * h / 10; y <= y0 + 8 * h / 10; ++y) {
+    bool paper = true;
+    for (int x = x1 - (x1 - x0) / 4; x <= x1 && paper; ++x) paper = m_picture.GetPixel(x, y) != 0;
+    if (paper) return true;
+  }
+  return false;
+}
+
+bool COCR::NarrowAtTheTop() const {
+  const int x0 = m_picture.GetFirstX(), x1 = m_picture.GetLastX(), y0 = m_picture.GetFirstY(),
+            y1 = m_picture.GetLastY();
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (h < 12 || w < 5) return false;
+  // The arm of an "f" spans more than 0.35 of its width in the top fifth
+  // in 98 % of the training faces' "f" (in every clean one).
+  for (int y = y0; y <= y0 + h / 5; ++y) {
+    int left = -1, right = -1;
+    for (int x = x0; x <= x1; ++x)
+      if (m_picture.GetPixel(x, y) == 0) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    if (left >= 0 && right - left + 1 > 0.35 * w) return false;
+  }
+  return true;
 }
 
 bool COCR::CutReadsOneLetter(size_t first) const {

@@ -108,6 +108,13 @@ class COCR : public CLinearClassification {
   // True when the pieces from m_parts[first] on hold at least one rejected
   // piece and one letter and nothing accepted that is not a letter.
   bool CutReadsOneLetter(size_t first) const;
+  // True when the middle columns of the picture are paper across its middle
+  // rows and its right quarter across one row of its lower part: the inside
+  // and the mouth of a "c", where an "e" has its bar.
+  bool OpenInTheMiddle() const;
+  // True when no row of the picture's top fifth holds ink across more than
+  // 0.35 of its width: the stem of a "t", where an "f" has its arm.
+  bool NarrowAtTheTop() const;
   double SplitSVM(CFeatures& features, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY);
 
   // Lines and words.

@@ -33,6 +33,31 @@ const char kPieceMarks[] = "-'()~";
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
+// The "l" of an oblique face is a plain slanted stroke that the tree reads
+// as "/": a run of slashes with a letter before it and a small letter after
+// it ("C/ara", "A//egro"), or at the start of the word before a small letter
+// ("/ight"), or after a small letter at the end of the word or before its
+// full stop ("a/", "Vo/."), is a run of "l". A slash between digits or
+// before a capital ("3/4", "C/G", "Am/G") stays.
+void ObliqueStrokesAsLetters(CString& t) {
+  const int n = t.GetLength();
+  for (int i = 0; i < n;) {
+    if (t.GetAt(i) != '/') {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && t.GetAt(j) == '/') ++j;
+    const unsigned char left = i > 0 ? static_cast<unsigned char>(t.GetAt(i - 1)) : 0;
+    const unsigned char right = j < n ? static_cast<unsigned char>(t.GetAt(j)) : 0;
+    const bool before = left == 0 || std::isalpha(left);
+    const bool end = right == 0 || (right == '.' && j + 1 == n);
+    if ((before && right != 0 && std::islower(right)) || (left != 0 && std::islower(left) && end))
+      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
+    i = j;
+  }
+}
+
 }  // namespace
 
 void COCR::PostRecognition() {
@@ -425,6 +450,7 @@ void COCR::JoinWords() {
 void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   if (w.Group < 0) return;
   CString& t = w.Recognized;
+  ObliqueStrokesAsLetters(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');

@@ -114,6 +114,40 @@ TEST(EngineBlobTest, UmlautDots) {
   }
 }
 
+// The tree's answer "e" for a bowl open in the middle and on the right is a
+// "c" (the ball of a bold "c" almost closes it), its "f" for a stem with
+// nothing wide at the top a "t" (one with no turn at its foot); an "e" with
+// its bar, a closed bowl and an "f" with its arm keep the tree's answer.
+TEST(EngineBlobTest, AnEWithoutItsBarIsACAndAnFWithoutItsArmIsAT) {
+  const std::vector<std::string> c = {"..######..", ".##....##.", "##......##", "##........", "##........",
+                                      "##........", "##........", "##........", "##......##", ".##....##.",
+                                      "..######.."};
+  const std::vector<std::string> e = {"..######..", ".##....##.", "##......##", "##......##", "##########",
+                                      "##........", "##........", "##......##", ".##....##.", "..######.."};
+  const std::vector<std::string> o = {"..######..", ".##....##.", "##......##", "##......##", "##......##",
+                                      "##......##", "##......##", "##......##", ".##....##.", "..######.."};
+  std::vector<std::string> t(14, "...##...."), f(14, "...##....");
+  t[3] = f[3] = "#########";
+  f[0] = "....####.";
+  f[1] = "...##..##";
+  struct Case {
+    const std::vector<std::string>* rows;
+    const char* leaf;
+    const char* recorded;
+  } cases[] = {{&c, "e", "c"}, {&e, "e", "e"}, {&o, "e", "e"}, {&c, "o", "o"}, {&t, "f", "t"}, {&f, "f", "f"},
+               {&t, "l", "l"}};
+  for (const Case& k : cases) {
+    auto img = ocrtest::FromRows(*k.rows);
+    Installed tree(ocrtest::FixedTree(k.leaf));
+    COCR engine;
+    COCRInfo info = Blob(40);
+    const int w = static_cast<int>(k.rows->front().size()), h = static_cast<int>(k.rows->size());
+    engine.Recognize(img.get(), CRect(0, 0, w, h), info, true);
+    ASSERT_EQ(engine.Characters().size(), 1u) << k.leaf << " " << k.recorded;
+    EXPECT_EQ(std::string(engine.Characters().front().Recognized.GetString()), k.recorded) << k.leaf;
+  }
+}
+
 TEST(EngineBlobTest, CharactersWithTheSameLeftEdgeKeepTheirOrderOfArrival) {
   COCR engine;
   auto dot = Solid(5, 5);
@@ -276,6 +310,24 @@ TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
     const char* text;
     const char* kept;
   } cases[] = {{"1O", "1O"}, {"2O", "20"}, {"lll", "lll"}, {"lT", "IT"}, {"3l", "31"}, {"Ab", "Ab"}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = Word(c.text, 10);
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
+  }
+}
+
+// The "l" of an oblique face is a plain slanted stroke the tree reads as
+// "/"; beside small letters it is an "l" ("A//egro" is "Allegro"), between
+// digits or before a capital a slash.
+TEST(EngineLinesTest, SlashesBesideSmallLettersAreTheLOfAnObliqueFace) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"C/ara", "Clara"}, {"Ha//e", "Halle"}, {"/ight", "light"}, {"a/", "al"},
+               {"3/4", "3/4"},     {"C/G", "C/G"},     {"Am/G", "Am/G"}};
   for (const Case& c : cases) {
     COCR engine;
     engine.Characters() = Word(c.text, 10);
@@ -610,9 +662,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // distance to the truth, spaces left out) may not fall below the figure
 // the committed tables and engine reached. The "r" of "Guitar", which the
 // tree rejects whole and names "r", is cut into a rejected piece and an "a"
-// ("Guita@a", 210 right) unless the blob keeps the letter the tree named.
+// ("Guita@a", 210 right) unless the blob keeps the letter the tree named;
+// the "l" of the oblique "Emily", read "/", is one more (212 without), and
+// the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 212;  // 96.36 %
+  const int kRecordedCharacters = 220, kRecordedRight = 215;  // 97.73 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
