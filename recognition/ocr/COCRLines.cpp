@@ -356,6 +356,18 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       return;
     }
   }
+  // A "d" no taller than the line's small letters has no ascender: it is
+  // the one-storey "a" (a bowl with a stem on the right) that the tree
+  // sends to the "d".
+  if (c.Recognized == "d" && line.nSmallLetters >= 2) {
+    const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
+    const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
+                                             : line.hugeLetterHeight;
+    if (tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x) {
+      c.Recognized = "a";
+      return;
+    }
+  }
   // The foot of an "L" makes it at least a third as wide as it is tall: a
   // narrower one is an "l" with a serif.
   if (c.Recognized == "L" && 3 * r.Width() < h) c.Recognized = "l";

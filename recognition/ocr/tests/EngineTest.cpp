@@ -363,6 +363,23 @@ TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
   EXPECT_EQ(std::string(flat.LineResults().front().getLineText().GetString()), "mel ");
 }
 
+// The one-storey "a" that the tree reads "d" has no ascender: a "d" of the
+// small letters' height in a line that shows ascenders is an "a".
+TEST(EngineLinesTest, ADOfTheSmallLettersHeightIsAOneStoreyA) {
+  struct Case {
+    int height;
+    const char* kept;
+  } cases[] = {{20, "Hande "}, {21, "Hande "}, {30, "Hdnde "}, {25, "Hdnde "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("d", 30, 130 - c.height, 18, c.height),
+                           Char("n", 48, 110, 20, 20), Char("d", 68, 100, 18, 30), Char("e", 86, 110, 18, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.height;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.height;
+  }
+}
+
 TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
   struct Case {
     int width;
