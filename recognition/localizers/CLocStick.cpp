@@ -216,9 +216,56 @@ bool CLocStick::FindStickHeight(QZRECT& s) const {
       bottom = std::max(bottom, b);
     }
   }
+  FollowSideSteps(s.left, top, bottom);
   s.top = top;
   s.bottom = bottom;
   return bottom - top > LineDistance(m_current);
+}
+
+bool CLocStick::IsThinStroke(int x, int from, int to) const {
+  // From the row at from towards to (not included), the inked rows are a
+  // stick's width or a staff line crossing it (a run of two line distances
+  // or more) for more rows than the gap tolerance before a head, a beam or
+  // a flag (wider than a stick, narrower than a line) joins the stroke.
+  const int d = LineDistance(m_current), dir = to > from ? 1 : -1;
+  int thin = 0;
+  for (int y = from; y != to && thin <= m_gap; y += dir) {
+    int16_t a = int16_t(x), e = 0;
+    if (m_rle->GetXSectionForPoint(&a, &e, y) != 0) continue;
+    const int w = e - a;
+    if (w <= m_maxWidth) ++thin;
+    else if (w < 2 * d) break;
+  }
+  return thin > m_gap;
+}
+
+void CLocStick::FollowSideSteps(int left, short& top, short& bottom) const {
+  // A page turned straight by shears steps a stroke's rows sideways by a
+  // column where a shear's step crosses it, and the steps of two shears
+  // can meet within a few rows: the columns the stick was measured on end
+  // there while the stroke goes on beside them. Each end follows the stroke
+  // while a column beside the stick's own carries it on, beyond the longest
+  // gap bridged, as a thin stroke.
+  const int width = PageWidth();
+  const int first = std::max(left - 1, 0), last = std::min(left + m_heightColumns + 1, width - 1);
+  for (int step = 0; step < 4; ++step) {
+    short far = bottom;
+    for (int x = first; x <= last; ++x) {
+      short a = short(bottom - 1), b = 0;
+      if (FindBlackVerticalLine(short(x), &a, &b) && a < bottom && b > far && IsThinStroke(x, bottom, b)) far = b;
+    }
+    if (far - bottom <= m_gap) break;
+    bottom = far;
+  }
+  for (int step = 0; step < 4; ++step) {
+    short far = top;
+    for (int x = first; x <= last; ++x) {
+      short a = top, b = 0;
+      if (FindBlackVerticalLine(short(x), &a, &b) && b > top && a < far && IsThinStroke(x, top - 1, a - 1)) far = a;
+    }
+    if (top - far <= m_gap) break;
+    top = far;
+  }
 }
 
 bool CLocStick::FindStickWidth(QZRECT& s) const {

@@ -55,6 +55,14 @@ class CLocStick {
   bool FindBlackVerticalLine(short x, short* y0, short* y1) const;
   bool FindStickHeight(QZRECT& s) const;
   bool FindStickWidth(QZRECT& s) const;
+  // Carries the stick's ends [top, bottom) on where its stroke steps a
+  // column or two sideways (the columns from left - 1 to the last column
+  // the height is measured on, and one more).
+  void FollowSideSteps(int left, short& top, short& bottom) const;
+  // Column x holds a thin stroke from row from on towards row to (either
+  // way): more inked rows than the gap tolerance no wider than a stick,
+  // crossed only by staff lines, before anything wider joins it.
+  bool IsThinStroke(int x, int from, int to) const;
   bool IsStickFromThisStave(QZRECT s) const;
   // Each clips the stick at the manager's symbols and then at the page's
   // dynamic or pedal mark that meets it; false when the stick lies inside

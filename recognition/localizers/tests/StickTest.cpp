@@ -73,6 +73,49 @@ TEST(CLocStick, LimitsOfHeightWidthAndGaps) {
   EXPECT_EQ(3, p.finder.GetGapTolerance());
 }
 
+// A page turned straight by shears steps a stem's rows sideways where a
+// shear's step crosses it, and the two row shears' steps can meet within a
+// few rows: the stem's columns change by two there. The stick goes on along
+// the stroke beside its columns, through the staff lines it crosses, but
+// not into a flag or head that joins it at its end, nor across a gap longer
+// than the tolerance.
+TEST(CLocStick, TheStickFollowsItsStrokeWhereItStepsSideways) {
+  struct Case {
+    const char* what;
+    bool lines;
+    std::vector<CRect> ink;
+    std::vector<CRect> sticks;
+  };
+  const std::vector<Case> cases = {
+      {"two steps within five rows",
+       false,
+       {CRect(200, 100, 202, 121), CRect(201, 121, 203, 126), CRect(202, 126, 204, 160)},
+       {CRect(200, 100, 203, 160)}},
+      {"two steps upwards",
+       false,
+       {CRect(202, 100, 204, 134), CRect(201, 134, 203, 139), CRect(200, 139, 202, 160)},
+       {CRect(200, 100, 203, 160)}},
+      {"the steps among staff lines",
+       true,
+       {CRect(200, 95, 202, 118), CRect(201, 118, 203, 123), CRect(202, 123, 204, 160)},
+       {CRect(200, 95, 204, 160)}},
+      {"a flag joining the end", false, {CRect(200, 100, 202, 140), CRect(202, 137, 212, 144)}, {CRect(200, 100, 202, 140)}},
+      {"a stroke beside it after a gap",
+       false,
+       {CRect(200, 100, 202, 120), CRect(202, 124, 204, 150)},
+       {CRect(202, 124, 204, 150), CRect(200, 100, 202, 120)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = std::make_unique<StickPage>();
+    if (c.lines)
+      for (int j = 0; j < 5; ++j) p->Fill(20, DrawnPage::kTop + j * DrawnPage::kD, 380, DrawnPage::kTop + j * DrawnPage::kD + 2);
+    for (const CRect& r : c.ink) p->Fill(r.left, r.top, r.right, r.bottom);
+    p->Find();
+    EXPECT_EQ(c.sticks, p->Sticks());
+  }
+}
+
 TEST(CLocStick, DefaultWidthLimit) {
   const std::pair<int, int> cases[] = {{2, 6}, {4, 6}, {19, 6}, {20, 7}, {25, 9}};
   for (auto [t, mw] : cases) EXPECT_EQ(mw, CLocStick::DefaultMaxWidth(t)) << t;
