@@ -96,12 +96,14 @@ bool FlatSignatureRecognizer::Passes(const CLocStave& stave, const SectionLevel&
 
 varnok::Rect FlatSignatureRecognizer::FindPotencialFlat(const CLocStave& stave, int from, int end,
                                                         const Section& section, const varnok::Rect* previous,
-                                                        const varnok::Rect* rows) const {
+                                                        const varnok::Rect* rows, int shared, int tall) const {
   const int fw = GetFlatWidth(stave);
   for (const varnok::Rect& stick : SticksByColumn(stave)) {
     if (stick.x <= from) continue;
     if (stick.x >= end) break;
-    if (rows && rows->height > 0 && rows->width > 0 && stick.verticalIntersection(*rows) <= 0) continue;
+    if (stick.height < tall) continue;
+    if (rows && rows->height > 0 && rows->width > 0 && stick.verticalIntersection(*rows) < std::max(shared, 1))
+      continue;
     bool ok = true;
     if (!previous || stick.x > previous->x + fw)
       for (int e = 0; e < section.conditionalCount && ok; ++e) ok = Passes(stave, section.conditional[e], stick);
@@ -165,11 +167,20 @@ int FlatSignatureRecognizer::FindFirstTwoAccidentals(CLocStave& stave, int x, Ke
   const StaveDescr* descr = stave.GetParams().GetStaveDescr();
   const int d = LineDistance(stave);
   const int end = descr->w[StaveDescr::kRightX] - 10;
+  // A key's first two flats start it: their stems are a flat's, some two
+  // and a half spaces tall (two at the least), and as the second flat of
+  // every key stands a fourth above the first or a fifth below it (three or
+  // four levels) the two stems stand side by side over half a space of rows
+  // or more: the second shares at least a quarter of a space with the
+  // first. The pieces of a stroke broken in two (a clef's) meet end to end,
+  // and the short curve of a flag is no flat's stem.
+  const int tall = 2 * d, shared = (d + 3) / 4;
   for (int from = x; from < end;) {
-    const varnok::Rect stem1 = FindPotencialFlat(stave, from, end, m_sections[0], nullptr, nullptr);
+    const varnok::Rect stem1 = FindPotencialFlat(stave, from, end, m_sections[0], nullptr, nullptr, 1, tall);
     if (stem1.width <= 0) return -1;
     const int from2 = stem1.x + stem1.width + 1;
-    const varnok::Rect stem2 = FindPotencialFlat(stave, from2, from2 + 2 * d, m_sections[1], &stem1, nullptr);
+    const varnok::Rect stem2 =
+        FindPotencialFlat(stave, from2, from2 + 2 * d, m_sections[1], &stem1, &stem1, shared, tall);
     if (stem2.width > 0) {
       const varnok::Rect flat1 = RecognizeFlat(stave, m_levels[0], stem1, true);
       const varnok::Rect flat2 =

@@ -36,11 +36,13 @@ class FlatSignatureRecognizer : public KeySignatureRecognizer {
   void FindRemainingAccidentals(CLocStave& stave, KeySignature& entry) override;
 
   // The first thick stick, by column, strictly right of from and before
-  // end that meets the rows (when given) and passes the section (its
-  // conditional tests too when there is no previous rectangle or the stick
-  // lies more than a flat width right of it); empty when none.
+  // end that is at least `tall` rows tall, shares at least `shared` rows
+  // (one at the least) with the rows (when given) and passes the section
+  // (its conditional tests too when there is no previous rectangle or the
+  // stick lies more than a flat width right of it); empty when none.
   varnok::Rect FindPotencialFlat(const CLocStave& stave, int from, int end, const Section& section,
-                                 const varnok::Rect* previous, const varnok::Rect* rows) const;
+                                 const varnok::Rect* previous, const varnok::Rect* rows, int shared = 1,
+                                 int tall = 0) const;
   // The flat on the stem at the level, confirmed by the library; for a first
   // flat no thick stick right of the stem may reach below it. Empty when
   // no candidate passes.

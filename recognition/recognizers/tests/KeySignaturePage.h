@@ -64,10 +64,12 @@ struct KeySignaturePage : DrawnPage {
     Bar(x - 2, x + 10, y - 4, 3);
     Bar(x - 2, x + 10, y + 4, 3);
   }
-  // A flat whose stem is at column x, its bowl sitting on the level.
-  void Flat(int x, int level) {
+  // A flat whose stem is at column x, its bowl sitting on the level; the
+  // stem runs from `above` rows above the level's row to `below` rows
+  // below it (a flat's own stem: 2.5 line distances).
+  void Flat(int x, int level, int above = 20, int below = 5) {
     const int y = Row(level);
-    Fill(x, y - 20, x + 2, y + 5);
+    Fill(x, y - above, x + 2, y + below);
     const double cx = x + 2, cy = y + 0.5;
     for (int yy = y - 6; yy <= y + 6; ++yy)
       for (int xx = x + 2; xx <= x + 9; ++xx) {

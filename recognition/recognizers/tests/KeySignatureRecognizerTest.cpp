@@ -38,14 +38,16 @@ varnok::SymbolType AnswerFor(SearchKind s) {
 }
 
 struct Drawn {
-  char kind;  // 's' sharp, 'f' flat, 'n' natural
+  char kind;  // 's' sharp, 'f' flat, 'n' natural, 't' a lone stroke
   int x, level;
+  int above = 20, below = 5;  // a flat's stem or the stroke about the level's row
 };
 
 void Draw(KeySignaturePage& p, const std::vector<Drawn>& symbols) {
   for (const Drawn& s : symbols) {
     if (s.kind == 's') p.Sharp(s.x, s.level);
-    else if (s.kind == 'f') p.Flat(s.x, s.level);
+    else if (s.kind == 'f') p.Flat(s.x, s.level, s.above, s.below);
+    else if (s.kind == 't') p.Fill(s.x, p.Row(s.level) - s.above, s.x + 2, p.Row(s.level) + s.below);
     else p.Natural(s.x, s.level);
   }
   p.Finish();
@@ -108,6 +110,9 @@ TEST(KeySignatureSearch, EachPatternAtItsClefsPositions) {
       {"bass clef, seven flats", BassFlats, Key('f', {6, 3, 7, 4, 8, 5, 9}), 7, KeySignature::Bass,
        KeySignature::Flats},
       {"alto clef, two flats", AltoFlats, Key('f', {5, 2}), 2, KeySignature::Alto, KeySignature::Flats},
+      // The second flat a fifth below the first: the stems share half a
+      // line distance of rows, the least of any key.
+      {"soprano clef, two flats", SopranoFlats, Key('f', {2, 6}), 2, KeySignature::Soprano, KeySignature::Flats},
       {"tenor clef, four flats", TenorFlats, Key('f', {3, 0, 4, 1}), 4, KeySignature::Tenor, KeySignature::Flats},
       {"naturals of three treble sharps", Naturals, Key('n', {0, 3, -1}), 3, KeySignature::Treble,
        KeySignature::Naturals},
@@ -158,6 +163,15 @@ TEST(KeySignatureSearch, RunsThatAreNoKeyAndKeysInARow) {
   const Case cases[] = {
       {"one sharp is no key", TrebleSharps, Key('s', {0}), {}},
       {"one flat is no key", BassFlats, Key('f', {6}), {}},
+      // The bass clef's first two flats (the line distance is 10 rows): a
+      // flat's stem (rows 110 to 141) and a stroke 24 rows tall (92 to
+      // 115) where the second flat's stem stands, sharing 6 rows, are a
+      // key; the first stem cut short at row 116, the two meet end to end
+      // like the pieces of a clef's broken stroke; and a second stroke of
+      // 19 rows (97 to 115, a flag's curve) is no flat's stem.
+      {"a flat and a stem beside it", BassFlats, {{'f', 60, 6, 20, 10}, {'t', 72, 3, 23, 1}}, {2}},
+      {"a stroke broken in two", BassFlats, {{'f', 60, 6, 14, 10}, {'t', 72, 3, 23, 1}}, {}},
+      {"a flat and a short stroke", BassFlats, {{'f', 60, 6, 20, 10}, {'t', 72, 3, 18, 1}}, {}},
       {"one natural is no key", Naturals, Key('n', {4}), {}},
       {"second sharp too close (7 columns)", TrebleSharps, Key('s', {0, 3}, 7), {}},
       {"second sharp too far (17 columns)", TrebleSharps, Key('s', {0, 3}, 17), {}},
