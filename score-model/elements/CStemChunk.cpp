@@ -474,7 +474,13 @@ bool CStemChunk::IsVisitingDown() const {
                      [](const CNoteChunk* n) { return n->GetStaffClass() == NOTE_CLASS_BELOW; });
 }
 
-bool CStemChunk::IsNotVisiting() const { return !IsVisitingUp() && !IsVisitingDown(); }
+bool CStemChunk::IsNotVisiting() const {
+  // One walk over the heads (a stem's height asks this of every stem).
+  return std::none_of(m_Notes.GetList().begin(), m_Notes.GetList().end(), [](const CNoteChunk* n) {
+    const int cls = n->GetStaffClass();
+    return cls == NOTE_CLASS_ABOVE || cls == NOTE_CLASS_BELOW;
+  });
+}
 
 bool CStemChunk::IsFirstInTremolo() {
   auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);

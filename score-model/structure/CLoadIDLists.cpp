@@ -1,7 +1,10 @@
 #include "score-model/structure/CLoadIDLists.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 // Every object of a load holds its lists until the load is connected, where a
 // large score's load needs the most memory: the inline identifiers share their
@@ -81,4 +84,86 @@ CLoadIDLists::ConstList CLoadIDListsHandle::operator[](size_t list) const {
   static const CLoadIDLists kNoLists{};
   const CLoadIDLists& lists = m_pLists != nullptr ? *m_pLists : kNoLists;
   return lists[list];
+}
+
+namespace {
+
+// Lists a block of the pool holds: some 64 KB a block.
+constexpr size_t kBlockSlots = 1360;
+static_assert(kBlockSlots <= 0xFFFF, "a list's place in its block fits its 16 bits");
+
+thread_local CLoadIDListsPool::Scope* t_pScope = nullptr;
+
+}  // namespace
+
+struct CLoadIDListsPool::Scope::Block {
+  // The lists of the block not yet let go, every slot not yet taken among
+  // them, and one more while the scope stands.
+  std::atomic<size_t> held{kBlockSlots + 1};
+  // The scope while it stands, null after it.
+  std::atomic<Scope*> owner{nullptr};
+  size_t index = 0;  // in the scope's m_Blocks
+  alignas(CLoadIDLists) unsigned char slots[kBlockSlots][sizeof(CLoadIDLists)];
+};
+
+CLoadIDListsPool::Scope::Scope() : m_pOuter(t_pScope) { t_pScope = this; }
+
+CLoadIDListsPool::Scope::~Scope() {
+  t_pScope = m_pOuter;
+  for (Block* block : m_Blocks) {
+    if (block == nullptr) continue;
+    // The slots never taken and the scope's own hold go; lists still held
+    // keep the block until the last of them is let go.
+    const size_t dropped = (block == m_pBlock ? kBlockSlots - m_nNext : 0) + 1;
+    block->owner.store(nullptr, std::memory_order_release);
+    if (block->held.fetch_sub(dropped, std::memory_order_acq_rel) == dropped) delete block;
+  }
+}
+
+void CLoadIDListsPool::Scope::NewBlock() {
+  Block* full = m_pBlock;
+  m_pBlock = new Block;
+  m_pBlock->owner.store(this, std::memory_order_relaxed);
+  m_pBlock->index = m_Blocks.size();
+  m_Blocks.push_back(m_pBlock);
+  m_nNext = 0;
+  // A full block whose lists all went back while it was filled goes now.
+  if (full != nullptr && full->held.load(std::memory_order_relaxed) == 1) {
+    m_Blocks[full->index] = nullptr;
+    delete full;
+  }
+}
+
+CLoadIDLists* CLoadIDListsPool::Take() {
+  Scope* scope = t_pScope;
+  if (scope == nullptr) return new CLoadIDLists;
+  if (scope->m_pBlock == nullptr || scope->m_nNext == kBlockSlots) scope->NewBlock();
+  const size_t slot = scope->m_nNext++;
+  auto* lists = new (scope->m_pBlock->slots[slot]) CLoadIDLists;
+  lists->m_bPooled = true;
+  lists->m_nSlot = static_cast<uint16_t>(slot);
+  return lists;
+}
+
+void CLoadIDListsPool::Give(CLoadIDLists* lists) {
+  if (lists == nullptr) return;
+  if (!lists->m_bPooled) {
+    delete lists;
+    return;
+  }
+  auto* block = reinterpret_cast<Scope::Block*>(reinterpret_cast<unsigned char*>(lists) - offsetof(Scope::Block, slots) -
+                                                size_t{lists->m_nSlot} * sizeof(CLoadIDLists));
+  lists->~CLoadIDLists();
+  if (Scope* owner = block->owner.load(std::memory_order_acquire)) {
+    // The scope stands, so the list is let go on the scope's thread (its
+    // objects are no other thread's yet): no atomic operation.
+    const size_t held = block->held.load(std::memory_order_relaxed) - 1;
+    block->held.store(held, std::memory_order_relaxed);
+    if (held == 1 && block != owner->m_pBlock) {
+      owner->m_Blocks[block->index] = nullptr;
+      delete block;
+    }
+    return;
+  }
+  if (block->held.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
 }

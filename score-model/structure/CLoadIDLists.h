@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CLoadIDLists {
  public:
@@ -125,6 +126,47 @@ class CLoadIDLists {
   // m_Ends[i]. The ends past the lists are 0.
   uint32_t m_Ends[kMaxLists] = {0, 0, 0, 0};
   uint8_t m_nLists = 0;
+  // Lists taken from a block of CLoadIDListsPool (in the room the others
+  // leave): set, and the place in the block, by the pool alone; a copy is
+  // the heap's.
+  bool m_bPooled = false;
+  uint16_t m_nSlot = 0;
+
+  friend class CLoadIDListsPool;
+};
+
+// The identifier lists of a load, taken from blocks of a few thousand
+// instead of one heap allocation each: while a Scope stands on a thread,
+// every object's lists made there come from the scope's blocks, in order.
+// A large score's load makes and lets go of lists for every one of its
+// hundreds of thousands of objects. Lists may outlive their scope and be let
+// go on any thread: a block goes once its scope has ended and each of its
+// lists is let go. While the scope stands, its objects are the loading
+// thread's alone, and their lists go back without an atomic operation; a
+// block whose every list went back goes at once.
+class CLoadIDListsPool {
+ public:
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    friend class CLoadIDListsPool;
+    struct Block;
+    void NewBlock();
+    Scope* m_pOuter = nullptr;
+    Block* m_pBlock = nullptr;  // being filled
+    size_t m_nNext = 0;         // its next free slot
+    std::vector<Block*> m_Blocks;  // every block taken (null once gone)
+  };
+
+  // New empty lists: from the thread's scope's block, or the heap.
+  static CLoadIDLists* Take();
+  // Lets go of lists that Take made, or a heap copy.
+  static void Give(CLoadIDLists* lists);
 };
 
 // An object's identifier lists, kept off the object: nothing until a record
@@ -139,7 +181,7 @@ class CLoadIDListsHandle {
   CLoadIDListsHandle(const CLoadIDListsHandle& other)
       : m_pLists(other.m_pLists != nullptr ? new CLoadIDLists(*other.m_pLists) : nullptr) {}
   CLoadIDListsHandle& operator=(const CLoadIDListsHandle& other);
-  ~CLoadIDListsHandle() { delete m_pLists; }
+  ~CLoadIDListsHandle() { Release(); }
 
   size_t size() const { return m_pLists != nullptr ? m_pLists->size() : 0; }
   bool empty() const { return size() == 0; }
@@ -152,13 +194,13 @@ class CLoadIDListsHandle {
   CLoadIDLists::ConstList operator[](size_t list) const;
   // Lets go of the lists: the object has no lists afterwards.
   void Release() {
-    delete m_pLists;
+    if (m_pLists != nullptr) CLoadIDListsPool::Give(m_pLists);
     m_pLists = nullptr;
   }
 
  private:
   CLoadIDLists& Lists() {
-    if (m_pLists == nullptr) m_pLists = new CLoadIDLists;
+    if (m_pLists == nullptr) m_pLists = CLoadIDListsPool::Take();
     return *m_pLists;
   }
 

@@ -1,4 +1,5 @@
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CLoadIDLists.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -398,6 +399,10 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     return 1;
   }
 
+  // The identifier lists of the records come from blocks of the load's own
+  // (one allocation for some thousand objects' lists) and are let go as the
+  // objects finish.
+  CLoadIDListsPool::Scope idLists;
   CScoreObjectList list;
   std::vector<unsigned int> partIds;
   unsigned int type = 0, id = 0;

@@ -107,11 +107,15 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
 
 void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
   // Every object is connected: the identifier lists have served, and their
-  // memory goes before finishing makes what the objects keep.
-  for (CScoreObject* object : loaded)
-    if (object != nullptr) object->ReleaseLoadIDs();
-  for (CScoreObject* object : loaded)
-    if (object != nullptr && object->GetType() != CStaff::kType) object->OnFinishLoading();
+  // memory goes before finishing makes what the object keeps. One pass: no
+  // object finishing reads the lists of another (they are connection's), so
+  // each lets go of its own just before it finishes, and a large score's
+  // objects are visited once here instead of twice.
+  for (CScoreObject* object : loaded) {
+    if (object == nullptr) continue;
+    object->ReleaseLoadIDs();
+    if (object->GetType() != CStaff::kType) object->OnFinishLoading();
+  }
 }
 
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {

@@ -20,9 +20,9 @@ class CScoreLoadCheck {
   static bool IsWhole(const CScoreObjectList& loaded, CScore* score);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
-  // Every object of the batch lets go of its identifier lists (the batch is
-  // connected), then every one but the staves finishes its loading
-  // (OnFinishLoading), in batch order.
+  // Every object of the batch, in batch order, lets go of its identifier
+  // lists (the batch is connected) and then, but for the staves, finishes
+  // its loading (OnFinishLoading).
   static void FinishObjects(const CScoreObjectList& loaded);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch

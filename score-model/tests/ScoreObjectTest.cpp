@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -320,6 +322,55 @@ TEST(LoadIDLists, ListsGrowAndShrinkWithoutTouchingTheirNeighbours) {
   EXPECT_EQ(contents(copy), contents(lists));
   lists.Reset(2);
   EXPECT_EQ(contents(lists), (Lists{{}, {}}));
+}
+
+// Lists made while a pool's scope stands come from its blocks: they keep
+// their identifiers when lists around them are let go, outlive the scope,
+// and may be let go on another thread (the sanitizer build finds a block
+// freed too early or never); a copy, and lists made with no scope, are the
+// heap's. Three blocks and more are filled, nested scopes among them.
+TEST(LoadIDLists, ListsOfAPoolsScopeOutliveItAndGoOnAnyThread) {
+  const unsigned int kCount = 4100;
+  std::vector<CLoadIDListsHandle> handles(kCount);
+  auto fill = [&](unsigned int i) {
+    handles[i].Reset(2);
+    handles[i][0].push_back(i);
+    for (unsigned int k = 0; k < i % 9; ++k) handles[i][1].push_back(i + k);  // past 6 onto the heap
+  };
+  auto holds = [&](unsigned int i) {
+    if (handles[i].size() != 2 || handles[i][0].size() != 1 || handles[i][0][0] != i) return false;
+    if (handles[i][1].size() != i % 9) return false;
+    for (unsigned int k = 0; k < i % 9; ++k)
+      if (handles[i][1][k] != i + k) return false;
+    return true;
+  };
+  std::vector<CLoadIDListsHandle> copies;
+  {
+    CLoadIDListsPool::Scope scope;
+    for (unsigned int i = 0; i < kCount / 2; ++i) fill(i);
+    {
+      CLoadIDListsPool::Scope inner;
+      for (unsigned int i = kCount / 2; i < kCount; ++i) fill(i);
+      // The first block's lists all go while the scopes stand.
+      for (unsigned int i = 0; i < 1500; ++i) handles[i].Release();
+    }
+    for (unsigned int i = 1500; i < kCount; i += 2) handles[i].Release();
+    copies.push_back(handles[1501]);
+  }
+  CLoadIDListsHandle unpooled;
+  unpooled.Reset(1);
+  unpooled[0].push_back(5);
+  for (unsigned int i = 1501; i < kCount; i += 2) EXPECT_TRUE(holds(i)) << i;
+  EXPECT_EQ(copies[0][0][0], 1501u);
+  EXPECT_EQ(copies[0][1].size(), 1501u % 9);
+  std::thread other([&] {
+    for (unsigned int i = 1501; i < kCount; i += 4) handles[i].Release();
+  });
+  other.join();
+  for (unsigned int i = 1503; i < kCount; i += 4) EXPECT_TRUE(holds(i)) << i;
+  handles.clear();
+  EXPECT_EQ(copies[0][0][0], 1501u);
+  EXPECT_EQ(std::as_const(unpooled)[0][0], 5u);
 }
 
 TEST(ScoreObject, TypeFlagsAndCopies) {
