@@ -218,16 +218,19 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
   };
   // Every row of the part is walked, its bottom row included: a half under
   // the notes has its hook rising from its line, so its part ends on the
-  // line's row, and the other half continues that row.
+  // line's row, and the other half continues that row (or, slanting with
+  // the notes, begins a step of its line there).
   if (!m_left.IsRectEmpty()) {
     for (int y = m_left.top; y <= m_left.bottom; ++y) {
       int x = m_left.right + 1;
       while (x < width && x - m_left.right <= 10 * W) {
         const CLocArches::Run run = arches->RowRun(x, y);
         if (run.empty()) break;
-        if (run.black && run.width() > W) {
-          CRect line(run.start, y, run.end, y);
-          arches->HorizontalLine(line, false, nullptr, nullptr);
+        // A row holds only a step of a line that slants with its notes:
+        // the line is followed to its ends before its length is measured.
+        CRect line(run.start, y, run.end, y);
+        if (run.black) arches->HorizontalLine(line, false, nullptr, nullptr);
+        if (run.black && line.Width() > W) {
           CRect found(0, 0, 0, 0);
           const int n = read(CalculateTriRect(line.left - 1 - m_left.right), found);
           if (n >= 0) {
@@ -248,9 +251,9 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
       while (x >= 0) {
         const CLocArches::Run run = arches->RowRun(x, y);
         if (run.empty() || m_right.left - run.end > 10 * W) break;
-        if (run.black && run.width() > W) {
-          CRect line(run.start, y, run.end, y);
-          arches->HorizontalLine(line, false, nullptr, nullptr);
+        CRect line(run.start, y, run.end, y);
+        if (run.black) arches->HorizontalLine(line, false, nullptr, nullptr);
+        if (run.black && line.Width() > W) {
           CRect found(0, 0, 0, 0);
           const int n = read(CalculateTriRect(m_right.left - line.right), found);
           if (n >= 0) {
