@@ -680,8 +680,20 @@ int CRecogRoutines::GetGuitarFretsInStave(int16_t index, StaveDescr** (*staves)[
     QZRECT col{list[at], area.top, int16_t(list[at] + list[at + 1]), area.bottom};
     tagQZPOINT t{}, b{};
     if (!IsQZRectEmpty(&col) && m_rle.FindVerticalLine(col, 0, &t, &b, nullptr)) {
-      list[at + 2] = int16_t(t.y);
-      list[at + 3] = int16_t(b.y - t.y);
+      // The line's rows go on while any column of its trace holds ink: a
+      // string line that steps a column sideways (a turned page, or one
+      // turned straight) reaches on past the end of its longest column's
+      // run, up to the diagram's top fret line and down to its last.
+      auto inked = [&](int y) {
+        for (int x = col.left; x < col.right; ++x)
+          if (InkAt(x, y)) return true;
+        return false;
+      };
+      int top = t.y, bottom = b.y;
+      while (top > col.top && inked(top - 1)) --top;
+      while (bottom < col.bottom && inked(bottom)) ++bottom;
+      list[at + 2] = int16_t(top);
+      list[at + 3] = int16_t(bottom - top);
     } else {
       list[at + 2] = area.top;
       list[at + 3] = 0;

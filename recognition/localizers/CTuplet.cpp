@@ -216,20 +216,35 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
   auto read = [&](const CRect& area, CRect& found) {
     return arches->RecognizeTupletNumber(found, area, m_direction, params, false);
   };
+  // The number's area beside the half, about the half's row, reaches as
+  // far about the other half's row where that half's line begins: a
+  // bracket that slants with its notes has its number on its course
+  // between the two, which the half's row alone may cut through.
+  const int h = m_rect.Height();
+  auto BetweenHalves = [h](CRect area, int otherRow) {
+    if (area.IsRectEmpty()) return area;
+    area.top = std::min<int>(area.top, otherRow - h);
+    area.bottom = std::max<int>(area.bottom, otherRow + h);
+    return area;
+  };
   // Every row of the part is walked, its bottom row included: a half under
   // the notes has its hook rising from its line, so its part ends on the
-  // line's row, and the other half continues that row.
+  // line's row, and the other half continues that row (or, slanting with
+  // the notes, begins a step of its line there).
   if (!m_left.IsRectEmpty()) {
     for (int y = m_left.top; y <= m_left.bottom; ++y) {
       int x = m_left.right + 1;
       while (x < width && x - m_left.right <= 10 * W) {
         const CLocArches::Run run = arches->RowRun(x, y);
         if (run.empty()) break;
-        if (run.black && run.width() > W) {
-          CRect line(run.start, y, run.end, y);
-          arches->HorizontalLine(line, false, nullptr, nullptr);
+        // A row holds only a step of a line that slants with its notes:
+        // the line is followed to its ends before its length is measured.
+        CRect line(run.start, y, run.end, y);
+        CPoint start(0, 0);
+        if (run.black) arches->HorizontalLine(line, false, &start, nullptr);
+        if (run.black && line.Width() > W) {
           CRect found(0, 0, 0, 0);
-          const int n = read(CalculateTriRect(line.left - 1 - m_left.right), found);
+          const int n = read(BetweenHalves(CalculateTriRect(line.left - 1 - m_left.right), start.y), found);
           if (n >= 0) {
             SetRightRect(CRect(line.left - 1, m_left.top, line.right, m_left.bottom));
             m_number = n < 2 ? 3 : n;
@@ -248,11 +263,12 @@ bool CTuplet::RecognizeHalfHorizontalTuplet(CLocArches* arches, CLocStaveParams*
       while (x >= 0) {
         const CLocArches::Run run = arches->RowRun(x, y);
         if (run.empty() || m_right.left - run.end > 10 * W) break;
-        if (run.black && run.width() > W) {
-          CRect line(run.start, y, run.end, y);
-          arches->HorizontalLine(line, false, nullptr, nullptr);
+        CRect line(run.start, y, run.end, y);
+        CPoint end(0, 0);
+        if (run.black) arches->HorizontalLine(line, false, nullptr, &end);
+        if (run.black && line.Width() > W) {
           CRect found(0, 0, 0, 0);
-          const int n = read(CalculateTriRect(m_right.left - line.right), found);
+          const int n = read(BetweenHalves(CalculateTriRect(m_right.left - line.right), end.y - 1), found);
           if (n >= 0) {
             SetLeftRect(CRect(line.left, m_right.top, line.right, m_right.bottom));
             m_number = n < 2 ? 3 : n;

@@ -42,11 +42,25 @@ struct Diagram {
   std::vector<std::pair<int, int>> dots;  // string (0-based), fret space (1-based)
   std::vector<int> open;                  // strings with a ring above
   int barreFrom = -1, barreTo = -1;       // strings under a barre bracket
+  // Rows of each string line's two upper steps, each a column to the right
+  // of the one below it, as a turned page leaves its vertical lines (0: the
+  // strings are straight).
+  int stepRows = 0;
   int StringX(int k) const { return x + k * kStringGap; }
   void Draw(Drawn& pg) const {
-    const int right = StringX(strings - 1) + kLine;
+    const int right = StringX(strings - 1) + kLine + (stepRows ? 1 : 0);
     for (int f = 0; f < frets; ++f) pg.Fill(x, y + f * kFretGap, right, y + f * kFretGap + kLine);
-    for (int k = 0; k < strings; ++k) pg.Fill(StringX(k), y, StringX(k) + kLine, y + (frets - 1) * kFretGap + kLine);
+    const int bottom = y + (frets - 1) * kFretGap + kLine;
+    for (int k = 0; k < strings; ++k) {
+      const int sx = StringX(k);
+      if (stepRows == 0) {
+        pg.Fill(sx, y, sx + kLine, bottom);
+        continue;
+      }
+      pg.Fill(sx + kLine, y, sx + kLine + 1, y + stepRows);
+      pg.Fill(sx + 1, y + stepRows, sx + kLine + 1, y + 2 * stepRows);
+      pg.Fill(sx, y + 2 * stepRows, sx + kLine, bottom);
+    }
     for (auto [k, f] : dots) Disc(pg, StringX(k) + 1, y + (f - 1) * kFretGap + kFretGap / 2 + 1, 6);
     for (int k : open) Ring(pg, StringX(k) + 1, y - 12, 6, 2);
     if (barreFrom >= 0) {
@@ -136,6 +150,27 @@ TEST(GuitarDiagrams, FingeringOpenStringsAndBarreIntoTheChordRecord) {
   EXPECT_NEAR(c.frame.bottom, 560 + 4 * kFretGap + kLine, 1);
   EXPECT_LT(c.frame.top, 560) << "the ring raises the top";
   ASSERT_EQ(s.notation.frames.size(), 1u);
+}
+
+// String lines that step a column sideways below the top fret line keep
+// their rows up to it: the grid keeps its top line and the dots their frets
+// (with the longest column's run alone, the top line and the first fret
+// space were left out of the grid).
+TEST(GuitarDiagrams, SteppedStringLinesReachTheTopFretLine) {
+  for (const int rows : {0, 6, 9}) {
+    SCOPED_TRACE(testing::Message() << "steps of " << rows << " rows");
+    Diagram d{400, 560};
+    d.dots = {{0, 1}, {2, 2}, {5, 1}};
+    d.stepRows = rows;
+    Search s;
+    ASSERT_TRUE(s.Run({d}));
+    ASSERT_EQ(s.notation.chords.size(), 1u);
+    const auto& c = s.notation.chords[0];
+    EXPECT_EQ(c.data.m_gridSize, 6 * 16 + 5);
+    EXPECT_NEAR(c.frame.top, 560, 1);
+    const unsigned short want[6] = {17, 0, 18, 0, 0, 17};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(c.data.m_strings[k], want[k]) << "string " << k;
+  }
 }
 
 TEST(GuitarDiagrams, BarreMarksItsFirstStringWithTheLastOne) {

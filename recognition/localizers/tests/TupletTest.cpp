@@ -360,6 +360,27 @@ TEST(TupletBrackets, AHalfSlantingWithItsNotesIsFollowedToItsEnds) {
   EXPECT_GE(half.GetLeftRect().right, 140);
 }
 
+// The other half of a bracket slants with the notes: every row holds a step
+// of its line no longer than a half notehead, too short for a seed of its
+// own. The half found completes it along the step on its row, followed to
+// the line's ends.
+TEST(TupletBrackets, AHalfIsCompletedByASlantingOtherHalf) {
+  TupletPage p({200});
+  p.Bracket(100, 140, 140, 12, 0);
+  // Two rows thick, a row higher every 7 columns over [160, 203).
+  for (int k = 0; k < 6; ++k) p.Fill(160 + 7 * k, 140 - k, 168 + 7 * k, 142 - k);
+  const CRect digit = p.Digit(146, 135, '5');
+  p.Done();
+  p.LocalizeTuplets();
+  const auto complete = p.Complete();
+  ASSERT_EQ(1u, complete.size());
+  const CTuplet& t = *complete[0];
+  EXPECT_EQ(5, t.GetNumber());
+  EXPECT_TRUE(t.GetNumberRect().EqualRect(digit));
+  EXPECT_EQ(100, t.GetTuplet().left);
+  EXPECT_GE(t.GetTuplet().right, 200);
+}
+
 // A half that fails to join keeps its own rectangle.
 TEST(TupletBrackets, AFailedJoinKeepsTheHalf) {
   TupletPage p({200});
