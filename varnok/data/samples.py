@@ -250,6 +250,7 @@ def windows(page, staves, rng):
     out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, confusers, squares=True)
     out += time_number_halves(ctx, random.Random(rng.random()))
     out += flag_windows(ctx, random.Random(rng.random()))
+    out += key_windows(ctx, random.Random(rng.random()))
     return out
 
 
@@ -304,6 +305,75 @@ def flag_windows(ctx, rng):
         e = d / 6
         out.append((net, 5, tuple(v + rng.uniform(-e, e) for v in w)))
     return out
+
+
+def key_flat_window(x, centre, d, rng):
+    """The window the key-signature search asks the musical-symbol network
+    whether it holds a flat, for a stick at x and a flat's level centre:
+    from the stick (or three pixels left of it) one line distance and a
+    pixel wide, from two line distances above the level down to three line
+    distances less four pixels, or to half a line distance below the level
+    and a pixel (the shorter form, asked on levels of spaces); every edge
+    moved by up to a twentieth of a line distance (the search finds the
+    stick and the stave's rows on the page's pixels)."""
+    e = d / 20
+    x0 = x - (0.16 * d if rng.random() < 0.5 else 0.0)
+    top = centre - 2 * d
+    bottom = top + (2.8 * d if rng.random() < 0.6 else 2.55 * d)
+    return (x0 + rng.uniform(-e, e), top + rng.uniform(-e, e), x0 + 1.05 * d + rng.uniform(-e, e),
+            bottom + rng.uniform(-e, e))
+
+
+def key_windows(ctx, rng):
+    """The musical-symbol network's windows as the key-signature searches
+    ask with them (under the key musicalSymbolsNet-asked, read with the
+    network's own samples): the sharp and natural searches' windows on
+    sharps and naturals; the flat search's on each flat at its stem (its
+    left edge) and level (the glyph's origin, a quarter of its height above
+    its bottom), a flat; and the flat search's windows on what it also
+    hands over when it looks for flats in a stave: the left and right sticks
+    of sharps and naturals, on their level and a half line distance above or
+    below (the right half of a sharp with the staff lines through it looks
+    like a flat's stem and bowl), each answered as the symbol it lies on,
+    and on points inside clefs, answered as the clef."""
+    net = "musicalSymbolsNet-asked"
+    index = {t: k for k, t in enumerate(MUSICAL)}
+    out = []
+    flats = ctx.by_name.get("accidentals.flat", [])
+    for g in flats:
+        d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+        centre = g[4] - 0.26 * (g[4] - g[2])
+        out.append((net, index[121], key_flat_window(g[1], centre, d, rng)))
+    others = []
+    for name, t in (("accidentals.sharp", 120), ("accidentals.natural", 122)):
+        for g in ctx.by_name.get(name, []):
+            d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+            stick = 0.12 * d
+            for x in (g[1], g[3] - 1.5 * stick):
+                centre = (g[2] + g[4]) / 2 + rng.choice((-0.5, 0.0, 0.0, 0.5)) * d
+                others.append((net, index[t], key_flat_window(x, centre, d, rng)))
+    # The sharp and natural searches' windows: over the symbol's two sticks
+    # and a third of a line distance beyond them, three line distances tall
+    # about its level (a natural's three and a half); in a key they hold
+    # pieces of the neighbouring accidentals as well.
+    for name, t, half in (("accidentals.sharp", 120, 1.5), ("accidentals.natural", 122, 1.75)):
+        for g in ctx.by_name.get(name, []):
+            d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+            e = d / 20
+            cy = (g[2] + g[4]) / 2
+            out.append((net, index[t], (g[1] - d / 3 + rng.uniform(-e, e), cy - half * d + rng.uniform(-e, e),
+                                        g[3] + d / 3 + rng.uniform(-e, e), cy + half * d + rng.uniform(-e, e))))
+    clefs = [g for c in CLEFS for g in ctx.by_name.get(c, [])]
+    for g in clefs:
+        d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+        for _ in range(2):
+            x = rng.uniform(g[1], max(g[1], g[3] - 0.6 * d))
+            centre = rng.uniform(g[2] + 1.5 * d, g[4] - 0.5 * d) if g[4] - g[2] > 2 * d else (g[2] + g[4]) / 2
+            others.append((net, index[MUSICAL_GLYPHS[g[0]]], key_flat_window(x, centre, d, rng)))
+    rng.shuffle(others)
+    # Twice as many of the flat search's other windows as there are flats,
+    # at least eight a page.
+    return out + others[:max(2 * len(flats), 8)]
 
 
 def short_ties(ctx):

@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Text pages for the character and digit networks.
 
-    text.py WORKDIR [--train N] [--heldout N] [--jobs 3]
+    text.py WORKDIR [--train N] [--all-train N] [--heldout N] [--jobs 3]
 
 Draws pages of random text lines in Debian's DejaVu, Liberation and URW
 fonts (regular, bold, italic) at sizes from small print to headings, each
 character at a position the script chooses; the box of every character is
 the one the font renderer reports for it, never typed. The pages get the
 same scan-like variants as the engraved ones (engrave.VARIANTS) and are cut
-with the library's own step. Training pages use seeds 1..N, held-out pages
-seeds from 100001. Writes WORKDIR/samples/<split>-<network>-text.npz for the
-character network ("all"), the digit network and the single-digit network.
+with the library's own step. Training pages use seeds 1..N (with
+--all-train M above N, the character network's 1..M, the digit networks'
+still 1..N), held-out pages seeds from 100001. Writes
+WORKDIR/samples/<split>-<network>-text.npz for the character network
+("all"), the digit network and the single-digit network.
 """
 import argparse
 import glob
@@ -75,7 +77,7 @@ def page(seed, split):
 
 
 def process(args):
-    seed, split, workdir = args
+    seed, split, workdir, digits = args
     img, chars = page(seed, split)
     grey = os.path.join(workdir, "t%s%d.pgm" % (split[0], seed))
     img.save(grey)
@@ -97,13 +99,18 @@ def process(args):
             out.setdefault((part, "all"), ([], []))
             out[(part, "all")][0].append(sample)
             out[(part, "all")][1].append(ALL.index(ch))
+            # Single digits: the digits 1 to 5 and a reject for everything else
+            # (fewer of those, drawn from all characters). Drawn on every page,
+            # so that a page's variant gets the same boxes whether or not its
+            # digits are kept.
+            single = ch in SINGLE or r.random() < 0.25
+            if not digits:
+                continue
             if ch in DIGITS:
                 out.setdefault((part, "digitRecognitionNet"), ([], []))
                 out[(part, "digitRecognitionNet")][0].append(sample)
                 out[(part, "digitRecognitionNet")][1].append(DIGITS.index(ch))
-            # Single digits: the digits 1 to 5 and a reject for everything else
-            # (fewer of those, drawn from all characters).
-            if ch in SINGLE or r.random() < 0.25:
+            if single:
                 out.setdefault((part, "SingleDigitsNet"), ([], []))
                 out[(part, "SingleDigitsNet")][0].append(sample)
                 out[(part, "SingleDigitsNet")][1].append(SINGLE.index(ch) if ch in SINGLE else 5)
@@ -115,14 +122,17 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("workdir")
     ap.add_argument("--train", type=int, default=24)
+    ap.add_argument("--all-train", type=int, default=0,
+                    help="training pages of the character network when more than --train (the pages beyond "
+                    "--train are cut for it alone)")
     ap.add_argument("--heldout", type=int, default=4)
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
     work = os.path.abspath(a.workdir)
     tmp = os.path.join(work, "text")
     os.makedirs(tmp, exist_ok=True)
-    jobs = [(s, "train", tmp) for s in range(1, a.train + 1)] + \
-           [(s, "heldout", tmp) for s in range(HELDOUT_FIRST, HELDOUT_FIRST + a.heldout)]
+    jobs = [(s, "train", tmp, s <= a.train) for s in range(1, max(a.train, a.all_train) + 1)] + \
+           [(s, "heldout", tmp, True) for s in range(HELDOUT_FIRST, HELDOUT_FIRST + a.heldout)]
     with multiprocessing.Pool(a.jobs) as pool:
         results = pool.map(process, jobs)
     merged = {}
