@@ -326,6 +326,17 @@ def semicircle_squares(ctx, rng):
     return out + rejects
 
 
+def whole_chord_windows(page, staves, rng):
+    """The windows of the pages of whole-note chords (sources.py --wholes):
+    the squares the whole-note search asks the network of the lines with,
+    on heads that touch a neighbour of their chord above or below."""
+    ctx = Context(page, staves, rng)
+    if not staves:
+        return []
+    confusers = ["noteheads.s1", "noteheads.s2", "rests.0", "rests.1", "noteheads.sM1"]
+    return positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, confusers, squares=True)
+
+
 def flag_window(stem, up, right, far, d):
     """The window the flag search hands the flag network for a stem (its box)
     whose flag reaches right to x right and to far (its end away from the
