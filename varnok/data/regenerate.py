@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the training and held-out samples of the networks from scratch.
 
-    regenerate.py WORKDIR [--train N] [--heldout N] [--jobs 3] [--ties]
+    regenerate.py WORKDIR [--train N] [--heldout N] [--jobs 3] [--ties | --wholes]
 
 1. writes the seeded LilyPond sources (training seeds 1..N, held-out seeds
    from 100001, which training never sees);
@@ -14,7 +14,10 @@
 
 With --ties the sources are the tie pages (sources.py --ties: short notes,
 many tied, single and in seconds), and only the short-tie network's windows
-are cut, into WORKDIR/samples/<split>-shortTieNet-ties.npz.
+are cut, into WORKDIR/samples/<split>-shortTieNet-ties.npz. With --wholes the
+sources are pages of whole notes, most in chords of stacked seconds and
+thirds (sources.py --wholes), and only the windows of the whole-note network
+of the lines are cut, into WORKDIR/samples/<split>-wholeNotesOnLinesNet-wholes.npz.
 
 Then train.py trains the networks from those files.
 """
@@ -118,6 +121,8 @@ def render_samples(ps_path, split, seed, workdir, only):
             angle = {"rotate": 0.6, "rotate-": -0.5}.get(name, 0.0)
             if os.path.basename(ps_path).startswith("m"):
                 wins = samples.simile_windows(page, staves, random.Random(rng.random()))
+            elif os.path.basename(ps_path).startswith("w"):
+                wins = samples.whole_chord_windows(page, staves, random.Random(rng.random()))
             else:
                 wins = samples.windows(page, staves, random.Random(rng.random()))
             if only:
@@ -147,11 +152,15 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--networks", nargs="*", default=[], help="only the samples of these networks")
     ap.add_argument("--ties", action="store_true", help="the tie pages, for the short-tie network only")
+    ap.add_argument("--wholes", action="store_true",
+                    help="the pages of whole-note chords, for the whole-note network of the lines only")
     ap.add_argument("--simile", type=int, default=0,
                     help="also pages dense in one-measure repeats (this many training sources, a quarter as many "
                          "held-out), for the simile-mark network only")
     a = ap.parse_args()
-    prefix = "t" if a.ties else "s"
+    prefix = "t" if a.ties else "w" if a.wholes else "s"
+    if a.wholes:
+        a.networks = ["wholeNotesOnLinesNet"]
     if a.ties:
         a.networks = ["shortTieNet"]
     work = os.path.abspath(a.workdir)
@@ -161,7 +170,8 @@ def main():
     sources_main = [("train", 1, a.train), ("heldout", HELDOUT_FIRST, a.heldout)]
     jobs = []
     for split, first, count in sources_main:
-        sys.argv = ["sources.py", src, str(first), str(count)] + (["--ties"] if a.ties else [])
+        sys.argv = ["sources.py", src, str(first), str(count)] + (["--ties"] if a.ties else []) + \
+            (["--wholes"] if a.wholes else [])
         sources.main()
         for seed in range(first, first + count):
             jobs.append((os.path.join(src, "%s%05d.ly" % (prefix, seed)), split, seed))
@@ -195,7 +205,7 @@ def main():
     out = os.path.join(work, "samples")
     os.makedirs(out, exist_ok=True)
     for (split, net), (imgs, labels) in sorted(merged.items()):
-        name = "%s-%s%s.npz" % (split, net, "-ties" if a.ties else "")
+        name = "%s-%s%s.npz" % (split, net, "-ties" if a.ties else "-wholes" if a.wholes else "")
         np.savez_compressed(os.path.join(out, name), x=np.array(imgs, dtype=np.uint8),
                             y=np.array(labels, dtype=np.int64))
         print(split, net, len(labels), np.bincount(labels).tolist(), flush=True)

@@ -251,7 +251,91 @@ def windows(page, staves, rng):
     out += time_number_halves(ctx, random.Random(rng.random()))
     out += flag_windows(ctx, random.Random(rng.random()))
     out += key_windows(ctx, random.Random(rng.random()))
+    out += semicircle_squares(ctx, random.Random(rng.random()))
     return out
+
+
+def semicircle_squares(ctx, rng):
+    """The windows the time-signature search hands the semicircle network
+    (key semicircleTimeSignNet-asked): a square as tall as the stave, from its
+    top line to its bottom line, about the middle of the candidate bow (its
+    columns from where the bow's ink starts to where the ink between the
+    second and the middle line ends, so off the sign's middle by a little).
+    The signs of common and cut time are its symbols; its rejects are such
+    squares about the other symbols inside the stave (clefs, accidentals,
+    digits, heads, rests) and at other columns of the staves."""
+    net = "semicircleTimeSignNet-asked"
+    out = []
+
+    def window(i, cx, k):
+        ys = ctx.staves[i][2]
+        d = ctx.gap[i]
+        h = ys[4] - ys[0]
+        cx += rng.uniform(-0.2, 0.2) * d
+        top = ys[0] + rng.uniform(-0.08, 0.08) * d
+        return (net, k, (cx - h / 2, top, cx + h / 2, top + h))
+
+    def stave_of(b):
+        cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        i = ctx.staff_of(cx, cy)
+        if i is None:
+            return None
+        ys = ctx.staves[i][2]
+        return i if ys[0] - ctx.gap[i] <= cy <= ys[4] + ctx.gap[i] else None
+
+    centres = []
+    for name, k in (("timesig.C44", 0), ("timesig.C22", 1)):
+        for b in glyph_boxes(ctx, [name]):
+            i = stave_of(b)
+            if i is None:
+                continue
+            cx = (b[0] + b[2]) / 2
+            centres.append((i, cx))
+            for _ in range(3):
+                out.append(window(i, cx, k))
+    n = max(2 * len(out), 8)
+    others = [g for g in ctx.page.glyphs + ctx.page.blocks if g[0] not in ("timesig.C44", "timesig.C22")]
+    rng.shuffle(others)
+
+    def far(i, cx):
+        return all(j != i or abs(cx - c) > 0.6 * ctx.gap[i] for j, c in centres)
+
+    rejects = []
+    for g in others:
+        if len(rejects) >= n * 2 // 3:
+            break
+        i = stave_of(g[1:5])
+        cx = (g[1] + g[3]) / 2
+        if i is not None and far(i, cx):
+            rejects.append(window(i, cx, 2))
+    tries = 0
+    while len(rejects) < n and ctx.staves and tries < 20 * n:
+        tries += 1
+        i = rng.randrange(len(ctx.staves))
+        cx = rng.uniform(ctx.staves[i][0], ctx.staves[i][1])
+        if far(i, cx):
+            rejects.append(window(i, cx, 2))
+    # Every rest inside a stave as well, twice: a quarter rest (with its dot)
+    # fills the inner spaces as a bow does and is handed over as a candidate.
+    for g in ctx.page.glyphs:
+        if g[0].startswith("rests."):
+            i = stave_of(g[1:5])
+            cx = (g[1] + g[3]) / 2
+            if i is not None and far(i, cx):
+                rejects.append(window(i, cx, 2))
+                rejects.append(window(i, cx, 2))
+    return out + rejects
+
+
+def whole_chord_windows(page, staves, rng):
+    """The windows of the pages of whole-note chords (sources.py --wholes):
+    the squares the whole-note search asks the network of the lines with,
+    on heads that touch a neighbour of their chord above or below."""
+    ctx = Context(page, staves, rng)
+    if not staves:
+        return []
+    confusers = ["noteheads.s1", "noteheads.s2", "rests.0", "rests.1", "noteheads.sM1"]
+    return positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, confusers, squares=True)
 
 
 def flag_window(stem, up, right, far, d):

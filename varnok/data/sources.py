@@ -7,10 +7,12 @@ accidentals of all five kinds, rests of every length (some in the older
 quarter-rest shape), flags and beams, articulations, trills, dynamics, pedal
 marks, ties and measure repeats. The same seed always gives the same files.
 
-    sources.py OUTDIR FIRST_SEED COUNT [simile]
+    sources.py OUTDIR FIRST_SEED COUNT [simile | --ties | --wholes]
 
 With "simile" the files (m<seed>.ly) are pages dense in one-measure repeats,
-for the simile-mark network alone.
+for the simile-mark network alone; with --wholes (w<seed>.ly) pages of whole
+notes, most of them in chords of stacked seconds and thirds, for the
+whole-note network of the lines.
 """
 import os
 import random
@@ -212,17 +214,57 @@ def tie_source(seed):
             "%s\n" % (size, "\n".join(body)))
 
 
+def whole_staff(r, measures):
+    """One staff of whole notes, a note or a chord a measure: most chords
+    hold heads a second or a third apart, stacked two or three high (the
+    second a line or a space above the first, as a chord's neighbours touch),
+    on and off the stave (ledger lines above and below)."""
+    clef = r.choice(CLEFS)
+    parts = ["\\clef " + clef, "\\key %s \\major" % r.choice(KEYS), "\\time 4/4"]
+    octaves = OCTAVES[clef]
+    for _ in range(measures):
+        name = r.choice(NOTES)
+        octave = r.choice(octaves[:4] if r.random() < 0.7 else octaves)
+        steps = [0]
+        for _ in range(r.choice([0, 1, 1, 1, 2])):
+            steps.append(steps[-1] + r.choice([1, 2, 2]))
+        heads = []
+        for st in steps:
+            k = NOTES.index(name) + st
+            o = octave
+            for _ in range(k // 7):
+                o = o[:-1] if o.endswith(",") else o + "'"
+            acc = r.choice(["", "", "", "", "is", "es"])
+            heads.append(NOTES[k % 7] + acc + o)
+        parts.append(("<%s>1" % " ".join(heads) if len(heads) > 1 else heads[0] + "1") + " |")
+    return "\n  ".join(parts)
+
+
+def whole_source(seed):
+    r = random.Random(seed * 37 + 11)
+    size = r.choice([14, 16, 16, 17, 18, 20, 20, 22, 24, 26])
+    body = ["\\new Staff {\n  %s\n}" % whole_staff(r, r.randint(8, 14)) for _ in range(r.randint(5, 8))]
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
+            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
+            "%s\n" % (size, "\n".join(body)))
+
+
 def main():
-    """sources.py OUTDIR FIRST_SEED COUNT [--ties]: --ties writes the tie
-    pages (t<seed>.ly) in place of the general ones (s<seed>.ly)."""
+    """sources.py OUTDIR FIRST_SEED COUNT [--ties | --wholes | simile]: --ties
+    writes the tie pages (t<seed>.ly), --wholes the pages of whole-note
+    chords (w<seed>.ly), simile the pages of one-measure repeats (m<seed>.ly)
+    in place of the general ones (s<seed>.ly)."""
     outdir, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     ties = "--ties" in sys.argv[4:]
     simile = "simile" in sys.argv[4:]
+    wholes = "--wholes" in sys.argv[4:]
     os.makedirs(outdir, exist_ok=True)
     for seed in range(first, first + count):
-        name = ("t%05d.ly" if ties else "m%05d.ly" if simile else "s%05d.ly") % seed
+        name = ("t%05d.ly" if ties else "m%05d.ly" if simile else "w%05d.ly" if wholes else "s%05d.ly") % seed
         with open(os.path.join(outdir, name), "w") as f:
-            f.write(tie_source(seed) if ties else simile_source(seed) if simile else source(seed))
+            f.write(tie_source(seed) if ties else simile_source(seed) if simile else
+                    whole_source(seed) if wholes else source(seed))
 
 
 if __name__ == "__main__":
