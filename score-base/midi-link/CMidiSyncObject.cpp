@@ -20,7 +20,8 @@ CMidiSyncObject::~CMidiSyncObject() {
   // Every score object that still names this one is unlinked, whether it is
   // the twin or names this object through a one-sided link.
   while (!m_ScoreReferrers.empty()) m_ScoreReferrers.back()->SetCorrespondingMidiObject(nullptr);
-  StorePointer(nullptr);
+  // Most MIDI objects (a file's events) were never linked: no call for them.
+  if (m_pCorrespondingScoreObject != nullptr) StorePointer(nullptr);
 }
 
 void CMidiSyncObject::StorePointer(CScoreSyncObject* score) {
