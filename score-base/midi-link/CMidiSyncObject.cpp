@@ -20,7 +20,8 @@ CMidiSyncObject::~CMidiSyncObject() {
   // Every score object that still names this one is unlinked, whether it is
   // the twin or names this object through a one-sided link.
   while (!m_ScoreReferrers.empty()) m_ScoreReferrers.back()->SetCorrespondingMidiObject(nullptr);
-  StorePointer(nullptr);
+  // Most MIDI objects (a file's events) were never linked: no call for them.
+  if (m_pCorrespondingScoreObject != nullptr) StorePointer(nullptr);
 }
 
 void CMidiSyncObject::StorePointer(CScoreSyncObject* score) {
@@ -32,6 +33,45 @@ void CMidiSyncObject::StorePointer(CScoreSyncObject* score) {
   }
   m_pCorrespondingScoreObject = score;
   if (score != nullptr) score->m_MidiReferrers.push_back(this);
+}
+
+// The low bit of the referrers' word tells a list from a score object.
+static_assert(alignof(CScoreSyncObject) > 1 && alignof(std::vector<CScoreSyncObject*>) > 1);
+
+CMidiSyncObject::CScoreReferrers::~CScoreReferrers() {
+  if (IsList()) delete List();
+}
+
+CScoreSyncObject* CMidiSyncObject::CScoreReferrers::back() const {
+  if (IsList()) return List()->back();
+  return reinterpret_cast<CScoreSyncObject*>(m_Word);
+}
+
+void CMidiSyncObject::CScoreReferrers::push_back(CScoreSyncObject* score) {
+  if (m_Word == 0) {
+    m_Word = reinterpret_cast<std::uintptr_t>(score);
+    return;
+  }
+  if (IsList()) {
+    List()->push_back(score);
+    return;
+  }
+  auto* list = new std::vector<CScoreSyncObject*>{reinterpret_cast<CScoreSyncObject*>(m_Word), score};
+  m_Word = reinterpret_cast<std::uintptr_t>(list) | kListBit;
+}
+
+void CMidiSyncObject::CScoreReferrers::Remove(CScoreSyncObject* score) {
+  if (!IsList()) {
+    if (m_Word == reinterpret_cast<std::uintptr_t>(score)) m_Word = 0;
+    return;
+  }
+  std::vector<CScoreSyncObject*>* list = List();
+  auto it = std::find(list->begin(), list->end(), score);
+  if (it == list->end()) return;
+  list->erase(it);
+  if (list->size() > 1) return;
+  m_Word = list->empty() ? 0 : reinterpret_cast<std::uintptr_t>(list->front());
+  delete list;
 }
 
 CScoreSyncObject* CMidiSyncObject::DetachCorrespondingScoreObject() {

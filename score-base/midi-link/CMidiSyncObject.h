@@ -2,6 +2,7 @@
 // CScoreSyncObject.h for the rules of the link.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class CScoreSyncObject;
@@ -30,6 +31,36 @@ class CMidiSyncObject {
 
   void StorePointer(CScoreSyncObject* score);
 
+  // The score objects whose pointer names this object, in the order they
+  // came, in one word: nearly every MIDI object has none or its twin alone.
+  // The word is null for none, the score object itself for one, and for
+  // several a list on the heap with the low bit set (score objects and the
+  // list are aligned to more than one byte, so the bit is free).
+  class CScoreReferrers {
+   public:
+    CScoreReferrers() = default;
+    CScoreReferrers(const CScoreReferrers&) = delete;
+    CScoreReferrers& operator=(const CScoreReferrers&) = delete;
+    ~CScoreReferrers();
+
+    bool empty() const { return m_Word == 0; }
+    // The latest that came; only when not empty.
+    CScoreSyncObject* back() const;
+    void push_back(CScoreSyncObject* score);
+    // Removes score's first entry, if any; a list left with one entry gives
+    // way to the entry itself.
+    void Remove(CScoreSyncObject* score);
+
+   private:
+    static constexpr std::uintptr_t kListBit = 1;
+    bool IsList() const { return (m_Word & kListBit) != 0; }
+    std::vector<CScoreSyncObject*>* List() const {
+      return reinterpret_cast<std::vector<CScoreSyncObject*>*>(m_Word & ~kListBit);
+    }
+
+    std::uintptr_t m_Word = 0;
+  };
+
   CScoreSyncObject* m_pCorrespondingScoreObject;
-  std::vector<CScoreSyncObject*> m_ScoreReferrers;  // score objects whose pointer names this
+  CScoreReferrers m_ScoreReferrers;
 };

@@ -1,18 +1,6 @@
 #include "score-base/midi-link/CScoreSyncObject.h"
 
-#include <algorithm>
-
 #include "score-base/midi-link/CMidiSyncObject.h"
-
-namespace {
-
-template <class T>
-void RemoveReferrer(std::vector<T*>& referrers, T* object) {
-  auto it = std::find(referrers.begin(), referrers.end(), object);
-  if (it != referrers.end()) referrers.erase(it);
-}
-
-}  // namespace
 
 CScoreSyncObject::CScoreSyncObject() : m_pCorrespondingMidiObject(nullptr) {}
 
@@ -36,7 +24,7 @@ CScoreSyncObject::~CScoreSyncObject() {
 void CScoreSyncObject::StorePointer(CMidiSyncObject* midi) {
   if (m_pCorrespondingMidiObject == midi) return;
   if (m_pCorrespondingMidiObject != nullptr)
-    RemoveReferrer(m_pCorrespondingMidiObject->m_ScoreReferrers, this);
+    m_pCorrespondingMidiObject->m_ScoreReferrers.Remove(this);
   m_pCorrespondingMidiObject = midi;
   if (midi != nullptr) midi->m_ScoreReferrers.push_back(this);
 }

@@ -3,6 +3,8 @@
 // without a pointer left naming freed memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-base/midi-link/CScoreSyncObject.h"
 
@@ -154,6 +156,50 @@ TEST(SyncLink, OneSidedLinksNeverDangle) {
     EXPECT_EQ(other.GetCorrespondingMidiObject(), nullptr);
   }
   EXPECT_EQ(original.GetCorrespondingScoreObject(), nullptr);
+}
+
+// Several score objects naming one MIDI object (each later one linked to it
+// while the earlier ones are not told), let go in every order, some by an
+// unlink with null and some by destruction: each that is left still names
+// the MIDI object until that is destroyed, which clears them all.
+TEST(SyncLink, SeveralScoreObjectsNamingOneMidiObjectLetGoInAnyOrder) {
+  int order[] = {0, 1, 2};
+  do {
+    for (int kept = 0; kept <= 3; ++kept) {
+      SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2] << ", kept " << kept);
+      auto* midi = new MidiSide;
+      ScoreSide* score[3];
+      for (auto*& s : score) {
+        s = new ScoreSide;
+        s->SetCorrespondingMidiObject(midi);
+      }
+      EXPECT_EQ(midi->GetCorrespondingScoreObject(), score[2]);
+      for (int k = 0; k < 3 - kept; ++k) {
+        ScoreSide*& s = score[order[k]];
+        if (k % 2 == 0) {
+          delete s;
+          s = nullptr;
+        } else {
+          s->SetCorrespondingMidiObject(nullptr);
+        }
+      }
+      for (int k = 3 - kept; k < 3; ++k) EXPECT_EQ(score[order[k]]->GetCorrespondingMidiObject(), midi);
+      if (score[2] == nullptr) {
+        EXPECT_EQ(midi->GetCorrespondingScoreObject(), nullptr);
+      }
+
+      // One more comes after the others went, and is cleared with the rest.
+      ScoreSide late;
+      late.SetCorrespondingMidiObject(midi);
+      delete midi;
+      EXPECT_EQ(late.GetCorrespondingMidiObject(), nullptr);
+      for (auto* s : score) {
+        if (s == nullptr) continue;
+        EXPECT_EQ(s->GetCorrespondingMidiObject(), nullptr);
+        delete s;
+      }
+    }
+  } while (std::next_permutation(order, order + 3));
 }
 
 }  // namespace
