@@ -250,8 +250,13 @@ def windows(page, staves, rng):
     out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, confusers, squares=True)
     out += time_number_halves(ctx, random.Random(rng.random()))
     out += flag_windows(ctx, random.Random(rng.random()))
-    out += key_windows(ctx, random.Random(rng.random()))
-    out += semicircle_squares(ctx, random.Random(rng.random()))
+    # The three later kinds were each made as the first after the flag
+    # windows, so each draws from that one seed: every network trained on one
+    # of them finds the samples it was trained on.
+    later = rng.random()
+    out += key_windows(ctx, random.Random(later))
+    out += semicircle_squares(ctx, random.Random(later))
+    out += flag_roots(ctx, random.Random(later))
     return out
 
 
@@ -358,10 +363,13 @@ def flag_windows(ctx, rng):
     to a sixth of a line distance (the search finds the stem and the flag's
     ends on the page's pixels); rejects are the same windows at the ends of
     stems without a flag (of unbeamed heads, where the search looks first,
-    and of beamed notes, where the beam's end lies in the window)."""
+    and of beamed notes, where the beam's end lies in the window). The same
+    flags and stem ends come again, under the key flagNet-potential, in the
+    window of the search's second way (potential_flag_window)."""
     net = "flagNet-asked"
     out = []
     flagged = set()
+    flag_stems, flag_stems_kind = {}, {}
     for g in ctx.page.glyphs:
         if not g[0].startswith("flags.") or len(g[0]) != 8 or g[0][6] not in "ud" or g[0][7] not in "34567":
             continue
@@ -376,6 +384,8 @@ def flag_windows(ctx, rng):
             continue
         i = min(near, key=lambda j: abs(ctx.page.stems[j][0] - g[1]))
         flagged.add(i)
+        flag_stems[i] = up
+        flag_stems_kind[i] = int(g[0][7]) - 3
         w = flag_window(ctx.page.stems[i], up, g[3], g[4] if up else g[2], d)
         e = d / 6
         out.append((net, int(g[0][7]) - 3, tuple(v + rng.uniform(-e, e) for v in w)))
@@ -388,6 +398,72 @@ def flag_windows(ctx, rng):
         w = flag_window(s, up, s[0] + d * rng.uniform(0.9, 1.3), end + (1 if up else -1) * 3 * d * rng.uniform(1, 1.2), d)
         e = d / 6
         out.append((net, 5, tuple(v + rng.uniform(-e, e) for v in w)))
+    # The same flags and bare stem ends in the window of the search's second
+    # way of finding a flag (potential_flag_window), drawn after the others
+    # so that those stay as they were.
+    potential = []
+    for i, up in sorted(flag_stems.items()):
+        s = ctx.page.stems[i]
+        d = ctx.space((s[0] + s[2]) / 2, (s[1] + s[3]) / 2)
+        potential.append(("flagNet-potential", flag_stems_kind[i], potential_flag_window(s, up, d, rng)))
+    for s in bare[:max(len(potential), 4)]:
+        d = ctx.space((s[0] + s[2]) / 2, (s[1] + s[3]) / 2)
+        potential.append(("flagNet-potential", 5, potential_flag_window(s, rng.random() < 0.5, d, rng)))
+    return out + potential
+
+
+def potential_flag_window(stem, up, d, rng):
+    """The window the flag search hands the flag network when it finds a
+    flag by its narrow rows beside the stem rather than by the flag's own
+    outline: a band a quarter more than a line distance wide right of the
+    stem, started at the stem's end or half or one line distance inside it,
+    two line distances tall and grown on away from the end by up to one more
+    while its rows hold ink. The window runs from the stem's left edge over
+    that band and from the stem's end to the band's far end, at least three
+    line distances: wider and taller than the flag, it takes in what lies
+    beside the flag (the next note's head or stem, a bar line) and on
+    thickened pages what the flag has run into. Every edge moves by up to an
+    eighth of a line distance."""
+    wide = (stem[2] - stem[0]) + 1.25 * d
+    tall = max(3 * d, rng.choice((0.0, 0.5, 1.0)) * d + rng.uniform(2.0, 3.0) * d)
+    if up:
+        w = (stem[0], stem[1], stem[0] + wide, stem[1] + tall)
+    else:
+        w = (stem[0], stem[3] - tall, stem[0] + wide, stem[3])
+    e = d / 8
+    return tuple(v + rng.uniform(-e, e) for v in w)
+
+
+def flag_roots(ctx, rng):
+    """Rejects of the solid-notehead network (under the key
+    solidNoteheadsNet-roots, read with its own samples): head-sized windows
+    at the end of a flagged stem, where the flag leaves it. The stem-note
+    search asks the network beside both ends of every stem, and on thickened
+    pages the flag's root, a wedge of ink on the stem, reads as a filled
+    head there. Each flag gives one window on each side of its stem, its
+    middle from a fifth to one and a third head heights inside the stem's
+    end, in the jittered box of the heads' own windows."""
+    net = "solidNoteheadsNet-roots"
+    heads = glyph_boxes(ctx, ["noteheads.s2"])
+    out = []
+    for g in ctx.page.glyphs:
+        if not g[0].startswith("flags.") or len(g[0]) != 8 or g[0][6] not in "ud" or g[0][7] not in "34567":
+            continue
+        up = g[0][6] == "u"
+        d = ctx.space((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+        near = [s for s in ctx.page.stems
+                if s[0] - 0.2 * d <= g[1] <= s[2] + 0.2 * d and
+                abs((s[1] - g[2]) if up else (s[3] - g[4])) < 0.3 * d]
+        if not near:
+            continue
+        stem = min(near, key=lambda s: abs(s[0] - g[1]))
+        hw = sorted(b[2] - b[0] for b in heads)[len(heads) // 2] if heads else 1.3 * d
+        hh = sorted(b[3] - b[1] for b in heads)[len(heads) // 2] if heads else 1.1 * d
+        for right in (True, False):
+            inside = rng.uniform(0.2, 1.3) * hh
+            cy = stem[1] + inside if up else stem[3] - inside
+            x0 = stem[0] - rng.uniform(-0.1, 0.3) * hw if right else stem[2] + rng.uniform(-0.1, 0.3) * hw - hw
+            out.append((net, 2, jitter((x0, cy - hh / 2, x0 + hw, cy + hh / 2), rng, -0.05, 0.25)))
     return out
 
 
