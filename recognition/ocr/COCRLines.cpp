@@ -58,6 +58,16 @@ void ObliqueStrokesAsLetters(CString& t) {
   }
 }
 
+// True when a character h rows tall is of the line's small letters' height
+// in a line that shows its ascenders or capitals clearly taller than them.
+bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
+  if (line.nSmallLetters < 2) return false;
+  const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
+  const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
+                                           : line.hugeLetterHeight;
+  return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
+}
+
 }  // namespace
 
 void COCR::PostRecognition() {
@@ -347,26 +357,16 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   // dot was lost (too small to keep as a blob, or not joined to it): an
   // "l" or "I" reaches the ascenders or the capitals, which the line must
   // show clearly taller than its small letters.
-  if ((c.Recognized == "l" || c.Recognized == "I") && line.nSmallLetters >= 2) {
-    const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
-    const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
-                                             : line.hugeLetterHeight;
-    if (tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x) {
-      c.Recognized = "i";
-      return;
-    }
+  if ((c.Recognized == "l" || c.Recognized == "I") && OfTheSmallLettersHeight(line, h)) {
+    c.Recognized = "i";
+    return;
   }
   // A "d" no taller than the line's small letters has no ascender: it is
   // the one-storey "a" (a bowl with a stem on the right) that the tree
   // sends to the "d".
-  if (c.Recognized == "d" && line.nSmallLetters >= 2) {
-    const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
-    const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
-                                             : line.hugeLetterHeight;
-    if (tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x) {
-      c.Recognized = "a";
-      return;
-    }
+  if (c.Recognized == "d" && OfTheSmallLettersHeight(line, h)) {
+    c.Recognized = "a";
+    return;
   }
   // The foot of an "L" makes it at least a third as wide as it is tall: a
   // narrower one is an "l" with a serif.

@@ -130,16 +130,22 @@ def simile_staff(r, measures):
     return "\n  ".join(parts)
 
 
+def page(size, body):
+    """A page of the given staves at the given staff size, without tagline,
+    indent or bar numbers."""
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
+            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
+            "%s\n" % (size, "\n".join(body)))
+
+
 def simile_source(seed):
     r = random.Random(seed * 31 + 7)
     size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
     body = []
     for _ in range(r.randint(4, 7)):
         body.append("\\new Staff {\n  %s\n}" % simile_staff(r, r.randint(6, 10)))
-    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
-            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
-            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
-            "%s\n" % (size, "\n".join(body)))
+    return page(size, body)
 
 
 def source(seed):
@@ -149,10 +155,7 @@ def source(seed):
     body = []
     for _ in range(staves):
         body.append("\\new Staff \\with { \\remove \"Slur_engraver\" } {\n  %s\n}" % staff(r, r.randint(6, 10)))
-    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
-            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
-            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
-            "%s\n" % (size, "\n".join(body)))
+    return page(size, body)
 
 
 # Short values for the tie pages: ties between them come out short.
@@ -208,10 +211,7 @@ def tie_source(seed):
     r = random.Random(seed * 31 + 87)
     size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
     body = ["\\new Staff {\n  %s\n}" % tie_staff(r, r.randint(4, 7)) for _ in range(r.randint(5, 8))]
-    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
-            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
-            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
-            "%s\n" % (size, "\n".join(body)))
+    return page(size, body)
 
 
 def whole_staff(r, measures):
@@ -244,10 +244,7 @@ def whole_source(seed):
     r = random.Random(seed * 37 + 11)
     size = r.choice([14, 16, 16, 17, 18, 20, 20, 22, 24, 26])
     body = ["\\new Staff {\n  %s\n}" % whole_staff(r, r.randint(8, 14)) for _ in range(r.randint(5, 8))]
-    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
-            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
-            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
-            "%s\n" % (size, "\n".join(body)))
+    return page(size, body)
 
 
 def main():
