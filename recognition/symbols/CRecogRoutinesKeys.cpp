@@ -347,6 +347,21 @@ int CRecogRoutines::CheckForFlat(QZRECT* rect, int16_t stepCode, int16_t* proj, 
   // spaces wide is a note's stem with its head; a flat's stem ends thin.
   const int aboveTopLine = y0 - std::max<int>(stave->w[StaveDescr::kLineThickness], 1);
   if ((yc - (H >> 1)) - y0 < q && HeadOnStroke(*this, xs, xm, yc - q, aboveTopLine, q)) return 0;
+  // A natural shows a flat's stem and bowl: its left stroke with the box
+  // between its crossbars. Its right stroke is the box's right side and runs
+  // on straight down below the lower crossbar, where a flat's bowl has
+  // closed into the stem's foot: two columns of the bowl's right half inked
+  // in every row from a quarter space above the centre to a space and a
+  // quarter under it are a natural's stroke, and no flat. (The stem of the
+  // next flat, four steps lower, that the bowl's walk may take in starts
+  // below the centre.)
+  {
+    const int top = yc - (q >> 2), h = q + (q >> 1);
+    const Prof b = Cols(*this, xm, top, xs + j, top + h, proj);
+    int full = 0;
+    for (int k = 0; k < b.n; ++k) full += proj[k] >= h;
+    if (h > 0 && full >= 2) return 0;
+  }
   return CheckForFlatInRectangle(QZRECT{int16_t(xs), int16_t(yc - q), int16_t(xs + j), int16_t(yc + q)}, rect,
                                  int16_t(yc), int16_t(H), proj);
 }

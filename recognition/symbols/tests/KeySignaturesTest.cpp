@@ -271,3 +271,23 @@ TEST(KeySignatures, NaturalsCancelTheOldKey) {
     }
   }
 }
+
+// Five flats and then a natural in the sixth flat's space, centred there or
+// a little lower: the natural's left stroke and box look like a flat's stem
+// and bowl, but its right stroke runs on below the box, and the key stays
+// at five flats.
+TEST(KeySignatures, ANaturalAfterFiveFlatsIsNoSixthFlat) {
+  const std::vector<int> steps = {4, 7, 3, 6, 2};
+  struct Case {
+    int x, dy;
+  } cases[] = {{430, 0}, {430, kSpace / 4}, {438, 0}, {438, kSpace / 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "natural at x " << k.x << ", " << k.dy << " px below the space");
+    KeyPage p;
+    for (size_t i = 0; i < steps.size(); ++i) Flat(p.page, 310 + int(i) * 24, StepRow(steps[i]));
+    Natural(p.page, k.x, StepRow(5) + k.dy);
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(1, 300, rects), 0x205);
+  }
+}
