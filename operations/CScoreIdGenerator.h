@@ -15,6 +15,11 @@ class CScoreIdGenerator {
 
   // Increments the counter and answers the new value.
   unsigned int GetNewID() { return ++m_nLastID; }
+  // Hands out `count` identifiers in a row in one step and answers the
+  // first (the counter then holds the last); another thread's identifiers
+  // fall before or after the run, never inside it. With a count of 0 it
+  // answers the identifier the next one would get, handing out none.
+  unsigned int TakeIDs(unsigned int count) { return m_nLastID.fetch_add(count) + 1; }
   // The last identifier handed out (0 when none).
   unsigned int GetLastID() const { return m_nLastID.load(); }
   void Reset() { m_nLastID = 0; }

@@ -258,11 +258,18 @@ void CMeasure::SetEndingDynamics(CDynaSymbolChunk* dynamics) {
 
 CDynaSymbolChunk* CMeasure::SetupDyna(CDynaSymbolChunk* previousEnding) {
   SetBeginingDynamics(previousEnding);
-  CDynaSymbolChunk* ending = previousEnding;
-  for (CMeasureChunk* chunk : m_Chunks)
-    if (chunk->GetType() == kDynamics) ending = static_cast<CDynaSymbolChunk*>(chunk);
-  SetEndingDynamics(ending);
-  SetupDynamicsInVEs();
+  // One walk over the chunks: each event takes the mark in force where it
+  // stands, and the mark in force after the last chunk is the measure's
+  // ending one (as SetupDynamicsInVEs gives the events).
+  CDynaSymbolChunk* inHand = m_pBeginingDynamics;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == kDynamics)
+      inHand = static_cast<CDynaSymbolChunk*>(chunk);
+    else if (chunk->GetType() == CVerticalEventChunk::kType)
+      static_cast<CVerticalEventChunk*>(chunk)->SetDyna(inHand);
+  }
+  SetEndingDynamics(inHand);
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
   return m_pEndingDynamics;
 }
 

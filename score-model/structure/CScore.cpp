@@ -431,6 +431,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     whole = std::find(m_Parts.begin(), m_Parts.end(), nullptr) == m_Parts.end();
   }
   step();
+  std::vector<size_t> staves;
   if (whole) {
     {
       // The map goes once the objects are connected: the checks after it
@@ -443,7 +444,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     step();
     CIDRecalculator recalculate(generator);
     recalculate(list);
-    CScoreLoadCheck::FinishObjects(list);
+    staves = CScoreLoadCheck::FinishObjects(list);
     // Empty slots and stray objects of a damaged file go no further.
     whole = CScoreLoadCheck::IsWhole(list, this);
   }
@@ -456,7 +457,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   CScoreLoadCheck::RemoveInvalidObjects(list);
   // Once the grid stands, each staff rebuilds its spanners, lists its
   // instruments and sets up the pedals, keys, clefs and dynamics in force.
-  CScoreLoadCheck::FinishStaves(list);
+  CScoreLoadCheck::FinishStaves(list, staves);
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

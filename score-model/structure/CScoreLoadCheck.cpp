@@ -105,17 +105,25 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   return SameObjects(loaded, reached);
 }
 
-void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
   // Every object is connected: the identifier lists have served, and their
   // memory goes before finishing makes what the object keeps. One pass: no
   // object finishing reads the lists of another (they are connection's), so
   // each lets go of its own just before it finishes, and a large score's
-  // objects are visited once here instead of twice.
-  for (CScoreObject* object : loaded) {
+  // objects are visited once here instead of twice. The staves are noted on
+  // the way: they finish last, and a walk over the batch to find them again
+  // would read every object once more.
+  std::vector<size_t> staves;
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    CScoreObject* object = loaded[i];
     if (object == nullptr) continue;
     object->ReleaseLoadIDs();
-    if (object->GetType() != CStaff::kType) object->OnFinishLoading();
+    if (object->GetType() != CStaff::kType)
+      object->OnFinishLoading();
+    else
+      staves.push_back(i);
   }
+  return staves;
 }
 
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
@@ -139,7 +147,9 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
     removed.clear();
     if (gone.count(keys[i]) != 0) loaded[i] = nullptr;
   }
-  // Entries before the one whose removal took them along.
+  // Entries before the one whose removal took them along (none when
+  // nothing went, as in nearly every load).
+  if (gone.empty()) return;
   for (size_t i = 0; i < loaded.size(); ++i)
     if (loaded[i] != nullptr && gone.count(keys[i]) != 0) loaded[i] = nullptr;
 }
@@ -148,6 +158,13 @@ void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {
   // FinishObjects has set up every measure's time positions.
   for (CScoreObject* object : loaded)
     if (object != nullptr && object->GetType() == CStaff::kType) static_cast<CStaff*>(object)->FinishLoading(true);
+}
+
+void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves) {
+  for (size_t place : staves) {
+    CScoreObject* object = place < loaded.size() ? loaded[place] : nullptr;
+    if (object != nullptr && object->GetType() == CStaff::kType) static_cast<CStaff*>(object)->FinishLoading(true);
+  }
 }
 
 void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {

@@ -9,6 +9,9 @@
 // are exactly the objects read, each reached once.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 class CPart;
 class CScore;
 class CScoreObjectList;
@@ -22,8 +25,9 @@ class CScoreLoadCheck {
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
   // Every object of the batch, in batch order, lets go of its identifier
   // lists (the batch is connected) and then, but for the staves, finishes
-  // its loading (OnFinishLoading).
-  static void FinishObjects(const CScoreObjectList& loaded);
+  // its loading (OnFinishLoading). Answers the places of the staves in the
+  // batch, in batch order, for FinishStaves.
+  static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
@@ -34,6 +38,10 @@ class CScoreLoadCheck {
   // to be whole: a staff's finish makes objects of its own (a name chunk,
   // the document's instruments) that are no part of the batch.
   static void FinishStaves(const CScoreObjectList& loaded);
+  // The same for the staves at the places FinishObjects answered, without a
+  // walk over the whole batch (a large score holds some hundred thousand
+  // objects and a handful of staves); a place whose object went is passed.
+  static void FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves);
   // Destroys every object of the batch once, after undoing the links between
   // them, whatever state a failed load left them in. The list is emptied.
   static void Dispose(CScoreObjectList& loaded);
