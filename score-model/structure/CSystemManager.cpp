@@ -1,7 +1,6 @@
 #include "score-model/structure/CSystemManager.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "file-formats/native/CQVFSaver.h"
@@ -544,19 +543,24 @@ void CSystemManager::LinkMeasuresToStaves() {
 }
 
 bool CSystemManager::IsConsistent() const {
-  std::set<const void*> seen;
+  // Every staff, bar and measure of the grid is listed here and must be met
+  // once: the list is sorted and searched for a repeat at the end, one
+  // allocation instead of a tree node for each of a large part's measures.
+  std::vector<const void*> seen;
+  seen.reserve(m_Staffs.size() + m_Systems.size() * (m_Staffs.size() + 1));
   for (CStaff* staff : m_Staffs) {
-    if (staff == nullptr || staff->GetNumOfMeasures() != GetNumOfSystems() || !seen.insert(staff).second)
-      return false;
+    if (staff == nullptr || staff->GetNumOfMeasures() != GetNumOfSystems()) return false;
+    seen.push_back(staff);
   }
   for (size_t b = 0; b < m_Systems.size(); ++b) {
     CSystem* bar = m_Systems[b];
-    if (bar == nullptr || !seen.insert(bar).second || !bar->IsComplete()) return false;
+    if (bar == nullptr || !bar->IsComplete()) return false;
+    seen.push_back(bar);
     if (bar->GetNumOfMeasures() != GetNumOfStaffs() || bar->GetSystemManager() != this) return false;
     for (int s = 0; s < GetNumOfStaffs(); ++s) {
       CMeasure* measure = bar->GetMeasureRef(s);
       if (m_Staffs[static_cast<size_t>(s)]->GetMeasure(static_cast<int>(b)) != measure) return false;
-      if (!seen.insert(measure).second) return false;
+      seen.push_back(measure);
     }
     CBarlineChunk* opening = bar->GetBarline(true);
     CBarlineChunk* closing = bar->GetBarline(false);
@@ -566,7 +570,8 @@ bool CSystemManager::IsConsistent() const {
     if (opening->GetClosedSystem() != prev || closing->GetOpenedSystem() != next) return false;
     if (prev != nullptr && prev->GetBarline(false) != opening) return false;
   }
-  return true;
+  std::sort(seen.begin(), seen.end());
+  return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
 }
 
 void CSystemManager::SaveStaffIDs(CQVFSaver& saver, bool) const {

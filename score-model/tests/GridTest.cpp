@@ -215,6 +215,27 @@ TEST_F(Grid, VoltaStartAndEndFindEachOther) {
   EXPECT_TRUE(start->IsOperationRealizable(nullptr, 64, 16457, 0));
 }
 
+// A measure that stands in two staves' slots of a bar (as a damaged file can
+// name it) leaves every cross-reference of the grid in agreement: only its
+// second meeting tells, and the grid is not whole.
+TEST_F(Grid, AMeasureInTwoSlotsOfABarIsNotConsistent) {
+  grid->InsertNewStaff(0u, 0, 1);
+  grid->CreateMissingMeasures(1);
+  ExpectWhole();
+  CSystem* bar = grid->GetSystemRef(0);
+  CStaff* upper = grid->GetStaffRef(0);
+  CStaff* lower = grid->GetStaffRef(1);
+  CMeasure* top = bar->GetMeasureRef(0);
+  CMeasure* low = bar->GetMeasureRef(1);
+  bar->SetMeasure(1, top);
+  lower->SetMeasure(0, top);
+  EXPECT_FALSE(grid->IsConsistent());
+  bar->SetMeasure(1, low);
+  lower->SetMeasure(0, low);
+  upper->SetMeasure(0, top);
+  EXPECT_TRUE(grid->IsConsistent());
+}
+
 TEST_F(Grid, MeasureVisibilityOfABar) {
   grid->InsertNewStaff(0u, 1, 0);
   grid->CreateMissingMeasures(0);
