@@ -83,7 +83,7 @@ void CBeamChunk::UnassociateAllStems() {
 
 // Layout.
 
-void CBeamChunk::CorrectStemsHeights() {
+void CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
   if (m_Stems.empty() || m_pBeam == nullptr) return;
   const double left = m_pBeam->GetLeftPitchEx();
   const double right = m_pBeam->GetRightPitchEx();
@@ -91,7 +91,7 @@ void CBeamChunk::CorrectStemsHeights() {
   // The first stem's x is read once: no stem has moved before its round.
   CDurationChunk* first = m_Stems.front();
   const int before = GetLengthBefore();
-  const int x0 = before == 0 ? first->GetCurrentPos(-1) : 0;
+  const int x0 = before != 0 ? 0 : first == known ? knownX : first->GetCurrentPos(-1);
   for (CDurationChunk* stem : m_Stems) {
     if (stem->GetType() != CDurationChunk::kStemType) continue;
     const int x = stem == first && before == 0 ? x0 : stem->GetCurrentPos(-1);

@@ -63,8 +63,10 @@ class CBeamChunk : public CLongChunk {
   void AssociateStem(CDurationChunk* stem);
   void UnassociateStem(CDurationChunk* stem);
   void UnassociateAllStems();
-  // Puts the ends of its stems ('stem' only) on the beam line.
-  void CorrectStemsHeights();
+  // Puts the ends of its stems ('stem' only) on the beam line. `known` is a
+  // stem whose x the caller has just read as `knownX` (null when none): a
+  // beam's first stem, whose x its shaping reads for the beam's length.
+  void CorrectStemsHeights(const CDurationChunk* known = nullptr, int knownX = 0);
   // Fills the drawing data from the stems and their neighbours before and
   // after the piece (null when none).
   void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next);

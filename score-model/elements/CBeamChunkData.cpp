@@ -310,15 +310,18 @@ CDurationChunk* CBeamChunkData::GetNextStem(const CBeamChunk* piece) const {
 
 void CBeamChunkData::RecalculateSelf() {
   if (m_Pieces.empty() || m_Stems.empty()) return;
-  m_nTotalLength = LayOutPieces(m_Pieces, m_Stems.front()->GetCurrentPos(-1), m_Stems.back()->GetCurrentPos(-1));
+  const int firstX = m_Stems.front()->GetCurrentPos(-1);
+  m_nTotalLength = LayOutPieces(m_Pieces, firstX, m_Stems.back()->GetCurrentPos(-1));
   m_nFirstEnd = m_Stems.front()->GetEndPitchExNormal();
   m_nRise = m_Stems.back()->GetEndPitchExNormal() - m_nFirstEnd;
-  CorrectStemsHeights();
+  CorrectStemsHeights(firstX);
   CalculateDrawingData();
 }
 
-void CBeamChunkData::CorrectStemsHeights() {
-  for (CLongChunk* piece : m_Pieces) static_cast<CBeamChunk*>(piece)->CorrectStemsHeights();
+void CBeamChunkData::CorrectStemsHeights(int firstX) {
+  // No stem moves before the pieces put them on the line: the first stem's x
+  // read for the length is the one its piece would read again.
+  for (CLongChunk* piece : m_Pieces) static_cast<CBeamChunk*>(piece)->CorrectStemsHeights(m_Stems.front(), firstX);
 }
 
 void CBeamChunkData::CalculateDrawingData() {

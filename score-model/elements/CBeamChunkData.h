@@ -151,7 +151,8 @@ class CBeamChunkData : public CLongChunkData {
   CDurationChunk* GetNextStem(const CBeamChunk* piece) const;
   // Hands the stems out to the pieces of their measures, in order.
   void AssociateStemsInMeasures();
-  void CorrectStemsHeights();
+  // `firstX`: the first stem's x, as RecalculateSelf read it.
+  void CorrectStemsHeights(int firstX);
   void CalculateDrawingData();
   // Cuts every link without touching the linked objects (a failed load).
   void ReleaseForDisposal();
