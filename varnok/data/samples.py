@@ -257,6 +257,8 @@ def windows(page, staves, rng):
     out += key_windows(ctx, random.Random(later))
     out += semicircle_squares(ctx, random.Random(later))
     out += flag_roots(ctx, random.Random(later))
+    # A seed of its own, so that no other kind's windows move.
+    out += semicircle_beside(ctx, random.Random("semicircle-beside %r" % later))
     return out
 
 
@@ -330,6 +332,55 @@ def semicircle_squares(ctx, rng):
                 rejects.append(window(i, cx, 2))
                 rejects.append(window(i, cx, 2))
     return out + rejects
+
+
+def semicircle_beside(ctx, rng):
+    """Rejects of the semicircle network as the time-signature search hands
+    them over (key semicircleTimeSignNet-beside): the stave-tall square about
+    a candidate bow found on another symbol. A candidate starts at any column
+    whose inner spaces are filled and ends where the ink between the second
+    and the middle line falls off, so its middle lies anywhere across the
+    symbol and, for a dotted rest, between the rest and its dot (the square
+    about such a middle shows the rest at its left and the dot at its
+    middle). Three squares about each rest inside a stave (its dots taken
+    in), one about each other symbol inside a stave (clefs, key accidentals,
+    heads, dots), each middle drawn across the symbol's columns; none within
+    a line distance of a common or cut time sign."""
+    net = "semicircleTimeSignNet-beside"
+    signs = []
+    for g in ctx.page.glyphs:
+        if g[0] in ("timesig.C44", "timesig.C22"):
+            i = ctx.staff_of((g[1] + g[3]) / 2, (g[2] + g[4]) / 2)
+            if i is not None:
+                signs.append((i, (g[1] + g[3]) / 2))
+    dots = [g for g in ctx.page.glyphs if g[0] == "dots.dot"]
+    out = []
+    for g in ctx.page.glyphs:
+        if g[0].startswith("timesig."):
+            continue
+        cx, cy = (g[1] + g[3]) / 2, (g[2] + g[4]) / 2
+        i = ctx.staff_of(cx, cy)
+        if i is None:
+            continue
+        ys = ctx.staves[i][2]
+        d = ctx.gap[i]
+        if not ys[0] - d <= cy <= ys[4] + d:
+            continue
+        x0, x1 = g[1], g[3]
+        rest = g[0].startswith("rests.")
+        if rest:
+            # The rest's dots: right of it, within a line distance and a half.
+            for dot in dots:
+                if x1 - 0.2 * d <= dot[1] <= x1 + 1.5 * d and ys[0] - d <= dot[2] <= ys[4] + d:
+                    x1 = max(x1, dot[3])
+        h = ys[4] - ys[0]
+        for _ in range(3 if rest else 1):
+            mid = rng.uniform(x0 - 0.25 * d, x1 + 0.25 * d)
+            if any(j == i and abs(mid - c) <= d for j, c in signs):
+                continue
+            top = ys[0] + rng.uniform(-0.08, 0.08) * d
+            out.append((net, 2, (mid - h / 2, top, mid + h / 2, top + h)))
+    return out
 
 
 def whole_chord_windows(page, staves, rng):
