@@ -157,7 +157,12 @@ class CRecogRoutines {
   // that they join no system and the ossia pass finds them above their bars.
   // The number of staves taken out.
   int SetAsideOssiaStaves(PageDescr* page);
-  void ImproveStaveVCut(QZRECT* window, int16_t max, int16_t d, StaveVCut* cut, int16_t* rowProjection);
+  // Re-centres the cut's lines on the bands of a row projection of the
+  // window; an even band whose line leans on a slope takes the middle row on
+  // the side it leans to. With centres, each line's band middle in quarter
+  // rows of the page (-1 where the line was left as it was).
+  void ImproveStaveVCut(QZRECT* window, int16_t max, int16_t d, StaveVCut* cut, int16_t* rowProjection,
+                        int32_t* centres = nullptr);
   void ImproveStaveBeg(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);
   void ImproveStaveEnd(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);
   int16_t GetRightBlackMargin(StaveDescr* stave, int16_t* buffer, int16_t extra);

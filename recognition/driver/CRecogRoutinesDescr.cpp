@@ -3,6 +3,7 @@
 // the stave's beginning, end and a black scanner margin at the right found,
 // and cuts out of order removed.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -150,12 +151,33 @@ int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
   return 1;
 }
 
-void CRecogRoutines::ImproveStaveVCut(QZRECT* win, int16_t max, int16_t d, StaveVCut* cut, int16_t* proj) {
+void CRecogRoutines::ImproveStaveVCut(QZRECT* win, int16_t max, int16_t d, StaveVCut* cut, int16_t* proj,
+                                      int32_t* centres) {
   const int level = max - 4 * fineUnit;
   const int rows = win->bottom - win->top;
   int e = cut->y[0] - win->top;
   const int lines = std::min(cut->lineCount, 5);
+  // The middle of the band of rows [a, b) in quarter rows of the page. A
+  // band of an even number of rows has its middle between two rows. On a
+  // slope a line's edge rows beside its band are part-filled: such a row
+  // holds more ink than the row beyond it, by more than the level's margin,
+  // and the line lies a quarter row towards the side where that is so and
+  // not on the other (ink of notes and stems reaches on through both rows).
+  // The cut's row is the nearest to that middle: of the two middle rows the
+  // upper or the lower, the lower when neither side stands out.
+  auto ink = [&](int r) { return r >= 0 && r < rows ? int(proj[r]) : 0; };
+  auto middle = [&](int a, int b) {
+    const int above = ink(a - 1) - ink(a - 2), below = ink(b) - ink(b + 1);
+    const int lean = above - below > 4 * fineUnit ? -1 : below - above > 4 * fineUnit ? 1 : 0;
+    return 4 * win->top + 2 * (a + b - 1) + lean;
+  };
+  auto place = [&](int j, int a, int b) {
+    const int q = middle(a, b);
+    cut->y[j] = (q + 2) >> 2;
+    if (centres) centres[j] = q;
+  };
   for (int j = 0; j < lines; ++j) {
+    if (centres) centres[j] = -1;
     int hit = -1;
     for (int off = 0; off < (d >> 1) - 1 && hit < 0; ++off) {
       for (int r : {e - off, e + off}) {
@@ -170,7 +192,7 @@ void CRecogRoutines::ImproveStaveVCut(QZRECT* win, int16_t max, int16_t d, Stave
       while (a > 0 && proj[a - 1] >= level) --a;
       while (b < rows && proj[b] >= level) ++b;
       const int thick = b - a;
-      if (thick > 0 && thick < 2 * fineUnit) cut->y[j] = win->top + ((a + b) >> 1);
+      if (thick > 0 && thick < 2 * fineUnit) place(j, a, b);
     } else {
       // On a turned page a line crosses the window's rows on a slope, so
       // its ink is shared by neighbouring rows and no single row reaches
@@ -192,7 +214,7 @@ void CRecogRoutines::ImproveStaveVCut(QZRECT* win, int16_t max, int16_t d, Stave
           while (a > 0 && proj[a - 1] >= half) --a;
           while (b < rows && proj[b] >= half) ++b;
           const int thick = b - a;
-          if (thick < 2 * fineUnit) cut->y[j] = win->top + ((a + b) >> 1);
+          if (thick < 2 * fineUnit) place(j, a, b);
         }
       }
     }
@@ -355,6 +377,18 @@ void CRecogRoutines::ImproveStaffLocaltion(PageDescr* page) {
     r.top = int16_t(std::max(0, cut.y[0] - margin));
     r.bottom = int16_t(std::min(H, cut.y[lines - 1] + margin));
   };
+  // The end cuts are refined on windows to one side of them: a line's band
+  // there is the line at the window's middle column, which on a turned
+  // page lies a slope away from the line at the cut. Each stave keeps the
+  // middles of its lines' bands as measured (quarter rows, -1 where a line
+  // was left as it was) and the columns of its end windows' middles, so
+  // that once the ends have their final columns their lines are carried
+  // along their slopes to them.
+  struct Measured {
+    int firstX = -1, lastX = -1;
+    int32_t centres[kMaxCuts][5];
+  };
+  std::vector<Measured> measured(size_t(std::max(page->staveCount, 0)));
   for (int s = 0; s < page->staveCount; ++s) {
     StaveDescr& S = page->stave[s];
     page->currentStave = s;
@@ -362,12 +396,17 @@ void CRecogRoutines::ImproveStaffLocaltion(PageDescr* page) {
     const int n = std::clamp(S.w[W::kCutCount], 1, kMaxCuts);
     const int d = S.w[W::kSpacing];
     QZRECT r;
+    Measured& M = measured[size_t(s)];
+    std::fill(&M.centres[0][0], &M.centres[0][0] + kMaxCuts * 5, -1);
     StaveVCut& C0 = S.cut[0];
     rows(C0, 4 * u, r);
     r.left = int16_t(std::max(0, C0.x));
     r.right = int16_t(std::min(Wd, C0.x + 2 * U));
     m_rle.GetHorizontalProjection(&r, &mn, &mx, &mean, buf, m_rle.RowBuffer());
-    if (!IsQZRectEmpty(&r)) ImproveStaveVCut(&r, mx, int16_t(d), &C0, buf);
+    if (!IsQZRectEmpty(&r)) {
+      ImproveStaveVCut(&r, mx, int16_t(d), &C0, buf, M.centres[0]);
+      M.firstX = (r.left + r.right - 1) >> 1;
+    }
     rows(C0, 4 * u, r);
     r.left = int16_t(std::max(0, C0.x - 8 * u));
     r.right = int16_t(std::min(Wd, C0.x + 2 * U));
@@ -379,14 +418,17 @@ void CRecogRoutines::ImproveStaffLocaltion(PageDescr* page) {
       r.left = int16_t(std::max(0, Ck.x - U));
       r.right = int16_t(std::min(Wd, Ck.x + U));
       m_rle.GetHorizontalProjection(&r, &mn, &mx, &mean, buf, m_rle.RowBuffer());
-      if (!IsQZRectEmpty(&r) && mx > (r.right - r.left) / 2) ImproveStaveVCut(&r, mx, int16_t(d), &Ck, buf);
+      if (!IsQZRectEmpty(&r) && mx > (r.right - r.left) / 2) ImproveStaveVCut(&r, mx, int16_t(d), &Ck, buf, M.centres[k]);
     }
     StaveVCut& CL = S.cut[n - 1];
     rows(CL, 4 * u, r);
     r.left = int16_t(std::max(0, CL.x - 2 * U));
     r.right = int16_t(std::min(Wd, CL.x));
     m_rle.GetHorizontalProjection(&r, &mn, &mx, &mean, buf, m_rle.RowBuffer());
-    if (!IsQZRectEmpty(&r)) ImproveStaveVCut(&r, mx, int16_t(d), &CL, buf);
+    if (!IsQZRectEmpty(&r)) {
+      ImproveStaveVCut(&r, mx, int16_t(d), &CL, buf, M.centres[n - 1]);
+      M.lastX = (r.left + r.right - 1) >> 1;
+    }
     rows(CL, std::max((u + 1) >> 1, 2), r);
     r.left = int16_t(std::max(0, CL.x - 2 * U));
     r.right = int16_t(std::min(Wd, CL.x + 8 * u));
@@ -398,6 +440,32 @@ void CRecogRoutines::ImproveStaffLocaltion(PageDescr* page) {
   if (margins)
     for (int s = 0; s < page->staveCount; ++s)
       if (page->stave[s].w[W::kBlackStart] == 0) GetRightBlackMargin(&page->stave[s], buf, int16_t(2 * U));
+  // Each end's lines from the window's middle to the end cut's column,
+  // along the line through that middle and the same line at the next cut
+  // inside (refined on a window about its own column; its band's middle
+  // where it has one, so that a level line keeps one row from cut to cut).
+  // Nothing is carried when that cut lies less than a window's width from
+  // the middle.
+  for (int s = 0; s < page->staveCount; ++s) {
+    StaveDescr& S = page->stave[s];
+    const Measured& M = measured[size_t(s)];
+    const int n = std::clamp(S.w[W::kCutCount], 1, kMaxCuts);
+    if (n < 3) continue;
+    auto carry = [&](int x, int end, int next) {
+      StaveVCut& E = S.cut[end];
+      const StaveVCut& N = S.cut[next];
+      if (x < 0 || std::abs(N.x - x) < 2 * U) return;
+      const int lines = std::min({E.lineCount, N.lineCount, 5});
+      for (int j = 0; j < lines; ++j) {
+        if (M.centres[end][j] < 0) continue;
+        const double y = M.centres[end][j] / 4.0;
+        const double to = M.centres[next][j] >= 0 ? M.centres[next][j] / 4.0 : N.y[j];
+        E.y[j] = int32_t(std::floor(y + (to - y) * double(E.x - x) / double(N.x - x) + 0.5));
+      }
+    };
+    carry(M.firstX, 0, 1);
+    carry(M.lastX, n - 1, n - 2);
+  }
   LocalUnlock(h);
   LocalFree(h);
 }

@@ -20,8 +20,17 @@ int CStaffCuts::GetStaveCutForDescr(StaveVCut& cut, const StaveDescr& s) const {
   cut.lineCount = a.lineCount;
   cut.spacing = a.spacing;
   const int lines = std::clamp(a.lineCount, 0, kMaxCutLines);
+  // Each line's row at x on the straight course from a to b, rounded to the
+  // nearest row (a half row down the page): a quotient cut towards zero
+  // would put the line up to a row short of its course, above it where the
+  // line falls and below it where it rises.
   for (int j = 0; j < lines; ++j) {
-    cut.y[j] = b.x == a.x ? a.y[j] : a.y[j] + (b.y[j] - a.y[j]) * (x - a.x) / (b.x - a.x);
+    if (b.x == a.x) {
+      cut.y[j] = a.y[j];
+      continue;
+    }
+    const long long num = 2LL * (b.y[j] - a.y[j]) * (x - a.x) + (b.x - a.x), den = 2LL * (b.x - a.x);
+    cut.y[j] = a.y[j] + int(num >= 0 ? num / den : -((-num + den - 1) / den));
   }
   return 1;
 }

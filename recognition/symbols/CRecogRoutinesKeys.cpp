@@ -320,8 +320,23 @@ int CRecogRoutines::CheckForFlat(QZRECT* rect, int16_t stepCode, int16_t* proj, 
   p = Cols(*this, xs, yc - e, right, yc + e, proj);
   if (p.n <= 0 || !(p.mn + 1 < p.mean && p.mean < p.mx - 1)) return 0;
   const int t = (p.mn + 2 * p.mean) / 3;
+  // The bowl's width is walked from its own column, the column of most ink
+  // from column e to e + q (a bowl whose join to the stem is thin, or whose
+  // band holds an edge row of a line, has columns at the threshold before
+  // it), on to the first column at or under the threshold, or to the first
+  // column with no ink in the band's upper half beyond the stave line's:
+  // the bowl's right side rises above the centre, while the stem of the
+  // next flat, four steps lower, stands beside the bowl from below the
+  // centre down. What a line crossing the upper half puts in every column
+  // is the fewest ink of any column there.
+  const int n = right - xs;
+  int16_t* upper = proj + n;
+  const Prof up = Cols(*this, xs, yc - e, right, yc, upper);
   int j = e;
-  while (j < right - xs && proj[j] > t) ++j;
+  for (int k = e + 1; k <= std::min(e + q, n - 1); ++k)
+    if (proj[k] > proj[j]) j = k;
+  if (j < n && proj[j] <= t) j = e;
+  while (j < n && proj[j] > t && (up.n != n || upper[j] > up.mn)) ++j;
   if (j == e || j < (H >> 4) || j > e + q) return 0;
   if (Cols(*this, xs, yc - q, xs + j, yc + q, proj).mx <= q) return 0;
   const int xm = (xs + (xs + j)) >> 1;

@@ -65,12 +65,15 @@ TEST(Staves, DrawnStavesGiveFiveLinesAtTheirRows) {
 // of a line is shared by two or three rows and some lines fill no row as
 // much as others do. Every cut between the stave's ends keeps its five
 // lines within a pixel of their courses (the end cuts are refined on
-// windows on one side of them, whose middle lies on the line a slope away).
+// windows on one side of them, whose middle lies on the line a slope away),
+// and the cuts do not lean below the lines: a band of an even number of
+// rows whose line leans up takes its upper middle row (the mean of the
+// rows found less the lines' middles, over the page).
 TEST(Staves, TheCutsOfATurnedStaveLieOnItsLines) {
   struct Case {
     int step, thick;
   };
-  for (const Case c : {Case{57, 2}, Case{57, 3}, Case{70, 2}, Case{-60, 2}}) {
+  for (const Case c : {Case{57, 2}, Case{57, 3}, Case{70, 2}, Case{70, 3}, Case{-60, 2}, Case{-60, 3}, Case{90, 3}}) {
     SCOPED_TRACE(testing::Message() << "step " << c.step << " thick " << c.thick);
     Drawn pg(2400, 1400);
     const int spacing = 18;
@@ -84,17 +87,23 @@ TEST(Staves, TheCutsOfATurnedStaveLieOnItsLines) {
     pg.Load(rr);
     ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
     ASSERT_EQ(rr.m_pageDescr->staveCount, 3);
+    double off = 0;
+    int positions = 0;
     for (int s = 0; s < 3; ++s) {
       const StaveDescr& S = rr.m_pageDescr->stave[s];
       ASSERT_GE(S.w[StaveDescr::kCutCount], 3);
       for (int k = 1; k + 1 < S.w[StaveDescr::kCutCount]; ++k) {
         const StaveVCut& cut = S.cut[k];
         ASSERT_EQ(cut.lineCount, 5);
-        for (int j = 0; j < 5; ++j)
-          EXPECT_NEAR(cut.y[j], row(s, j, cut.x) + (c.thick - 1) / 2.0, 1.0)
-              << "stave " << s << " cut " << k << " at " << cut.x << " line " << j;
+        for (int j = 0; j < 5; ++j) {
+          const double middle = row(s, j, cut.x) + (c.thick - 1) / 2.0;
+          EXPECT_NEAR(cut.y[j], middle, 1.0) << "stave " << s << " cut " << k << " at " << cut.x << " line " << j;
+          off += cut.y[j] - middle;
+          ++positions;
+        }
       }
     }
+    EXPECT_NEAR(off / positions, 0.0, 0.3);
   }
 }
 
@@ -364,17 +373,25 @@ TEST(PageRecords, RectanglesAndCuts) {
   S.w[StaveDescr::kCutCount] = 3;
   S.w[StaveDescr::kLeftX] = 100;
   S.w[StaveDescr::kRightX] = 300;
-  const int xs[3] = {100, 200, 300}, ys[3] = {100, 103, 103};
+  const int xs[3] = {100, 200, 300}, ys[3] = {100, 103, 100};
   for (int k = 0; k < 3; ++k) {
     S.cut[k].x = xs[k];
     S.cut[k].lineCount = 5;
     for (int j = 0; j < 5; ++j) S.cut[k].y[j] = ys[k] + 20 * j;
   }
   StaveVCut cut{};
-  cut.x = 150;
-  EXPECT_EQ(cuts.GetStaveCut(cut), 1);
-  EXPECT_EQ(cut.y[0], 101);
-  EXPECT_EQ(cut.y[4], 181);
+  // Between two cuts each line takes the row nearest its straight course,
+  // where the course falls down the page and where it rises.
+  struct Between {
+    int x, row;
+  };
+  for (const Between b : {Between{150, 102}, Between{190, 103}, Between{210, 103}, Between{250, 102},
+                          Between{280, 101}, Between{290, 100}}) {
+    cut.x = b.x;
+    EXPECT_EQ(cuts.GetStaveCut(cut), 1) << b.x;
+    EXPECT_EQ(cut.y[0], b.row) << b.x;
+    EXPECT_EQ(cut.y[4], b.row + 80) << b.x;
+  }
   cut.x = 40;
   EXPECT_EQ(cuts.GetStaveCutForDescr(cut, S), 0);
   EXPECT_EQ(cut.x, 100);

@@ -47,12 +47,13 @@ struct KeyPage {
   int16_t* buffers[11] = {};
   StaveDescr* current = nullptr;
   StaveDescr** staveSlots[3] = {};
-  KeyPage() {
-    page.Stave(kLeft, kRight, kTop, kSpace, kThick);
+  int dpi;
+  explicit KeyPage(int space = kSpace, int thick = kThick, int resolution = 300) : dpi(resolution) {
+    page.Stave(kLeft, kRight, kTop, space, thick);
     buffers[0] = b0.data(), buffers[4] = b4.data(), buffers[5] = b5.data();
   }
   bool Load() {
-    if (!page.Load(rr) || !rr.m_pageDescr || rr.m_pageDescr->staveCount < 1) return false;
+    if (!page.Load(rr, dpi) || !rr.m_pageDescr || rr.m_pageDescr->staveCount < 1) return false;
     current = &rr.m_pageDescr->stave[0];
     rr.m_pageDescr->currentStave = 0;
     rr.m_pageDescr->current = current;
@@ -289,5 +290,51 @@ TEST(KeySignatures, ANaturalAfterFiveFlatsIsNoSixthFlat) {
     ASSERT_TRUE(p.Load());
     QZRECT rects[8] = {};
     EXPECT_EQ(p.Find(1, 300, rects), 0x205);
+  }
+}
+
+namespace {
+
+// A flat of a page at 200 dpi (a space of 12 px, lines two rows thick),
+// its bowl on row yc and its stem's left edge at x: a stem four columns
+// wide narrowing to two below, the bowl's top one row from the stem to its
+// right side, the right side four columns wide down past the centre, and
+// the bowl's foot stepping back into the stem. The bowl's third column
+// holds only a row of its top and one of its foot: its join to the stem is
+// thin.
+void SmallFlat(InkPage& p, int x, int yc) {
+  p.Fill(x, yc - 20, x + 4, yc - 2);
+  p.Fill(x + 2, yc - 2, x + 4, yc + 6);
+  p.Fill(x + 4, yc - 4, x + 12, yc - 3);
+  p.Fill(x + 4, yc - 3, x + 5, yc - 1);
+  p.Fill(x + 8, yc - 3, x + 12, yc + 2);
+  p.Fill(x + 7, yc + 2, x + 11, yc + 4);
+  p.Fill(x + 4, yc + 4, x + 9, yc + 5);
+  p.Fill(x + 4, yc + 5, x + 6, yc + 6);
+}
+
+}  // namespace
+
+// Keys of five flats on a stave of 200 dpi, the flats packed as the
+// engraver packs them there: each next flat's stem stands a column right of
+// the bowl before it, and the flat four steps lower stands its stem beside
+// the bowl from below the bowl's centre down. Each bowl's thin join to its
+// stem and the stave line through its band leave the bowl's width to be
+// walked from its own right side, and the walk ends where the bowl does.
+TEST(KeySignatures, FlatsPackedOnASmallStave) {
+  constexpr int d = 12, thick = 2, top = kTop;
+  auto row = [&](int s) { return top + 4 * d - s * d / 2 + thick / 2; };
+  struct Case {
+    int clef;
+    std::vector<int> steps;
+    int gap;  // from one stem's left edge to the next
+  } cases[] = {{1, {4, 7, 3, 6, 2}, 12}, {2, {2, 5, 1, 4, 0}, 12}, {1, {4, 7, 3, 6, 2}, 11}, {2, {2, 5, 1, 4, 0}, 11}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "clef " << k.clef << ", stems " << k.gap << " px apart");
+    KeyPage p(d, thick, 200);
+    for (size_t i = 0; i < k.steps.size(); ++i) SmallFlat(p.page, 310 + int(i) * k.gap, row(k.steps[i]));
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(k.clef, 300, rects), 0x205);
   }
 }
