@@ -114,7 +114,32 @@ void CLocTABRecognizer::SearchForNumbersInRect(const CRect& rect, int lineY, int
       open = -1;
     }
   }
-  // Groups with too many rows free of ink are no digits.
+  // The threshold, the measure's mean, finds a digit by its strong strokes;
+  // its thin ones (a 4's slant and the ends of its crossbar, which lie by
+  // the line) hold less ink in the bands than that, and a group cut off at
+  // them is read as no digit at all. So each group takes in the columns
+  // beside it whose band ink stands above the bands' background, the ink
+  // of the measure's median column (nothing, or the edge of a neighbouring
+  // line that a sloping band takes in), up to the first column that does
+  // not or to the next group.
+  {
+    std::vector<int> sums(static_cast<size_t>(w), 0);
+    for (int c = 0; c < w; ++c) sums[size_t(c)] = counts[0][c] + counts[1][c];
+    std::vector<int> sorted = sums;
+    std::nth_element(sorted.begin(), sorted.begin() + w / 2, sorted.end());
+    const int background = sorted[size_t(w / 2)];
+    for (size_t k = 0; k < groups.size(); ++k) {
+      CRect& g = groups[k];
+      const int from = (k > 0 ? groups[k - 1].right : rect.left) - rect.left;
+      const int to = (k + 1 < groups.size() ? groups[k + 1].left : rect.right) - rect.left;
+      while (g.left - rect.left > from && sums[size_t(g.left - rect.left - 1)] > background) --g.left;
+      while (g.right - rect.left < to && sums[size_t(g.right - rect.left)] > background) ++g.right;
+    }
+  }
+  // Groups with too many rows free of ink are no digits, nor are groups
+  // whose ink runs on through the line for more than a line distance: the
+  // letters of a tablature clef, each taller than a line distance, stand
+  // on the lines at a stave's beginning.
   std::vector<CRect> kept;
   std::vector<int16_t> rows(rect.Height(), 0);
   for (const CRect& g : groups) {
@@ -125,7 +150,7 @@ void CLocTABRecognizer::SearchForNumbersInRect(const CRect& rect, int lineY, int
     int empty = 0;
     for (int i = 0; i < g.Height(); ++i)
       if (rows[i] == 0) ++empty;
-    if (empty < g.Height() / 2) kept.push_back(g);
+    if (empty < g.Height() / 2 && !RunsOnBeyondALineDistance(g, lineY, h6)) kept.push_back(g);
   }
   // A group just right of the previous one, the two narrower than the band
   // is high, is one number with it.
@@ -149,6 +174,34 @@ void CLocTABRecognizer::SearchForNumbersInRect(const CRect& rect, int lineY, int
     n.value = -1;
     m_numbers.push_back(n);
   }
+}
+
+bool CLocTABRecognizer::RunsOnBeyondALineDistance(const CRect& g, int lineY, int h6) const {
+  if (m_descr == nullptr || m_currentStave < 0 || m_currentStave >= m_staveCount) return false;
+  const int d = m_descr->stave[m_currentStave].w[StaveDescr::kSpacing];
+  if (d <= 0 || g.Width() <= 0) return false;
+  // Rows up to two line distances either side of the line, each counted
+  // inked with two pixels or more in the group's columns, so that a scan's
+  // single specks do not join a number to the one above or below it.
+  const int top = std::max(0, lineY - 2 * d), bottom = std::min(m_page->GetHeight(), lineY + 2 * d);
+  if (bottom <= top) return false;
+  std::vector<int16_t> rows(size_t(bottom - top), 0);
+  const QZRECT q = TabToQZ(CRect(g.left, top, g.right, bottom));
+  int16_t lo = 0, hi = 0, mean = 0;
+  m_rle->GetHorizontalProjection(&q, &lo, &hi, &mean, rows.data(), m_rle->RowBuffer());
+  // A run of inked rows that reaches into the line's rows (those the bands
+  // leave out) and is longer than a line distance.
+  for (int i = 0, n = bottom - top; i < n;) {
+    if (rows[size_t(i)] < 2) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && rows[size_t(j)] >= 2) ++j;
+    if (top + j > lineY - h6 && top + i < lineY + h6 && j - i > d) return true;
+    i = j;
+  }
+  return false;
 }
 
 void CLocTABRecognizer::UpDownImproveRect(CRect& r, int) const {

@@ -1,11 +1,13 @@
 // CLocTABRecognizer: the fret numbers of the tablature staves of a page.
 // Every measure of a four- or six-line stave is cut into one band per line;
-// compact groups of ink in a band are read by the text recognition's digit
-// path (through the page's tablature number reader), a "1" with a digit
-// just right of it becomes a two-digit number, numbers standing above one
-// another become one vertical event, and the events go into the page score
-// as tablature stems (placeholder value: a 128th, guessed after
-// recognition) with their notes. The page model owns one.
+// compact groups of ink in a band, each widened to its digit's thin strokes
+// and none taller than a line distance (a tablature clef's letters), are
+// read by the text recognition's digit path (through the page's tablature
+// number reader), a "1" with a digit just right of it becomes a two-digit
+// number, numbers standing above one another become one vertical event,
+// and the events go into the page score as tablature stems (placeholder
+// value: a 128th, guessed after recognition) with their notes. The page
+// model owns one.
 #pragma once
 
 #include <list>
@@ -55,6 +57,10 @@ class CLocTABRecognizer {
   void SearchForRects(const BarlineRow* barlines, CProgressInterface* progress);
   void SearchForNumbersInRect(const CRect& rect, int lineY, int line);
   void UpDownImproveRect(CRect& r, int lineY) const;
+  // Whether the group's ink runs on without a break through the line's
+  // rows (lineY - h6 to lineY + h6) for more than the stave's line distance:
+  // no fret number is so tall. False without a page description.
+  bool RunsOnBeyondALineDistance(const CRect& group, int lineY, int h6) const;
   void OcrInRects(const RECOGNIZED_PAGE_INFO* info);
   void ManageOCRedRects();
   void CreateVEs();

@@ -92,9 +92,27 @@ struct TabPage {
     reader.glyphs.push_back({box, value});
     return box;
   }
+  // A 4 d - 2 tall on row y: its stem at the right, its crossbar from the
+  // line's edge down and its slant thin strokes by the line; the line
+  // whited out behind it.
+  CRect Four(int x, int y) {
+    const CRect box(x, y - d / 2 + 1, x + 13, y + d / 2 - 1);
+    image.Fill(box.left - 2, y - 1, box.right + 2, y + 1, false);
+    image.Fill(x + 8, box.top, x + 11, box.bottom);
+    image.Fill(x, y + 3, x + 13, y + 6);
+    image.Slant(x, y + 3, x + 8, box.top, 2);
+    reader.glyphs.push_back({box, 4});
+    return box;
+  }
   void Recognize() {
     ASSERT_TRUE(image.LoadImageOnly(rr));
     page.m_tabRecognizer.Recognize(nullptr, descr.get(), bars, nullptr);
+  }
+  // Only the search, each group kept unread.
+  void Search() {
+    ASSERT_TRUE(image.LoadImageOnly(rr));
+    page.m_tabRecognizer.SetPageDescr(descr.get());
+    page.m_tabRecognizer.SearchForRects(bars, nullptr);
   }
   const std::list<Number>& Numbers() const { return page.m_tabRecognizer.GetNumbers(); }
 };
@@ -147,6 +165,59 @@ TEST(TabRecognizer, DigitsCloseTogetherAreOneNumberAndUnreadOnesAreDropped) {
   EXPECT_EQ(12, p.Numbers().front().value);
   EXPECT_EQ(left.left, p.Numbers().front().rect.left);
   EXPECT_EQ(218, p.Numbers().front().rect.right);
+}
+
+TEST(TabRecognizer, ANumberIsAllOfItsDigitsInkAndNoTallerThanALineDistance) {
+  constexpr int d = TabPage::d, y = 100 + 2 * d;  // line 2 of a six-line stave
+  using Expected = std::vector<std::pair<int, CRect>>;  // (line, columns) from line 0 down
+  struct Case {
+    const char* what;
+    // Draws on the page; gives the numbers expected between x 370 and 440
+    // and the columns where no number may be.
+    void (*draw)(TabPage& p, Expected& expected, CRect& none);
+  } cases[] = {
+      {"a 4's slant and its crossbar's ends hold less band ink than the measure's mean",
+       [](TabPage& p, Expected& expected, CRect&) { expected.push_back({2, p.Four(380, y)}); }},
+      {"a tablature clef's letter, taller than a line distance, from line 1 down to line 2",
+       [](TabPage& p, Expected&, CRect& none) {
+         p.image.Fill(360, y - d - 8, 374, y + 6);
+         p.image.Fill(363, y - d - 5, 371, y + 3, false);
+         for (int line : {y - d, y}) p.image.Fill(360, line - 1, 374, line + 1);
+         none = CRect(360, 0, 374, TabPage::kHeight);
+       }},
+      {"digits on lines 1 to 3, a scan's specks in every row of the gaps between them",
+       [](TabPage& p, Expected& expected, CRect&) {
+         for (int line : {1, 2, 3}) expected.push_back({line, p.Digit(380, y + (line - 2) * d, 3)});
+         for (int k : {0, 1}) {
+           const int gap = expected[size_t(k)].second.bottom;
+           ASSERT_EQ(gap + 2, expected[size_t(k) + 1].second.top);
+           p.image.Set(384 + k, gap);
+           p.image.Set(388 - k, gap + 1);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TabPage p({{100, 6}});
+    // Ring digits along the line give the measure's bands their mean.
+    for (int x : {150, 190, 230, 270, 310, 450, 490, 530}) p.Digit(x, y, 8);
+    Expected expected;
+    CRect none;
+    c.draw(p, expected, none);
+    p.Search();
+    Expected found;
+    for (const Number& n : p.Numbers()) {
+      if (!none.IsRectEmpty()) EXPECT_FALSE(n.rect.right > none.left && n.rect.left < none.right) << n.line;
+      if (n.rect.left >= 370 && n.rect.right <= 440) found.push_back({n.line, n.rect});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(expected.size(), found.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(expected[i].first, found[i].first) << i;
+      EXPECT_EQ(expected[i].second.left, found[i].second.left) << i;
+      EXPECT_EQ(expected[i].second.right, found[i].second.right) << i;
+    }
+  }
 }
 
 TEST(TabRecognizer, AOneAndTheDigitRightOfItMakeATwoDigitNumber) {
