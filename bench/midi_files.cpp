@@ -9,7 +9,7 @@
 //
 // - BM_MidiFileProcess/<MB>: a fresh process of ours (this program, started
 //   with ORKENNA_MIDI_READ=<file>, reads the file into a MIDI model and
-//   exits) against a fresh `midicsv <file> /dev/null`, taking turns within
+//   exits, the model left to the process's end) against a fresh `midicsv <file> /dev/null`, taking turns within
 //   each iteration so that both see the same load.
 // - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
 //   model each time) against the same midicsv process.
@@ -115,15 +115,16 @@ struct ReadInFreshProcess {
     if (path == nullptr) return;
     if (*path == 0) _exit(0);
     long before = ResidentBytes();
-    bool ok = false;
-    {
-      Model model;
-      ok = model.Read(path);
-      if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
-        if (FILE* out = std::fopen(report, "w")) {
-          std::fprintf(out, "%ld\n", ResidentBytes() - before);
-          std::fclose(out);
-        }
+    // The model stays until the process ends, whose end gives its memory
+    // back at once, as a program that opens a file keeps what it read: the
+    // user waits for the read, not for the model's removal one object at a
+    // time (BM_MidiFileDecode, whose process goes on, still removes it).
+    auto* model = new Model;
+    const bool ok = model->Read(path);
+    if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
+      if (FILE* out = std::fopen(report, "w")) {
+        std::fprintf(out, "%ld\n", ResidentBytes() - before);
+        std::fclose(out);
       }
     }
     std::fflush(nullptr);
