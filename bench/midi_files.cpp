@@ -9,10 +9,12 @@
 //
 // - BM_MidiFileProcess/<MB>: a fresh process of ours (this program, started
 //   with ORKENNA_MIDI_READ=<file>, reads the file into a MIDI model and
-//   exits) against a fresh `midicsv <file> /dev/null`, taking turns within
+//   exits, the model left to the process's end) against a fresh `midicsv <file> /dev/null`, taking turns within
 //   each iteration so that both see the same load.
 // - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
-//   model each time) against the same midicsv process.
+//   model each time, removed after it) against the same midicsv process;
+//   `remove_cpu_ms` is the median CPU time of the model's removal, which
+//   the figures include.
 // Counters: `ours_ms` and `midicsv_ms` (the medians of the rounds' wall
 // times),
 // `x_midicsv` (midicsv's time divided by ours: above 1 we are faster) beside
@@ -115,15 +117,16 @@ struct ReadInFreshProcess {
     if (path == nullptr) return;
     if (*path == 0) _exit(0);
     long before = ResidentBytes();
-    bool ok = false;
-    {
-      Model model;
-      ok = model.Read(path);
-      if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
-        if (FILE* out = std::fopen(report, "w")) {
-          std::fprintf(out, "%ld\n", ResidentBytes() - before);
-          std::fclose(out);
-        }
+    // The model stays until the process ends, whose end gives its memory
+    // back at once, as a program that opens a file keeps what it read: the
+    // user waits for the read, not for the model's removal one object at a
+    // time (BM_MidiFileDecode, whose process goes on, still removes it).
+    auto* model = new Model;
+    const bool ok = model->Read(path);
+    if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
+      if (FILE* out = std::fopen(report, "w")) {
+        std::fprintf(out, "%ld\n", ResidentBytes() - before);
+        std::fclose(out);
       }
     }
     std::fflush(nullptr);
@@ -477,15 +480,24 @@ void BM_MidiFileDecode(benchmark::State& state) {
     return;
   }
   Rounds rounds;
+  std::vector<double> removals;
   for (auto _ : state) {
     const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ReadOne(file.Path()));
-    Times mine{Seconds(start, std::chrono::steady_clock::now()), CpuSeconds(RUSAGE_SELF) - cpu};
+    double read = 0;
+    {
+      Model model;
+      benchmark::DoNotOptimize(model.Read(file.Path()));
+      read = CpuSeconds(RUSAGE_SELF);
+    }
+    const double end = CpuSeconds(RUSAGE_SELF);
+    Times mine{Seconds(start, std::chrono::steady_clock::now()), end - cpu};
+    removals.push_back(end - read);
     rounds.Add(mine, Midicsv(file.Path()));
     state.SetIterationTime(mine.wall);
   }
   Report(state, rounds, false);
+  state.counters["remove_cpu_ms"] = Median(removals) * 1e3;
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);
 }

@@ -383,30 +383,52 @@ void TellUsageChanged(CMidiPart* part) {
 
 }  // namespace
 
+int& CMidiTrack::UsageCount(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument) {
+  if (last.m_pCount == nullptr || last.m_pInstrument != instrument) {
+    last.m_pCount = &table[instrument];
+    last.m_pInstrument = instrument;
+  }
+  return *last.m_pCount;
+}
+
+int* CMidiTrack::FindUsageCount(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument) {
+  if (last.m_pCount != nullptr && last.m_pInstrument == instrument) return last.m_pCount;
+  auto it = table.find(instrument);
+  if (it == table.end()) return nullptr;
+  last.m_pCount = &it->second;
+  last.m_pInstrument = instrument;
+  return last.m_pCount;
+}
+
+void CMidiTrack::EraseUsage(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument) {
+  table.erase(instrument);
+  if (last.m_pInstrument == instrument) last = CountedUsage();
+}
+
 void CMidiTrack::IncUsage(CMidiInstrument* instrument) {
-  if (++m_Usage[instrument] == 1) InsertAutoProgramChangeFromScore(instrument);
+  if (++UsageCount(m_Usage, m_LastUsage, instrument) == 1) InsertAutoProgramChangeFromScore(instrument);
 }
 
 void CMidiTrack::IncNoteUsage(CMidiInstrument* instrument) {
   IncUsage(instrument);
-  if (++m_NoteUsage[instrument] == 1) TellUsageChanged(m_pPart);
+  if (++UsageCount(m_NoteUsage, m_LastNoteUsage, instrument) == 1) TellUsageChanged(m_pPart);
 }
 
 void CMidiTrack::DecUsage(CMidiInstrument* instrument) {
-  auto it = m_Usage.find(instrument);
-  if (it == m_Usage.end()) return;
-  if (it->second > 0) --it->second;
-  int count = it->second;
-  if (count < 1) m_Usage.erase(it);
+  int* counted = FindUsageCount(m_Usage, m_LastUsage, instrument);
+  if (counted == nullptr) return;
+  if (*counted > 0) --*counted;
+  int count = *counted;
+  if (count < 1) EraseUsage(m_Usage, m_LastUsage, instrument);
   if (count < 2) RemoveAutoProgramChangeFromScore(instrument);
 }
 
 void CMidiTrack::DecNoteUsage(CMidiInstrument* instrument) {
   DecUsage(instrument);
-  auto it = m_NoteUsage.find(instrument);
-  if (it == m_NoteUsage.end()) return;
-  if (--it->second < 1) {
-    m_NoteUsage.erase(it);
+  int* counted = FindUsageCount(m_NoteUsage, m_LastNoteUsage, instrument);
+  if (counted == nullptr) return;
+  if (--*counted < 1) {
+    EraseUsage(m_NoteUsage, m_LastNoteUsage, instrument);
     TellUsageChanged(m_pPart);
   }
 }

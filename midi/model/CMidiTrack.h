@@ -256,6 +256,21 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   bool m_bUpdatingEOT;
   std::map<CMidiInstrument*, int> m_Usage;
   std::map<CMidiInstrument*, int> m_NoteUsage;
+  // The entry of each table that was counted last: nearly all the events of
+  // a track play one instrument, and every event placed or removed counts
+  // its instrument in both tables. The count points into the table's node,
+  // which stays where it is until its entry is erased.
+  struct CountedUsage {
+    CMidiInstrument* m_pInstrument = nullptr;
+    int* m_pCount = nullptr;
+  };
+  // The count of the instrument in the table, made at 0 when missing.
+  static int& UsageCount(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument);
+  // The count of the instrument in the table; null when it has none.
+  static int* FindUsageCount(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument);
+  static void EraseUsage(std::map<CMidiInstrument*, int>& table, CountedUsage& last, CMidiInstrument* instrument);
+  CountedUsage m_LastUsage;
+  CountedUsage m_LastNoteUsage;
   CString m_strName;
   int m_nMinPitch;
   int m_nMaxPitch;

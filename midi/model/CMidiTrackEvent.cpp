@@ -1,5 +1,8 @@
 #include "midi/model/CMidiTrackEvent.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTimeParam.h"
@@ -32,34 +35,53 @@ CMidiTrackEvent::CMidiTrackEvent(unsigned int id)
       m_nStatus(0),
       m_nTime(0),
       m_nDisplayTime(0),
-      m_pAutomaticGroup(nullptr),
       m_pMeasure(nullptr) {}
 
-CMidiTrackEvent::~CMidiTrackEvent() { ClearViewRects(); }
-
-void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) {
-  if (m_pViewRects == nullptr) m_pViewRects = new std::map<void*, IMidiEventRect*>;
-  (*m_pViewRects)[view] = rect;
+CMidiTrackEvent::~CMidiTrackEvent() {
+  ClearViewRects();
+  delete m_pRare;
 }
 
+CMidiTrackEvent::CRareParts* CMidiTrackEvent::RareParts() {
+  if (m_pRare == nullptr) m_pRare = new CRareParts;
+  return m_pRare;
+}
+
+void CMidiTrackEvent::DropEmptyRareParts() {
+  if (m_pRare != nullptr && m_pRare->m_pAutomaticGroup == nullptr && m_pRare->m_ViewRects.empty()) {
+    delete m_pRare;
+    m_pRare = nullptr;
+  }
+}
+
+void CMidiTrackEvent::SetAutomaticGroup(CMidiNoteGroup* group) {
+  if (group == nullptr && m_pRare == nullptr) return;
+  RareParts()->m_pAutomaticGroup = group;
+  if (group == nullptr) DropEmptyRareParts();
+}
+
+void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) { RareParts()->m_ViewRects[view] = rect; }
+
 IMidiEventRect* CMidiTrackEvent::GetViewRect(void* view) const {
-  if (m_pViewRects == nullptr) return nullptr;
-  auto it = m_pViewRects->find(view);
-  return it == m_pViewRects->end() ? nullptr : it->second;
+  if (m_pRare == nullptr) return nullptr;
+  auto it = m_pRare->m_ViewRects.find(view);
+  return it == m_pRare->m_ViewRects.end() ? nullptr : it->second;
 }
 
 void CMidiTrackEvent::RemoveViewRect(void* view, IMidiEventRect*) {
-  if (m_pViewRects != nullptr) m_pViewRects->erase(view);
+  if (m_pRare == nullptr) return;
+  m_pRare->m_ViewRects.erase(view);
+  DropEmptyRareParts();
 }
 
 void CMidiTrackEvent::ClearViewRects() {
+  if (m_pRare == nullptr || m_pRare->m_ViewRects.empty()) return;
   // Taken out first: a rectangle told that its event is gone may call back.
-  std::map<void*, IMidiEventRect*>* rects = m_pViewRects;
-  m_pViewRects = nullptr;
-  if (rects == nullptr) return;
-  for (auto& [view, rect] : *rects)
+  std::map<void*, IMidiEventRect*> rects;
+  rects.swap(m_pRare->m_ViewRects);
+  DropEmptyRareParts();
+  for (auto& [view, rect] : rects)
     if (rect != nullptr) rect->ClearEvent();
-  delete rects;
 }
 
 CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {
@@ -68,18 +90,27 @@ CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {
   m_nStatus = other.m_nStatus;
   m_nTime = other.m_nTime;
   m_nDisplayTime = other.m_nDisplayTime;
-  m_pAutomaticGroup = other.m_pAutomaticGroup;
+  SetAutomaticGroup(other.GetAutomaticGroup());
   m_pMeasure = other.m_pMeasure;
   return *this;
 }
 
+namespace {
+
+// A time held to the 32 bits an event keeps.
+std::int32_t HeldEventTime(long time) {
+  return static_cast<std::int32_t>(std::clamp(time, long{INT32_MIN}, long{INT32_MAX}));
+}
+
+}  // namespace
+
 bool CMidiTrackEvent::SetTime(long time) {
-  m_nTime = time;
+  m_nTime = HeldEventTime(time);
   return true;
 }
 
 bool CMidiTrackEvent::SetDisplayTime(long time) {
-  m_nDisplayTime = time;
+  m_nDisplayTime = HeldEventTime(time);
   return true;
 }
 
@@ -109,7 +140,7 @@ bool CMidiTrackEvent::RemoveSelf() { return RemoveSelfFromMeasure(m_pMeasure, tr
 int CMidiTrackEvent::GetStatus(int) const { return m_nStatus; }
 
 bool CMidiTrackEvent::IsEventVisible(MidiTimeType type) const {
-  return type != MIDI_TIME_DISPLAY || m_pAutomaticGroup == nullptr;
+  return type != MIDI_TIME_DISPLAY || GetAutomaticGroup() == nullptr;
 }
 
 long CMidiTrackEvent::GetAbsTime() const {

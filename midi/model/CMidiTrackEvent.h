@@ -15,6 +15,7 @@
 // every view rectangle that the event is gone.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 
@@ -137,8 +138,8 @@ class CMidiTrackEvent : public CMidiObject {
   // The root reached through measure, track and part; null when a link is
   // missing.
   CMidi* GetMidi() const;
-  CMidiNoteGroup* GetAutomaticGroup() const { return m_pAutomaticGroup; }
-  void SetAutomaticGroup(CMidiNoteGroup* group) { m_pAutomaticGroup = group; }
+  CMidiNoteGroup* GetAutomaticGroup() const { return m_pRare == nullptr ? nullptr : m_pRare->m_pAutomaticGroup; }
+  void SetAutomaticGroup(CMidiNoteGroup* group);
 
   // The rectangle each MIDI view drew for the event (the views own them).
   void SetViewRect(void* view, IMidiEventRect* rect);
@@ -171,13 +172,24 @@ class CMidiTrackEvent : public CMidiObject {
   // event is 8 bytes smaller, and the most common ones (pitch bends,
   // notes) then fit the allocator's next smaller size.
   unsigned char m_nStatus;
-  long m_nTime;
-  long m_nDisplayTime;
-  CMidiNoteGroup* m_pAutomaticGroup;
+  // The played and display times in ticks (from the bar's start once in a
+  // measure), in 32 bits: a file's times stay below 2^31 ticks, and the
+  // setters hold a time to that range. Every event is then 8 bytes smaller.
+  std::int32_t m_nTime;
+  std::int32_t m_nDisplayTime;
   CMidiMeasure* m_pMeasure;
-  // Made when a view first draws the event: most events of a long file are
-  // never drawn, and an empty map would still take its room in each.
-  std::map<void*, IMidiEventRect*>* m_pViewRects = nullptr;  // owned; the rectangles not
+  // What few events carry, made when first needed: the automatic group that
+  // the event is shown through and the rectangle each MIDI view drew for it
+  // (the views own the rectangles). Most events of a long file are never
+  // grouped nor drawn, and both then take one word in each.
+  struct CRareParts {
+    CMidiNoteGroup* m_pAutomaticGroup = nullptr;
+    std::map<void*, IMidiEventRect*> m_ViewRects;
+  };
+  CRareParts* RareParts();
+  // Lets the rare parts go once they hold nothing.
+  void DropEmptyRareParts();
+  CRareParts* m_pRare = nullptr;  // owned
   // The measure whose event list holds the event, and its place there: kept
   // by that measure, so that it finds, moves and removes the event without
   // searching its list.

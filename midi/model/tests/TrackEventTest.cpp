@@ -1,5 +1,5 @@
-// The event base: placement in measures, times, visibility and the
-// event-list columns.
+// The event base: placement in measures, times (held to 32 bits),
+// visibility, the views' rectangles and the event-list columns.
 #include <gtest/gtest.h>
 
 #include "midi/model/IMidiEventRect.h"
@@ -153,6 +153,36 @@ TEST(TrackEvent, ViewRectanglesHearWhenTheirEventIsGone) {
   delete event;
   EXPECT_TRUE(first.m_bCleared);
   EXPECT_FALSE(second.m_bCleared);
+}
+
+TEST(TrackEvent, AnAutomaticGroupAndTheViewRectanglesComeAndGoApart) {
+  TestRect rect;
+  int view = 0;
+  auto* group = reinterpret_cast<CMidiNoteGroup*>(&view);  // any group
+  TestEvent event(1, 0x90);
+  event.SetAutomaticGroup(group);
+  event.SetViewRect(&view, &rect);
+  event.ClearViewRects();
+  EXPECT_TRUE(rect.m_bCleared);
+  EXPECT_EQ(event.GetViewRect(&view), nullptr);
+  EXPECT_EQ(event.GetAutomaticGroup(), group);
+
+  TestRect again;
+  event.SetViewRect(&view, &again);
+  event.SetAutomaticGroup(nullptr);
+  EXPECT_EQ(event.GetAutomaticGroup(), nullptr);
+  EXPECT_TRUE(event.IsEventVisible(MIDI_TIME_DISPLAY));
+  EXPECT_EQ(event.GetViewRect(&view), &again);
+  event.RemoveViewRect(&view, &again);
+  EXPECT_EQ(event.GetViewRect(&view), nullptr);
+  EXPECT_FALSE(again.m_bCleared);
+}
+
+TEST(TrackEvent, ATimePastThirtyTwoBitsIsHeldAtTheLargestRatherThanWrapped) {
+  TestEvent event(1);
+  event.SetTimes(2147483647L + 10, -2147483648L - 10);
+  EXPECT_EQ(event.GetTime(MIDI_TIME_PLAYED), 2147483647L);
+  EXPECT_EQ(event.GetTime(MIDI_TIME_DISPLAY), -2147483648L);
 }
 
 }  // namespace ORKENNA_TEST_FILE

@@ -1,8 +1,8 @@
 // Tracks with notes: the automatic program change of a staff track, a note
 // lengthened over two bar lines and back, a note resized within its bar
 // (its end among the events of its new time, the identifiers it takes),
-// sustain pedals at one tick, and the drum bars filled from a pattern over a
-// multi-bar rest.
+// sustain pedals at one tick, the drum bars filled from a pattern over a
+// multi-bar rest, and the usage counts of instruments counted in turn.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -76,6 +76,37 @@ TEST(MidiTrackNotes, AStaffTracksFirstNoteOfAnInstrumentBringsItsProgramChange) 
   EXPECT_EQ(f.track->GetInstrumentUsage(flute), 0);
   EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 0);
   f.track->SetCorrespondingStaff(nullptr);
+}
+
+TEST(MidiTrackNotes, UsageOfInstrumentsCountedInTurnFollowsTheTablesThroughNoneAndBack) {
+  NotesFixture f;
+  CMidiInstrument* flute = f.list.MakeInstrument();
+  CMidiInstrument* oboe = f.list.MakeInstrument();
+  f.track->IncNoteUsage(flute);
+  f.track->IncUsage(oboe);
+  f.track->IncNoteUsage(flute);
+  EXPECT_EQ(f.track->GetInstrumentUsage(flute), 2);
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 2);
+  EXPECT_EQ(f.track->GetInstrumentUsage(oboe), 1);
+  f.track->DecNoteUsage(flute);
+  f.track->DecUsage(oboe);
+  f.track->DecNoteUsage(flute);
+  // Counted down to none, an instrument leaves both tables; one more
+  // release finds nothing to count.
+  f.track->DecUsage(oboe);
+  f.track->DecNoteUsage(flute);
+  EXPECT_TRUE(f.track->GetInstrumentUsageTable().empty());
+  EXPECT_TRUE(f.track->GetInstrumentNoteUsageTable().empty());
+  f.track->IncNoteUsage(flute);
+  f.track->IncUsage(oboe);
+  f.track->IncUsage(flute);
+  EXPECT_EQ(f.track->GetInstrumentUsage(flute), 2);
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 1);
+  EXPECT_EQ(f.track->GetInstrumentUsage(oboe), 1);
+  EXPECT_EQ(f.track->GetInstrumentUsageTable().size(), 2u);
+  f.track->DecUsage(flute);
+  f.track->DecNoteUsage(flute);
+  f.track->DecUsage(oboe);
 }
 
 TEST(MidiTrackNotes, ANoteLengthenedOverTwoBarLinesAndBackLeavesTheBarsAsTheyWere) {
