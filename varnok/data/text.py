@@ -96,9 +96,14 @@ def process(args):
         os.remove(bw)
         part = split if split == "train" else ("heldout-clean" if name == "clean" else "heldout-scan")
         for (ch, _), sample in zip(chars, images):
-            out.setdefault((part, "all"), ([], []))
-            out[(part, "all")][0].append(sample)
-            out[(part, "all")][1].append(ALL.index(ch))
+            # A character the variant wiped out (the thinning takes the
+            # smallest print away whole) leaves a window without ink, which
+            # the character network is never asked about: its windows are
+            # the boxes of ink components. Kept out of its samples.
+            if (sample < 128).any():
+                out.setdefault((part, "all"), ([], []))
+                out[(part, "all")][0].append(sample)
+                out[(part, "all")][1].append(ALL.index(ch))
             # Single digits: the digits 1 to 5 and a reject for everything else
             # (fewer of those, drawn from all characters). Drawn on every page,
             # so that a page's variant gets the same boxes whether or not its
