@@ -6,7 +6,9 @@
 Draws pages of random text lines in Debian's DejaVu, Liberation and URW
 fonts (regular, bold, italic) at sizes from small print to headings, each
 character at a position the script chooses; the box of every character is
-the one the font renderer reports for it, never typed. The pages get the
+the one the font renderer reports for it, never typed (the character
+network's window is the ink inside it, as its callers cut a component). The
+pages get the
 same scan-like variants as the engraved ones (engrave.VARIANTS) and are cut
 with the library's own step. Training pages use seeds 1..N (with
 --all-train M above N, the character network's 1..M, the digit networks'
@@ -108,6 +110,19 @@ def dot_boxes(bw, chars):
     return out
 
 
+def ink_boxes(bw, chars):
+    """Each character's ink box on a black and white page (within its font
+    box grown by a pixel), None where the page holds no ink there."""
+    ink = np.asarray(Image.open(bw).convert("L")) < 128
+    out = []
+    for _, (x0, y0, x1, y1) in chars:
+        xa, ya = max(x0 - 1, 0), max(y0 - 1, 0)
+        ys, xs = np.nonzero(ink[ya:y1 + 1, xa:x1 + 1])
+        out.append(None if len(ys) == 0 else
+                   (xa + int(xs.min()), ya + int(ys.min()), int(xs.max() - xs.min()) + 1, int(ys.max() - ys.min()) + 1))
+    return out
+
+
 def process(args):
     seed, split, workdir, digits, only_dots = args
     img, chars = page(seed, split)
@@ -121,7 +136,7 @@ def process(args):
         engrave.variant(grey, bw, name)
         rects = []
         for ch, (x0, y0, x1, y1) in chars:
-            # A caller's box is the character's ink box give or take a pixel.
+            # The digit networks' windows: the font's box give or take a pixel.
             rects.append((x0 + r.randint(-1, 0), y0 + r.randint(-1, 0), x1 - x0 + r.randint(0, 2),
                           y1 - y0 + r.randint(0, 2)))
         part = split if split == "train" else ("heldout-clean" if name == "clean" else "heldout-scan")
@@ -135,17 +150,22 @@ def process(args):
         if only_dots:
             os.remove(bw)
             continue
-        images = cut(bw, rects, workdir, os.path.basename(bw))
+        images = cut(bw, rects, workdir, os.path.basename(bw)) if digits else [None] * len(chars)
+        # The character network's callers ask with the box of the ink itself
+        # (a component's bounding rectangle, or the union of a character's
+        # components): the font's box holds white margins, which for a full
+        # stop or a comma are most of the window. A character the variant
+        # wiped out (the thinning takes the smallest print away whole) has
+        # no ink box and no window.
+        boxes = ink_boxes(bw, chars)
+        kept = [k for k, b in enumerate(boxes) if b is not None]
+        inked = cut(bw, [boxes[k] for k in kept], workdir, os.path.basename(bw) + "-ink") if kept else []
         os.remove(bw)
+        for k, sample in zip(kept, inked):
+            out.setdefault((part, "all"), ([], []))
+            out[(part, "all")][0].append(sample)
+            out[(part, "all")][1].append(ALL.index(chars[k][0]))
         for (ch, _), sample in zip(chars, images):
-            # A character the variant wiped out (the thinning takes the
-            # smallest print away whole) leaves a window without ink, which
-            # the character network is never asked about: its windows are
-            # the boxes of ink components. Kept out of its samples.
-            if (sample < 128).any():
-                out.setdefault((part, "all"), ([], []))
-                out[(part, "all")][0].append(sample)
-                out[(part, "all")][1].append(ALL.index(ch))
             # Single digits: the digits 1 to 5 and a reject for everything else
             # (fewer of those, drawn from all characters). Drawn on every page,
             # so that a page's variant gets the same boxes whether or not its
