@@ -6,13 +6,18 @@
 Draws pages of random text lines in Debian's DejaVu, Liberation and URW
 fonts (regular, bold, italic) at sizes from small print to headings, each
 character at a position the script chooses; the box of every character is
-the one the font renderer reports for it, never typed. The pages get the
+the one the font renderer reports for it, never typed (the character
+network's window is the ink inside it, as its callers cut a component). The
+pages get the
 same scan-like variants as the engraved ones (engrave.VARIANTS) and are cut
 with the library's own step. Training pages use seeds 1..N (with
 --all-train M above N, the character network's 1..M, the digit networks'
 still 1..N), held-out pages seeds from 100001. Writes
 WORKDIR/samples/<split>-<network>-text.npz for the character network
-("all"), the digit network and the single-digit network.
+("all"), the digit network and the single-digit network, and the dots of
+the i and j cut as ink components of their own, full stops for the
+character network (<split>-all-dots-text.npz; --dots-only writes these
+alone).
 """
 import argparse
 import glob
@@ -23,6 +28,7 @@ import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
+from scipy import ndimage
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -76,8 +82,49 @@ def page(seed, split):
     return img, chars
 
 
+def dot_boxes(bw, chars):
+    """The dots of the i and j on a black and white page, each as the box of
+    its own ink component: the text-symbol recogniser and the text-line
+    pipeline ask the character network about every component alone before
+    they join a dot to its stem, and take a full stop for the dot. The
+    component is the topmost one inside the character's box (grown by a
+    pixel) that lies wholly above the stem."""
+    ink = np.asarray(Image.open(bw).convert("L")) < 128
+    out = []
+    for ch, (x0, y0, x1, y1) in chars:
+        if ch not in "ij":
+            continue
+        xa, ya = max(x0 - 1, 0), max(y0 - 1, 0)
+        part = ink[ya:y1 + 1, xa:x1 + 1]
+        labels, n = ndimage.label(part, structure=np.ones((3, 3)))
+        if n < 2:
+            continue
+        found = ndimage.find_objects(labels)
+        # The stem: the component reaching lowest; the dot: a component wholly above its top.
+        stem = max(found, key=lambda sl: sl[0].stop)
+        above = [sl for sl in found if sl[0].stop <= stem[0].start]
+        if not above:
+            continue
+        dot = min(above, key=lambda sl: sl[0].start)
+        out.append((xa + dot[1].start, ya + dot[0].start, dot[1].stop - dot[1].start, dot[0].stop - dot[0].start))
+    return out
+
+
+def ink_boxes(bw, chars):
+    """Each character's ink box on a black and white page (within its font
+    box grown by a pixel), None where the page holds no ink there."""
+    ink = np.asarray(Image.open(bw).convert("L")) < 128
+    out = []
+    for _, (x0, y0, x1, y1) in chars:
+        xa, ya = max(x0 - 1, 0), max(y0 - 1, 0)
+        ys, xs = np.nonzero(ink[ya:y1 + 1, xa:x1 + 1])
+        out.append(None if len(ys) == 0 else
+                   (xa + int(xs.min()), ya + int(ys.min()), int(xs.max() - xs.min()) + 1, int(ys.max() - ys.min()) + 1))
+    return out
+
+
 def process(args):
-    seed, split, workdir, digits = args
+    seed, split, workdir, digits, only_dots = args
     img, chars = page(seed, split)
     grey = os.path.join(workdir, "t%s%d.pgm" % (split[0], seed))
     img.save(grey)
@@ -89,16 +136,36 @@ def process(args):
         engrave.variant(grey, bw, name)
         rects = []
         for ch, (x0, y0, x1, y1) in chars:
-            # A caller's box is the character's ink box give or take a pixel.
+            # The digit networks' windows: the font's box give or take a pixel.
             rects.append((x0 + r.randint(-1, 0), y0 + r.randint(-1, 0), x1 - x0 + r.randint(0, 2),
                           y1 - y0 + r.randint(0, 2)))
-        images = cut(bw, rects, workdir, os.path.basename(bw))
-        os.remove(bw)
         part = split if split == "train" else ("heldout-clean" if name == "clean" else "heldout-scan")
-        for (ch, _), sample in zip(chars, images):
+        dots = dot_boxes(bw, chars)
+        if dots:
+            key = (part, "all-dots")
+            out.setdefault(key, ([], []))
+            for sample in cut(bw, dots, workdir, os.path.basename(bw) + "-dots"):
+                out[key][0].append(sample)
+                out[key][1].append(ALL.index("."))
+        if only_dots:
+            os.remove(bw)
+            continue
+        images = cut(bw, rects, workdir, os.path.basename(bw)) if digits else [None] * len(chars)
+        # The character network's callers ask with the box of the ink itself
+        # (a component's bounding rectangle, or the union of a character's
+        # components): the font's box holds white margins, which for a full
+        # stop or a comma are most of the window. A character the variant
+        # wiped out (the thinning takes the smallest print away whole) has
+        # no ink box and no window.
+        boxes = ink_boxes(bw, chars)
+        kept = [k for k, b in enumerate(boxes) if b is not None]
+        inked = cut(bw, [boxes[k] for k in kept], workdir, os.path.basename(bw) + "-ink") if kept else []
+        os.remove(bw)
+        for k, sample in zip(kept, inked):
             out.setdefault((part, "all"), ([], []))
             out[(part, "all")][0].append(sample)
-            out[(part, "all")][1].append(ALL.index(ch))
+            out[(part, "all")][1].append(ALL.index(chars[k][0]))
+        for (ch, _), sample in zip(chars, images):
             # Single digits: the digits 1 to 5 and a reject for everything else
             # (fewer of those, drawn from all characters). Drawn on every page,
             # so that a page's variant gets the same boxes whether or not its
@@ -127,12 +194,14 @@ def main():
                     "--train are cut for it alone)")
     ap.add_argument("--heldout", type=int, default=4)
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--dots-only", action="store_true",
+                    help="write only the dots of the i and j (<split>-all-dots-text.npz), the other samples kept")
     a = ap.parse_args()
     work = os.path.abspath(a.workdir)
     tmp = os.path.join(work, "text")
     os.makedirs(tmp, exist_ok=True)
-    jobs = [(s, "train", tmp, s <= a.train) for s in range(1, max(a.train, a.all_train) + 1)] + \
-           [(s, "heldout", tmp, True) for s in range(HELDOUT_FIRST, HELDOUT_FIRST + a.heldout)]
+    jobs = [(s, "train", tmp, s <= a.train, a.dots_only) for s in range(1, max(a.train, a.all_train) + 1)] + \
+           [(s, "heldout", tmp, True, a.dots_only) for s in range(HELDOUT_FIRST, HELDOUT_FIRST + a.heldout)]
     with multiprocessing.Pool(a.jobs) as pool:
         results = pool.map(process, jobs)
     merged = {}
