@@ -1,6 +1,7 @@
 #include "recognition/ocr/COCR.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <iterator>
 
@@ -133,6 +134,7 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
 
 double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0,
                        int y0) {
+  m_margin = -1.0;
   if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
     ::Reject(info);
     return 0.0;
@@ -147,12 +149,14 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       info.Recognized = ".";
       info.Alternative = "";
       count += 1;
+      m_margin = 0.0;
       return 0.25;
     }
     if (RecognizeLine(r, img) > 0) {
       info.Recognized = "-";
       info.Alternative = "";
       count += 1;
+      m_margin = 0.0;
       return 0.25;
     }
     if (r.Height() <= 6) {
@@ -169,6 +173,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   info.Alternative = result.Alternative;
   info.Group = result.Group;
   info.iItalic = result.iItalic;
+  m_margin = info.Group >= 0 ? m_svm.Margin() : -std::abs(m_svm.Margin());
   // Two shapes the tree's inner nodes send astray: a "c" whose ball almost
   // closes its bowl goes to the "e" (which has a bar across its middle), a
   // "t" with no turn at its foot to the "f" (whose arm makes it wide at the

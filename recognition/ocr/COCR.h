@@ -130,6 +130,13 @@ class COCR : public CLinearClassification {
   CLineInfo* FindLine(int nLine);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
+  // The same, and in margin how surely the box reads as it does (Margin).
+  double RecognizeAgain(const CRect& box, COCRInfo& out, double& margin);
+  // How surely the last character recognition read its box: the deciding
+  // leaf's margin when the tree named a character the box test kept,
+  // minus its size when the tree or the box test rejected the box, 0 for
+  // a dot or dash of the shape tests, -1 for a box too small or too wide.
+  double Margin() const { return m_margin; }
 
   std::list<COCRInfo> m_parts;
   std::list<COCRInfo>::iterator m_part;
@@ -143,4 +150,5 @@ class COCR : public CLinearClassification {
   CNormalizedPictureInterface m_picture;
   CFeatures m_features;
   CRect m_area;
+  double m_margin = -1.0;
 };

@@ -709,4 +709,27 @@ TEST(EngineRenderedTextTest, BrokenLettersOfThinnedLinesAreJoinedAgain) {
   EXPECT_NE(read.got[2].find("arran"), std::string::npos) << read.got[2];
 }
 
+// Thinned and noisy lines whose letters broke with a few columns of paper
+// between their pieces, or into pieces two of which read as letters: the
+// "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
+// "d" of "wieder" as "'", "(" and "/", the "c" of "poco" as "(", "G" and
+// "x" (34 of the four lines' 82 characters right; 18 apart). The line
+// stage joins them where the union reads as its letter more surely than
+// each piece reads as itself, and leaves apart, in two clean lines, an
+// apostrophe beside a small letter ("o'er", whose "'e" reads "b") and
+// three letters side by side ("itt" of the Gothic "little", read "M").
+TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
+  const ReadLines read = ReadFixtureLines("apart-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(6u, read.got.size());
+  EXPECT_EQ(82 + 13 + 29, read.characters);
+  EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
+  EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
+  EXPECT_GE(read.right, 64);
+  EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("poco"), std::string::npos) << read.got[3];
+}
+
 }  // namespace
