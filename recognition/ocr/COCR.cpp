@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include "recognition/ocr/CTabs_OCR.h"
@@ -205,9 +206,10 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       CString keep = count == 0 ? info.Alternative : CString();
       // A whole blob the tree's leaf rejected but named a small letter,
       // no wider than one and a half times its height: if the cut reads
-      // nothing but letters and rejected pieces, it cut one letter apart
-      // (the one-storey "a" into a "c" and a rejected stroke), so the blob
-      // keeps the letter. A cut that reads a mark, a digit or a hyphen
+      // nothing but letters and rejected pieces, or nothing but stems and
+      // brackets, it cut one letter apart (the one-storey "a" into a "c"
+      // and a rejected stroke, the oblique one into "l", "(" and "i"), so
+      // the blob keeps the letter. A cut that reads a mark, a digit or a hyphen
       // beside it keeps its pieces: those are characters that touch.
       const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
                          std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
@@ -278,6 +280,16 @@ bool COCR::NarrowAtTheTop() const {
 bool COCR::CutReadsOneLetter(size_t first) const {
   auto piece = m_parts.begin();
   std::advance(piece, first);
+  // The strokes of one letter: the cut reads nothing but stems and at least
+  // one bracket ("l(l": the bowl and stem of an oblique one-storey "a").
+  bool strokes = true, stem = false, bracket = false;
+  for (auto p = piece; p != m_parts.end() && strokes; ++p) {
+    const CString& t = p->Recognized;
+    strokes = !p->IsBad() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
+    if (!strokes) break;
+    (t.GetAt(0) == '(' || t.GetAt(0) == ')' ? bracket : stem) = true;
+  }
+  if (strokes && stem && bracket) return true;
   bool rejected = false, letter = false;
   for (; piece != m_parts.end(); ++piece) {
     if (piece->IsBad()) {

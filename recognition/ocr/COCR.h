@@ -106,7 +106,9 @@ class COCR : public CLinearClassification {
  private:
   void AddBlob(bool accepted, COCRInfo& info);
   // True when the pieces from m_parts[first] on hold at least one rejected
-  // piece and one letter and nothing accepted that is not a letter.
+  // piece and one letter and nothing accepted that is not a letter, or
+  // read as nothing but stems ("lLIi1") and at least one of each stem and
+  // bracket: the strokes of one letter.
   bool CutReadsOneLetter(size_t first) const;
   // True when the middle columns of the picture are paper across its middle
   // rows and its right quarter across one row of its lower part: the inside
