@@ -209,8 +209,10 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       // nothing but letters and rejected pieces, or nothing but stems and
       // brackets, it cut one letter apart (the one-storey "a" into a "c"
       // and a rejected stroke, the oblique one into "l", "(" and "i"), so
-      // the blob keeps the letter. A cut that reads a mark, a digit or a hyphen
-      // beside it keeps its pieces: those are characters that touch.
+      // the blob keeps the letter; a blob named "a" keeps it too when the
+      // cut reads its bowl and its stem ("c" and "t"). A cut that reads a
+      // mark, a digit or a hyphen beside it keeps its pieces: those are
+      // characters that touch.
       const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
                          std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
       const COCRInfo before = info;
@@ -218,7 +220,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
       if (keep.GetLength() > 0) info.Alternative = keep;
-      if (whole && CutReadsOneLetter(kept)) {
+      if (whole && (CutReadsOneLetter(kept) || (keep.GetAt(0) == 'a' && CutReadsBowlAndStem(kept)))) {
         m_parts.resize(kept);
         info = before;
         info.Recognized = keep;
@@ -275,6 +277,18 @@ bool COCR::NarrowAtTheTop() const {
     if (left >= 0 && right - left + 1 > 0.35 * w) return false;
   }
   return true;
+}
+
+bool COCR::CutReadsBowlAndStem(size_t first) const {
+  auto piece = m_parts.begin();
+  std::advance(piece, first);
+  if (static_cast<size_t>(std::distance(piece, m_parts.end())) != 2) return false;
+  const COCRInfo& bowl = *piece;
+  const COCRInfo& stem = *std::next(piece);
+  auto reads = [](const COCRInfo& p, const char* set) {
+    return !p.IsBad() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
+  };
+  return reads(bowl, "co") && reads(stem, "tlIi1");
 }
 
 bool COCR::CutReadsOneLetter(size_t first) const {

@@ -110,6 +110,10 @@ class COCR : public CLinearClassification {
   // read as nothing but stems ("lLIi1") and at least one of each stem and
   // bracket: the strokes of one letter.
   bool CutReadsOneLetter(size_t first) const;
+  // True when the pieces from m_parts[first] on are two: a round letter
+  // ("c", "o") and a stem ("t", "l", "I", "i", "1"), as the bowl and the
+  // stem of a one-storey "a" are cut.
+  bool CutReadsBowlAndStem(size_t first) const;
   // True when the middle columns of the picture are paper across its middle
   // rows and its right quarter across one row of its lower part: the inside
   // and the mouth of a "c", where an "e" has its bar.

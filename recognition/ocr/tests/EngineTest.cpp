@@ -709,21 +709,25 @@ TEST(EngineRenderedTextTest, BrokenLettersOfThinnedLinesAreJoinedAgain) {
   EXPECT_NE(read.got[2].find("arran"), std::string::npos) << read.got[2];
 }
 
-// Clean oblique lines whose one-storey "a" the tree rejects whole, naming
-// it "d": the cut reads its strokes "l", "(" and "l" or "i", so the blob
-// keeps the letter it was named, which the line stage reads as the "a" of
-// the small letters' height ("l(irrl(inged IV Cl,(irinet Grl(ice l(il" and
-// "rit. l(iniml(ito in" when the cut's strokes stood: 17 of 39 right, 38
-// with the letter kept).
-TEST(EngineRenderedTextTest, ALetterCutIntoStemsAndABracketKeepsItsName) {
+// Clean oblique lines whose one-storey "a" the tree rejects whole. Named
+// "d", the Nimbus Roman one is cut into its strokes "l", "(" and "l" or
+// "i"; the blob keeps the letter it was named, which the line stage reads
+// as the "a" of the small letters' height ("l(irrl(inged IV Cl,(irinet
+// Grl(ice l(il" and "rit. l(iniml(ito in" when the cut's strokes stood: 17
+// of 39 right, 38 with the letter kept). Named "a", the C059 one is cut
+// into a bowl and a stem, "c" and "t" ("Pctr^er - Tctylor ctnd
+// trctnquillo", 54 of the three lines' 65 characters right; 62 kept), and
+// keeps its name too.
+TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
   const ReadLines read = ReadFixtureLines("stroke-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(2u, read.got.size());
-  EXPECT_EQ(26 + 13, read.characters);
-  EXPECT_GE(read.right, 38);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(26 + 13 + 26, read.characters);
+  EXPECT_GE(read.right, 62);
   EXPECT_NE(read.got[0].find("arranged"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[0].find("Clarinet Grace al"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("animato"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
 }
 
 // Thinned and noisy lines whose letters broke with a few columns of paper

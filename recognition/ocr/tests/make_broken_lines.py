@@ -13,9 +13,10 @@ fonts-urw-base35 that training never draws):
   "wieder", "poco"), which the engine joins only where the union reads more
   surely than each piece, and two clean lines whose characters stand as
   close and must stay apart ("o'er", "little").
-- data/stroke-lines: two clean oblique lines whose one-storey "a" the tree
-  rejects whole and the cut reads as strokes ("l(i"), the letter the engine
-  keeps ("arranged", "animato").
+- data/stroke-lines: three clean oblique lines whose one-storey "a" the
+  tree rejects whole and the cut reads as strokes ("l(i") or as a bowl and
+  a stem ("ct"), the letter the engine keeps ("arranged", "animato",
+  "Taylor and tranquillo").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -35,7 +36,8 @@ SETS = {
     "apart-lines": [("NimbusRoman-Bold", 16, 9, "thin"), ("NimbusRoman-Bold", 8, 7, "thin"),
                     ("NimbusRoman-Italic", 16, 1, "thin"), ("NimbusRoman-Italic", 12, 3, "noise"),
                     ("NimbusRoman-Regular", 10, 6, "clean"), ("URWGothic-Book", 10, 8, "clean")],
-    "stroke-lines": [("NimbusRoman-Italic", 16, 4, "clean"), ("NimbusRoman-Italic", 16, 2, "clean")],
+    "stroke-lines": [("NimbusRoman-Italic", 16, 4, "clean"), ("NimbusRoman-Italic", 16, 2, "clean"),
+                     ("C059-Italic", 24, 6, "clean")],
 }
 
 
