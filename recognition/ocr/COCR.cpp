@@ -1,7 +1,9 @@
 #include "recognition/ocr/COCR.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include "recognition/ocr/CTabs_OCR.h"
@@ -133,6 +135,7 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
 
 double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0,
                        int y0) {
+  m_margin = -1.0;
   if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
     ::Reject(info);
     return 0.0;
@@ -147,12 +150,14 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       info.Recognized = ".";
       info.Alternative = "";
       count += 1;
+      m_margin = 0.0;
       return 0.25;
     }
     if (RecognizeLine(r, img) > 0) {
       info.Recognized = "-";
       info.Alternative = "";
       count += 1;
+      m_margin = 0.0;
       return 0.25;
     }
     if (r.Height() <= 6) {
@@ -169,6 +174,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   info.Alternative = result.Alternative;
   info.Group = result.Group;
   info.iItalic = result.iItalic;
+  m_margin = info.Group >= 0 ? m_svm.Margin() : -std::abs(m_svm.Margin());
   // Two shapes the tree's inner nodes send astray: a "c" whose ball almost
   // closes its bowl goes to the "e" (which has a bar across its middle), a
   // "t" with no turn at its foot to the "f" (whose arm makes it wide at the
@@ -200,10 +206,13 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       CString keep = count == 0 ? info.Alternative : CString();
       // A whole blob the tree's leaf rejected but named a small letter,
       // no wider than one and a half times its height: if the cut reads
-      // nothing but letters and rejected pieces, it cut one letter apart
-      // (the one-storey "a" into a "c" and a rejected stroke), so the blob
-      // keeps the letter. A cut that reads a mark, a digit or a hyphen
-      // beside it keeps its pieces: those are characters that touch.
+      // nothing but letters and rejected pieces, or nothing but stems and
+      // brackets, it cut one letter apart (the one-storey "a" into a "c"
+      // and a rejected stroke, the oblique one into "l", "(" and "i"), so
+      // the blob keeps the letter; a blob named "a" keeps it too when the
+      // cut reads its bowl and its stem ("c" and "t"). A cut that reads a
+      // mark, a digit or a hyphen beside it keeps its pieces: those are
+      // characters that touch.
       const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
                          std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
       const COCRInfo before = info;
@@ -211,7 +220,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
       if (keep.GetLength() > 0) info.Alternative = keep;
-      if (whole && CutReadsOneLetter(kept)) {
+      if (whole && (CutReadsOneLetter(kept) || (keep.GetAt(0) == 'a' && CutReadsBowlAndStem(kept)))) {
         m_parts.resize(kept);
         info = before;
         info.Recognized = keep;
@@ -270,9 +279,31 @@ bool COCR::NarrowAtTheTop() const {
   return true;
 }
 
+bool COCR::CutReadsBowlAndStem(size_t first) const {
+  auto piece = m_parts.begin();
+  std::advance(piece, first);
+  if (static_cast<size_t>(std::distance(piece, m_parts.end())) != 2) return false;
+  const COCRInfo& bowl = *piece;
+  const COCRInfo& stem = *std::next(piece);
+  auto reads = [](const COCRInfo& p, const char* set) {
+    return !p.IsBad() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
+  };
+  return reads(bowl, "co") && reads(stem, "tlIi1");
+}
+
 bool COCR::CutReadsOneLetter(size_t first) const {
   auto piece = m_parts.begin();
   std::advance(piece, first);
+  // The strokes of one letter: the cut reads nothing but stems and at least
+  // one bracket ("l(l": the bowl and stem of an oblique one-storey "a").
+  bool strokes = true, stem = false, bracket = false;
+  for (auto p = piece; p != m_parts.end() && strokes; ++p) {
+    const CString& t = p->Recognized;
+    strokes = !p->IsBad() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
+    if (!strokes) break;
+    (t.GetAt(0) == '(' || t.GetAt(0) == ')' ? bracket : stem) = true;
+  }
+  if (strokes && stem && bracket) return true;
   bool rejected = false, letter = false;
   for (; piece != m_parts.end(); ++piece) {
     if (piece->IsBad()) {

@@ -106,8 +106,14 @@ class COCR : public CLinearClassification {
  private:
   void AddBlob(bool accepted, COCRInfo& info);
   // True when the pieces from m_parts[first] on hold at least one rejected
-  // piece and one letter and nothing accepted that is not a letter.
+  // piece and one letter and nothing accepted that is not a letter, or
+  // read as nothing but stems ("lLIi1") and at least one of each stem and
+  // bracket: the strokes of one letter.
   bool CutReadsOneLetter(size_t first) const;
+  // True when the pieces from m_parts[first] on are two: a round letter
+  // ("c", "o") and a stem ("t", "l", "I", "i", "1"), as the bowl and the
+  // stem of a one-storey "a" are cut.
+  bool CutReadsBowlAndStem(size_t first) const;
   // True when the middle columns of the picture are paper across its middle
   // rows and its right quarter across one row of its lower part: the inside
   // and the mouth of a "c", where an "e" has its bar.
@@ -130,6 +136,13 @@ class COCR : public CLinearClassification {
   CLineInfo* FindLine(int nLine);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
+  // The same, and in margin how surely the box reads as it does (Margin).
+  double RecognizeAgain(const CRect& box, COCRInfo& out, double& margin);
+  // How surely the last character recognition read its box: the deciding
+  // leaf's margin when the tree named a character the box test kept,
+  // minus its size when the tree or the box test rejected the box, 0 for
+  // a dot or dash of the shape tests, -1 for a box too small or too wide.
+  double Margin() const { return m_margin; }
 
   std::list<COCRInfo> m_parts;
   std::list<COCRInfo>::iterator m_part;
@@ -143,4 +156,5 @@ class COCR : public CLinearClassification {
   CNormalizedPictureInterface m_picture;
   CFeatures m_features;
   CRect m_area;
+  double m_margin = -1.0;
 };

@@ -31,6 +31,11 @@ bool StartsWithOneOf(const CString& s, const char* set) {
 // What the pieces of a broken character are read as.
 const char kPieceMarks[] = "-'()~";
 
+// The widest gap between the pieces of a broken character, and the widest
+// union (in its heights) taken for one letter when the pieces stand apart.
+constexpr int kJoinGap = 5;
+constexpr double kJoinWidth = 1.5;
+
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
 // The "l" of an oblique face is a plain slanted stroke that the tree reads
@@ -157,10 +162,18 @@ void COCR::RemoveEmptyLines() {
 }
 
 double COCR::RecognizeAgain(const CRect& box, COCRInfo& out) {
+  double margin = 0.0;
+  return RecognizeAgain(box, out, margin);
+}
+
+double COCR::RecognizeAgain(const CRect& box, COCRInfo& out, double& margin) {
   int count = 0;
   out = COCRInfo();
+  margin = -1.0;
   if (!m_image) return 0.0;
-  return Recognize(m_image, box, out, false, false, count, box.left - m_offsetX, box.top - m_offsetY);
+  const double score = Recognize(m_image, box, out, false, false, count, box.left - m_offsetX, box.top - m_offsetY);
+  margin = m_margin;
+  return score;
 }
 
 double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {
@@ -186,12 +199,20 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // each read as a letter and are left apart; the union must read as one
   // letter or digit that none of the pieces read, or the pieces were
   // characters of their own ("e'").
+  //
+  // Pieces further apart (a hairline lost over up to kJoinGap columns), or
+  // runs of more than one letter, are joined only when the union reads as
+  // its letter more surely than every piece reads as itself: the tree
+  // leaf's margin of the union beats each piece's.
   constexpr int kMostPieces = 5;
   std::vector<std::list<COCRInfo>::iterator> run{first};
+  std::vector<int> widest{0};  // the widest gap between the first i + 1 pieces
   int right = first->Rect.right;
   for (auto it = std::next(first); it != m_characters.end() && static_cast<int>(run.size()) < kMostPieces; ++it) {
-    if (it->Line != first->Line || it->Rect.left - right > 1) break;
+    const int gap = it->Rect.left - right;
+    if (it->Line != first->Line || gap > kJoinGap) break;
     run.push_back(it);
+    widest.push_back(std::max(widest.back(), gap));
     right = std::max(right, it->Rect.right);
   }
   // A rejected piece is small beside the tallest of the others (the arm of
@@ -234,9 +255,26 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       ++letters;
       notStems += !StartsWithOneOf(run[i]->Recognized, "lIi1");
     }
-    if (letters >= k || (letters > 1 && (notStems > 0 || neighbours))) continue;
+    if (letters >= k) continue;
+    const bool byShape = widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
+    if (!byShape) {
+      // One letter's pieces lie mostly in the rows of its tallest piece;
+      // an apostrophe beside a small letter ("o'er") lies above it.
+      // At most two of the pieces read as letters of their own: three
+      // letters side by side ("itt") are characters however surely their
+      // union reads.
+      if (letters > 2 || u.Width() > kJoinWidth * u.Height()) continue;
+      const COCRInfo* tallest = &*run[0];
+      for (size_t i = 1; i < k; ++i)
+        if (run[i]->Rect.Height() > tallest->Rect.Height()) tallest = &*run[i];
+      bool shared = true;
+      for (size_t i = 0; i < k && shared; ++i)
+        shared = 2 * Overlap(run[i]->Rect, tallest->Rect) >= run[i]->Rect.Height();
+      if (!shared) continue;
+    }
     COCRInfo merged;
-    if (RecognizeAgain(u, merged) < 1.0 || merged.Recognized.GetLength() != 1) continue;
+    double margin = 0.0;
+    if (RecognizeAgain(u, merged, margin) < 1.0 || merged.Recognized.GetLength() != 1) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
     bool fresh = IsLetter(m);
     for (size_t i = 0; i < k && fresh; ++i) {
@@ -244,6 +282,14 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    bool surer = true;
+    for (size_t i = 0; i < k && surer && !byShape; ++i) {
+      COCRInfo alone;
+      double own = 0.0;
+      RecognizeAgain(run[i]->Rect, alone, own);
+      surer = margin > own;
+    }
+    if (!surer) continue;
     COCRInfo& c = *first;
     for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
     c.Rect = u;
@@ -293,7 +339,7 @@ void COCR::MergeInLines() {
       m_characters.erase(next);
       continue;
     }
-    if (!tryMerge && gap <= 1) {
+    if (!tryMerge && gap <= kJoinGap) {
       if (const int joined = JoinPieces(it)) {
         m_characters.erase(next, std::next(next, joined));
         continue;

@@ -157,15 +157,16 @@ double CSVM::dot(const double* a, const double* b) {
 
 double CSVM::Kernel(const double* x, int k) const { return dot(x, m_SV + static_cast<size_t>(F) * k); }
 
-double CSVM::Predict(const double* x) {
+double CSVM::Decision(const double* x) {
   for (int k = 0; k < m_noOfSVs; ++k) m_kernelValues[k] = Kernel(x, k);
   double first = 0.0, second = 0.0;
   int p = m_perClass[0];
   for (int k = 0; k < p; ++k) first += m_coefficients[k] * m_kernelValues[k];
   for (int k = p; k < m_noOfSVs; ++k) second += m_coefficients[k] * m_kernelValues[k];
-  double d = first + second - m_constants[0];
-  return d > 0 ? m_labels[0] : m_labels[1];
+  return first + second - m_constants[0];
 }
+
+double CSVM::Predict(const double* x) { return Decision(x) > 0 ? m_labels[0] : m_labels[1]; }
 
 int CSVM::Classification(CVector& v) {
   double x[F];
@@ -173,11 +174,13 @@ int CSVM::Classification(CVector& v) {
   return Classification(x);
 }
 
-CString CSVM::Walk(const double* x, bool rejection) {
-  bool firstSide = Classification(x) == m_firstLabel;
+CString CSVM::Walk(const double* x, bool rejection, double& margin) {
+  const double d = Decision(x);
+  bool firstSide = (d > 0 ? m_labels[0] : m_labels[1]) == m_firstLabel;
   CSVM* child = firstSide ? m_first : m_second;
-  if (child) return child->Walk(x, rejection);
+  if (child) return child->Walk(x, rejection, margin);
   const CString& name = firstSide ? m_firstName : m_secondName;
+  margin = name != REJECTED ? std::abs(d) : -std::abs(d);
   if (name != REJECTED) return name;
   const CString& other = firstSide ? m_secondName : m_firstName;
   if (!rejection) return other;
@@ -187,9 +190,14 @@ CString CSVM::Walk(const double* x, bool rejection) {
 }
 
 CString CSVM::ClassificationString(CVector& v, bool rejection) {
+  double margin = 0.0;
+  return ClassificationMargin(v, rejection, margin);
+}
+
+CString CSVM::ClassificationMargin(CVector& v, bool rejection, double& margin) {
   double x[F];
   for (int f = 0; f < F; ++f) x[f] = v.GetA(f);
-  return Walk(x, rejection);
+  return Walk(x, rejection, margin);
 }
 
 CString CSVM::ClassificationString(CVector& v, bool rejection, double&, double&) {
@@ -370,8 +378,9 @@ CSVMClassifier::CSVMClassifier(std::shared_ptr<const SVMTrainedTree> tree)
 CSVMClassifier::~CSVMClassifier() { delete m_root; }
 
 CString CSVMClassifier::Classification(CVector& v) {
+  m_margin = 0.0;
   if (!m_root) return CString(CSVM::REJECTED);
-  CString answer = m_root->ClassificationString(v, m_rejection);
+  CString answer = m_root->ClassificationMargin(v, m_rejection, m_margin);
   if (answer.GetLength() >= 2 && (answer.GetAt(0) == 'g' || answer.GetAt(0) == 'G')) return CString('\xA7', 1);
   return answer;
 }

@@ -68,11 +68,16 @@ class CSVM {
   // The predicted model label: label[0] when the decision value is above
   // zero, else label[1].
   double Predict(const double* x);
+  // The node's decision value: above zero for label[0].
+  double Decision(const double* x);
   int Classification(const double* x) { return static_cast<int>(Predict(x)); }
   int Classification(CVector& v);
   // The answer of the subtree below this node.
   CString ClassificationString(CVector& v, bool rejection);
   CString ClassificationString(CVector& v, bool rejection, double& a, double& b);
+  // The answer, and in margin the deciding leaf's distance from its
+  // boundary: positive for a named character, negative for a rejection.
+  CString ClassificationMargin(CVector& v, bool rejection, double& margin);
   static double dot(const double* a, const double* b);
 
   const CSVM* First() const { return m_first; }
@@ -81,7 +86,7 @@ class CSVM {
   const CString& SecondName() const { return m_secondName; }
 
  private:
-  CString Walk(const double* x, bool rejection);
+  CString Walk(const double* x, bool rejection, double& margin);
 
   CSVM* m_first;
   CSVM* m_second;
@@ -146,6 +151,9 @@ class CSVMClassifier {
   // The tree's answer; an answer of two or more characters beginning with
   // "g" or "G" becomes the sharp s (byte 0xA7). "*" when disabled.
   CString Classification(CVector& v);
+  // The leaf's margin of the last Classification (CSVM::ClassificationMargin);
+  // 0 when disabled.
+  double Margin() const { return m_margin; }
   // The box test: true rejects. prefix is 0 for a one-character answer.
   bool Reject(CVector& v, char prefix, char character) const;
   // The tree's answer followed by the box test in one call.
@@ -157,4 +165,5 @@ class CSVMClassifier {
   std::shared_ptr<const SVMTrainedTree> m_tree;
   CSVM* m_root;
   bool m_rejection;
+  double m_margin = 0.0;
 };

@@ -709,4 +709,48 @@ TEST(EngineRenderedTextTest, BrokenLettersOfThinnedLinesAreJoinedAgain) {
   EXPECT_NE(read.got[2].find("arran"), std::string::npos) << read.got[2];
 }
 
+// Clean oblique lines whose one-storey "a" the tree rejects whole. Named
+// "d", the Nimbus Roman one is cut into its strokes "l", "(" and "l" or
+// "i"; the blob keeps the letter it was named, which the line stage reads
+// as the "a" of the small letters' height ("l(irrl(inged IV Cl,(irinet
+// Grl(ice l(il" and "rit. l(iniml(ito in" when the cut's strokes stood: 17
+// of 39 right, 38 with the letter kept). Named "a", the C059 one is cut
+// into a bowl and a stem, "c" and "t" ("Pctr^er - Tctylor ctnd
+// trctnquillo", 54 of the three lines' 65 characters right; 62 kept), and
+// keeps its name too.
+TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
+  const ReadLines read = ReadFixtureLines("stroke-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(26 + 13 + 26, read.characters);
+  EXPECT_GE(read.right, 62);
+  EXPECT_NE(read.got[0].find("arranged"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[0].find("Clarinet Grace al"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("animato"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
+}
+
+// Thinned and noisy lines whose letters broke with a few columns of paper
+// between their pieces, or into pieces two of which read as letters: the
+// "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
+// "d" of "wieder" as "'", "(" and "/", the "c" of "poco" as "(", "G" and
+// "x" (34 of the four lines' 82 characters right; 18 apart). The line
+// stage joins them where the union reads as its letter more surely than
+// each piece reads as itself, and leaves apart, in two clean lines, an
+// apostrophe beside a small letter ("o'er", whose "'e" reads "b") and
+// three letters side by side ("itt" of the Gothic "little", read "M").
+TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
+  const ReadLines read = ReadFixtureLines("apart-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(6u, read.got.size());
+  EXPECT_EQ(82 + 13 + 29, read.characters);
+  EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
+  EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
+  EXPECT_GE(read.right, 64);
+  EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("poco"), std::string::npos) << read.got[3];
+}
+
 }  // namespace

@@ -87,6 +87,32 @@ TEST(SvmTreeTest, DecisionValueOfZeroSelectsTheSecondLabel) {
   EXPECT_EQ(Answer(svm, x), "*1");
 }
 
+// The margin is the deciding leaf's distance from its boundary, whatever
+// the inner nodes' distances: positive where the leaf names its character,
+// negative where it rejects.
+TEST(SvmTreeTest, MarginIsTheLeafsDistanceSignedByItsAnswer) {
+  CSVMClassifier svm(RoutingTree());
+  const int e = CSVMClassifier::ShapeIndex("e");
+  // Decision x[e] - 0.5: 1 and 0 lie 0.5 from the boundary; 3 and -2 lie 2.5.
+  auto far = [&](bool accept) {
+    CVector x = Toward("e", accept);
+    x.SetA(e, x.GetA(e) == 1.0 ? 3.0 : -2.0);
+    x.SetA(0, x.GetA(0) == 1.0 ? 40.0 : -40.0);
+    return x;
+  };
+  EXPECT_EQ(Answer(svm, Toward("e", true)), "e");
+  EXPECT_DOUBLE_EQ(svm.Margin(), 0.5);
+  CVector x = far(true);
+  EXPECT_EQ(Answer(svm, x), "e");
+  EXPECT_DOUBLE_EQ(svm.Margin(), 2.5);
+  x = far(false);
+  EXPECT_EQ(Answer(svm, x), "*e");
+  EXPECT_DOUBLE_EQ(svm.Margin(), -2.5);
+  CSVMClassifier disabled(nullptr);
+  EXPECT_EQ(Answer(disabled, x), "*");
+  EXPECT_DOUBLE_EQ(disabled.Margin(), 0.0);
+}
+
 TEST(SvmTreeTest, BoxNumbers) {
   struct Case {
     char prefix, c;

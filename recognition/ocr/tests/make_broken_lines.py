@@ -8,6 +8,15 @@ fonts-urw-base35 that training never draws):
   low threshold), whose serif hairlines break, so that letters fall into
   pieces the engine must join again: an "o" into "(" and ")", an "r" into
   its stem and a dash, an "m" into five pieces.
+- data/apart-lines: three thinned lines and a noisy one whose letters broke
+  with a few columns of paper between their pieces ("Horn", "aus",
+  "wieder", "poco"), which the engine joins only where the union reads more
+  surely than each piece, and two clean lines whose characters stand as
+  close and must stay apart ("o'er", "little").
+- data/stroke-lines: three clean oblique lines whose one-storey "a" the
+  tree rejects whole and the cut reads as strokes ("l(i") or as a bowl and
+  a stem ("ct"), the letter the engine keeps ("arranged", "animato",
+  "Taylor and tranquillo").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -24,6 +33,11 @@ import measure_text_lines as lines  # noqa: E402
 SETS = {
     "broken-lines": [("C059-Roman", 10, 7, "thin"), ("NimbusRoman-Regular", 16, 7, "thin"),
                      ("NimbusRoman-Regular", 24, 3, "thin")],
+    "apart-lines": [("NimbusRoman-Bold", 16, 9, "thin"), ("NimbusRoman-Bold", 8, 7, "thin"),
+                    ("NimbusRoman-Italic", 16, 1, "thin"), ("NimbusRoman-Italic", 12, 3, "noise"),
+                    ("NimbusRoman-Regular", 10, 6, "clean"), ("URWGothic-Book", 10, 8, "clean")],
+    "stroke-lines": [("NimbusRoman-Italic", 16, 4, "clean"), ("NimbusRoman-Italic", 16, 2, "clean"),
+                     ("C059-Italic", 24, 6, "clean")],
 }
 
 
