@@ -232,8 +232,8 @@ class CMeasure : public CScoreObject {
   // their marks. Returns the ending mark.
   CDynaSymbolChunk* SetupDyna(CDynaSymbolChunk* previousEnding);
   // Each vertical event takes the mark in force at its place; the MIDI twin
-  // is rebuilt.
-  void SetupDynamicsInVEs();
+  // is rebuilt. Answers the mark in force after the last chunk.
+  CDynaSymbolChunk* SetupDynamicsInVEs();
   // Events holding the mark lose it; true when no event holds another mark.
   bool RemoveDynamicsReferences(CDynaSymbolChunk* dynamics);
 

@@ -258,22 +258,13 @@ void CMeasure::SetEndingDynamics(CDynaSymbolChunk* dynamics) {
 
 CDynaSymbolChunk* CMeasure::SetupDyna(CDynaSymbolChunk* previousEnding) {
   SetBeginingDynamics(previousEnding);
-  // One walk over the chunks: each event takes the mark in force where it
-  // stands, and the mark in force after the last chunk is the measure's
-  // ending one (as SetupDynamicsInVEs gives the events).
-  CDynaSymbolChunk* inHand = m_pBeginingDynamics;
-  for (CMeasureChunk* chunk : m_Chunks) {
-    if (chunk->GetType() == kDynamics)
-      inHand = static_cast<CDynaSymbolChunk*>(chunk);
-    else if (chunk->GetType() == CVerticalEventChunk::kType)
-      static_cast<CVerticalEventChunk*>(chunk)->SetDyna(inHand);
-  }
-  SetEndingDynamics(inHand);
-  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
+  // One walk over the chunks gives the events their marks and finds the
+  // mark in force after the last chunk: the measure's ending one.
+  SetEndingDynamics(SetupDynamicsInVEs());
   return m_pEndingDynamics;
 }
 
-void CMeasure::SetupDynamicsInVEs() {
+CDynaSymbolChunk* CMeasure::SetupDynamicsInVEs() {
   CDynaSymbolChunk* inHand = m_pBeginingDynamics;
   for (CMeasureChunk* chunk : m_Chunks) {
     if (chunk->GetType() == kDynamics)
@@ -282,6 +273,7 @@ void CMeasure::SetupDynamicsInVEs() {
       static_cast<CVerticalEventChunk*>(chunk)->SetDyna(inHand);
   }
   if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
+  return inHand;
 }
 
 bool CMeasure::RemoveDynamicsReferences(CDynaSymbolChunk* dynamics) {

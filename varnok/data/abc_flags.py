@@ -169,16 +169,8 @@ def page_samples(seed, split, work):
     rng = random.Random(seed * 7919 + 31)
     stem = os.path.join(work, "flags%05d" % seed)
     text, scale = source(seed)
-    with open(stem + ".abc", "w") as f:
-        f.write(text)
-    subprocess.run(["abcm2ps", "-q", "-O", stem + ".ps", stem + ".abc"], check=True, capture_output=True)
-    with open(stem + ".ps") as f:
-        ps = f.read()
-    with open(stem + "-colour.ps", "w") as f:
-        f.write(colour(ps))
     dpi = 300 if split != "train" else rng.choice(TRAIN_DPI)
-    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r%d" % dpi,
-                    "-sPAPERSIZE=a4", "-sOutputFile=" + stem + "-%d.ppm", stem + "-colour.ps"], check=True)
+    abc_pedals.engrave_coloured(stem, text, colour, dpi)
     # abcm2ps sets its staff lines 6 points apart, times the page's scale.
     line_distance = 6.0 * scale * dpi / 72.0
     out = {}

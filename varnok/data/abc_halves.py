@@ -152,16 +152,8 @@ def head_samples(rgb, rng):
 def page_samples(seed, split, work):
     rng = random.Random(seed * 7919 + 37)
     stem = os.path.join(work, "halves%05d" % seed)
-    with open(stem + ".abc", "w") as f:
-        f.write(source(seed))
-    subprocess.run(["abcm2ps", "-q", "-O", stem + ".ps", stem + ".abc"], check=True, capture_output=True)
-    with open(stem + ".ps") as f:
-        ps = f.read()
-    with open(stem + "-colour.ps", "w") as f:
-        f.write(colour(ps))
     dpi = 300 if split != "train" else rng.choice(TRAIN_DPI)
-    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r%d" % dpi,
-                    "-sPAPERSIZE=a4", "-sOutputFile=" + stem + "-%d.ppm", stem + "-colour.ps"], check=True)
+    abc_pedals.engrave_coloured(stem, source(seed), colour, dpi)
     # The page the windows are cut from is the plain drawing rendered as the
     # engraved pages are, with anti-aliasing (made black and white by the
     # variant's threshold): without it, Ghostscript paints every pixel a

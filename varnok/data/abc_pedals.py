@@ -208,19 +208,27 @@ def to_pixels(b, angle, size):
     return regenerate.to_pixels(b, 1.0, angle, size)
 
 
-def page_samples(seed, split, work):
-    rng = random.Random(seed * 7919 + 29)
-    stem = os.path.join(work, "abc%05d" % seed)
+def engrave_coloured(stem, text, colour, dpi):
+    """Writes the ABC source text to stem.abc, engraves it with abcm2ps to
+    stem.ps, recolours the drawing with colour (a function of the PostScript
+    text) into stem-colour.ps and renders that at dpi to the pages
+    stem-1.ppm, stem-2.ppm, ..."""
     with open(stem + ".abc", "w") as f:
-        f.write(source(seed))
+        f.write(text)
     subprocess.run(["abcm2ps", "-q", "-O", stem + ".ps", stem + ".abc"], check=True, capture_output=True)
     with open(stem + ".ps") as f:
         ps = f.read()
     with open(stem + "-colour.ps", "w") as f:
         f.write(colour(ps))
-    dpi = 300 if split != "train" else rng.choice(TRAIN_DPI)
     subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r%d" % dpi,
                     "-sPAPERSIZE=a4", "-sOutputFile=" + stem + "-%d.ppm", stem + "-colour.ps"], check=True)
+
+
+def page_samples(seed, split, work):
+    rng = random.Random(seed * 7919 + 29)
+    stem = os.path.join(work, "abc%05d" % seed)
+    dpi = 300 if split != "train" else rng.choice(TRAIN_DPI)
+    engrave_coloured(stem, source(seed), colour, dpi)
     out = {}
     page = 1
     while os.path.exists("%s-%d.ppm" % (stem, page)):
