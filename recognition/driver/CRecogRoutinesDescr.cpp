@@ -412,11 +412,17 @@ void CRecogRoutines::ImproveStaffLocaltion(PageDescr* page) {
     r.right = int16_t(std::min(Wd, C0.x + 2 * U));
     m_rle.GetVerticalProjection(&r, &mn, &mx, &mean, buf, m_rle.ColBuffer(), nullptr);
     if (!IsQZRectEmpty(&r)) ImproveStaveBeg(&r, mx, &S, buf);
+    // An inner cut's window reaches U to either side, and at least two
+    // line spacings: on a page whose resolution is understated (one
+    // without a resolution tag, taken for 200 dpi) U is short beside the
+    // stave's own spacing, and a beam lying along a line fills the rows
+    // beside it nearly as fully as the line in so narrow a window.
+    const int reach = std::max<int>(U, 2 * d);
     for (int k = 1; k < n - 1; ++k) {
       StaveVCut& Ck = S.cut[k];
       rows(Ck, 4 * u, r);
-      r.left = int16_t(std::max(0, Ck.x - U));
-      r.right = int16_t(std::min(Wd, Ck.x + U));
+      r.left = int16_t(std::max(0, Ck.x - reach));
+      r.right = int16_t(std::min(Wd, Ck.x + reach));
       m_rle.GetHorizontalProjection(&r, &mn, &mx, &mean, buf, m_rle.RowBuffer());
       if (!IsQZRectEmpty(&r) && mx > (r.right - r.left) / 2) ImproveStaveVCut(&r, mx, int16_t(d), &Ck, buf, M.centres[k]);
     }

@@ -134,6 +134,29 @@ TEST(Staves, SmallStavesKeepTheirOwnFiveLinesAtEveryCut) {
   }
 }
 
+// A 300-dpi page without its resolution, taken for 200 dpi: a beam of two
+// rows lies under the bottom line for 57 columns about the stave's middle.
+// The middle cut keeps that line at its own middle row (a window of the
+// 200-dpi unit, 66 columns, would take the beam's rows into the line's
+// band and put the line a row or more low).
+TEST(Staves, ABeamAlongALineStaysOutOfItsRowOnAnUnderstatedResolution) {
+  Drawn pg(2000, 1200);
+  const int top = 400, spacing = 21, bottom = top + 4 * spacing;
+  pg.Stave(200, 1800, top, spacing, 3);
+  pg.Fill(976, bottom + 3, 1033, bottom + 5);
+  CRecogRoutines rr;
+  pg.Load(rr, 200);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 1);
+  const StaveDescr& S = rr.m_pageDescr->stave[0];
+  const int n = S.w[StaveDescr::kCutCount];
+  ASSERT_GE(n, 3);
+  const StaveVCut& mid = S.cut[n / 2];
+  ASSERT_EQ(mid.lineCount, 5);
+  ASSERT_NEAR(mid.x, 1000, 5);
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(mid.y[j], top + j * spacing + 1) << "line " << j;
+}
+
 TEST(Staves, ThirtySevenStavesKeepTheFirstThirtySix) {
   Drawn pg(1600, 38 * 100 + 100);
   for (int k = 0; k < 38; ++k) pg.Stave(150, 1450, 60 + k * 100, 12, 2);
