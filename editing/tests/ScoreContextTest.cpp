@@ -861,7 +861,9 @@ TEST_F(ScoreContextTest, APaintOfAStripShowsInItWhatAWholePaintShows) {
     for (int y = 0; y < h; ++y) {
       const std::string row = part.row(y);
       for (char c : row) ink += c == '#' ? 1 : 0;
-      if (y >= clip.top && y < clip.bottom) ASSERT_EQ(whole.row(y), row) << "row " << y;
+      if (y >= clip.top && y < clip.bottom) {
+        ASSERT_EQ(whole.row(y), row) << "row " << y;
+      }
     }
     if (ink < wholeInk) ++lighter;
     if (top == 3 * strip) part.Save("editing-context-strip-paint.png");
