@@ -285,7 +285,19 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
+  // The events of a long read lie far apart in memory, in the order they
+  // were read across the tracks, so each one's first touch here waits on
+  // memory. The events a few places on are asked for ahead, while the
+  // front one goes: the list is walked from its front each time, as an
+  // event that leaves may take others (a note its end event) along.
+  constexpr int kAhead = 4;
   while (!m_Events.empty()) {
+    auto ahead = m_Events.begin();
+    for (int k = 0; k < kAhead && ahead != m_Events.end(); ++k) ++ahead;
+    if (ahead != m_Events.end()) {
+      __builtin_prefetch(*ahead);
+      if (std::next(ahead) != m_Events.end()) __builtin_prefetch(&*std::next(ahead));
+    }
     CMidiTrackEvent* event = m_Events.front();
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
