@@ -148,11 +148,11 @@ void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
 }
 
 CMidiMeasure::EventList::iterator CMidiMeasure::Find(const CMidiTrackEvent* event) {
-  return event != nullptr && event->m_pListedIn == this ? event->m_itListed : m_Events.end();
+  return event != nullptr && event->m_pListedIn == this ? m_Events.At(const_cast<CMidiTrackEvent*>(event)) : m_Events.end();
 }
 
 void CMidiMeasure::ListAt(EventList::iterator place, CMidiTrackEvent* event) {
-  event->m_itListed = m_Events.insert(place, event);
+  m_Events.insert(place, event);
   event->m_pListedIn = this;
 }
 
@@ -168,7 +168,7 @@ CMidiMeasure::EventList::iterator CMidiMeasure::UpperPlace(const CMidiTrackEvent
   auto comesBefore = [event](const CMidiTrackEvent* other) { return MidiTrackEventComparerSameSystem(event, other); };
   if (m_Events.empty() || !comesBefore(m_Events.back())) return m_Events.end();
   if (m_pLastPlaced != nullptr) {
-    EventList::iterator last = m_pLastPlaced->m_itListed, next = std::next(last);
+    EventList::iterator last = m_Events.At(m_pLastPlaced), next = std::next(last);
     if (!comesBefore(m_pLastPlaced) && next != m_Events.end() && comesBefore(*next)) return next;
   }
   EventList::iterator tail = TailPlace(event);
@@ -203,8 +203,8 @@ CMidiMeasure::EventList::iterator CMidiMeasure::TailPlace(const CMidiTrackEvent*
   // Behind the last event ranking no later than it, else before the first
   // event of the time.
   auto above = m_TailRanks.upper_bound(MidiEventRankKey(event));
-  EventList::iterator place = above != m_TailRanks.begin() ? std::next(std::prev(above)->second.last->m_itListed)
-                                                           : m_TailRanks.begin()->second.first->m_itListed;
+  EventList::iterator place = above != m_TailRanks.begin() ? std::next(m_Events.At(std::prev(above)->second.last))
+                                                           : m_Events.At(m_TailRanks.begin()->second.first);
   const bool fits = place != m_Events.end() && comesBefore(*place) &&
                     (place == m_Events.begin() || !comesBefore(*std::prev(place)));
   return fits ? place : m_Events.end();
@@ -241,7 +241,7 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (Find(event) != m_Events.end()) return true;
   if (event == m_pBehindEvent) {
     // Placed as SortEvent(event, m_pBehindPlace) would place it.
-    EventList::iterator place = LowerPlace(std::next(m_pBehindPlace->m_itListed), event);
+    EventList::iterator place = LowerPlace(std::next(m_Events.At(m_pBehindPlace)), event);
     m_pBehindEvent = m_pBehindPlace = nullptr;
     m_TailRanks.clear();
     ListAt(place, event);
@@ -285,7 +285,21 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
+  // The events of a long read lie far apart in memory, in the order they
+  // were read across the tracks, so each one's first touch here waits on
+  // memory. The event a few places on is asked for ahead (the first lines
+  // of it that its removal reads), while the front one goes: the list is
+  // walked from its front each time, as an event that leaves may take others
+  // (a note its end event) along.
+  constexpr int kAhead = 4;
   while (!m_Events.empty()) {
+    CMidiTrackEvent* ahead = m_Events.front();
+    for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->m_pNextListed;
+    if (ahead != nullptr) {
+      const char* bytes = reinterpret_cast<const char*>(ahead);
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + 64 * line);
+      __builtin_prefetch(&ahead->m_pNextListed);
+    }
     CMidiTrackEvent* event = m_Events.front();
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
@@ -304,10 +318,7 @@ void CMidiMeasure::StableSort(Less less) {
   std::vector<CMidiTrackEvent*> events(m_Events.begin(), m_Events.end());
   std::stable_sort(events.begin(), events.end(), less);
   m_Events.assign(events.begin(), events.end());
-  for (auto it = m_Events.begin(); it != m_Events.end(); ++it) {
-    (*it)->m_itListed = it;
-    (*it)->m_pListedIn = this;
-  }
+  for (CMidiTrackEvent* event : m_Events) event->m_pListedIn = this;
   m_pLastPlaced = nullptr;
   m_TailRanks.clear();
 }
@@ -356,8 +367,7 @@ bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
 CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after) const {
   if (after == nullptr) return m_Events.empty() ? nullptr : m_Events.front();
   if (after->m_pListedIn != this) return nullptr;
-  auto it = std::next(after->m_itListed);
-  return it == m_Events.end() ? nullptr : *it;
+  return after->m_pNextListed;
 }
 
 CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const {
@@ -368,8 +378,8 @@ CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after, int ty
 
 CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before) const {
   if (before == nullptr) return m_Events.empty() ? nullptr : m_Events.back();
-  if (before->m_pListedIn != this || before->m_itListed == m_Events.begin()) return nullptr;
-  return *std::prev(before->m_itListed);
+  if (before->m_pListedIn != this) return nullptr;
+  return before->m_pPrevListed;
 }
 
 CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const {
@@ -413,7 +423,7 @@ void CMidiMeasure::IncInstrumentUsage() {
 
 void CMidiMeasure::DecInstrumentUsage() {
   if (m_pTrack == nullptr) return;
-  EventList copy = m_Events;
+  const std::vector<CMidiTrackEvent*> copy(m_Events.begin(), m_Events.end());
   for (CMidiTrackEvent* event : copy) CountEvent(event, false);
 }
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <vector>
 
+#include "midi/model/CMidiEventChain.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
 #include "midi/model/CMidiSyllabe.h"
 #include "midi/model/CMidiTimeSignatureData.h"
@@ -65,7 +66,7 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   void PlayStateEventRemoved(CMidiTrackEvent* event);
 
   // Events.
-  const std::list<CMidiTrackEvent*>& GetEvents() const { return m_Events; }
+  const CMidiEventChain& GetEvents() const { return m_Events; }
   int GetNumEvents() const { return static_cast<int>(m_Events.size()); }
   // Position from 0, or -1.
   int FindEvent(const CMidiTrackEvent* event) const;
@@ -230,7 +231,7 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   CMidiMeasure(const CMidiMeasure&) = delete;
   CMidiMeasure& operator=(const CMidiMeasure&) = delete;
 
-  using EventList = std::list<CMidiTrackEvent*>;
+  using EventList = CMidiEventChain;
   template <class Less>
   void StableSort(Less less);
   void CountEvent(CMidiTrackEvent* event, bool add);

@@ -44,11 +44,11 @@ CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
       m_nDisplayVelocity(0),
       m_nOffVelocity(0),
       m_nDisplayOffVelocity(0),
+      m_nVoice(-1),
       m_pPrevTied(nullptr),
       m_pNextTied(nullptr),
       m_pPrevAdded(nullptr),
-      m_pNextAdded(nullptr),
-      m_nVoice(-1) {
+      m_pNextAdded(nullptr) {
   SetStatus(type);
   SetEndType(0x80);
 }

@@ -179,11 +179,14 @@ class CMidiNote : public CMidiDurationEvent {
   int m_nDisplayVelocity;
   int m_nOffVelocity;
   int m_nDisplayOffVelocity;
+  // Beside the other numbers rather than among the pointers, where it left
+  // a hole: a note is then 8 bytes smaller, and in the allocator's next
+  // smaller size.
+  int m_nVoice;
   CMidiNote* m_pPrevTied;
   CMidiNote* m_pNextTied;
   CMidiNote* m_pPrevAdded;
   CMidiNote* m_pNextAdded;
-  int m_nVoice;
   std::list<CMidiNoteGroup*> m_Groups;  // not owned
   CNoteBaseChunk* m_pFirstConverted = nullptr;
   CNoteBaseChunk* m_pLastConverted = nullptr;

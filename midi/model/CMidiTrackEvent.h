@@ -190,10 +190,13 @@ class CMidiTrackEvent : public CMidiObject {
   // Lets the rare parts go once they hold nothing.
   void DropEmptyRareParts();
   CRareParts* m_pRare = nullptr;  // owned
-  // The measure whose event list holds the event, and its place there: kept
-  // by that measure, so that it finds, moves and removes the event without
-  // searching its list.
+  // The measure whose event list holds the event, and its neighbours there:
+  // kept by that measure and its list (CMidiEventChain), so that it finds,
+  // moves and removes the event without searching its list, and lists it
+  // without a list cell of its own.
   friend class CMidiMeasure;
+  friend class CMidiEventChain;
   CMidiMeasure* m_pListedIn = nullptr;
-  std::list<CMidiTrackEvent*>::iterator m_itListed;
+  CMidiTrackEvent* m_pPrevListed = nullptr;
+  CMidiTrackEvent* m_pNextListed = nullptr;
 };

@@ -804,7 +804,7 @@ CMeasure* CMidi2Score::ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measu
   if (switches.convertKeySignature) ConvertKeySignature(key, measure, op);
   std::list<CMidiTrackEvent*> voices[4];
   bool hasNotes = false;
-  const std::list<CMidiTrackEvent*> events = midiMeasure->GetEvents();
+  const std::vector<CMidiTrackEvent*> events(midiMeasure->GetEvents().begin(), midiMeasure->GetEvents().end());
   for (CMidiTrackEvent* e : events) {
     if (CMidiNote* note = AsNote(e)) {
       if (note->GetAutomaticGroup() != nullptr) continue;

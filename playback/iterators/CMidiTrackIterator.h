@@ -18,6 +18,7 @@
 
 #include <list>
 
+#include "midi/model/CMidiEventChain.h"
 #include "playback/iterators/IMidiIterator.h"
 
 class CMidiMeasure;
@@ -62,7 +63,7 @@ class CMidiTrackIterator : public IMidiIterator {
   int FindNearestOrderSystem(CMidiSystem* bar) const;
 
  private:
-  using Position = std::list<CMidiTrackEvent*>::const_iterator;
+  using Position = CMidiEventChain::const_iterator;
 
   void ResetFromSystem(MidiTimeType type, long offset);
   bool MoveNextEvent();

@@ -117,12 +117,13 @@ TEST(MidiMeasure, SortEventPlacesOneEventAndAppendsBehindAForeignAfter) {
   TestEvent* c = f.Add(1, 0, 0x90, 200);
   a->SetTimes(150, 150);
   m->SortEvent(a);
-  EXPECT_EQ(m->GetEvents(), (std::list<CMidiTrackEvent*>{b, a, c}));
+  auto listed = [m] { return std::vector<CMidiTrackEvent*>(m->GetEvents().begin(), m->GetEvents().end()); };
+  EXPECT_EQ(listed(), (std::vector<CMidiTrackEvent*>{b, a, c}));
   // An `after` outside the measure: the event goes to the end, unsorted.
   TestEvent stranger(f.midi.GenID(), 0x90, 0);
   b->SetTimes(10, 10);
   m->SortEvent(b, &stranger);
-  EXPECT_EQ(m->GetEvents(), (std::list<CMidiTrackEvent*>{a, c, b}));
+  EXPECT_EQ(listed(), (std::vector<CMidiTrackEvent*>{a, c, b}));
 }
 
 namespace {
@@ -144,6 +145,43 @@ class CountedMeta : public TestEvent {
 };
 
 }  // namespace
+
+TEST(MidiMeasure, AHeldPlaceInTheEventListStaysWhileOtherEventsComeAndGo) {
+  // The playback iterators hold a place in a measure's list across edits
+  // of it: the place keeps its event and steps to its present neighbours,
+  // and the end steps back to whatever is last now.
+  TrackFixture f(1, 2);
+  CMidiMeasure* m = f.Measure(1, 0);
+  TestEvent* a = f.Add(1, 0, 0x90, 100);
+  TestEvent* c = f.Add(1, 0, 0x90, 300);
+  const auto& events = m->GetEvents();
+  auto held = std::next(events.begin());
+  ASSERT_EQ(*held, c);
+  TestEvent* b = f.Add(1, 0, 0x90, 200);
+  TestEvent* d = f.Add(1, 0, 0x90, 400);
+  EXPECT_EQ(*held, c);
+  EXPECT_EQ(*std::prev(held), b);
+  EXPECT_EQ(*std::next(held), d);
+  EXPECT_EQ(*std::prev(events.end()), d);
+  EXPECT_EQ(std::vector<CMidiTrackEvent*>(events.rbegin(), events.rend()), (std::vector<CMidiTrackEvent*>{d, c, b, a}));
+  // A neighbour leaves for the next bar's measure: the held place steps
+  // over it, and each list counts and lists its own events.
+  m->RemoveEvent(d, false);
+  f.Measure(1, 1)->InsertEvent(d);
+  EXPECT_EQ(std::next(held), events.end());
+  EXPECT_EQ(*std::prev(events.end()), c);
+  EXPECT_EQ(m->GetNumEvents(), 3);
+  EXPECT_EQ(f.Measure(1, 1)->GetNumEvents(), 1);
+  EXPECT_EQ(f.Measure(1, 1)->GetEvents().front(), d);
+  EXPECT_EQ(m->GetNextEvent(c), nullptr);
+  EXPECT_EQ(m->GetNextEvent(d), nullptr);
+  EXPECT_EQ(m->GetPrevEvent(a), nullptr);
+  b->RemoveSelf();
+  EXPECT_EQ(*std::prev(held), a);
+  EXPECT_EQ(m->GetPrevEvent(c), a);
+  EXPECT_EQ(m->FindEvent(c), 1);
+  EXPECT_EQ(m->FindEvent(d), -1);
+}
 
 TEST(MidiMeasure, InsertionKeepsTheOrderOfAStableSortForAnyArrivalOrder) {
   // Arrival orders as (time, status, meta type) rows: ascending,

@@ -144,7 +144,8 @@ TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier
   CMidiDurationEndEvent* otherEnd = other->GetEnd();
   ASSERT_NE(end, nullptr);
   ASSERT_NE(otherEnd, nullptr);
-  const std::list<CMidiTrackEvent*> moved{early, other, end, otherEnd, control};
+  const std::vector<CMidiTrackEvent*> moved{early, other, end, otherEnd, control};
+  auto listed = [bar] { return std::vector<CMidiTrackEvent*>(bar->GetEvents().begin(), bar->GetEvents().end()); };
 
   const unsigned int before = f.midi.GenID();
   ASSERT_TRUE(f.track->SetNoteLength(early, 240));
@@ -152,12 +153,12 @@ TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier
   EXPECT_EQ(early->GetEnd(), end);
   EXPECT_EQ(end->GetTime(MIDI_TIME_PLAYED), 240);
   EXPECT_EQ(end->GetTime(MIDI_TIME_DISPLAY), 240);
-  EXPECT_EQ(bar->GetEvents(), moved);
+  EXPECT_EQ(listed(), moved);
 
   const unsigned int again = f.midi.GenID();
   ASSERT_TRUE(f.track->SetNoteLength(early, 240));
   EXPECT_EQ(f.midi.GenID(), again + 1);
-  EXPECT_EQ(bar->GetEvents(), moved);
+  EXPECT_EQ(listed(), moved);
 }
 
 TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
@@ -172,7 +173,8 @@ TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
   };
   CMidiControlEvent* down = pedal(127);
   CMidiControlEvent* up = pedal(0);
-  EXPECT_EQ(f.Measure(0)->GetEvents(), (std::list<CMidiTrackEvent*>{up, down}));
+  const auto& listed = f.Measure(0)->GetEvents();
+  EXPECT_EQ(std::vector<CMidiTrackEvent*>(listed.begin(), listed.end()), (std::vector<CMidiTrackEvent*>{up, down}));
 }
 
 TEST(MidiTrackNotes, DrumBarsOfAMultiBarRestTakeConsecutivePatternBars) {

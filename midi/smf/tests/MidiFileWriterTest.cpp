@@ -123,9 +123,10 @@ TEST(MidiFileWriter, DisplayTimesAreWrittenAndThePlayedOrderComesBack) {
   a->SetDisplayTime(40);
   b->SetDisplayTime(0);
   CMidiMeasure* measure = f.Track(1)->GetFirstMeasure();
-  std::list<CMidiTrackEvent*> played = measure->GetEvents();
+  auto listed = [measure] { return std::vector<CMidiTrackEvent*>(measure->GetEvents().begin(), measure->GetEvents().end()); };
+  const std::vector<CMidiTrackEvent*> played = listed();
   Bytes shown = FileBytes(f.Save(true, MIDI_TIME_DISPLAY));
-  EXPECT_EQ(measure->GetEvents(), played);
+  EXPECT_EQ(listed(), played);
   // The second note starts first at display time.
   Bytes body(shown.begin() + 14 + 8 + 8, shown.begin() + 14 + 8 + 8 + 4);
   EXPECT_EQ(body, (Bytes{0x00, 0x92, 62, 100}));
