@@ -105,17 +105,29 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   return SameObjects(loaded, reached);
 }
 
-std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
-  // Every object is connected: the identifier lists have served, and their
-  // memory goes before finishing makes what the object keeps. One pass: no
-  // object finishing reads the lists of another (they are connection's), so
-  // each lets go of its own just before it finishes, and a large score's
-  // objects are visited once here instead of twice. The staves are noted on
-  // the way: they finish last, and a walk over the batch to find them again
-  // would read every object once more.
+namespace {
+
+CScoreLoadCheck::Key KeyOf(const CScoreObject* object) {
+  // A type code is four characters: it fits above the identifier.
+  return object != nullptr ? static_cast<CScoreLoadCheck::Key>(object->GetType()) << 32 | object->GetID() : 0;
+}
+
+// Every object is connected: the identifier lists have served, and their
+// memory goes before finishing makes what the object keeps. One pass: no
+// object finishing reads the lists of another (they are connection's), so
+// each lets go of its own just before it finishes, and a large score's
+// objects are visited once here instead of twice. The staves are noted on
+// the way: they finish last, and a walk over the batch to find them again
+// would read every object once more. With keys, each object's key too.
+std::vector<size_t> FinishEach(const CScoreObjectList& loaded, std::vector<CScoreLoadCheck::Key>* keys) {
   std::vector<size_t> staves;
+  if (keys != nullptr) {
+    keys->clear();
+    keys->reserve(loaded.size());
+  }
   for (size_t i = 0; i < loaded.size(); ++i) {
     CScoreObject* object = loaded[i];
+    if (keys != nullptr) keys->push_back(KeyOf(object));
     if (object == nullptr) continue;
     object->ReleaseLoadIDs();
     if (object->GetType() != CStaff::kType)
@@ -126,16 +138,35 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
   return staves;
 }
 
+}  // namespace
+
+std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+  return FinishEach(loaded, nullptr);
+}
+
+std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, std::vector<Key>& keys) {
+  return FinishEach(loaded, &keys);
+}
+
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
   // Identifiers are unique in a renumbered batch: an object is known by its
   // identifier and type, which stay meaningful once it is gone. Both in one
-  // word (a type code is four characters): the keys of a large score's
-  // objects are held at once, where its load needs the most memory.
-  using Key = std::uint64_t;
-  const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
+  // word: the keys of a large score's objects are held at once, where its
+  // load needs the most memory.
   std::vector<Key> keys;
   keys.reserve(loaded.size());
-  for (CScoreObject* object : loaded) keys.push_back(object != nullptr ? key(object->GetID(), object->GetType()) : 0);
+  for (CScoreObject* object : loaded) keys.push_back(KeyOf(object));
+  RemoveInvalidObjects(loaded, keys);
+}
+
+void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys) {
+  const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
+  // Keys that do not match the batch (none from FinishObjects) are made
+  // afresh, before any object goes.
+  if (keys.size() != loaded.size()) {
+    RemoveInvalidObjects(loaded);
+    return;
+  }
   std::set<Key> gone;
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CPart;
@@ -28,12 +29,22 @@ class CScoreLoadCheck {
   // its loading (OnFinishLoading). Answers the places of the staves in the
   // batch, in batch order, for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded);
+  // An object's identifier and type code in one word, as RemoveInvalidObjects
+  // knows each object of the batch (0 for an empty entry).
+  using Key = std::uint64_t;
+  // The same, noting every object's key on the way into keys (one per
+  // entry, in batch order), for the RemoveInvalidObjects that follows: the
+  // identifiers are final by now, and a walk to read them again would read
+  // every object of a large score once more.
+  static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, std::vector<Key>& keys);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
   // event its arpeggio): those are asked nothing more, and every entry of
   // the batch that went becomes null, wherever it stands.
   static void RemoveInvalidObjects(CScoreObjectList& loaded);
+  // The same with the keys FinishObjects noted, one per entry.
+  static void RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys);
   // Then each staff of the batch finishes its own, once the batch is known
   // to be whole: a staff's finish makes objects of its own (a name chunk,
   // the document's instruments) that are no part of the batch.
