@@ -236,8 +236,9 @@ TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
 }
 
 // Identifiers far beyond the number of objects (a damaged or sparsely
-// numbered stream) connect like close ones; looking up an absent identifier,
-// close or far, enters it with null.
+// numbered stream) connect like close ones; connecting enters no absent
+// identifier, and looking one up with operator[], close or far, enters it
+// with null.
 TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   const unsigned int far = 0xFFFFFFF0u;
   CQVFSaver saver("");
@@ -254,7 +255,11 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(2), At(1)}));
   EXPECT_EQ(At(2)->neighbours, (std::vector<CScoreObject*>{At(0)}));
-  EXPECT_EQ(byId.size(), 5u);
+  EXPECT_EQ(byId.size(), 3u);
+  EXPECT_EQ(byId.Find(3), nullptr);
+  EXPECT_EQ(byId.Find(far + 1), nullptr);
+  EXPECT_EQ(byId.Find(far), At(2));
+  EXPECT_EQ(byId.size(), 3u);
   EXPECT_EQ(byId[3], nullptr);
   EXPECT_EQ(byId[far + 1], nullptr);
   EXPECT_EQ(byId.size(), 5u);
