@@ -449,9 +449,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     step();
     CIDRecalculator recalculate(generator);
     recalculate(list);
-    staves = CScoreLoadCheck::FinishObjects(list, keys);
+    staves = CScoreLoadCheck::FinishObjects(list);
     // Empty slots and stray objects of a damaged file go no further.
-    whole = CScoreLoadCheck::IsWhole(list, this);
+    whole = CScoreLoadCheck::IsWhole(list, this, keys);
   }
   step();
   if (!whole) {

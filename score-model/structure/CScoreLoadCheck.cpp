@@ -43,6 +43,11 @@ namespace {
 const int kMaxLoadedStaves = 1000;
 const int kMaxLoadedBars = 100000;
 
+CScoreLoadCheck::Key KeyOf(const CScoreObject* object) {
+  // A type code is four characters: it fits above the identifier.
+  return object != nullptr ? static_cast<CScoreLoadCheck::Key>(object->GetType()) << 32 | object->GetID() : 0;
+}
+
 bool PartIsWhole(CPart* part) {
   CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
   if (grid == nullptr || grid->GetNumOfStaffs() <= 0 || grid->GetNumOfSystems() <= 0 ||
@@ -64,7 +69,7 @@ bool PartIsWhole(CPart* part) {
 // every object of the batch is reached. Each object of the batch is marked
 // as such, then as reached when the parts reach it: one pass over each list
 // instead of sorting both. The marks are cleared before the answer.
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const CScoreObjectList& reached) {
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys) {
   enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
   size_t distinct = 0;
   for (CScoreObject* object : loaded) {
@@ -80,12 +85,30 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const CScoreOb
     ++met;
   }
   const bool same = met == reached.size() && met == distinct;
-  for (CScoreObject* object : loaded)
+  if (keys == nullptr || !same) {
+    for (CScoreObject* object : loaded)
+      if (object != nullptr) object->m_nLoadMark = kUnmarked;
+    return same;
+  }
+  CScoreObjectList().swap(reached);
+  keys->clear();
+  keys->reserve(loaded.size());
+  for (CScoreObject* object : loaded) {
     if (object != nullptr) object->m_nLoadMark = kUnmarked;
-  return same;
+    keys->push_back(KeyOf(object));
+  }
+  return true;
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
+  return IsWholeScore(loaded, score, nullptr);
+}
+
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys) {
+  return IsWholeScore(loaded, score, &keys);
+}
+
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys) {
   if (score == nullptr) return false;
   CScoreObjectList reached;
   reached.reserve(loaded.size());
@@ -94,7 +117,7 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
     if (!PartIsWhole(part)) return false;
     part->AddToList(reached);
   }
-  return SameObjects(loaded, reached);
+  return SameObjects(loaded, reached, keys);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
@@ -102,32 +125,20 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   CScoreObjectList reached;
   reached.reserve(loaded.size());
   part->AddToList(reached);
-  return SameObjects(loaded, reached);
+  return SameObjects(loaded, reached, nullptr);
 }
 
-namespace {
-
-CScoreLoadCheck::Key KeyOf(const CScoreObject* object) {
-  // A type code is four characters: it fits above the identifier.
-  return object != nullptr ? static_cast<CScoreLoadCheck::Key>(object->GetType()) << 32 | object->GetID() : 0;
-}
-
-// Every object is connected: the identifier lists have served, and their
-// memory goes before finishing makes what the object keeps. One pass: no
-// object finishing reads the lists of another (they are connection's), so
-// each lets go of its own just before it finishes, and a large score's
-// objects are visited once here instead of twice. The staves are noted on
-// the way: they finish last, and a walk over the batch to find them again
-// would read every object once more. With keys, each object's key too.
-std::vector<size_t> FinishEach(const CScoreObjectList& loaded, std::vector<CScoreLoadCheck::Key>* keys) {
+std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+  // Every object is connected: the identifier lists have served, and their
+  // memory goes before finishing makes what the object keeps. One pass: no
+  // object finishing reads the lists of another (they are connection's), so
+  // each lets go of its own just before it finishes, and a large score's
+  // objects are visited once here instead of twice. The staves are noted on
+  // the way: they finish last, and a walk over the batch to find them again
+  // would read every object once more.
   std::vector<size_t> staves;
-  if (keys != nullptr) {
-    keys->clear();
-    keys->reserve(loaded.size());
-  }
   for (size_t i = 0; i < loaded.size(); ++i) {
     CScoreObject* object = loaded[i];
-    if (keys != nullptr) keys->push_back(KeyOf(object));
     if (object == nullptr) continue;
     object->ReleaseLoadIDs();
     if (object->GetType() != CStaff::kType)
@@ -136,16 +147,6 @@ std::vector<size_t> FinishEach(const CScoreObjectList& loaded, std::vector<CScor
       staves.push_back(i);
   }
   return staves;
-}
-
-}  // namespace
-
-std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
-  return FinishEach(loaded, nullptr);
-}
-
-std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, std::vector<Key>& keys) {
-  return FinishEach(loaded, &keys);
 }
 
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
