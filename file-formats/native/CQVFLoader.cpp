@@ -116,9 +116,11 @@ int CQVFLoader::LoadFromDisk() {
     std::fclose(file);
     return 0;
   }
-  // Fresh memory of its own for the bytes, filled by reading the file.
+  // Fresh memory of its own for the bytes, filled by reading the file. The
+  // read fills every page: they are made in one go with the mapping rather
+  // than one fault at a time (a large score's file is thousands of pages).
   const size_t mapped = length > 0 ? static_cast<size_t>(length) : 1;
-  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (memory == MAP_FAILED) {
     std::fclose(file);
     return 0;

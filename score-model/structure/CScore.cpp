@@ -410,7 +410,12 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   unsigned int count = loader.GetValue(2);
   for (unsigned int i = 0; i < count && !loader.HasReadPastEnd(); ++i) partIds.push_back(loader.GetValue(4));
   LoadContents(loader);
-  bool read = !loader.HasReadPastEnd() && list.Load(loader);
+  // The load notes the parts and the highest identifier as it makes the
+  // objects: the steps after it then find them without a walk over every
+  // object.
+  CScoreObjectList::LoadNotes notes;
+  notes.notedType = CPart::kType;
+  bool read = !loader.HasReadPastEnd() && list.Load(loader, &notes);
   // Every record is read: the file's bytes go before the objects connect
   // and finish, which is where a large score's load needs the most memory.
   loader.ReleaseData();
@@ -420,9 +425,8 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   if (whole) {
     m_pDrumPart = nullptr;
     m_Parts.assign(partIds.size(), nullptr);
-    for (CScoreObject* object : list) {
-      if (object->GetType() != CPart::kType) continue;
-      CPart* part = static_cast<CPart*>(object);
+    for (size_t place : notes.places) {
+      CPart* part = static_cast<CPart*>(list[place]);
       part->AssignScoreCreateManager(this);
       for (size_t i = 0; i < partIds.size(); ++i)
         if (partIds[i] == part->GetID() && m_Parts[i] == nullptr) m_Parts[i] = part;
@@ -432,13 +436,14 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   step();
   std::vector<size_t> staves;
+  std::vector<CScoreLoadCheck::Key> keys;
   if (whole) {
     {
       // The map goes once the objects are connected: the checks after it
       // make lists of every object, and a large score's load needs the most
       // memory here.
       CScoreObjectMap byId;
-      list.CreateMap(byId);
+      list.CreateMap(byId, notes.highestID);
       for (CScoreObject* object : list) object->ConnectSelf(byId);
     }
     step();
@@ -446,7 +451,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     recalculate(list);
     staves = CScoreLoadCheck::FinishObjects(list);
     // Empty slots and stray objects of a damaged file go no further.
-    whole = CScoreLoadCheck::IsWhole(list, this);
+    whole = CScoreLoadCheck::IsWhole(list, this, keys);
   }
   step();
   if (!whole) {
@@ -454,7 +459,8 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     CScoreLoadCheck::Dispose(list);
     return 0;
   }
-  CScoreLoadCheck::RemoveInvalidObjects(list);
+  CScoreLoadCheck::RemoveInvalidObjects(list, keys);
+  std::vector<CScoreLoadCheck::Key>().swap(keys);
   // Once the grid stands, each staff rebuilds its spanners, lists its
   // instruments and sets up the pedals, keys, clefs and dynamics in force.
   CScoreLoadCheck::FinishStaves(list, staves);

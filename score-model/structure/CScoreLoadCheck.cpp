@@ -43,6 +43,11 @@ namespace {
 const int kMaxLoadedStaves = 1000;
 const int kMaxLoadedBars = 100000;
 
+CScoreLoadCheck::Key KeyOf(const CScoreObject* object) {
+  // A type code is four characters: it fits above the identifier.
+  return object != nullptr ? static_cast<CScoreLoadCheck::Key>(object->GetType()) << 32 | object->GetID() : 0;
+}
+
 bool PartIsWhole(CPart* part) {
   CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
   if (grid == nullptr || grid->GetNumOfStaffs() <= 0 || grid->GetNumOfSystems() <= 0 ||
@@ -64,7 +69,7 @@ bool PartIsWhole(CPart* part) {
 // every object of the batch is reached. Each object of the batch is marked
 // as such, then as reached when the parts reach it: one pass over each list
 // instead of sorting both. The marks are cleared before the answer.
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const CScoreObjectList& reached) {
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys) {
   enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
   size_t distinct = 0;
   for (CScoreObject* object : loaded) {
@@ -80,12 +85,30 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const CScoreOb
     ++met;
   }
   const bool same = met == reached.size() && met == distinct;
-  for (CScoreObject* object : loaded)
+  if (keys == nullptr || !same) {
+    for (CScoreObject* object : loaded)
+      if (object != nullptr) object->m_nLoadMark = kUnmarked;
+    return same;
+  }
+  CScoreObjectList().swap(reached);
+  keys->clear();
+  keys->reserve(loaded.size());
+  for (CScoreObject* object : loaded) {
     if (object != nullptr) object->m_nLoadMark = kUnmarked;
-  return same;
+    keys->push_back(KeyOf(object));
+  }
+  return true;
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
+  return IsWholeScore(loaded, score, nullptr);
+}
+
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys) {
+  return IsWholeScore(loaded, score, &keys);
+}
+
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys) {
   if (score == nullptr) return false;
   CScoreObjectList reached;
   reached.reserve(loaded.size());
@@ -94,7 +117,7 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
     if (!PartIsWhole(part)) return false;
     part->AddToList(reached);
   }
-  return SameObjects(loaded, reached);
+  return SameObjects(loaded, reached, keys);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
@@ -102,7 +125,7 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   CScoreObjectList reached;
   reached.reserve(loaded.size());
   part->AddToList(reached);
-  return SameObjects(loaded, reached);
+  return SameObjects(loaded, reached, nullptr);
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
@@ -129,13 +152,22 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
 void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
   // Identifiers are unique in a renumbered batch: an object is known by its
   // identifier and type, which stay meaningful once it is gone. Both in one
-  // word (a type code is four characters): the keys of a large score's
-  // objects are held at once, where its load needs the most memory.
-  using Key = std::uint64_t;
-  const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
+  // word: the keys of a large score's objects are held at once, where its
+  // load needs the most memory.
   std::vector<Key> keys;
   keys.reserve(loaded.size());
-  for (CScoreObject* object : loaded) keys.push_back(object != nullptr ? key(object->GetID(), object->GetType()) : 0);
+  for (CScoreObject* object : loaded) keys.push_back(KeyOf(object));
+  RemoveInvalidObjects(loaded, keys);
+}
+
+void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys) {
+  const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
+  // Keys that do not match the batch (none from FinishObjects) are made
+  // afresh, before any object goes.
+  if (keys.size() != loaded.size()) {
+    RemoveInvalidObjects(loaded);
+    return;
+  }
   std::set<Key> gone;
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CPart;
@@ -21,6 +22,15 @@ class CScoreLoadCheck {
   // The score's parts (all slots filled) each have a whole grid of at least
   // one staff and one bar, and what they hold is exactly the batch.
   static bool IsWhole(const CScoreObjectList& loaded, CScore* score);
+  // An object's identifier and type code in one word, as RemoveInvalidObjects
+  // knows each object of the batch (0 for an empty entry).
+  using Key = std::uint64_t;
+  // The same, noting on the way every object's key into keys (one per
+  // entry, in batch order) for the RemoveInvalidObjects that follows, when
+  // the batch is whole: the check's last walk over the batch reads them,
+  // where a walk of their own would read every object of a large score once
+  // more. The keys are made once what the parts reach is let go.
+  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
   // Every object of the batch, in batch order, lets go of its identifier
@@ -34,6 +44,8 @@ class CScoreLoadCheck {
   // event its arpeggio): those are asked nothing more, and every entry of
   // the batch that went becomes null, wherever it stands.
   static void RemoveInvalidObjects(CScoreObjectList& loaded);
+  // The same with the keys IsWhole noted, one per entry.
+  static void RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys);
   // Then each staff of the batch finishes its own, once the batch is known
   // to be whole: a staff's finish makes objects of its own (a name chunk,
   // the document's instruments) that are no part of the batch.
@@ -47,7 +59,10 @@ class CScoreLoadCheck {
   static void Dispose(CScoreObjectList& loaded);
 
  private:
+  // IsWhole for a score, noting the keys when asked to.
+  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys);
   // Every object reached from the parts is in the batch, reached once, and
-  // every object of the batch is reached.
-  static bool SameObjects(const CScoreObjectList& loaded, const CScoreObjectList& reached);
+  // every object of the batch is reached. With keys, reached is let go
+  // before the last walk, which notes the keys (when the answer is yes).
+  static bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys);
 };

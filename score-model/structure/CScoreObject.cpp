@@ -118,13 +118,17 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
   // The offering is set before each call and put back once at the end:
   // nothing between two calls asks about it, and a nested connection puts
   // back this one's as it ends.
+  // One view of each list for all its identifiers (an object with a list
+  // has its lists made: the view makes none). A look up enters nothing: a
+  // large score's load looks up some million identifiers.
   ConnectCursor& offering = g_Offering;
   const ConnectCursor outer = offering;
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
-    for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
+    const CLoadIDLists::List ids = m_LoadIDs[list];
+    for (size_t i = 0; i < ids.size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.
-      const unsigned int id = m_LoadIDs[list][i];
-      CScoreObject* object = byId[id];
+      const unsigned int id = ids[i];
+      CScoreObject* object = byId.Find(id);
       if (object == nullptr) continue;
       offering = ConnectCursor{this, list, i, id};
       ConnectSelfTo(object);

@@ -15,7 +15,7 @@ const unsigned int kBytesPerRecordGuess = 40;
 
 }  // namespace
 
-bool CScoreObjectList::Load(CQVFLoader& loader) {
+bool CScoreObjectList::Load(CQVFLoader& loader, LoadNotes* notes) {
   const unsigned int size = loader.GetSize();
   // Room for the records the rest of the data is likely to hold (a dense
   // score's records take some 48 bytes on average), so that a large file's
@@ -45,6 +45,11 @@ bool CScoreObjectList::Load(CQVFLoader& loader) {
     CScoreObject* object = CScoreObjectFactory::Create(type, id);
     if (object != nullptr) {
       object->Load(loader);
+      if (notes != nullptr) {
+        // Read while the object is fresh in the cache.
+        if (object->GetID() > notes->highestID) notes->highestID = object->GetID();
+        if (object->GetType() == notes->notedType) notes->places.push_back(this->size());
+      }
       push_back(object);
     }
     // The record length alone decides where the next record begins: a body
@@ -55,11 +60,15 @@ bool CScoreObjectList::Load(CQVFLoader& loader) {
 }
 
 void CScoreObjectList::CreateMap(CScoreObjectMap& map) {
-  // Identifiers up to a few times the number of objects go into the map's
-  // array; a stray large one in a damaged stream does not blow it up.
   unsigned int highest = 0;
   for (CScoreObject* object : *this)
     if (object != nullptr) highest = std::max(highest, object->GetID());
+  CreateMap(map, highest);
+}
+
+void CScoreObjectList::CreateMap(CScoreObjectMap& map, unsigned int highest) {
+  // Identifiers up to a few times the number of objects go into the map's
+  // array; a stray large one in a damaged stream does not blow it up.
   const size_t bound = 4 * size() + 1024;
   map.Reset(highest < bound ? highest : static_cast<unsigned int>(bound));
   for (CScoreObject* object : *this)

@@ -5,6 +5,7 @@
 // and an array walks without a pointer chase or an allocation per entry.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "score-model/structure/CScoreObject.h"
@@ -25,11 +26,25 @@ class CScoreObjectList : public std::vector<CScoreObject*> {
   // whose length runs past the end, or any read past the end (in a body, or
   // before the call). The objects created before that stay in the list; the
   // caller decides their fate.
-  bool Load(CQVFLoader& loader);
+  //
+  // With notes, it also notes what the steps after it would otherwise walk
+  // the objects again for (a large score's load reads hundreds of thousands
+  // of objects, each a cache miss of its own once they are all made): the
+  // highest identifier of the objects it appends, and where the objects of
+  // one type code stand in the list.
+  struct LoadNotes {
+    unsigned long notedType = 0;  // the type code whose objects' places are noted
+    std::vector<size_t> places;   // in list order
+    unsigned int highestID = 0;
+  };
+  bool Load(CQVFLoader& loader, LoadNotes* notes = nullptr);
 
   // Empties the map and enters every object under its identifier, in list
   // order: of two objects with one identifier, the later stays.
   void CreateMap(CScoreObjectMap& map);
+  // The same, told the highest identifier of the list's objects instead of
+  // walking them for it.
+  void CreateMap(CScoreObjectMap& map, unsigned int highest);
 
   // Sorts the list by the rank of each object's type code (containers before
   // their content); objects of one rank keep their order.

@@ -38,6 +38,13 @@ class CScoreObjectMap {
     }
     return m_Dense[id];
   }
+  // The object entered under id; null when it is entered with null or not
+  // at all. Enters nothing.
+  CScoreObject* Find(unsigned int id) const {
+    if (IsDense(id)) return m_Dense[id];
+    const auto it = m_Sparse.find(id);
+    return it != m_Sparse.end() ? it->second : nullptr;
+  }
   // The number of entered identifiers.
   size_t size() const { return m_nDenseEntries + m_Sparse.size(); }
 

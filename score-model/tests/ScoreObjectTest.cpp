@@ -166,6 +166,56 @@ TEST_F(Factory, FinishingTheLoadLetsGoOfTheIdentifierLists) {
   EXPECT_TRUE(copy.IsOnList(0, 6));
 }
 
+// A load notes the highest identifier and where the objects of one type
+// stand as it makes them (a skipped record takes no place and counts for no
+// identifier), and the map made with that identifier connects as the one
+// made by walking the objects.
+TEST_F(Factory, LoadNotesTheHighestIdentifierAndThePlacesOfOneType) {
+  CQVFSaver saver("");
+  WriteNode(saver, 4, 1, {9});
+  saver.StartObject(MakeTypeCode("zUnk"), 50);
+  saver.FinishObject();
+  saver.StartObject(kEmpty, 9);
+  saver.FinishObject();
+  WriteNode(saver, 2, 1, {4, 50});
+  CQVFLoader loader(&saver, nullptr);
+  CScoreObjectList::LoadNotes notes;
+  notes.notedType = kNode;
+  ASSERT_TRUE(list.Load(loader, &notes));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(notes.highestID, 9u);
+  EXPECT_EQ(notes.places, (std::vector<size_t>{0, 2}));
+  CScoreObjectMap byId;
+  list.CreateMap(byId, notes.highestID);
+  EXPECT_EQ(byId.size(), 3u);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(1)}));
+  EXPECT_EQ(At(2)->neighbours, (std::vector<CScoreObject*>{At(0)}));
+}
+
+// Invalid objects go by keys noted before the removal as by keys the
+// removal makes itself; keys that do not match the batch are made afresh.
+TEST_F(Factory, InvalidObjectsGoByKeysNotedBeforehand) {
+  const auto key = [](unsigned int id) { return static_cast<CScoreLoadCheck::Key>(kNode) << 32 | id; };
+  const std::vector<std::vector<CScoreLoadCheck::Key>> cases = {{key(1), key(2), key(3)}, {}, {key(1)}};
+  for (const std::vector<CScoreLoadCheck::Key>& keys : cases) {
+    SCOPED_TRACE(keys.size());
+    CQVFSaver saver("");
+    WriteNode(saver, 1, 1, {});
+    WriteNode(saver, 2, -1, {});
+    WriteNode(saver, 3, 1, {});
+    CQVFLoader loader(&saver, nullptr);
+    CScoreObjectList batch;
+    ASSERT_TRUE(batch.Load(loader));
+    ASSERT_EQ(batch.size(), 3u);
+    CScoreObject* first = batch[0];
+    CScoreObject* last = batch[2];
+    CScoreLoadCheck::RemoveInvalidObjects(batch, keys);
+    EXPECT_EQ(std::vector<CScoreObject*>(batch.begin(), batch.end()), (std::vector<CScoreObject*>{first, nullptr, last}));
+    for (CScoreObject* object : batch) delete object;
+  }
+}
+
 TEST_F(Factory, RenumberingContinuesOrStartsAgain) {
   CScoreIdGenerator generator;
   CIDRecalculator renumber(&generator);
@@ -236,8 +286,9 @@ TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
 }
 
 // Identifiers far beyond the number of objects (a damaged or sparsely
-// numbered stream) connect like close ones; looking up an absent identifier,
-// close or far, enters it with null.
+// numbered stream) connect like close ones; connecting enters no absent
+// identifier, and looking one up with operator[], close or far, enters it
+// with null.
 TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   const unsigned int far = 0xFFFFFFF0u;
   CQVFSaver saver("");
@@ -254,7 +305,11 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(2), At(1)}));
   EXPECT_EQ(At(2)->neighbours, (std::vector<CScoreObject*>{At(0)}));
-  EXPECT_EQ(byId.size(), 5u);
+  EXPECT_EQ(byId.size(), 3u);
+  EXPECT_EQ(byId.Find(3), nullptr);
+  EXPECT_EQ(byId.Find(far + 1), nullptr);
+  EXPECT_EQ(byId.Find(far), At(2));
+  EXPECT_EQ(byId.size(), 3u);
   EXPECT_EQ(byId[3], nullptr);
   EXPECT_EQ(byId[far + 1], nullptr);
   EXPECT_EQ(byId.size(), 5u);
