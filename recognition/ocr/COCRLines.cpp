@@ -35,6 +35,10 @@ const char kPieceMarks[] = "-'()~";
 // union (in its heights) taken for one letter when the pieces stand apart.
 constexpr int kJoinGap = 5;
 constexpr double kJoinWidth = 1.5;
+// The least margin of the union's small letter where one of the pieces is
+// a rejected piece of the full height: a union that reads more weakly was
+// two letters as often as one (an "r" and a rejected "i" read "d").
+constexpr double kHalfRejectedMargin = 1.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
@@ -61,6 +65,25 @@ void ObliqueStrokesAsLetters(CString& t) {
       for (int k = i; k < j; ++k) t.SetAt(k, 'l');
     i = j;
   }
+}
+
+// A movement's number in Roman numerals ("II.", "IV.") is a word of
+// strokes and "V" or "X" with a full stop; the tree reads the plain stroke
+// of a sans-serif "I" as "l" (or, oblique, as "/"), and the word's "ll"
+// keeps the rule of capital I below from it ("lll." for "III."). Such a
+// word of at most four numerals has its strokes read as "I".
+void RomanNumberStrokes(CString& t) {
+  const int n = t.GetLength();
+  if (n < 2 || n > 5 || t.GetAt(n - 1) != '.') return;
+  bool stroke = false;
+  for (int i = 0; i < n - 1; ++i) {
+    const char c = t.GetAt(i);
+    if (std::strchr("lI/VX", c) == nullptr) return;
+    stroke = stroke || c == 'l' || c == '/';
+  }
+  if (!stroke) return;
+  for (int i = 0; i < n - 1; ++i)
+    if (t.GetAt(i) == 'l' || t.GetAt(i) == '/') t.SetAt(i, 'I');
 }
 
 // True when a character h rows tall is of the line's small letters' height
@@ -242,7 +265,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // At most one of them read as a letter of its own, or only stems with
     // a piece between each two (the stems and arches of an "n" or an "m"
     // read "i'i" or "l-)-)"): letters side by side are characters.
-    size_t letters = 0, notStems = 0;
+    size_t letters = 0, notStems = 0, rejected = 0;
     bool neighbours = false, last = false;
     for (size_t i = 0; i < k; ++i) {
       const COCRInfo* other = nullptr;
@@ -253,10 +276,17 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       last = letter;
       if (!letter) continue;
       ++letters;
+      rejected += run[i]->IsBad();
       notStems += !StartsWithOneOf(run[i]->Recognized, "lIi1");
     }
-    if (letters >= k) continue;
-    const bool byShape = widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
+    // A rejected piece of the full height beside a letter may be the other
+    // half of that letter (the right half of a thinned "o" beside its "c",
+    // the stem of an "a" beside its bowl) or a letter of its own (the "l"
+    // of "silent" the tree rejects). It joins only by the margin, and only
+    // where the union reads clearly as a small letter (below).
+    const bool halfRejected = letters >= k && rejected > 0 && letters > rejected;
+    if (letters >= k && !halfRejected) continue;
+    const bool byShape = !halfRejected && widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
     if (!byShape) {
       // One letter's pieces lie mostly in the rows of its tallest piece;
       // an apostrophe beside a small letter ("o'er") lies above it.
@@ -282,6 +312,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    if (halfRejected && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
       COCRInfo alone;
@@ -407,6 +438,14 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "i";
     return;
   }
+  // An apostrophe stands above the small letters; a wedge of their full
+  // height that stands on the base line is the stem and arm of an "r"
+  // (the bold sans-serif "r", thickened, reads "'").
+  if (c.Recognized == "'" && OfTheSmallLettersHeight(line, h) &&
+      std::abs(r.bottom - line.GetBase(cx)) <= 0.15 * h) {
+    c.Recognized = "r";
+    return;
+  }
   // A "d" no taller than the line's small letters has no ascender: it is
   // the one-storey "a" (a bowl with a stem on the right) that the tree
   // sends to the "d".
@@ -509,6 +548,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   if (w.Group < 0) return;
   CString& t = w.Recognized;
   ObliqueStrokesAsLetters(t);
+  RomanNumberStrokes(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');

@@ -380,6 +380,54 @@ TEST(EngineLinesTest, ADOfTheSmallLettersHeightIsAOneStoreyA) {
   }
 }
 
+// A movement's number ("II.", "IV.") whose sans-serif strokes the tree
+// reads "l" or, oblique, "/": a word of at most four strokes, "V" and "X"
+// with a full stop has its strokes read "I". A run of strokes without the
+// stop, or beside other letters or digits, is left to the other rules.
+TEST(EngineLinesTest, StrokesOfARomanNumberWithItsFullStopAreCapitalI) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"lll.", "III. "}, {"ll.", "II. "}, {"//.", "II. "}, {"/.", "I. "}, {"Vll.", "VII. "},
+               {"lX.", "IX. "},   {"lll", "lll "},  {"all.", "all. "}, {"lllll.", "lllll. "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    int left = 10;
+    for (const char* t = c.text; *t; ++t) {
+      const char ch[2] = {*t, 0};
+      if (*t == '.')
+        engine.Characters().push_back(Char(".", left, 125, 5, 5));
+      else if (*t == 'l' || *t == '/' || *t == '1')
+        engine.Characters().push_back(Char(ch, left, 100, 5, 30));
+      else
+        engine.Characters().push_back(Char(ch, left, *t == 'a' ? 110 : 100, 18, *t == 'a' ? 20 : 30));
+      left += (*t == '.' || *t == 'l' || *t == '/' || *t == '1' ? 5 : 18) + 3;
+    }
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.text;
+  }
+}
+
+// An apostrophe stands above the small letters: a "'" of their full height
+// on the base line is an "r" (the thickened bold sans-serif one reads
+// "'"); one of their height but raised, or a short one, stays.
+TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
+  struct Case {
+    int top, height;
+    const char* kept;
+  } cases[] = {{110, 20, "Hered "}, {111, 19, "Hered "}, {100, 10, "He'ed "}, {104, 20, "He'ed "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), Char("'", 48, c.top, 8, c.height),
+                           Char("e", 56, 110, 18, 20), Char("d", 74, 100, 18, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.top << " " << c.height;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << c.top << " " << c.height;
+  }
+}
+
 TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
   struct Case {
     int width;
@@ -730,6 +778,47 @@ TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
   EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
 }
 
+// A thinned and a noisy line whose letters broke into a letter and a
+// rejected piece of the full height: the "o" of "animato" and "Piano" into
+// a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
+// "Himmel" into a stem and a rejected arch ("animatc@ Pianc@ Harp", "Ann*a
+// queei@ think Hi1nn@el night": 30 of their 41 characters right; 38
+// joined). The line stage joins them by the margin where the union reads
+// as a small letter with a margin of at least 1, and leaves apart, in two
+// clean oblique lines, rejected letters beside their neighbours, which a
+// weaker or a capital union would take in ("silent" read "s" and the
+// sharp s, "spring" "spdng").
+TEST(EngineRenderedTextTest, ALetterAndARejectedPieceOfItsHeightJoinWhereTheUnionReadsClearly) {
+  const ReadLines read = ReadFixtureLines("half-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(16 + 25 + 33 + 27, read.characters);
+  EXPECT_GE(read.right, 89);
+  EXPECT_EQ(read.got[0], "animato Piano Harp");
+  EXPECT_NE(read.got[1].find("queen"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find(" si"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("spr"), std::string::npos) << read.got[3];
+}
+
+// Thickened bold sans-serif lines and a clean oblique one: the tree reads
+// the "r" as an apostrophe ("p'aise sta'", "de'") and the strokes of a
+// Roman number as "l" or "/" ("lll.", "//."): 71 of the four lines' 87
+// characters right. The line stage reads an apostrophe of the small
+// letters' height on the base line as the "r", the word stage the strokes
+// of a word of Roman numerals with its full stop as "I" (82 right); the
+// apostrophe of "ev'ry" stays.
+TEST(EngineRenderedTextTest, TheRAndTheRomanNumbersOfSansSerifLinesKeepTheirNames) {
+  const ReadLines read = ReadFixtureLines("sans-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(19 + 21 + 26 + 21, read.characters);
+  EXPECT_GE(read.right, 82);
+  EXPECT_EQ(read.got[0], "Felix III. praise star");
+  EXPECT_NE(read.got[1].find("der star"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("ev'ry"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("with II. praise"), std::string::npos) << read.got[3];
+}
+
 // Thinned and noisy lines whose letters broke with a few columns of paper
 // between their pieces, or into pieces two of which read as letters: the
 // "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
@@ -739,6 +828,8 @@ TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
 // each piece reads as itself, and leaves apart, in two clean lines, an
 // apostrophe beside a small letter ("o'er", whose "'e" reads "b") and
 // three letters side by side ("itt" of the Gothic "little", read "M").
+// Joining a letter and a rejected piece of its height as well (the test
+// above) reads 38 of the 82 right ("03 aus", "DrU", "undpoco").
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -746,7 +837,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 64);
+  EXPECT_GE(read.right, 68);
   EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
