@@ -67,6 +67,30 @@ void ObliqueStrokesAsLetters(CString& t) {
   }
 }
 
+// The tree reads the "l" of some faces as the digit "1" ("s1owly",
+// "F1ute", "ra11."): in a word with no other digit, a run of "1" after a
+// letter and before a small letter, or after a small letter at the end of
+// the word or before its full stop, is a run of "l". A "1" that begins
+// the word ("1st") or stands beside other digits stays.
+void StrokesOfWordsAsLetters(CString& t) {
+  const int n = t.GetLength();
+  if (t.FindOneOf("023456789") >= 0) return;
+  for (int i = 0; i < n;) {
+    if (t.GetAt(i) != '1') {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && t.GetAt(j) == '1') ++j;
+    const unsigned char left = i > 0 ? static_cast<unsigned char>(t.GetAt(i - 1)) : 0;
+    const unsigned char right = j < n ? static_cast<unsigned char>(t.GetAt(j)) : 0;
+    const bool end = right == 0 || (right == '.' && j + 1 == n);
+    if (((left != 0 && std::isalpha(left) && right != 0 && std::islower(right)) || (left != 0 && std::islower(left) && end)))
+      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
+    i = j;
+  }
+}
+
 // A movement's number in Roman numerals ("II.", "IV.") is a word of
 // strokes and "V" or "X" with a full stop; the tree reads the plain stroke
 // of a sans-serif "I" as "l" (or, oblique, as "/"), and the word's "ll"
@@ -94,6 +118,16 @@ bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
   const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
                                            : line.hugeLetterHeight;
   return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
+}
+
+// The small letter a rejected character of a letter's width stands for
+// when it hangs below the base line and the tree named it "g" or "A" (the
+// two-storey "g", which the tree sends to the branch of the "A": no
+// capital descends), or "y" or "Y"; 0 for any other name.
+char DescendingLetter(const CString& name) {
+  if (name == "g" || name == "_A") return 'g';
+  if (name == "y" || name == "_Y") return 'y';
+  return 0;
 }
 
 }  // namespace
@@ -413,7 +447,11 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       c.Recognized = "~";
     else if (w >= 1.5 * line.avgCharWidth)
       c.Recognized = "*";
-    else if (line.IsUnderLine(c))
+    else if (line.IsUnderLine(c) && DescendingLetter(c.Alternative) != 0) {
+      c.Recognized = CString(DescendingLetter(c.Alternative), 1);
+      c.Alternative = "";
+      c.Group = 1;
+    } else if (line.IsUnderLine(c))
       c.Recognized = "$";
     else if (line.IsBigLetter(c))
       c.Recognized = "^";
@@ -549,6 +587,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   CString& t = w.Recognized;
   ObliqueStrokesAsLetters(t);
   RomanNumberStrokes(t);
+  StrokesOfWordsAsLetters(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');

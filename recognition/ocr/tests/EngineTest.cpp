@@ -337,6 +337,24 @@ TEST(EngineLinesTest, SlashesBesideSmallLettersAreTheLOfAnObliqueFace) {
   }
 }
 
+// Some faces' "l" the tree reads as the digit "1": in a word with no other
+// digit, ones after a letter and before a small letter, or after a small
+// letter at the word's end or before its full stop, are the word's "l".
+TEST(EngineLinesTest, OnesBesideSmallLettersAreTheLOfTheirWord) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"s1owly", "slowly"}, {"ra11", "rall"}, {"a1", "al"}, {"C1ara", "Clara"}, {"1st", "1st"},
+               {"21st", "21st"},     {"a19na", "a19na"}, {"C1", "C1"}, {"11", "11"}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = Word(c.text, 10);
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
+  }
+}
+
 TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
   // "Himmel" with the dot of the i lost: capitals and ascenders 30 high,
   // small letters 20, all on base 130.
@@ -428,6 +446,28 @@ TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
     ASSERT_EQ(engine.LineResults().size(), 1u) << c.top << " " << c.height;
     EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
         << c.top << " " << c.height;
+  }
+}
+
+// A rejected character of a letter's width that hangs below the base line
+// is the small letter with a descender the tree named: "g" or "A" (no
+// capital descends) a "g", "y" or "Y" a "y". Any other name, or the same
+// names on the base line, keep their marks ("$", "^").
+TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTreeNamed) {
+  struct Case {
+    const char* name;
+    int top;
+    const char* kept;
+  } cases[] = {{"_A", 110, "Heg "}, {"g", 110, "Heg "},  {"_Y", 110, "Hey "}, {"y", 110, "Hey "},
+               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    COCRInfo rejected = Char("*", 48, c.top, 18, 30, -1);
+    rejected.Alternative = c.name;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), rejected};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.name << c.top;
   }
 }
 
@@ -732,9 +772,12 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // tree rejects whole and names "r", is cut into a rejected piece and an "a"
 // ("Guita@a", 210 right) unless the blob keeps the letter the tree named;
 // the "l" of the oblique "Emily", read "/", is one more (212 without), and
-// the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213).
+// the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
+// the "g" of "Hughes", rejected and named "A" by the tree, which the line
+// stage reads as the "g" it is by its descender, one more (216; 215 with
+// the mark "$" in its place).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 215;  // 97.73 %
+  const int kRecordedCharacters = 220, kRecordedRight = 216;  // 98.18 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -820,6 +863,38 @@ TEST(EngineRenderedTextTest, TheRAndTheRomanNumbersOfSansSerifLinesKeepTheirName
   EXPECT_NE(read.got[1].find("der star"), std::string::npos) << read.got[1];
   EXPECT_NE(read.got[2].find("v'ry"), std::string::npos) << read.got[2];
   EXPECT_NE(read.got[3].find("with II. praise"), std::string::npos) << read.got[3];
+}
+
+// A noisy and a rotated serif line whose "l" the tree reads as the digit
+// "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of the three
+// lines' 59 characters right; 57 with the word's "l"); the "1st" of a
+// rotated line stays.
+TEST(EngineRenderedTextTest, OnesInWordsOfLettersAreTheirL) {
+  const ReadLines read = ReadFixtureLines("one-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(17 + 28 + 14, read.characters);
+  EXPECT_GE(read.right, 57);
+  EXPECT_NE(read.got[0].find("al "), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[0].find("rall."), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("Flute"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("1st"), std::string::npos) << read.got[2];
+}
+
+// Lines whose two-storey "g" the tree rejects while naming it "g" or "A",
+// and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f allin$
+// arran$ed Tutti heart mornin$", "hills s^$ Lcr$o": 55 of their 64
+// characters right); the line stage reads them by their descenders (62).
+TEST(EngineRenderedTextTest, RejectedLettersBelowTheBaseKeepTheDescendingLetterTheTreeNamed) {
+  const ReadLines read = ReadFixtureLines("descender-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(19 + 32 + 13, read.characters);
+  EXPECT_GE(read.right, 62);
+  EXPECT_NE(read.got[0].find("go nicht great"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("arranged"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[1].find("morning"), std::string::npos) << read.got[1];
+  for (const std::string& got : read.got) EXPECT_EQ(got.find('$'), std::string::npos) << got;
 }
 
 // Thinned and noisy lines whose letters broke with a few columns of paper

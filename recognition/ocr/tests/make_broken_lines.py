@@ -52,6 +52,10 @@ SETS = {
                    ("C059-Italic", 12, 2, "clean"), ("NimbusSans-Italic", 8, 2, "clean")],
     "sans-lines": [("NimbusSans-Bold", 10, 1, "thick"), ("NimbusSans-Bold", 8, 9, "thick"),
                    ("NimbusSans-Bold", 12, 3, "thick"), ("NimbusSans-Italic", 16, 8, "clean")],
+    "one-lines": [("C059-Bold", 16, 5, "noise"), ("NimbusRoman-Regular", 10, 9, "rotate"),
+                  ("C059-Bold", 16, 9, "rotate")],
+    "descender-lines": [("C059-Roman", 12, 4, "clean"), ("C059-Bold", 24, 9, "thick"),
+                        ("URWGothic-Book", 8, 0, "clean")],
 }
 
 
