@@ -130,6 +130,18 @@ char DescendingLetter(const CString& name) {
   return 0;
 }
 
+// True when c is no taller and no wider than 0.3 of the line's mean letter
+// height, about square (its width 0.6 to 1.6 times its height), stands on
+// the base line (within 1.5 rows, or 0.15 of its height) and was too small
+// for the tree or named a full stop by it (the pieces of a broken letter
+// are named letters or other marks).
+bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
+  const int w = c.Rect.Width(), h = c.Rect.Height();
+  if (h < 2 || h > 0.3 * line.avgCharHeight || w > 0.3 * line.avgCharHeight || w < 0.6 * h || w > 1.6 * h) return false;
+  if (std::abs(c.Rect.bottom - line.GetBase(c.Rect.CenterPoint().x)) > std::max(1.5, 0.15 * h)) return false;
+  return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
+}
+
 }  // namespace
 
 void COCR::PostRecognition() {
@@ -527,6 +539,13 @@ void COCR::JoinWords() {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
     int cx = c.Rect.CenterPoint().x;
+    // A speck too small for the tree, or one it named a full stop, that
+    // stands on the base line is a full stop the blob stage rejected.
+    if (c.IsBad() && IsFullStop(*line, c)) {
+      c.Recognized = ".";
+      c.Alternative = "";
+      c.Group = 1;
+    }
     if (c.IsBad()) {
       if (c.Alternative.FindOneOf("l19y5") >= 0 && c.Rect.right > word.Rect.right && h <= 0.8 * line->avgCharHeight &&
           c.Rect.bottom > line->GetBase(cx) + 0.3 * h) {

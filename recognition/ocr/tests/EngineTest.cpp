@@ -471,6 +471,32 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
   }
 }
 
+// A rejected speck on the base line, about square and at most 0.3 of the
+// letters' height, that the tree could not read or named a full stop, is a
+// full stop; raised, named a letter or a mark, or long, it is dropped as
+// before.
+TEST(EngineLinesTest, ARejectedSpeckOnTheBaseIsAFullStop) {
+  struct Case {
+    const char* name;
+    int top, w, h;
+    const char* kept;
+  } cases[] = {{"", 125, 5, 5, "Op He. "}, {".", 126, 4, 4, "Op He. "}, {"sd", 125, 5, 5, "Op He. "},
+               {"", 118, 5, 5, "Op He "},  {"x", 125, 5, 5, "Op He "},  {"sa", 125, 5, 5, "Op He "},
+               {"", 120, 4, 10, "Op He "}};
+  for (const Case& c : cases) {
+    // Letters 2 columns apart, the words 20: the speck 2 columns after "e".
+    COCR engine;
+    COCRInfo speck = Char("*", 86, c.top, c.w, c.h, -1);
+    speck.Alternative = c.name;
+    engine.Characters() = {Char("O", 0, 100, 15, 30), Char("p", 17, 110, 15, 28), Char("H", 52, 100, 15, 30),
+                           Char("e", 69, 110, 15, 20), speck};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << "\"" << c.name << "\" " << c.top << " " << c.w << "x" << c.h;
+  }
+}
+
 TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
   struct Case {
     int width;
@@ -895,6 +921,22 @@ TEST(EngineRenderedTextTest, RejectedLettersBelowTheBaseKeepTheDescendingLetterT
   EXPECT_NE(read.got[1].find("arranged"), std::string::npos) << read.got[1];
   EXPECT_NE(read.got[1].find("morning"), std::string::npos) << read.got[1];
   for (const std::string& got : read.got) EXPECT_EQ(got.find('$'), std::string::npos) << got;
+}
+
+// Lines whose full stops the blob stage rejects as too small for the tree
+// ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of their 71 characters
+// right): the word stage reads them as the full stops on the base line
+// (71).
+TEST(EngineRenderedTextTest, RejectedSpecksOnTheBaseAreFullStops) {
+  const ReadLines read = ReadFixtureLines("stop-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(16 + 11 + 28 + 16, read.characters);
+  EXPECT_GE(read.right, 71);
+  EXPECT_EQ(read.got[0], "3. Oboe espressivo");
+  EXPECT_EQ(read.got[1], "1. 16 Fugue 1.");
+  EXPECT_NE(read.got[2].find("III. Dal"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("D.S."), std::string::npos) << read.got[3];
 }
 
 // Thinned and noisy lines whose letters broke with a few columns of paper

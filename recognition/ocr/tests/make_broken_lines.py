@@ -56,6 +56,8 @@ SETS = {
                   ("C059-Bold", 16, 9, "rotate")],
     "descender-lines": [("C059-Roman", 12, 4, "clean"), ("C059-Bold", 24, 9, "thick"),
                         ("URWGothic-Book", 8, 0, "clean")],
+    "stop-lines": [("C059-Roman", 8, 2, "clean"), ("NimbusSans-Italic", 12, 2, "clean"),
+                   ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
 }
 
 
