@@ -497,11 +497,14 @@ TEST(EngineLinesTest, ARejectedSpeckOnTheBaseIsAFullStop) {
   }
 }
 
-TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
+// The foot of an "L" makes it at least half as wide as it is tall: one
+// narrower than five twelfths of its height is an "l" (30 high: 12 columns
+// or fewer).
+TEST(EngineLinesTest, AnLNarrowerThanFiveTwelfthsOfItsHeightIsAnL) {
   struct Case {
     int width;
     const char* kept;
-  } cases[] = {{6, "Hall "}, {9, "Hall "}, {10, "HaLl "}, {18, "HaLl "}};
+  } cases[] = {{6, "Hall "}, {9, "Hall "}, {12, "Hall "}, {13, "HaLl "}, {18, "HaLl "}};
   for (const Case& c : cases) {
     COCR engine;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("a", 30, 110, 18, 20), Char("L", 48, 100, c.width, 30),
@@ -937,6 +940,20 @@ TEST(EngineRenderedTextTest, RejectedSpecksOnTheBaseAreFullStops) {
   EXPECT_EQ(read.got[1], "1. 16 Fugue 1.");
   EXPECT_NE(read.got[2].find("III. Dal"), std::string::npos) << read.got[2];
   EXPECT_NE(read.got[3].find("D.S."), std::string::npos) << read.got[3];
+}
+
+// Clean oblique serif lines whose slanted "l" the tree reads "L" ("raLL.
+// VioLa 8 Liebe", "Lemo Leise": 39 of their 46 characters right; 43 with
+// the "L" too narrow for its foot read "l"); the capitals of "Liebe" and
+// "Lento" stay.
+TEST(EngineRenderedTextTest, ASlantedLWithoutTheWidthOfAFootIsAnL) {
+  const ReadLines read = ReadFixtureLines("foot-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(2u, read.got.size());
+  EXPECT_EQ(16 + 30, read.characters);
+  EXPECT_GE(read.right, 43);
+  EXPECT_EQ(read.got[0], "rall. Viola 8 Liebe");
+  EXPECT_NE(read.got[1].find("Music Lemo leise"), std::string::npos) << read.got[1];
 }
 
 // Thinned and noisy lines whose letters broke with a few columns of paper

@@ -58,6 +58,7 @@ SETS = {
                         ("URWGothic-Book", 8, 0, "clean")],
     "stop-lines": [("C059-Roman", 8, 2, "clean"), ("NimbusSans-Italic", 12, 2, "clean"),
                    ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
+    "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
 }
 
 
