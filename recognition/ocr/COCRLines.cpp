@@ -35,6 +35,10 @@ const char kPieceMarks[] = "-'()~";
 // union (in its heights) taken for one letter when the pieces stand apart.
 constexpr int kJoinGap = 5;
 constexpr double kJoinWidth = 1.5;
+// The least margin of the union's small letter where one of the pieces is
+// a rejected piece of the full height: a union that reads more weakly was
+// two letters as often as one (an "r" and a rejected "i" read "d").
+constexpr double kHalfRejectedMargin = 1.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
@@ -63,6 +67,49 @@ void ObliqueStrokesAsLetters(CString& t) {
   }
 }
 
+// The tree reads the "l" of some faces as the digit "1" ("s1owly",
+// "F1ute", "ra11."): in a word with no other digit, a run of "1" after a
+// letter and before a small letter, or after a small letter at the end of
+// the word or before its full stop, is a run of "l". A "1" that begins
+// the word ("1st") or stands beside other digits stays.
+void StrokesOfWordsAsLetters(CString& t) {
+  const int n = t.GetLength();
+  if (t.FindOneOf("023456789") >= 0) return;
+  for (int i = 0; i < n;) {
+    if (t.GetAt(i) != '1') {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && t.GetAt(j) == '1') ++j;
+    const unsigned char left = i > 0 ? static_cast<unsigned char>(t.GetAt(i - 1)) : 0;
+    const unsigned char right = j < n ? static_cast<unsigned char>(t.GetAt(j)) : 0;
+    const bool end = right == 0 || (right == '.' && j + 1 == n);
+    if (((left != 0 && std::isalpha(left) && right != 0 && std::islower(right)) || (left != 0 && std::islower(left) && end)))
+      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
+    i = j;
+  }
+}
+
+// A movement's number in Roman numerals ("II.", "IV.") is a word of
+// strokes and "V" or "X" with a full stop; the tree reads the plain stroke
+// of a sans-serif "I" as "l" (or, oblique, as "/"), and the word's "ll"
+// keeps the rule of capital I below from it ("lll." for "III."). Such a
+// word of at most four numerals has its strokes read as "I".
+void RomanNumberStrokes(CString& t) {
+  const int n = t.GetLength();
+  if (n < 2 || n > 5 || t.GetAt(n - 1) != '.') return;
+  bool stroke = false;
+  for (int i = 0; i < n - 1; ++i) {
+    const char c = t.GetAt(i);
+    if (std::strchr("lI/VX", c) == nullptr) return;
+    stroke = stroke || c == 'l' || c == '/';
+  }
+  if (!stroke) return;
+  for (int i = 0; i < n - 1; ++i)
+    if (t.GetAt(i) == 'l' || t.GetAt(i) == '/') t.SetAt(i, 'I');
+}
+
 // True when a character h rows tall is of the line's small letters' height
 // in a line that shows its ascenders or capitals clearly taller than them.
 bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
@@ -71,6 +118,28 @@ bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
   const double tall = line.nBigLetters > 0 ? static_cast<double>(line.probBigLettersHeight) / line.nBigLetters
                                            : line.hugeLetterHeight;
   return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
+}
+
+// The small letter a rejected character of a letter's width stands for
+// when it hangs below the base line and the tree named it "g" or "A" (the
+// two-storey "g", which the tree sends to the branch of the "A": no
+// capital descends), or "y" or "Y"; 0 for any other name.
+char DescendingLetter(const CString& name) {
+  if (name == "g" || name == "_A") return 'g';
+  if (name == "y" || name == "_Y") return 'y';
+  return 0;
+}
+
+// True when c is no taller and no wider than 0.3 of the line's mean letter
+// height, about square (its width 0.6 to 1.6 times its height), stands on
+// the base line (within 1.5 rows, or 0.15 of its height) and was too small
+// for the tree or named a full stop by it (the pieces of a broken letter
+// are named letters or other marks).
+bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
+  const int w = c.Rect.Width(), h = c.Rect.Height();
+  if (h < 2 || h > 0.3 * line.avgCharHeight || w > 0.3 * line.avgCharHeight || w < 0.6 * h || w > 1.6 * h) return false;
+  if (std::abs(c.Rect.bottom - line.GetBase(c.Rect.CenterPoint().x)) > std::max(1.5, 0.15 * h)) return false;
+  return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
 }
 
 }  // namespace
@@ -242,7 +311,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // At most one of them read as a letter of its own, or only stems with
     // a piece between each two (the stems and arches of an "n" or an "m"
     // read "i'i" or "l-)-)"): letters side by side are characters.
-    size_t letters = 0, notStems = 0;
+    size_t letters = 0, notStems = 0, rejected = 0;
     bool neighbours = false, last = false;
     for (size_t i = 0; i < k; ++i) {
       const COCRInfo* other = nullptr;
@@ -253,10 +322,17 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       last = letter;
       if (!letter) continue;
       ++letters;
+      rejected += run[i]->IsBad();
       notStems += !StartsWithOneOf(run[i]->Recognized, "lIi1");
     }
-    if (letters >= k) continue;
-    const bool byShape = widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
+    // A rejected piece of the full height beside a letter may be the other
+    // half of that letter (the right half of a thinned "o" beside its "c",
+    // the stem of an "a" beside its bowl) or a letter of its own (the "l"
+    // of "silent" the tree rejects). It joins only by the margin, and only
+    // where the union reads clearly as a small letter (below).
+    const bool halfRejected = letters >= k && rejected > 0 && letters > rejected;
+    if (letters >= k && !halfRejected) continue;
+    const bool byShape = !halfRejected && widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
     if (!byShape) {
       // One letter's pieces lie mostly in the rows of its tallest piece;
       // an apostrophe beside a small letter ("o'er") lies above it.
@@ -282,6 +358,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    if (halfRejected && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
       COCRInfo alone;
@@ -382,7 +459,11 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       c.Recognized = "~";
     else if (w >= 1.5 * line.avgCharWidth)
       c.Recognized = "*";
-    else if (line.IsUnderLine(c))
+    else if (line.IsUnderLine(c) && DescendingLetter(c.Alternative) != 0) {
+      c.Recognized = CString(DescendingLetter(c.Alternative), 1);
+      c.Alternative = "";
+      c.Group = 1;
+    } else if (line.IsUnderLine(c))
       c.Recognized = "$";
     else if (line.IsBigLetter(c))
       c.Recognized = "^";
@@ -407,6 +488,14 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "i";
     return;
   }
+  // An apostrophe stands above the small letters; a wedge of their full
+  // height that stands on the base line is the stem and arm of an "r"
+  // (the bold sans-serif "r", thickened, reads "'").
+  if (c.Recognized == "'" && OfTheSmallLettersHeight(line, h) &&
+      std::abs(r.bottom - line.GetBase(cx)) <= 0.15 * h) {
+    c.Recognized = "r";
+    return;
+  }
   // A "d" no taller than the line's small letters has no ascender: it is
   // the one-storey "a" (a bowl with a stem on the right) that the tree
   // sends to the "d".
@@ -414,9 +503,11 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "a";
     return;
   }
-  // The foot of an "L" makes it at least a third as wide as it is tall: a
-  // narrower one is an "l" with a serif.
-  if (c.Recognized == "L" && 3 * r.Width() < h) c.Recognized = "l";
+  // The foot of an "L" makes it at least half as wide as it is tall (0.50
+  // to 0.69 in the held-out faces): one narrower than five twelfths of its
+  // height is an "l" with a serif, or the slanted one of an oblique face
+  // (0.32 to 0.37).
+  if (c.Recognized == "L" && 12 * r.Width() < 5 * h) c.Recognized = "l";
   if (c.Recognized.FindOneOf("QWERTYUIOPASDFGHJKLZXCVBNMqtypdfghklb") >= 0) {
     int m = line.nBigLetters >= 2 ? line.probBigLettersHeight / line.nBigLetters : line.hugeLetterHeight;
     if (std::ceil(2.0 * m / 3.0) >= h &&
@@ -450,6 +541,13 @@ void COCR::JoinWords() {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
     int cx = c.Rect.CenterPoint().x;
+    // A speck too small for the tree, or one it named a full stop, that
+    // stands on the base line is a full stop the blob stage rejected.
+    if (c.IsBad() && IsFullStop(*line, c)) {
+      c.Recognized = ".";
+      c.Alternative = "";
+      c.Group = 1;
+    }
     if (c.IsBad()) {
       if (c.Alternative.FindOneOf("l19y5") >= 0 && c.Rect.right > word.Rect.right && h <= 0.8 * line->avgCharHeight &&
           c.Rect.bottom > line->GetBase(cx) + 0.3 * h) {
@@ -509,6 +607,8 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   if (w.Group < 0) return;
   CString& t = w.Recognized;
   ObliqueStrokesAsLetters(t);
+  RomanNumberStrokes(t);
+  StrokesOfWordsAsLetters(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');

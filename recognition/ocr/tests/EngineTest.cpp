@@ -337,6 +337,24 @@ TEST(EngineLinesTest, SlashesBesideSmallLettersAreTheLOfAnObliqueFace) {
   }
 }
 
+// Some faces' "l" the tree reads as the digit "1": in a word with no other
+// digit, ones after a letter and before a small letter, or after a small
+// letter at the word's end or before its full stop, are the word's "l".
+TEST(EngineLinesTest, OnesBesideSmallLettersAreTheLOfTheirWord) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"s1owly", "slowly"}, {"ra11", "rall"}, {"a1", "al"}, {"C1ara", "Clara"}, {"1st", "1st"},
+               {"21st", "21st"},     {"a19na", "a19na"}, {"C1", "C1"}, {"11", "11"}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = Word(c.text, 10);
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
+  }
+}
+
 TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
   // "Himmel" with the dot of the i lost: capitals and ascenders 30 high,
   // small letters 20, all on base 130.
@@ -380,11 +398,113 @@ TEST(EngineLinesTest, ADOfTheSmallLettersHeightIsAOneStoreyA) {
   }
 }
 
-TEST(EngineLinesTest, AnLNarrowerThanAThirdOfItsHeightIsAnL) {
+// A movement's number ("II.", "IV.") whose sans-serif strokes the tree
+// reads "l" or, oblique, "/": a word of at most four strokes, "V" and "X"
+// with a full stop has its strokes read "I". A run of strokes without the
+// stop, or beside other letters or digits, is left to the other rules.
+TEST(EngineLinesTest, StrokesOfARomanNumberWithItsFullStopAreCapitalI) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"lll.", "Op III. "}, {"ll.", "Op II. "}, {"//.", "Op II. "},  {"/.", "Op I. "},
+               {"Vll.", "Op VII. "}, {"lX.", "Op IX. "},  {"lll", "Op lll "},   {"all.", "Op all. "},
+               {"lllll.", "Op lllll. "}};
+  for (const Case& c : cases) {
+    // "Op" and, a word's gap to its right, the number: strokes 5 wide and
+    // letters 18 wide side by side, 30 high on base 130, the stop 5 x 5.
+    COCR engine;
+    engine.Characters() = {Char("O", 10, 100, 18, 30), Char("p", 28, 110, 18, 28)};
+    int left = 66;
+    for (const char* t = c.text; *t; ++t) {
+      const char ch[2] = {*t, 0};
+      const bool narrow = *t == '.' || *t == 'l' || *t == '/';
+      if (*t == '.')
+        engine.Characters().push_back(Char(".", left, 125, 5, 5));
+      else
+        engine.Characters().push_back(Char(ch, left, *t == 'a' ? 110 : 100, narrow ? 5 : 18, *t == 'a' ? 20 : 30));
+      left += narrow ? 5 : 18;
+    }
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.text;
+  }
+}
+
+// An apostrophe stands above the small letters: a "'" of their full height
+// on the base line is an "r" (the thickened bold sans-serif one reads
+// "'"); one of their height but raised, or a short one, stays.
+TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
+  struct Case {
+    int top, height;
+    const char* kept;
+  } cases[] = {{110, 20, "Hered "}, {111, 19, "Hered "}, {100, 10, "He'ed "}, {104, 20, "He'ed "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), Char("'", 48, c.top, 8, c.height),
+                           Char("e", 56, 110, 18, 20), Char("d", 74, 100, 18, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.top << " " << c.height;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << c.top << " " << c.height;
+  }
+}
+
+// A rejected character of a letter's width that hangs below the base line
+// is the small letter with a descender the tree named: "g" or "A" (no
+// capital descends) a "g", "y" or "Y" a "y". Any other name, or the same
+// names on the base line, keep their marks ("$", "^").
+TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTreeNamed) {
+  struct Case {
+    const char* name;
+    int top;
+    const char* kept;
+  } cases[] = {{"_A", 110, "Heg "}, {"g", 110, "Heg "},  {"_Y", 110, "Hey "}, {"y", 110, "Hey "},
+               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    COCRInfo rejected = Char("*", 48, c.top, 18, 30, -1);
+    rejected.Alternative = c.name;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), rejected};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.name << c.top;
+  }
+}
+
+// A rejected speck on the base line, about square and at most 0.3 of the
+// letters' height, that the tree could not read or named a full stop, is a
+// full stop; raised, named a letter or a mark, or long, it is dropped as
+// before.
+TEST(EngineLinesTest, ARejectedSpeckOnTheBaseIsAFullStop) {
+  struct Case {
+    const char* name;
+    int top, w, h;
+    const char* kept;
+  } cases[] = {{"", 125, 5, 5, "Op He. "}, {".", 126, 4, 4, "Op He. "}, {"sd", 125, 5, 5, "Op He. "},
+               {"", 118, 5, 5, "Op He "},  {"x", 125, 5, 5, "Op He "},  {"sa", 125, 5, 5, "Op He "},
+               {"", 120, 4, 10, "Op He "}};
+  for (const Case& c : cases) {
+    // Letters 2 columns apart, the words 20: the speck 2 columns after "e".
+    COCR engine;
+    COCRInfo speck = Char("*", 86, c.top, c.w, c.h, -1);
+    speck.Alternative = c.name;
+    engine.Characters() = {Char("O", 0, 100, 15, 30), Char("p", 17, 110, 15, 28), Char("H", 52, 100, 15, 30),
+                           Char("e", 69, 110, 15, 20), speck};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << "\"" << c.name << "\" " << c.top << " " << c.w << "x" << c.h;
+  }
+}
+
+// The foot of an "L" makes it at least half as wide as it is tall: one
+// narrower than five twelfths of its height is an "l" (30 high: 12 columns
+// or fewer).
+TEST(EngineLinesTest, AnLNarrowerThanFiveTwelfthsOfItsHeightIsAnL) {
   struct Case {
     int width;
     const char* kept;
-  } cases[] = {{6, "Hall "}, {9, "Hall "}, {10, "HaLl "}, {18, "HaLl "}};
+  } cases[] = {{6, "Hall "}, {9, "Hall "}, {12, "Hall "}, {13, "HaLl "}, {18, "HaLl "}};
   for (const Case& c : cases) {
     COCR engine;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("a", 30, 110, 18, 20), Char("L", 48, 100, c.width, 30),
@@ -681,9 +801,12 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // tree rejects whole and names "r", is cut into a rejected piece and an "a"
 // ("Guita@a", 210 right) unless the blob keeps the letter the tree named;
 // the "l" of the oblique "Emily", read "/", is one more (212 without), and
-// the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213).
+// the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
+// the "g" of "Hughes", rejected and named "A" by the tree, which the line
+// stage reads as the "g" it is by its descender, one more (216; 215 with
+// the mark "$" in its place).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 215;  // 97.73 %
+  const int kRecordedCharacters = 220, kRecordedRight = 216;  // 98.18 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -730,6 +853,109 @@ TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
   EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
 }
 
+// A thinned and a noisy line whose letters broke into a letter and a
+// rejected piece of the full height: the "o" of "animato" and "Piano" into
+// a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
+// "Himmel" into a stem and a rejected arch ("animatc@ Pianc@ Harp", "Ann*a
+// queei@ think Hi1nn@el night": 30 of their 41 characters right; 38
+// joined). The line stage joins them by the margin where the union reads
+// as a small letter with a margin of at least 1, and leaves apart, in two
+// clean oblique lines, rejected letters beside their neighbours, which a
+// weaker or a capital union would take in ("silent" read "s" and the
+// sharp s, "spring" "spdng").
+TEST(EngineRenderedTextTest, ALetterAndARejectedPieceOfItsHeightJoinWhereTheUnionReadsClearly) {
+  const ReadLines read = ReadFixtureLines("half-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(16 + 25 + 33 + 27, read.characters);
+  EXPECT_GE(read.right, 89);
+  EXPECT_EQ(read.got[0], "animato Piano Harp");
+  EXPECT_NE(read.got[1].find("queen"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find(" si"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("spr"), std::string::npos) << read.got[3];
+}
+
+// Thickened bold sans-serif lines and a clean oblique one: the tree reads
+// the "r" as an apostrophe ("p'aise sta'", "de'") and the strokes of a
+// Roman number as "l" or "/" ("lll.", "//."): 71 of the four lines' 87
+// characters right. The line stage reads an apostrophe of the small
+// letters' height on the base line as the "r", the word stage the strokes
+// of a word of Roman numerals with its full stop as "I" (82 right); the
+// apostrophe of "ev'ry" (read "@?v'ry") stays.
+TEST(EngineRenderedTextTest, TheRAndTheRomanNumbersOfSansSerifLinesKeepTheirNames) {
+  const ReadLines read = ReadFixtureLines("sans-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(19 + 21 + 26 + 21, read.characters);
+  EXPECT_GE(read.right, 82);
+  EXPECT_EQ(read.got[0], "Felix III. praise star");
+  EXPECT_NE(read.got[1].find("der star"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("v'ry"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("with II. praise"), std::string::npos) << read.got[3];
+}
+
+// A noisy and a rotated serif line whose "l" the tree reads as the digit
+// "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of the three
+// lines' 59 characters right; 57 with the word's "l"); the "1st" of a
+// rotated line stays.
+TEST(EngineRenderedTextTest, OnesInWordsOfLettersAreTheirL) {
+  const ReadLines read = ReadFixtureLines("one-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(17 + 28 + 14, read.characters);
+  EXPECT_GE(read.right, 57);
+  EXPECT_NE(read.got[0].find("al "), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[0].find("rall."), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("Flute"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("1st"), std::string::npos) << read.got[2];
+}
+
+// Lines whose two-storey "g" the tree rejects while naming it "g" or "A",
+// and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f allin$
+// arran$ed Tutti heart mornin$", "hills s^$ Lcr$o": 55 of their 64
+// characters right); the line stage reads them by their descenders (62).
+TEST(EngineRenderedTextTest, RejectedLettersBelowTheBaseKeepTheDescendingLetterTheTreeNamed) {
+  const ReadLines read = ReadFixtureLines("descender-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(3u, read.got.size());
+  EXPECT_EQ(19 + 32 + 13, read.characters);
+  EXPECT_GE(read.right, 62);
+  EXPECT_NE(read.got[0].find("go nicht great"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[1].find("arranged"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[1].find("morning"), std::string::npos) << read.got[1];
+  for (const std::string& got : read.got) EXPECT_EQ(got.find('$'), std::string::npos) << got;
+}
+
+// Lines whose full stops the blob stage rejects as too small for the tree
+// ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of their 71 characters
+// right): the word stage reads them as the full stops on the base line
+// (71).
+TEST(EngineRenderedTextTest, RejectedSpecksOnTheBaseAreFullStops) {
+  const ReadLines read = ReadFixtureLines("stop-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(4u, read.got.size());
+  EXPECT_EQ(16 + 11 + 28 + 16, read.characters);
+  EXPECT_GE(read.right, 71);
+  EXPECT_EQ(read.got[0], "3. Oboe espressivo");
+  EXPECT_EQ(read.got[1], "1. 16 Fugue 1.");
+  EXPECT_NE(read.got[2].find("III. Dal"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[3].find("D.S."), std::string::npos) << read.got[3];
+}
+
+// Clean oblique serif lines whose slanted "l" the tree reads "L" ("raLL.
+// VioLa 8 Liebe", "Lemo Leise": 39 of their 46 characters right; 43 with
+// the "L" too narrow for its foot read "l"); the capitals of "Liebe" and
+// "Lento" stay.
+TEST(EngineRenderedTextTest, ASlantedLWithoutTheWidthOfAFootIsAnL) {
+  const ReadLines read = ReadFixtureLines("foot-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(2u, read.got.size());
+  EXPECT_EQ(16 + 30, read.characters);
+  EXPECT_GE(read.right, 43);
+  EXPECT_EQ(read.got[0], "rall. Viola 8 Liebe");
+  EXPECT_NE(read.got[1].find("Music Lemo leise"), std::string::npos) << read.got[1];
+}
+
 // Thinned and noisy lines whose letters broke with a few columns of paper
 // between their pieces, or into pieces two of which read as letters: the
 // "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
@@ -739,6 +965,8 @@ TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
 // each piece reads as itself, and leaves apart, in two clean lines, an
 // apostrophe beside a small letter ("o'er", whose "'e" reads "b") and
 // three letters side by side ("itt" of the Gothic "little", read "M").
+// Joining a letter and a rejected piece of its height as well (the test
+// above) reads 38 of the 82 right ("03 aus", "DrU", "undpoco").
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -746,7 +974,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 64);
+  EXPECT_GE(read.right, 68);
   EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];

@@ -17,6 +17,16 @@ fonts-urw-base35 that training never draws):
   tree rejects whole and the cut reads as strokes ("l(i") or as a bowl and
   a stem ("ct"), the letter the engine keeps ("arranged", "animato",
   "Taylor and tranquillo").
+- data/half-lines: a thinned and a noisy line whose letters broke into a
+  letter and a rejected piece of the full height (the "o" of "animato" and
+  "Piano" into a "c" and the rest of its bowl, the "n" of "queen" and the
+  "m" of "Himmel"), which the engine joins where the union reads clearly
+  as a small letter, and two clean oblique lines whose rejected letters
+  must stay apart from their neighbours ("silent", "spring").
+- data/sans-lines: three thickened bold sans-serif lines and a clean
+  oblique one whose "r" the tree reads as an apostrophe ("star", "der",
+  "praise") and the strokes of whose Roman numbers as "l" or "/" ("III.",
+  "II."), beside an apostrophe that stays ("ev'ry").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -38,6 +48,17 @@ SETS = {
                     ("NimbusRoman-Regular", 10, 6, "clean"), ("URWGothic-Book", 10, 8, "clean")],
     "stroke-lines": [("NimbusRoman-Italic", 16, 4, "clean"), ("NimbusRoman-Italic", 16, 2, "clean"),
                      ("C059-Italic", 24, 6, "clean")],
+    "half-lines": [("C059-Bold", 10, 5, "thin"), ("NimbusRoman-Regular", 10, 7, "noise"),
+                   ("C059-Italic", 12, 2, "clean"), ("NimbusSans-Italic", 8, 2, "clean")],
+    "sans-lines": [("NimbusSans-Bold", 10, 1, "thick"), ("NimbusSans-Bold", 8, 9, "thick"),
+                   ("NimbusSans-Bold", 12, 3, "thick"), ("NimbusSans-Italic", 16, 8, "clean")],
+    "one-lines": [("C059-Bold", 16, 5, "noise"), ("NimbusRoman-Regular", 10, 9, "rotate"),
+                  ("C059-Bold", 16, 9, "rotate")],
+    "descender-lines": [("C059-Roman", 12, 4, "clean"), ("C059-Bold", 24, 9, "thick"),
+                        ("URWGothic-Book", 8, 0, "clean")],
+    "stop-lines": [("C059-Roman", 8, 2, "clean"), ("NimbusSans-Italic", 12, 2, "clean"),
+                   ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
+    "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
 }
 
 
