@@ -38,6 +38,23 @@ SKIP = ("MathTeX", "ExtraLight")
 # digits of a shape no text face has. Only its digits are drawn.
 MUSIC_FONT_GLOB = "/usr/share/lilypond/*/fonts/otf/emmentaler-20.otf"
 MUSIC_DIGITS = "1234567890"
+# Faces that draw shapes the text faces above draw seldom or not at all: the
+# one-storey "a" (a round bowl and a stem), the one-storey "g" and the "t"
+# without a turn at its foot, as geometric and literacy faces set them. Only
+# these letters are drawn from them (SHAPE_CHARS), each face with its own
+# seeded stream; they teach the inner nodes, the boxes and the leaves of
+# their own letters, and no other leaf (see README.md for the trials).
+SHAPE_FACES = ["/usr/share/fonts/truetype/beteckna/BetecknaGS.ttf",
+               "/usr/share/fonts/truetype/beteckna/BetecknaGS-Bold.ttf",
+               "/usr/share/fonts/truetype/beteckna/BetecknaGS-Italic.ttf",
+               "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+               "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+               "/usr/share/fonts/truetype/andika/Andika-Regular.ttf",
+               "/usr/share/fonts/truetype/andika/Andika-Italic.ttf",
+               "/usr/share/fonts/truetype/andika/Andika-Bold.ttf"]
+SHAPE_CHARS = "agt"
+SHAPE_SEED = 8800
+SHAPE_VARIANTS = 1
 
 # Characters of the tree, and the characters the tree reads as another of
 # the same shape once normalised (the line stage puts the capitals back).
@@ -121,6 +138,19 @@ def drawn_samples(rng, font_paths, sizes, chars, per_size_variants):
 def samples(seed, sizes, per_size_variants):
     """(label character, picture) pairs, in a seeded order."""
     return drawn_samples(random.Random(seed), fonts(), sizes, TREE + "".join(SAME_SHAPE), per_size_variants)
+
+
+def shape_samples(sizes):
+    """The letters of SHAPE_CHARS in each face of SHAPE_FACES, once clean and
+    SHAPE_VARIANTS times scan-like a size; face k draws with seed
+    SHAPE_SEED + k."""
+    missing = [f for f in SHAPE_FACES if not os.path.exists(f)]
+    if missing:
+        raise RuntimeError("faces missing (fonts-beteckna, fonts-comfortaa, fonts-sil-andika): " + " ".join(missing))
+    out = []
+    for k, path in enumerate(SHAPE_FACES):
+        out += drawn_samples(random.Random(SHAPE_SEED + k), [path], sizes, SHAPE_CHARS, SHAPE_VARIANTS)
+    return out
 
 
 def music_samples(seed, sizes, per_size_variants):
@@ -245,22 +275,32 @@ def main():
     else:
         xt = measure(tool, work, "train", [s[1] for s in train])
         np.save(cache, xt)
+    text_rows = len(train)
     if music:
         xt = np.vstack([xt, measure(tool, work, "train-music", [s[1] for s in music])])
         train = train + music
+    shaped = shape_samples(TRAIN_SIZES)
+    print("letters of the shape faces: %d" % len(shaped), flush=True)
+    if shaped:
+        xt = np.vstack([xt, measure(tool, work, "train-shapes", [s[1] for s in shaped])])
+        train = train + shaped
+    row = np.arange(len(train))
+    is_music = (row >= text_rows) & (row < text_rows + len(music))
+    is_shape = row >= text_rows + len(music)
     yt = np.array([code(s[0]) for s in train])
     # The inner nodes learn the text faces only (MUSIC_IN_INNER False): the
     # music digits then teach the leaves and the boxes without moving any
     # character to another branch.
-    inner_rows = None if MUSIC_IN_INNER else np.arange(len(yt)) < len(yt) - len(music)
+    inner_rows = None if MUSIC_IN_INNER else ~is_music
     print("measured", flush=True)
 
     nodes = []
     for s in shapes:
         if s["leaf"]:
-            mine = yt == s["name"]
-            pos = mine
-            x = xt
+            # The shape faces' letters teach only their own letters' leaves.
+            rows = ~is_shape | (yt == s["name"])
+            x = xt[rows]
+            pos = yt[rows] == s["name"]
         else:
             first = leaves_below(shapes, by_name, s["first"])
             second = leaves_below(shapes, by_name, s["second"])
