@@ -8,7 +8,7 @@ const char COCRInfo::REJECTED = '*';
 
 COCRInfo::COCRInfo()
     : Rect(0, 0, 0, 0), Recognized("*"), Group(-1), Line(0), sLine(0), iItalic(0), countBlack(0), Umlaut(-1),
-      bInserted(false) {}
+      bInserted(false), LettersRight(0) {}
 
 bool COCRInfo::operator==(const COCRInfo& o) const {
   return Group == o.Group && Line == o.Line && countBlack == o.countBlack && Rect.EqualRect(&o.Rect) &&

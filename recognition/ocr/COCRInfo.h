@@ -52,4 +52,7 @@ class COCRInfo {
   int countBlack;
   int Umlaut;             // -1 none, 0 umlaut dots, > 0 dots above
   bool bInserted;
+  // Where the word's letters end when an extender line read with them runs
+  // on after them ("old_", right exclusive); 0 when the word has none.
+  int LettersRight;
 };

@@ -588,6 +588,10 @@ void COCR::JoinWords() {
       // Rejected characters join too: their marks keep the word's length
       // for the dictionary, which replaces them.
       if (c.Rect.right <= word.Rect.right) continue;
+      // An underscore after letters is the extender line the syllable is
+      // held across: the reader anchors the syllable by its letters alone.
+      if (c.Recognized == "_" && word.LettersRight == 0 && HasLetter(word.Recognized))
+        word.LettersRight = word.Rect.right;
       word.Rect.right = c.Rect.right;
       word.Rect.top = std::min(word.Rect.top, c.Rect.top);
       word.Rect.bottom = std::max(word.Rect.bottom, c.Rect.bottom);

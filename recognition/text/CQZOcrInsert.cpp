@@ -270,11 +270,14 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
     // A syllable anchors by its letters: an inner joiner or gap ends them,
     // and so does the extender line read with the word ("green_"), which
     // runs on over the notes the syllable is held across: counted in, it
-    // moved the anchor's centre onto the held note.
+    // moved the anchor's centre onto the held note. Where the engine saw
+    // where the letters end, the anchor ends there: a long line is wider
+    // than any share of the letters.
     for (int k = 1; k <= length - 2 || (k == length - 1 && macText[k] == '_'); ++k) {
       const char c = macText[k];
       if (c == '-' || c == '_' || c == ' ') {
-        anchor.right = anchor.left + anchor.Width() * k / length;
+        const bool extender = k == length - 1 && w.LettersRight > anchor.left && w.LettersRight < anchor.right;
+        anchor.right = extender ? w.LettersRight : anchor.left + anchor.Width() * k / length;
         break;
       }
     }

@@ -25,7 +25,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import samples  # noqa: E402
-from train import library_outputs, load  # noqa: E402
+from train import library_outputs, load, size_as_one_accuracy  # noqa: E402
 
 WEIGHTS = os.path.join(HERE, "weights")
 
@@ -42,7 +42,7 @@ def manifest_lines():
 def readme_training_samples():
     """The training-sample column of the README's accuracy table."""
     counts = {}
-    row = re.compile(r"^\| (\S+) \| (\d+) \| (\d+) \| \d+ \| [\d.]+ % \|")
+    row = re.compile(r"^\| (\S+) \| (\d+) \| (\d+) \| \d+ \| [\d.]+ %( \([\d.]+ %\))? \|")
     for line in open(os.path.join(HERE, "README.md")):
         m = row.match(line)
         if m and m.group(1) not in counts:
@@ -65,6 +65,7 @@ def measure(work, name, listed, trained):
         lib = library_outputs(path, name, n, hx, work)
         result[split] = {"samples": int(len(hy)), "counts": np.bincount(hy, minlength=n).tolist(),
                          "accuracy": float((lib.argmax(1) == hy).mean())}
+        result[split].update(size_as_one_accuracy(name, lib, hy))
     if "heldout-clean" not in result:
         return None
     with open(os.path.join(work, "results", name + ".json"), "w") as out:
@@ -90,6 +91,10 @@ def main():
             name, r["heldout-clean"]["samples"], 100 * r["heldout-clean"]["accuracy"],
             r.get("heldout-scan", {}).get("samples", 0), 100 * r.get("heldout-scan", {}).get("accuracy", 0)),
             flush=True)
+        if "accuracy_size_as_one" in r["heldout-clean"]:
+            print("%s with the letters that differ only in size as one: clean %.2f %% scan-like %.2f %%" % (
+                name, 100 * r["heldout-clean"]["accuracy_size_as_one"],
+                100 * r.get("heldout-scan", {}).get("accuracy_size_as_one", 0)), flush=True)
 
 
 if __name__ == "__main__":

@@ -87,9 +87,14 @@ def main():
         scan = r.get("heldout-scan", {}).get("accuracy", float("nan"))
         lines.append("%s %d %d %d %s %d %.4f %.4f %d %.4f %d" % (name, n, r["floats"], r["bytes"], r["sha256"],
                                                                  r["seed"], clean, scan, len(y), acc, r["epochs"]))
-        table.append("| %s | %d | %d | %d | %.2f %% | %d | %.2f %% | %.2f %% |" % (
-            name, n, r["train_samples"], r.get("heldout-clean", {}).get("samples", 0), 100 * clean,
-            r.get("heldout-scan", {}).get("samples", 0), 100 * scan, 100 * acc))
+        def figure(split, exact):
+            # The character network's row counts the letters that differ
+            # only in size as one, the exact figure in brackets.
+            folded = r.get(split, {}).get("accuracy_size_as_one")
+            return "%.2f %%" % (100 * exact) if folded is None else "%.2f %% (%.2f %%)" % (100 * folded, 100 * exact)
+        table.append("| %s | %d | %d | %d | %s | %d | %s | %.2f %% |" % (
+            name, n, r["train_samples"], r.get("heldout-clean", {}).get("samples", 0), figure("heldout-clean", clean),
+            r.get("heldout-scan", {}).get("samples", 0), figure("heldout-scan", scan), 100 * acc))
     with open(os.path.join(WEIGHTS, "MANIFEST"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("| network | outputs | training samples | held-out clean | accuracy clean | held-out scan-like "

@@ -47,6 +47,27 @@ ALL = ([chr(c) for c in range(ord("A"), ord("Z") + 1)] + [chr(c) for c in range(
        [chr(c) for c in range(ord("0"), ord("9") + 1)] + list("!\"#$%&,()*+-./") + list(":;<=>?@") +
        list("[\\]^_`") + list("{|}~"))
 assert len(ALL) == 93
+# The characters that differ only in size: the callers hand the character
+# network one component's box fitted into its window with the aspect kept,
+# so that it cannot tell them apart, and they settle the case themselves
+# (the text engine's case is kept where its letter equals the network's
+# but for the case, and the engine's line check makes small letters of a
+# capital's height capitals; the words with digits take 0 and 1 for O, l
+# and I). The table counts each group as one character beside the exact
+# figure.
+SIZE_ONLY = ["oO0", "cC", "sS", "vV", "wW", "xX", "zZ", "uU", "pP", "kK", "lI1|"]
+
+
+def size_as_one(labels):
+    """The character network's labels with each group of SIZE_ONLY taken as
+    its first character."""
+    to = np.arange(len(ALL))
+    for group in SIZE_ONLY:
+        for ch in group:
+            to[ALL.index(ch)] = ALL.index(group[0])
+    return to[np.asarray(labels)]
+
+
 DIGITS = "0123456789"
 SINGLE = "12345"
 

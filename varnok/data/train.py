@@ -104,6 +104,17 @@ def library_outputs(weights_path, name, n, images, work):
     return np.array([[float(v) for v in line.split()] for line in out.splitlines()], np.float32).reshape(-1, n)
 
 
+def size_as_one_accuracy(name, outputs, labels):
+    """For the character network, the accuracy with the characters that
+    differ only in size counted as one (text.SIZE_ONLY); nothing for the
+    other networks."""
+    if name != "all":
+        return {}
+    import text  # the text pages' module: its fonts and tables, no pages drawn
+    right = text.size_as_one(outputs.argmax(1)) == text.size_as_one(labels)
+    return {"accuracy_size_as_one": float(right.mean())}
+
+
 def train(work, name, seed, epochs, outdir, draws=0):
     n = len(samples.NETWORKS[name])
     torch.manual_seed(seed)
@@ -174,6 +185,7 @@ def train(work, name, seed, epochs, outdir, draws=0):
                          "accuracy": float((lib.argmax(1) == hy).mean()),
                          "trainer_accuracy": float((mine.argmax(1) == hy).mean()),
                          "max_output_difference": float(np.abs(mine - lib).max())}
+        result[split].update(size_as_one_accuracy(name, lib, hy))
     with open(os.path.join(work, "results", name + ".json"), "w") as f:
         json.dump(result, f, indent=1)
     print(json.dumps({k: v for k, v in result.items() if k.startswith("heldout")}), flush=True)

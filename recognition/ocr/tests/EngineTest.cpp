@@ -596,6 +596,27 @@ TEST(EngineLinesTest, WordsByGapsAndMarksByPosition) {
   EXPECT_EQ(all.right, end + 80);
 }
 
+// A lyric syllable read with its extender line: the word keeps where its
+// letters end, which the lyric reader anchors the syllable by; a word
+// without one, or a line alone, keeps none.
+TEST(EngineLinesTest, AWordReadWithItsExtenderKeepsWhereItsLettersEnd) {
+  COCR engine;
+  auto chars = Word("old", 10);
+  // The extender on the base line from 72 to 200, then a word apart.
+  chars.push_back(Char("-", 72, 127, 128, 3));
+  auto next = Word("stone", 230);
+  chars.splice(chars.end(), next);
+  engine.Characters() = chars;
+  engine.PostRecognition();
+  ASSERT_EQ(engine.LineResults().size(), 1u);
+  const CLineResults& line = engine.LineResults().front();
+  EXPECT_EQ(std::string(line.getLineText().GetString()), "old_ stone ");
+  ASSERT_EQ(line.words.size(), 2u);
+  EXPECT_EQ(line.words.front().Rect.right, 200);
+  EXPECT_EQ(line.words.front().LettersRight, 70);
+  EXPECT_EQ(line.words.back().LettersRight, 0);
+}
+
 TEST(EngineLinesTest, StrokesTouchingTheAreaEdgesAreRejected) {
   COCR engine;
   engine.PostAreaRecognition(CRect(0, 100, 300, 200));

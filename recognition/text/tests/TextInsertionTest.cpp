@@ -239,6 +239,20 @@ TEST(TextInsertion, ASyllableReadWithItsExtenderStandsOnItsOwnNote) {
   EXPECT_EQ('_', events[0]->GetLyric(0).GetSeparator());
   EXPECT_STREQ("_", events[1]->GetLyric(0).GetText());
   EXPECT_STREQ("sea", events[2]->GetLyric(0).GetText());
+
+  // A line held across more notes is wider than the letters' share of the
+  // word: where the engine saw the letters end (here at 540, the line on
+  // to 840), the anchor ends there.
+  Page q;
+  const std::vector<CVerticalEventChunk*> held = q.ThreeRests();
+  ASSERT_EQ(3u, held.size());
+  CLineResults long_line = Line({{"old_", 480, 840}, {"stone", 880, 940}}, 500);
+  long_line.words.front().LettersRight = 540;
+  ASSERT_TRUE(q.ocr.InsertLyricLine(long_line, 520, 40, nullptr));
+  EXPECT_STREQ("old", held[0]->GetLyric(0).GetText());
+  EXPECT_EQ('_', held[0]->GetLyric(0).GetSeparator());
+  EXPECT_STREQ("_", held[1]->GetLyric(0).GetText());
+  EXPECT_STREQ("stone", held[2]->GetLyric(0).GetText());
 }
 
 // The staff's first lyric line sets the lyric base of its line: the first
