@@ -259,6 +259,30 @@ def windows(page, staves, rng):
     out += flag_roots(ctx, random.Random(later))
     # A seed of its own, so that no other kind's windows move.
     out += semicircle_beside(ctx, random.Random("semicircle-beside %r" % later))
+    out += semicircle_others(ctx, random.Random("semicircle-others %r" % later))
+    return out
+
+
+def semicircle_others(ctx, rng):
+    """More rejects of the semicircle network in the signs' own boxes (key
+    semicircleTimeSignNet-others): the boxes' rejects are drawn from the
+    page's glyphs as they come, mostly heads, so that a fermata, an accent,
+    a natural or a clef is rarely among them. Here up to three glyphs of
+    every name on the page but the two signs, each in its box jittered as
+    the boxes' rejects are and once more grown by up to half its size on
+    every side (taking in a head or a stem beside it); none holding more
+    than a small part of a sign."""
+    net = "semicircleTimeSignNet-others"
+    signs = glyph_boxes(ctx, ["timesig.C44", "timesig.C22"])
+    by_name = sorted((n, gs) for n, gs in ctx.by_name.items() if n not in ("timesig.C44", "timesig.C22"))
+    out = []
+    for _, gs in by_name:
+        for g in rng.sample(gs, min(3, len(gs))):
+            for jit in ((-0.05, 0.15), (0.0, 0.5)):
+                b = jitter(g[1:5], rng, *jit)
+                if any(overlap(b, p) > 0.35 * area(p) for p in signs):
+                    continue
+                out.append((net, 2, b))
     return out
 
 
