@@ -300,9 +300,17 @@ bool CRecogRoutines::FindPotentialFlag(const CRect& stem, bool stemUp, CRect& fl
     if (narrow < (2 * D) / 3) continue;
 
     flag = CRect(stem.right, stem.top + o, stem.right + bw, stem.top + o + 2 * D);
+    // The band grows over the rows that hold ink beside the stem, so that
+    // the window the net is asked with shows the whole flag group: a group
+    // of three to five flags is four to six and a half line distances tall,
+    // so the band may grow to seven. Past three line distances the band of
+    // a stem down stays out of the half line distance at the stem's upper
+    // end, where the head lies beside the stem and would carry the band on
+    // into itself (the head of a stem up lies left of the stem).
     const int dir = stemUp ? 1 : -1;
     int gaps = 0;
-    for (int i = stemUp ? o + 2 * D : o - 1; i >= 0 && i < H && flag.Height() < 3 * D; i += dir) {
+    for (int i = stemUp ? o + 2 * D : o - 1; i >= 0 && i < H && flag.Height() < 7 * D; i += dir) {
+      if (!stemUp && flag.Height() >= 3 * D && i < D / 2) break;
       if (filled(i)) {
         if (stemUp) ++flag.bottom;
         else --flag.top;

@@ -444,7 +444,7 @@ def flag_windows(ctx, rng):
     net = "flagNet-asked"
     out = []
     flagged = set()
-    flag_stems, flag_stems_kind = {}, {}
+    flag_stems, flag_stems_kind, flag_extent = {}, {}, {}
     for g in ctx.page.glyphs:
         if not g[0].startswith("flags.") or len(g[0]) != 8 or g[0][6] not in "ud" or g[0][7] not in "34567":
             continue
@@ -461,6 +461,7 @@ def flag_windows(ctx, rng):
         flagged.add(i)
         flag_stems[i] = up
         flag_stems_kind[i] = int(g[0][7]) - 3
+        flag_extent[i] = (g[4] - ctx.page.stems[i][1]) if up else (ctx.page.stems[i][3] - g[2])
         w = flag_window(ctx.page.stems[i], up, g[3], g[4] if up else g[2], d)
         e = d / 6
         out.append((net, int(g[0][7]) - 3, tuple(v + rng.uniform(-e, e) for v in w)))
@@ -480,27 +481,40 @@ def flag_windows(ctx, rng):
     for i, up in sorted(flag_stems.items()):
         s = ctx.page.stems[i]
         d = ctx.space((s[0] + s[2]) / 2, (s[1] + s[3]) / 2)
-        potential.append(("flagNet-potential", flag_stems_kind[i], potential_flag_window(s, up, d, rng)))
+        potential.append(("flagNet-potential", flag_stems_kind[i],
+                          potential_flag_window(s, up, d, rng, flag_extent[i])))
     for s in bare[:max(len(potential), 4)]:
         d = ctx.space((s[0] + s[2]) / 2, (s[1] + s[3]) / 2)
         potential.append(("flagNet-potential", 5, potential_flag_window(s, rng.random() < 0.5, d, rng)))
     return out + potential
 
 
-def potential_flag_window(stem, up, d, rng):
+def potential_flag_window(stem, up, d, rng, extent=None):
     """The window the flag search hands the flag network when it finds a
     flag by its narrow rows beside the stem rather than by the flag's own
-    outline: a band a quarter more than a line distance wide right of the
-    stem, started at the stem's end or half or one line distance inside it,
-    two line distances tall and grown on away from the end by up to one more
-    while its rows hold ink. The window runs from the stem's left edge over
-    that band and from the stem's end to the band's far end, at least three
-    line distances: wider and taller than the flag, it takes in what lies
-    beside the flag (the next note's head or stem, a bar line) and on
-    thickened pages what the flag has run into. Every edge moves by up to an
-    eighth of a line distance."""
+    outline: a band a quarter more than a line distance right of the stem,
+    started at the stem's end or half or one line distance inside it, two
+    line distances tall and grown on away from the end while its rows hold
+    ink: over the flag group to its far end (extent, from the stem's end;
+    None for a stem without a flag), and by up to one more line distance over
+    what lies beside it; a third of the stems without a flag have ink beside
+    them that carries the band on to seven line distances. The band stays
+    on the stem's rows, and past three line distances that of a stem down
+    stays out of the half line distance at the head. The window runs from the stem's left edge over that band and from
+    the stem's end to the band's far end, at least three line distances:
+    wider than the flag, it takes in what lies beside the flag (the next
+    note's head or stem, a bar line) and on thickened pages what the flag
+    has run into. Every edge moves by up to an eighth of a line distance."""
     wide = (stem[2] - stem[0]) + 1.25 * d
-    tall = max(3 * d, rng.choice((0.0, 0.5, 1.0)) * d + rng.uniform(2.0, 3.0) * d)
+    start = rng.choice((0.0, 0.5, 1.0)) * d
+    far = start + rng.uniform(2.0, 3.0) * d
+    if extent is not None and extent > far:
+        far = extent + rng.uniform(0.0, 0.15) * d
+    elif extent is None and rng.random() < 1 / 3:
+        far = start + rng.uniform(2.0, 7.0) * d
+    if far > start + 3 * d:
+        far = max(start + 3 * d, min(far, start + 7 * d, (stem[3] - stem[1]) - (0 if up else d / 2)))
+    tall = max(3 * d, far)
     if up:
         w = (stem[0], stem[1], stem[0] + wide, stem[1] + tall)
     else:

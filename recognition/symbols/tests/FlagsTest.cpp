@@ -161,6 +161,58 @@ TEST(Flags, TracedBandAndBeamLikeCounts) {
   }
 }
 
+// The band of short runs grows over a whole group of flags taller than three
+// line distances (so the net is shown every flag of it), up to seven, and on
+// a stem down not into the half line distance at the head. Stems 3 wide from
+// row 40 (line distance 20).
+TEST(Flags, TheBandReachesOverATallGroupOfFlags) {
+  struct Case {
+    const char* what;
+    int stemBottom;
+    bool up;
+    std::function<void(InkPage&)> draw;
+    int top, bottom;
+  };
+  const Case cases[] = {
+      {"five flags hanging down 5.2 line distances", 200, true,
+       [](InkPage& p) {
+         for (int k = 0; k < 5; ++k) p.Slant(103, 40 + 14 * k, 125, 80 + 14 * k, 8);
+       },
+       40, 144},
+      {"five flags rising from a stem down", 200, false,
+       [](InkPage& p) {
+         for (int k = 0; k < 5; ++k) p.Slant(103, 192 - 14 * k, 125, 152 - 14 * k, 8);
+       },
+       96, 200},
+      {"a flag of three line distances ends the band at its end", 200, true,
+       [](InkPage& p) { p.Slant(103, 40, 125, 92, 8); }, 40, 100},
+      {"ink along the whole stem: the band stops at seven line distances", 200, true,
+       [](InkPage& p) { p.Fill(103, 40, 106, 200); }, 40, 180},
+      {"a group running into the head beside a stem down stops half a line distance short of its end", 160,
+       false,
+       [](InkPage& p) {
+         for (int k = 0; k < 5; ++k) p.Slant(103, 152 - 14 * k, 125, 112 - 14 * k, 8);
+         p.Ellipse(103, 40, 26, 20);
+       },
+       50, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InkPage page(300, 300);
+    const CRect stem(100, 40, 103, c.stemBottom);
+    page.Fill(stem.left, stem.top, stem.right, stem.bottom);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Stave s(&rr.m_page);
+    CRect band(0, 0, 0, 0);
+    ASSERT_TRUE(rr.FindPotentialFlag(stem, c.up, band, s.params));
+    EXPECT_EQ(band.left, stem.right);
+    EXPECT_EQ(band.top, c.top);
+    EXPECT_EQ(band.bottom, c.bottom);
+  }
+}
+
 TEST(Flags, OnlyTheNetsFlagClassesCount) {
   InkPage page(300, 300);
   DrawStem(page);
