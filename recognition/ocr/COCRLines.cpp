@@ -42,24 +42,22 @@ constexpr double kHalfRejectedMargin = 1.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
-// The "l" of an oblique face is a plain slanted stroke that the tree reads
-// as "/": a run of slashes with a letter before it and a small letter after
-// it ("C/ara", "A//egro"), or at the start of the word before a small letter
-// ("/ight"), or after a small letter at the end of the word or before its
-// full stop ("a/", "Vo/."), is a run of "l". A slash between digits or
-// before a capital ("3/4", "C/G", "Am/G") stays.
-void ObliqueStrokesAsLetters(CString& t) {
+// A run of a stroke the tree reads in place of an "l" is a run of "l" when a
+// letter stands before it and a small letter after it, or a small letter
+// before it and the end of the word (or its full stop) after it; with
+// fromWordStart, also at the start of the word before a small letter.
+void StrokeRunsAsL(CString& t, char stroke, bool fromWordStart) {
   const int n = t.GetLength();
   for (int i = 0; i < n;) {
-    if (t.GetAt(i) != '/') {
+    if (t.GetAt(i) != stroke) {
       ++i;
       continue;
     }
     int j = i;
-    while (j < n && t.GetAt(j) == '/') ++j;
+    while (j < n && t.GetAt(j) == stroke) ++j;
     const unsigned char left = i > 0 ? static_cast<unsigned char>(t.GetAt(i - 1)) : 0;
     const unsigned char right = j < n ? static_cast<unsigned char>(t.GetAt(j)) : 0;
-    const bool before = left == 0 || std::isalpha(left);
+    const bool before = left != 0 ? std::isalpha(left) != 0 : fromWordStart;
     const bool end = right == 0 || (right == '.' && j + 1 == n);
     if ((before && right != 0 && std::islower(right)) || (left != 0 && std::islower(left) && end))
       for (int k = i; k < j; ++k) t.SetAt(k, 'l');
@@ -67,28 +65,22 @@ void ObliqueStrokesAsLetters(CString& t) {
   }
 }
 
+// The "l" of an oblique face is a plain slanted stroke that the tree reads
+// as "/": a run of slashes with a letter before it and a small letter after
+// it ("C/ara", "A//egro"), or at the start of the word before a small letter
+// ("/ight"), or after a small letter at the end of the word or before its
+// full stop ("a/", "Vo/."), is a run of "l". A slash between digits or
+// before a capital ("3/4", "C/G", "Am/G") stays.
+void ObliqueStrokesAsLetters(CString& t) { StrokeRunsAsL(t, '/', true); }
+
 // The tree reads the "l" of some faces as the digit "1" ("s1owly",
 // "F1ute", "ra11."): in a word with no other digit, a run of "1" after a
 // letter and before a small letter, or after a small letter at the end of
 // the word or before its full stop, is a run of "l". A "1" that begins
 // the word ("1st") or stands beside other digits stays.
 void StrokesOfWordsAsLetters(CString& t) {
-  const int n = t.GetLength();
   if (t.FindOneOf("023456789") >= 0) return;
-  for (int i = 0; i < n;) {
-    if (t.GetAt(i) != '1') {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j < n && t.GetAt(j) == '1') ++j;
-    const unsigned char left = i > 0 ? static_cast<unsigned char>(t.GetAt(i - 1)) : 0;
-    const unsigned char right = j < n ? static_cast<unsigned char>(t.GetAt(j)) : 0;
-    const bool end = right == 0 || (right == '.' && j + 1 == n);
-    if (((left != 0 && std::isalpha(left) && right != 0 && std::islower(right)) || (left != 0 && std::islower(left) && end)))
-      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
-    i = j;
-  }
+  StrokeRunsAsL(t, '1', false);
 }
 
 // A movement's number in Roman numerals ("II.", "IV.") is a word of

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -874,108 +875,81 @@ TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
   EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
 }
 
-// A thinned and a noisy line whose letters broke into a letter and a
-// rejected piece of the full height: the "o" of "animato" and "Piano" into
-// a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
-// "Himmel" into a stem and a rejected arch ("animatc@ Pianc@ Harp", "Ann*a
-// queei@ think Hi1nn@el night": 30 of their 41 characters right; 38
-// joined). The line stage joins them by the margin where the union reads
-// as a small letter with a margin of at least 1, and leaves apart, in two
-// clean oblique lines, rejected letters beside their neighbours, which a
-// weaker or a capital union would take in ("silent" read "s" and the
-// sharp s, "spring" "spdng").
-TEST(EngineRenderedTextTest, ALetterAndARejectedPieceOfItsHeightJoinWhereTheUnionReadsClearly) {
-  const ReadLines read = ReadFixtureLines("half-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(4u, read.got.size());
-  EXPECT_EQ(16 + 25 + 33 + 27, read.characters);
-  EXPECT_GE(read.right, 89);
-  EXPECT_EQ(read.got[0], "animato Piano Harp");
-  EXPECT_NE(read.got[1].find("queen"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find(" si"), std::string::npos) << read.got[2];
-  EXPECT_NE(read.got[3].find("spr"), std::string::npos) << read.got[3];
-}
-
-// Thickened bold sans-serif lines and a clean oblique one: the tree reads
-// the "r" as an apostrophe ("p'aise sta'", "de'") and the strokes of a
-// Roman number as "l" or "/" ("lll.", "//."): 71 of the four lines' 87
-// characters right. The line stage reads an apostrophe of the small
-// letters' height on the base line as the "r", the word stage the strokes
-// of a word of Roman numerals with its full stop as "I" (82 right); the
-// apostrophe of "ev'ry" (read "@?v'ry") stays.
-TEST(EngineRenderedTextTest, TheRAndTheRomanNumbersOfSansSerifLinesKeepTheirNames) {
-  const ReadLines read = ReadFixtureLines("sans-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(4u, read.got.size());
-  EXPECT_EQ(19 + 21 + 26 + 21, read.characters);
-  EXPECT_GE(read.right, 82);
-  EXPECT_EQ(read.got[0], "Felix III. praise star");
-  EXPECT_NE(read.got[1].find("der star"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("v'ry"), std::string::npos) << read.got[2];
-  EXPECT_NE(read.got[3].find("with II. praise"), std::string::npos) << read.got[3];
-}
-
-// A noisy and a rotated serif line whose "l" the tree reads as the digit
-// "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of the three
-// lines' 59 characters right; 57 with the word's "l"); the "1st" of a
-// rotated line stays.
-TEST(EngineRenderedTextTest, OnesInWordsOfLettersAreTheirL) {
-  const ReadLines read = ReadFixtureLines("one-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(3u, read.got.size());
-  EXPECT_EQ(17 + 28 + 14, read.characters);
-  EXPECT_GE(read.right, 57);
-  EXPECT_NE(read.got[0].find("al "), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[0].find("rall."), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[1].find("Flute"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("1st"), std::string::npos) << read.got[2];
-}
-
-// Lines whose two-storey "g" the tree rejects while naming it "g" or "A",
-// and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f allin$
-// arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of their 64
-// characters right); the line stage reads them by their descenders (60:
-// the Gothic "y" of the last line the tree rejects without naming it).
-TEST(EngineRenderedTextTest, RejectedLettersBelowTheBaseKeepTheDescendingLetterTheTreeNamed) {
-  const ReadLines read = ReadFixtureLines("descender-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(3u, read.got.size());
-  EXPECT_EQ(19 + 32 + 13, read.characters);
-  EXPECT_GE(read.right, 60);
-  EXPECT_NE(read.got[0].find("go nicht great"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[1].find("arranged"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[1].find("morning"), std::string::npos) << read.got[1];
-  for (const std::string& got : read.got) EXPECT_EQ(got.find('$'), std::string::npos) << got;
-}
-
-// Lines whose full stops the blob stage rejects as too small for the tree
-// ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of their 71 characters
-// right): the word stage reads them as the full stops on the base line
-// (71).
-TEST(EngineRenderedTextTest, RejectedSpecksOnTheBaseAreFullStops) {
-  const ReadLines read = ReadFixtureLines("stop-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(4u, read.got.size());
-  EXPECT_EQ(16 + 11 + 28 + 16, read.characters);
-  EXPECT_GE(read.right, 71);
-  EXPECT_EQ(read.got[0], "3. Oboe espressivo");
-  EXPECT_EQ(read.got[1], "1. 16 Fugue 1.");
-  EXPECT_NE(read.got[2].find("III. Dal"), std::string::npos) << read.got[2];
-  EXPECT_NE(read.got[3].find("D.S."), std::string::npos) << read.got[3];
-}
-
-// Clean oblique serif lines whose slanted "l" the tree reads "L" ("raLL.
-// VioLa 8 Liebe", "Lemo Leise": 39 of their 46 characters right; 43 with
-// the "L" too narrow for its foot read "l"); the capitals of "Liebe" and
-// "Lento" stay.
-TEST(EngineRenderedTextTest, ASlantedLWithoutTheWidthOfAFootIsAnL) {
-  const ReadLines read = ReadFixtureLines("foot-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(2u, read.got.size());
-  EXPECT_EQ(16 + 30, read.characters);
-  EXPECT_GE(read.right, 43);
-  EXPECT_EQ(read.got[0], "rall. Viola 8 Liebe");
-  EXPECT_NE(read.got[1].find("Music Lemo leise"), std::string::npos) << read.got[1];
+// Fixture lines of each of the line stage's readings, read with the
+// committed tables: the characters read right may not fall below what the
+// reading gives (each figure without it in the row's note), and the words it
+// mends must come back. A check with whole set is the line's whole text.
+TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMends) {
+  struct Check {
+    size_t line;
+    const char* text;
+    bool whole;
+  };
+  struct Case {
+    const char* fixture;
+    std::vector<int> lengths;  // characters of each line's truth
+    int right;
+    std::vector<Check> checks;
+    bool noDescenderMark;  // no "$" left in any line
+  };
+  const std::vector<Case> cases = {
+      // A thinned and a noisy line whose letters broke into a letter and a
+      // rejected piece of the full height: the "o" of "animato" and "Piano"
+      // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
+      // "Himmel" into a stem and a rejected arch ("animatc@ Pianc@ Harp",
+      // "Ann*a queei@ think Hi1nn@el night": 30 of their 41 right; 38
+      // joined). They join by the margin where the union reads as a small
+      // letter with a margin of at least 1; two clean oblique lines keep
+      // apart rejected letters beside their neighbours, which a weaker or a
+      // capital union would take in ("silent" read "s" and the sharp s,
+      // "spring" "spdng").
+      {"half-lines", {16, 25, 33, 27}, 89, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {3, "spr", false}}, false},
+      // Thickened bold sans-serif lines and a clean oblique one: the tree
+      // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
+      // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
+      // right. An apostrophe of the small letters' height on the base line
+      // is the "r", the strokes of a word of Roman numerals with its full
+      // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays.
+      {"sans-lines", {19, 21, 26, 21}, 82, {{0, "Felix III. praise star", true}, {1, "der star", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
+      // A noisy and a rotated serif line whose "l" the tree reads as the
+      // digit "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of 59
+      // right; 57 with the word's "l"); the "1st" of a rotated line stays.
+      {"one-lines", {17, 28, 14}, 57, {{0, "al ", false}, {0, "rall.", false}, {1, "Flute", false}, {2, "1st", false}}, false},
+      // Lines whose two-storey "g" the tree rejects while naming it "g" or
+      // "A", and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f
+      // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
+      // right); read by their descenders (60: the Gothic "y" of the last
+      // line the tree rejects without naming it).
+      {"descender-lines", {19, 32, 13}, 60, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}}, true},
+      // Lines whose full stops the blob stage rejects as too small for the
+      // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
+      // the word stage reads them as the full stops on the base line (71).
+      {"stop-lines", {16, 11, 28, 16}, 71, {{0, "3. Oboe espressivo", true}, {1, "1. 16 Fugue 1.", true}, {2, "III. Dal", false}, {3, "D.S.", false}}, false},
+      // Clean oblique serif lines whose slanted "l" the tree reads "L"
+      // ("raLL. VioLa 8 Liebe", "Lemo Leise": 39 of 46 right; 43 with the
+      // "L" too narrow for its foot read "l"); the capitals of "Liebe" and
+      // "Lento" stay.
+      {"foot-lines", {16, 30}, 43, {{0, "rall. Viola 8 Liebe", true}, {1, "Music Lemo leise", false}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const ReadLines read = ReadFixtureLines(c.fixture);
+    std::printf("%s: %d of %d characters right\n", c.fixture, read.right, read.characters);
+    ASSERT_EQ(c.lengths.size(), read.got.size());
+    EXPECT_EQ(std::accumulate(c.lengths.begin(), c.lengths.end(), 0), read.characters);
+    EXPECT_GE(read.right, c.right);
+    for (const Check& check : c.checks) {
+      const std::string& got = read.got[check.line];
+      if (check.whole) {
+        EXPECT_EQ(got, check.text);
+      } else {
+        EXPECT_NE(got.find(check.text), std::string::npos) << got << " (wants " << check.text << ")";
+      }
+    }
+    if (c.noDescenderMark) {
+      for (const std::string& got : read.got) EXPECT_EQ(got.find('$'), std::string::npos) << got;
+    }
+  }
 }
 
 // Thinned and noisy lines whose letters broke with a few columns of paper
