@@ -306,18 +306,21 @@ std::list<COCRInfo> Word(const std::string& text, int left) {
   return chars;
 }
 
+// The line the engine keeps of one word of characters side by side.
+std::string KeptWord(const char* text) {
+  COCR engine;
+  engine.Characters() = Word(text, 10);
+  engine.PostRecognition();
+  if (engine.LineResults().size() != 1) return "(" + std::to_string(engine.LineResults().size()) + " lines)";
+  return std::string(engine.LineResults().front().getLineText().GetString());
+}
+
 TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
   struct Case {
     const char* text;
     const char* kept;
   } cases[] = {{"1O", "1O"}, {"2O", "20"}, {"lll", "lll"}, {"lT", "IT"}, {"3l", "31"}, {"Ab", "Ab"}};
-  for (const Case& c : cases) {
-    COCR engine;
-    engine.Characters() = Word(c.text, 10);
-    engine.PostRecognition();
-    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
-    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
-  }
+  for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
 }
 
 // The "l" of an oblique face is a plain slanted stroke the tree reads as
@@ -329,13 +332,7 @@ TEST(EngineLinesTest, SlashesBesideSmallLettersAreTheLOfAnObliqueFace) {
     const char* kept;
   } cases[] = {{"C/ara", "Clara"}, {"Ha//e", "Halle"}, {"/ight", "light"}, {"a/", "al"},
                {"3/4", "3/4"},     {"C/G", "C/G"},     {"Am/G", "Am/G"}};
-  for (const Case& c : cases) {
-    COCR engine;
-    engine.Characters() = Word(c.text, 10);
-    engine.PostRecognition();
-    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
-    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
-  }
+  for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
 }
 
 // Some faces' "l" the tree reads as the digit "1": in a word with no other
@@ -347,13 +344,7 @@ TEST(EngineLinesTest, OnesBesideSmallLettersAreTheLOfTheirWord) {
     const char* kept;
   } cases[] = {{"s1owly", "slowly"}, {"ra11", "rall"}, {"a1", "al"}, {"C1ara", "Clara"}, {"1st", "1st"},
                {"21st", "21st"},     {"a19na", "a19na"}, {"C1", "C1"}, {"11", "11"}};
-  for (const Case& c : cases) {
-    COCR engine;
-    engine.Characters() = Word(c.text, 10);
-    engine.PostRecognition();
-    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
-    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
-  }
+  for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
 }
 
 TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
