@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -828,44 +827,6 @@ TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccura
   EXPECT_GE(read.right, kRecordedRight);
 }
 
-// Thinned scan-like lines (blur and a low threshold) in faces training
-// never saw, whose serif hairlines break: an "o" falls into "(" and ")", an
-// "r" into its stem and a dash, an "m" into five pieces. The line stage
-// joins the pieces that lie side by side again when their union reads as
-// one letter none of them read; apart they read "C()nce) t()" and
-// "tei-)-)po" (44 of 82 characters right).
-TEST(EngineRenderedTextTest, BrokenLettersOfThinnedLinesAreJoinedAgain) {
-  const ReadLines read = ReadFixtureLines("broken-lines");
-  ASSERT_EQ(3u, read.got.size());
-  EXPECT_EQ(82, read.characters);
-  EXPECT_GE(read.right, 75);
-  EXPECT_NE(read.got[0].find("Concerto"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[0].find("mother"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[1].find("tempo"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("arran"), std::string::npos) << read.got[2];
-}
-
-// Clean oblique lines whose one-storey "a" the tree rejects whole. Named
-// "d", the Nimbus Roman one is cut into its strokes "l", "(" and "l" or
-// "i"; the blob keeps the letter it was named, which the line stage reads
-// as the "a" of the small letters' height ("l(irrl(inged IV Cl,(irinet
-// Grl(ice l(il" and "rit. l(iniml(ito in" when the cut's strokes stood: 17
-// of 39 right, 38 with the letter kept). Named "a", the C059 one is cut
-// into a bowl and a stem, "c" and "t" ("Pctr^er - Tctylor ctnd
-// trctnquillo", 54 of the three lines' 65 characters right; 62 kept), and
-// keeps its name too.
-TEST(EngineRenderedTextTest, ALetterCutIntoStrokesKeepsItsName) {
-  const ReadLines read = ReadFixtureLines("stroke-lines");
-  std::printf("%d of %d characters right\n", read.right, read.characters);
-  ASSERT_EQ(3u, read.got.size());
-  EXPECT_EQ(26 + 13 + 26, read.characters);
-  EXPECT_GE(read.right, 62);
-  EXPECT_NE(read.got[0].find("arranged"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[0].find("Clarinet Grace al"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[1].find("animato"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("Taylor and tranquillo"), std::string::npos) << read.got[2];
-}
-
 // Fixture lines of each of the line stage's readings, read with the
 // committed tables: the characters read right may not fall below what the
 // reading gives (each figure without it in the row's note), and the words it
@@ -878,12 +839,30 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
   };
   struct Case {
     const char* fixture;
-    std::vector<int> lengths;  // characters of each line's truth
+    size_t lines;
+    int characters;  // of the lines' truth, spaces left out
     int right;
     std::vector<Check> checks;
     bool noDescenderMark;  // no "$" left in any line
   };
   const std::vector<Case> cases = {
+      // Thinned scan-like lines (blur and a low threshold) in faces training
+      // never saw, whose serif hairlines break: an "o" falls into "(" and
+      // ")", an "r" into its stem and a dash, an "m" into five pieces. The
+      // pieces that lie side by side join again when their union reads as
+      // one letter none of them read; apart they read "C()nce) t()" and
+      // "tei-)-)po" (44 of 82 right).
+      {"broken-lines", 3, 82, 75, {{0, "Concerto", false}, {0, "mother", false}, {1, "tempo", false}, {2, "arran", false}}, false},
+      // Clean oblique lines whose one-storey "a" the tree rejects whole.
+      // Named "d", the Nimbus Roman one is cut into its strokes "l", "(" and
+      // "l" or "i"; the blob keeps the letter it was named, which the line
+      // stage reads as the "a" of the small letters' height ("l(irrl(inged
+      // IV Cl,(irinet Grl(ice l(il" and "rit. l(iniml(ito in" when the cut's
+      // strokes stood: 17 of 39 right, 38 with the letter kept). Named "a",
+      // the C059 one is cut into a bowl and a stem, "c" and "t" ("Pctr^er -
+      // Tctylor ctnd trctnquillo", 54 of 65 right; 62 kept), and keeps its
+      // name too.
+      {"stroke-lines", 3, 65, 62, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Taylor and tranquillo", false}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -894,40 +873,40 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // apart rejected letters beside their neighbours, which a weaker or a
       // capital union would take in ("silent" read "s" and the sharp s,
       // "spring" "spdng").
-      {"half-lines", {16, 25, 33, 27}, 89, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {3, "spr", false}}, false},
+      {"half-lines", 4, 101, 89, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {3, "spr", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
       // right. An apostrophe of the small letters' height on the base line
       // is the "r", the strokes of a word of Roman numerals with its full
       // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays.
-      {"sans-lines", {19, 21, 26, 21}, 82, {{0, "Felix III. praise star", true}, {1, "der star", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
+      {"sans-lines", 4, 87, 82, {{0, "Felix III. praise star", true}, {1, "der star", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
       // A noisy and a rotated serif line whose "l" the tree reads as the
       // digit "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of 59
       // right; 57 with the word's "l"); the "1st" of a rotated line stays.
-      {"one-lines", {17, 28, 14}, 57, {{0, "al ", false}, {0, "rall.", false}, {1, "Flute", false}, {2, "1st", false}}, false},
+      {"one-lines", 3, 59, 57, {{0, "al ", false}, {0, "rall.", false}, {1, "Flute", false}, {2, "1st", false}}, false},
       // Lines whose two-storey "g" the tree rejects while naming it "g" or
       // "A", and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f
       // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
       // right); read by their descenders (60: the Gothic "y" of the last
       // line the tree rejects without naming it).
-      {"descender-lines", {19, 32, 13}, 60, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}}, true},
+      {"descender-lines", 3, 64, 60, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
-      {"stop-lines", {16, 11, 28, 16}, 71, {{0, "3. Oboe espressivo", true}, {1, "1. 16 Fugue 1.", true}, {2, "III. Dal", false}, {3, "D.S.", false}}, false},
+      {"stop-lines", 4, 71, 71, {{0, "3. Oboe espressivo", true}, {1, "1. 16 Fugue 1.", true}, {2, "III. Dal", false}, {3, "D.S.", false}}, false},
       // Clean oblique serif lines whose slanted "l" the tree reads "L"
       // ("raLL. VioLa 8 Liebe", "Lemo Leise": 39 of 46 right; 43 with the
       // "L" too narrow for its foot read "l"); the capitals of "Liebe" and
       // "Lento" stay.
-      {"foot-lines", {16, 30}, 43, {{0, "rall. Viola 8 Liebe", true}, {1, "Music Lemo leise", false}}, false},
+      {"foot-lines", 2, 46, 43, {{0, "rall. Viola 8 Liebe", true}, {1, "Music Lemo leise", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     const ReadLines read = ReadFixtureLines(c.fixture);
     std::printf("%s: %d of %d characters right\n", c.fixture, read.right, read.characters);
-    ASSERT_EQ(c.lengths.size(), read.got.size());
-    EXPECT_EQ(std::accumulate(c.lengths.begin(), c.lengths.end(), 0), read.characters);
+    ASSERT_EQ(c.lines, read.got.size());
+    EXPECT_EQ(c.characters, read.characters);
     EXPECT_GE(read.right, c.right);
     for (const Check& check : c.checks) {
       const std::string& got = read.got[check.line];
