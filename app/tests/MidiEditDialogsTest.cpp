@@ -675,7 +675,7 @@ TEST_F(MidiEditDialogs, ADoubleClickOnABarNumberEditsThatBarAsOneUndoStep) {
     doc->UpdateAllViews(nullptr, 0, nullptr);
     EXPECT_EQ(values(bar), before);
     EXPECT_EQ(values(other), otherBefore);
-    if (!c.metre) EXPECT_TRUE(bytes() == original) << "the undo gives the file back byte for byte";
+    if (!c.metre) { EXPECT_TRUE(bytes() == original) << "the undo gives the file back byte for byte"; }
   }
   std::filesystem::remove(file);
 }

@@ -126,8 +126,9 @@ TEST_F(Overview, ShowsABandPerTrackWithABarPerNote) {
   for (const Note& n : Notes()) {
     shown += n[0] >= view->GetFirstLine();
     // A note's pitch has a y in its track's band that reads back as the pitch.
-    if (n[0] >= view->GetFirstLine())
+    if (n[0] >= view->GetFirstLine()) {
       EXPECT_EQ(view->GetPitchFromYPos(view->GetYPosFromPitch(int(n[3]), int(n[0])), int(n[0])), n[3]);
+    }
   }
   EXPECT_EQ(bars, shown);
   ASSERT_GT(bars, 0u);
@@ -202,7 +203,7 @@ TEST_F(Overview, TheNameColumnSelectsATrackThatIsCopiedAndPastedAsOneStep) {
   for (const Note& n : before) ofTrack += n[0] == line;
   EXPECT_EQ(after.size(), before.size() + ofTrack);
   for (const Note& n : after)
-    if (n[1] >= end) EXPECT_EQ(n[0], line) << "pasted into the copied track";
+    if (n[1] >= end) { EXPECT_EQ(n[0], line) << "pasted into the copied track"; }
   Undo()->Undo();
   EXPECT_EQ(Notes(), before);
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps);

@@ -168,12 +168,14 @@ TEST_F(PianoRoll, DragsChangeStartEndTimePitchOrVelocityAsOneUndoStep) {
       EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY), pointed);
       EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY) + after->GetTotalDuration(MIDI_TIME_DISPLAY), s + d);
     }
-    if (c.grabX == 2) EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY) + after->GetTotalDuration(MIDI_TIME_DISPLAY), pointed);
+    if (c.grabX == 2) {
+      EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY) + after->GetTotalDuration(MIDI_TIME_DISPLAY), pointed);
+    }
     if (c.grabX == 1) {
       EXPECT_EQ(note->GetAbsTime(MIDI_TIME_DISPLAY), view->ScreenToLogic(CPoint(bar.left + c.dx, 0)).x);
       EXPECT_EQ(note->GetPitch(), pitch + c.pitch);
     }
-    if (c.grabX == 3) EXPECT_EQ(note->GetVelocity(MIDI_TIME_DISPLAY), velocity + c.velocity);
+    if (c.grabX == 3) { EXPECT_EQ(note->GetVelocity(MIDI_TIME_DISPLAY), velocity + c.velocity); }
     EXPECT_NE(Notes(), before);
     ASSERT_TRUE(Undo()->CanUndo());
     Undo()->Undo();

@@ -159,7 +159,9 @@ TEST_F(RecordingCommands, ATakeArmedThroughTheDialogRecordsTheInputIntoTheChosen
   EXPECT_EQ(recorded[0]->GetAbsTime() % grid, 0);
   long held = 0;
   for (size_t i = 0; i < recorded.size(); ++i) {
-    if (i > 0) EXPECT_EQ(recorded[i]->GetAbsTime(), recorded[i - 1]->GetAbsTime() + recorded[i - 1]->GetDuration(MIDI_TIME_PLAYED));
+    if (i > 0) {
+      EXPECT_EQ(recorded[i]->GetAbsTime(), recorded[i - 1]->GetAbsTime() + recorded[i - 1]->GetDuration(MIDI_TIME_PLAYED));
+    }
     held += recorded[i]->GetDuration(MIDI_TIME_PLAYED);
   }
   EXPECT_GE(held, 200 - grid);

@@ -138,7 +138,7 @@ TEST_F(ScoreDisplayCommands, DisplayCommandsSetTheirPreferenceAndItsMark) {
     EXPECT_EQ(doc->GetPropertyValue_int(c.preference), c.after);
     // Toggles are marked while on; choices while chosen.
     EXPECT_EQ(Update(c.command).checked, c.other != 0 || c.after != 0);
-    if (c.other != 0) EXPECT_FALSE(Update(c.other).checked);
+    if (c.other != 0) { EXPECT_FALSE(Update(c.other).checked); }
   }
   EXPECT_EQ(Steps(), steps);
 

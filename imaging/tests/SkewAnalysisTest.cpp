@@ -66,7 +66,7 @@ TEST(SkewAnalysis, MeasuresTheTurnAndTheLineSpacingOfSyntheticPages) {
       EXPECT_EQ(angle, 0.0);
     else
       EXPECT_NEAR(angle, c.angle, 0.03);
-    if (c.spacing >= 0) EXPECT_EQ(spacing, c.spacing);
+    if (c.spacing >= 0) { EXPECT_EQ(spacing, c.spacing); }
     // Without the spacing asked for, it is left alone.
     int untouched = -7;
     EXPECT_EQ(GetSkewAngle(&page.img, 0, untouched, c.resolution), angle);

@@ -243,9 +243,10 @@ TEST_F(MidiSelectionDialogTest, OpensAsTheModelIsAndTheWholeSpanBoxSetsTheTimes)
          EXPECT_EQ(dialog.m_Voices.GetSel(0), 1);
          std::vector<uint8_t> px;
          int w = 0, h = 0;
-         if (dialog.PlatformWindow()->contentView()->capture(&px, &w, &h))
+         if (dialog.PlatformWindow()->contentView()->capture(&px, &w, &h)) {
            EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-selection-dialog.png", px.data(), w,
                                       h, size_t(w) * 4));
+         }
          return Click(dialog, CMidiSelectionDialog::IDC_TIME_FULL);
        },
        [&] {

@@ -103,7 +103,9 @@ class MidiVDrumKitDialogTest : public ::testing::Test {
     ASSERT_TRUE(plat::synthesizeKey(dialog.PlatformWindow(), code, true, modifiers));
     test_support::pump();
     // A key that closed the dialog has no window to be released in.
-    if (plat::Window* window = dialog.PlatformWindow()) ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
+    if (plat::Window* window = dialog.PlatformWindow()) {
+      ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
+    }
     test_support::pump();
   }
   static void DoubleClick(CMidiVDrumKitDialog& dialog, CPoint at) {

@@ -105,7 +105,7 @@ TEST(RecognisedPages, TwoAndThreePagesMergeIntoOneGridInPageOrder) {
     for (size_t k = 0; k < spanners.size(); ++k) {
       CStaff* staff = grid->GetStaffRef(static_cast<unsigned long>(k % 2));
       EXPECT_TRUE(staff->HoldsLongChunk(spanners[k])) << "page " << k / 2 << " staff " << k % 2;
-      if (staff->HoldsLongChunk(spanners[k])) EXPECT_EQ(spanners[k]->GetStaff(), staff);
+      if (staff->HoldsLongChunk(spanners[k])) { EXPECT_EQ(spanners[k]->GetStaff(), staff); }
     }
     EXPECT_EQ(grid->GetStaffRef(0)->GetLongChunks().size() + grid->GetStaffRef(1)->GetLongChunks().size(),
               spanners.size());

@@ -180,7 +180,7 @@ TEST(ScoreFromTemplate, ClefsAndKeySignaturesFollowTheSettings) {
       EXPECT_EQ(FirstClef(staff)->GetClefType(), s == 0 ? 4 : 2);
       ASSERT_NE(key, nullptr);
       EXPECT_EQ(key->GetCount(), c.key < 0 ? -c.key : c.key);
-      if (c.key != 0) EXPECT_EQ(key->GetKind(), c.key > 0 ? KEY_SHARPS : KEY_FLATS);
+      if (c.key != 0) { EXPECT_EQ(key->GetKind(), c.key > 0 ? KEY_SHARPS : KEY_FLATS); }
     }
   }
 }

@@ -184,7 +184,7 @@ TEST_F(GuchEditDlgTest, EachToolMarksTheClickedStringAndTheRightButtonClearsIt) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "string " << c.string << " row " << c.row << " button " << c.button);
-    if (c.tool != 0) ASSERT_TRUE(plat::clickControl(Control(editor, c.tool)));
+    if (c.tool != 0) { ASSERT_TRUE(plat::clickControl(Control(editor, c.tool))); }
     std::vector<unsigned short> expected = Cells(editor.m_guch);
     expected[size_t(c.string)] = c.cell;
     Click(editor.m_guchCtrl, c.string, c.row, c.button);

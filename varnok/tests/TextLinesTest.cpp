@@ -335,7 +335,7 @@ TEST(SymbolRepairTest, TouchingCharactersAreCutIntoRecognisedPieces) {
       ASSERT_EQ(1u, words[1]->symbols.size()) << c.name;
       EXPECT_EQ(blob, words[1]->symbols[0]->symbol) << c.name;
       EXPECT_FALSE(words[1]->symbols[0]->certain) << c.name;
-      if (c.blobWidth <= 2) EXPECT_TRUE(iso.net.asked.empty()) << c.name;
+      if (c.blobWidth <= 2) { EXPECT_TRUE(iso.net.asked.empty()) << c.name; }
       iso.isolator.releaseLines();
       EXPECT_EQ(NoSymbol, blob->type);
       continue;

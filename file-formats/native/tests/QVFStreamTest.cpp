@@ -418,7 +418,7 @@ TEST(SaveFaults, FirstSaveOfNewFileStoppedHalfWay) {
         names.push_back(entry.path().filename().string());
       return names;
     };
-    if (!c.killed) EXPECT_TRUE(left().empty());
+    if (!c.killed) { EXPECT_TRUE(left().empty()); }
 
     ASSERT_TRUE(save());
     EXPECT_EQ(left(), std::vector<std::string>{"score.qvf"});

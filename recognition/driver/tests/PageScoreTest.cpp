@@ -257,7 +257,9 @@ void HoldThePageScores(const std::string& dir, const std::vector<std::string>& p
     // The corpus pieces brace the piano's two staves and bracket every
     // other system's staves: a piano page is one part, any other page a
     // part per staff.
-    if (dir == "pages") EXPECT_EQ(g_parts[path], stem.rfind("piano-", 0) == 0 ? 1 : f.partStaffs) << stem << " parts";
+    if (dir == "pages") {
+      EXPECT_EQ(g_parts[path], stem.rfind("piano-", 0) == 0 ? 1 : f.partStaffs) << stem << " parts";
+    }
   }
   if (out) {
     report << "# total " << right << " of " << systems << " lines with their staves\n";

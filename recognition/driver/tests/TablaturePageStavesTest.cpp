@@ -71,7 +71,7 @@ void ExpectStaves(const PageDescr& page, const std::vector<Want>& want) {
     EXPECT_EQ(S.w[StaveDescr::kBroken], e.broken);
     EXPECT_EQ(S.w[StaveDescr::kCutCount], 9);
     EXPECT_NEAR(S.w[StaveDescr::kLineThickness], 3, 1);
-    if (e.lines > 1) EXPECT_NEAR(S.w[StaveDescr::kSpacing], e.spacing, 1);
+    if (e.lines > 1) { EXPECT_NEAR(S.w[StaveDescr::kSpacing], e.spacing, 1); }
     for (int k = 0; k < 9; ++k) {
       const StaveVCut& cut = S.cut[k];
       ASSERT_EQ(cut.lineCount, e.lines) << "cut " << k;

@@ -62,7 +62,7 @@ TEST(DynamicMarks, TighteningRefusesWhatCannotBeAMark) {
     auto dyn = p.Localizer();
     CRect r = c.offer;
     ASSERT_EQ(c.kept, dyn->ImproveRect(r, 0));
-    if (c.kept) EXPECT_EQ(c.tight, r);
+    if (c.kept) { EXPECT_EQ(c.tight, r); }
   }
 }
 

@@ -250,6 +250,6 @@ TEST(Mordent, OutlineRatingAndTheStroke) {
     c[col] = {100, 114};
     CLocMordent m = traced(c);
     EXPECT_EQ(m.IsInvertedMordentSuspected(), s.stroke);
-    if (s.stroke) EXPECT_LT(m.m_columns[col].bottom - m.m_columns[col].top, 14) << "the stroke is taken out";
+    if (s.stroke) { EXPECT_LT(m.m_columns[col].bottom - m.m_columns[col].top, 14) << "the stroke is taken out"; }
   }
 }

@@ -202,7 +202,7 @@ TEST(StemMarks, DotsOfTwoNotesALineApart) {
       EXPECT_EQ(upper.m_dots, 1);
       EXPECT_EQ(upper.m_dotsRect.top, c.upperTop);
       EXPECT_EQ(lower.m_dots, c.lowerTop < 0 ? 0 : 1);
-      if (c.lowerTop >= 0) EXPECT_EQ(lower.m_dotsRect.top, c.lowerTop);
+      if (c.lowerTop >= 0) { EXPECT_EQ(lower.m_dotsRect.top, c.lowerTop); }
       f.rr.m_facade = nullptr;
     }
 }
@@ -268,10 +268,10 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
     stem.SortNotesByPitch();
     EXPECT_EQ(stem.RecognizeArticulation(f.params), c.result);
     EXPECT_EQ(stem.m_nArticulation & c.mask, c.flags);
-    if (c.flags == 0x10) EXPECT_LE(stem.m_arcArticulation[4].bottom, 40);
-    if (c.flags == 0x800) EXPECT_GE(stem.m_arcArticulation[11].top, 118);
-    if (c.flags == 0x1000) EXPECT_EQ(stem.m_arcArticulation[12], CRect(92, 10, 133, 24));
-    if (c.flags == 0x2) EXPECT_EQ(stem.m_arcArticulation[1].bottom, 36);
+    if (c.flags == 0x10) { EXPECT_LE(stem.m_arcArticulation[4].bottom, 40); }
+    if (c.flags == 0x800) { EXPECT_GE(stem.m_arcArticulation[11].top, 118); }
+    if (c.flags == 0x1000) { EXPECT_EQ(stem.m_arcArticulation[12], CRect(92, 10, 133, 24)); }
+    if (c.flags == 0x2) { EXPECT_EQ(stem.m_arcArticulation[1].bottom, 36); }
     if (c.flags == 0x4) {
       CRect inside(110, 25, 114, 30), outside(150, 25, 154, 30);
       EXPECT_TRUE(stem.IsFermata(inside));

@@ -207,7 +207,7 @@ TEST(TabRecognizer, ANumberIsAllOfItsDigitsInkAndNoTallerThanALineDistance) {
     p.Search();
     Expected found;
     for (const Number& n : p.Numbers()) {
-      if (!none.IsRectEmpty()) EXPECT_FALSE(n.rect.right > none.left && n.rect.left < none.right) << n.line;
+      if (!none.IsRectEmpty()) { EXPECT_FALSE(n.rect.right > none.left && n.rect.left < none.right) << n.line; }
       if (n.rect.left >= 370 && n.rect.right <= 440) found.push_back({n.line, n.rect});
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -75,7 +75,7 @@ TEST(Notehead, SolidAndOpenHeadsBesideAStem) {
     EXPECT_EQ(c.recognized, note.Recognize(c.leftOfStem ? 1 : 0, c.onLine ? 132 : 131, candidate, p.params()));
     EXPECT_EQ(c.solid, note.m_solid);
     EXPECT_EQ(c.leftOfStem ? 1 : 0, note.m_left);
-    if (!c.open) EXPECT_GE(note.m_surety, 0.85);
+    if (!c.open) { EXPECT_GE(note.m_surety, 0.85); }
     // The grace-notehead test finds no grace head, even on a head the
     // decision accepts, and keeps the surety it is given.
     double surety = 0.5;

@@ -47,7 +47,7 @@ TEST(PageBeams, ADrawnBeamIsFoundAtItsSlopeAndThickness) {
     EXPECT_NEAR(b.x2, 239, 4);
     // A sloped band is dense only where its rows match the drawing, so a
     // thinner band inside the beam may run longer and win.
-    if (c.slope == 0) EXPECT_NEAR(b.m_nThickness, c.thickness, 1);
+    if (c.slope == 0) { EXPECT_NEAR(b.m_nThickness, c.thickness, 1); }
     EXPECT_GE(b.m_nThickness, 3);
     EXPECT_LE(b.m_nThickness, c.thickness);
     EXPECT_NEAR(b.y1, y0 + c.slope * (b.x1 - 120), 2);
@@ -95,7 +95,7 @@ TEST(PageBeams, OneThickBeamOutranksAPairItCovers) {
     one.Insert(4, MakeBeam(100, 40, 200, 40, c.thickness, 101 * c.thickness * c.densityPercent / 100));
     EXPECT_EQ(MainBeamComparator::IsGroup1GreaterThanGroup2(one, pair), c.wins);
     const MainBeamComparator below(3);
-    if (c.wins) EXPECT_TRUE(below(pair, one));
+    if (c.wins) { EXPECT_TRUE(below(pair, one)); }
   }
   // Otherwise the longer main beam ranks higher, then the larger sum.
   BeamGroup longer, shorter, heavier;

@@ -62,7 +62,7 @@ TEST(StaffLines, LevelAndRisingLines) {
   ASSERT_EQ(up.size(), 10u);
   for (int x = 0; x < 10; ++x) {
     EXPECT_EQ(up[size_t(x)].y, rows[x]);
-    if (x > 0) EXPECT_LE(std::abs(up[size_t(x)].y - up[size_t(x - 1)].y), 1);
+    if (x > 0) { EXPECT_LE(std::abs(up[size_t(x)].y - up[size_t(x - 1)].y), 1); }
   }
 }
 

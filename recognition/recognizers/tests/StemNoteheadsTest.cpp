@@ -578,7 +578,7 @@ TEST(StemNoteheads, TheOpenHeadSearchLeavesStemsWithFilledHeadsAndBarlines) {
     p.page.SetStemRecognizers(&net);
     CLocStem stem = MakeStem(p, c.top, c.bottom);
     ASSERT_EQ(c.notes, stem.RecognizeNotesHeads(p.params()));
-    if (c.notes) EXPECT_EQ(c.open ? 135 : 129, stem.GetLocNote(0).m_step);
+    if (c.notes) { EXPECT_EQ(c.open ? 135 : 129, stem.GetLocNote(0).m_step); }
   }
 }
 

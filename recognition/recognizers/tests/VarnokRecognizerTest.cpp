@@ -140,7 +140,7 @@ TEST(LibraryPass, SureRestsAndPedalMarksGoWhereTheyFit) {
     EXPECT_EQ(recognizer.insertedSymbols().size(), inserted ? 1u : 0u);
     EXPECT_EQ(recognizer.rejectedSymbols().size(), inserted ? 0u : 1u);
     ASSERT_EQ(drawn.page.m_mgrRest.GetSize(), c.rests);
-    if (c.rests) EXPECT_EQ(drawn.page.m_mgrRest.Get(0)->duration, c.duration);
+    if (c.rests) { EXPECT_EQ(drawn.page.m_mgrRest.Get(0)->duration, c.duration); }
     EXPECT_EQ(drawn.page.m_pedalPed.GetSize(), c.pedalsDown);
     EXPECT_EQ(drawn.page.m_pedalStar.GetSize(), c.pedalsUp);
   }

@@ -88,7 +88,7 @@ TEST(WholeNotes, BlackWhiteBlackAcrossTheWindow) {
     int split = 0;
     const int score = r.FindBlackSpaceBlack(window, stave, &split);
     EXPECT_EQ(c.blackWhiteBlack, score >= 700) << score;
-    if (c.blackWhiteBlack) EXPECT_EQ(143 + (4 * 15 + 3) / 6, split);
+    if (c.blackWhiteBlack) { EXPECT_EQ(143 + (4 * 15 + 3) / 6, split); }
     EXPECT_EQ(c.blackBlack, r.IsBlackBlack(window, stave));
   }
   DrawnPage p;

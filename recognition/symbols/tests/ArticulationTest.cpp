@@ -56,9 +56,9 @@ TEST(Articulation, StaccatoBelowFirstWithinTheDotSizes) {
     Buffers buf;
     QZRECT note = kNote, first{-1, -1, -1, -1}, second{-1, -1, -1, -1};
     EXPECT_EQ(rr.LookForStaccato(&note, int16_t(c.T), &buf.b, &first, &second), c.bits);
-    if (c.bits == 2048) EXPECT_GE(second.top, kNote.bottom);
-    if (c.bits == 1024) EXPECT_LE(first.bottom, kNote.top);
-    if (c.bits != 1024) EXPECT_EQ(first.left, -1);
+    if (c.bits == 2048) { EXPECT_GE(second.top, kNote.bottom); }
+    if (c.bits == 1024) { EXPECT_LE(first.bottom, kNote.top); }
+    if (c.bits != 1024) { EXPECT_EQ(first.left, -1); }
   }
 }
 

@@ -44,7 +44,7 @@ TEST(RuleBasedDot, SizeRoundnessAndMarginDecide) {
     int16_t proj[64], edges[6 * 64];
     const int found = rr.IsDotInRect(&area, proj, edges, int16_t(c.m), int16_t(c.M), int16_t(c.g), &dot);
     EXPECT_EQ(found != 0, c.found);
-    if (!c.found) EXPECT_EQ(dot.left, -1) << "the rectangle is written only for a dot";
+    if (!c.found) { EXPECT_EQ(dot.left, -1) << "the rectangle is written only for a dot"; }
   }
   // A square's rows neither widen nor narrow: its box is the square's
   // (right edge its last column) and the result its last column.
@@ -110,7 +110,7 @@ TEST(GrownDot, ClosureAvoidedRectanglesAndNet) {
     Metrics m(&rr.m_page, 3);
     const varnok::Rect dot = rr.IsDotInRect(c.area, c.avoid.data(), int(c.avoid.size()), m.params);
     EXPECT_EQ(dot.width > 0 && dot.height > 0, c.found) << dot;
-    if (c.found) EXPECT_EQ(dot, varnok::Rect(120, 110, 10, 10));
+    if (c.found) { EXPECT_EQ(dot, varnok::Rect(120, 110, 10, 10)); }
   }
 }
 

@@ -143,7 +143,7 @@ TEST(NoteAccidentals, CloseNoteheadsSearchLeftOfAFoundAccidental) {
     const Found f = Search([upper](InkPage& p) { Sharp(p, 100, 200); Flat(p, 70, upper); }, {upper, 200});
     EXPECT_EQ(f.codes[1], 0x80u);
     EXPECT_EQ(f.codes[0], c.upperCode);
-    if (c.upperCode) EXPECT_LT(f.boxes[0].right, f.boxes[1].left);
+    if (c.upperCode) { EXPECT_LT(f.boxes[0].right, f.boxes[1].left); }
   }
 }
 

@@ -258,7 +258,7 @@ TEST_F(Combining, AddsOnlySureLibrarySymbolsWhereTheEngineFoundNothing) {
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(std::vector<std::string>({"a", "c"}), texts);
   for (const COCRInfo& c : ocr.GetResults())
-    if (c.Recognized == "c") EXPECT_TRUE(c.Rect == CRect(60, 10, 68, 20));
+    if (c.Recognized == "c") { EXPECT_TRUE(c.Rect == CRect(60, 10, 68, 20)); }
 }
 
 TEST_F(Combining, ASureColonTakesThePlaceOfTwoEngineDots) {
@@ -299,8 +299,8 @@ TEST_F(Combining, UpdatesFollowTheSuretyTables) {
     const COCRInfo& r = ocr.GetResults().front();
     EXPECT_STREQ(c.after, r.Recognized) << c.engine << " " << c.library << " " << c.best;
     EXPECT_EQ(c.groupAfter, r.Group) << c.engine << " " << c.library << " " << c.best;
-    if (c.flags) EXPECT_EQ(1, r.Umlaut);
-    if (c.groupAfter == -1 && c.group == 1) EXPECT_STREQ(c.engine, r.Alternative);
+    if (c.flags) { EXPECT_EQ(1, r.Umlaut); }
+    if (c.groupAfter == -1 && c.group == 1) { EXPECT_STREQ(c.engine, r.Alternative); }
   }
 }
 
