@@ -105,8 +105,8 @@ class CScoreObject : public CScoreSyncObject {
   // True when id stands in the identifier list of that index.
   bool IsOnList(int list, unsigned int id) const;
   // For every identifier of every list, in order, that the map holds an
-  // object for: ConnectSelfTo(that object). An identifier the map lacks is
-  // entered into it with a null object and makes no call.
+  // object for: ConnectSelfTo(that object). An identifier the map lacks
+  // makes no call and is not entered into it.
   void ConnectSelf(CScoreObjectMap& byId);
   // Lets go of the identifier lists once every object of the load is
   // connected: nothing reads them afterwards.
