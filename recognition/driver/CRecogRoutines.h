@@ -630,9 +630,8 @@ class CRecogRoutines {
   // A band of short runs two line distances high right of the stem, grown
   // in the flag's direction while its rows hold ink (up to seven line
   // distances; a stem down's, past three, not into the half line distance
-  // at its head); the
-  // run starts and ends of the band's rows go to trace buffers 5 and 4
-  // (GetFlagProjection: false off the page).
+  // at its head); the run starts and ends of the band's rows go to trace
+  // buffers 5 and 4 (GetFlagProjection: false off the page).
   bool FindPotentialFlag(const CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
   bool GetFlagProjection(const varnok::Rect& area, const CRect& stem, class CLocStaveParams& params) const;
   // Per row first..last, the ink right of max(run start, xmin) in the run
