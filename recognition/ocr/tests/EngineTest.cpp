@@ -872,8 +872,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letter with a margin of at least 1; two clean oblique lines keep
       // apart rejected letters beside their neighbours, which a weaker or a
       // capital union would take in ("silent" read "s" and the sharp s,
-      // "spring" "spdng").
-      {"half-lines", 4, 101, 89, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {3, "spr", false}}, false},
+      // "spring" "spdng"). The italic "n" of "silent" is read only while the
+      // tree's node 42 sends it to its own side, not to the leaf of "8" that
+      // rejects it ("si^e@t", 89 right; its "l" is read "^" either way).
+      {"half-lines", 4, 101, 90, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spr", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87

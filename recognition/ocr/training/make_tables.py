@@ -42,8 +42,9 @@ MUSIC_DIGITS = "1234567890"
 # one-storey "a" (a round bowl and a stem), the one-storey "g" and the "t"
 # without a turn at its foot, as geometric and literacy faces set them. Only
 # these letters are drawn from them (SHAPE_CHARS), each face with its own
-# seeded stream; they teach the inner nodes, the boxes and the leaves of
-# their own letters, and no other leaf (see README.md for the trials).
+# seeded stream; they teach the inner nodes (but SHAPE_LEFT_OUT), the boxes
+# and the leaves of their own letters, and no other leaf (see README.md for
+# the trials).
 SHAPE_FACES = ["/usr/share/fonts/truetype/beteckna/BetecknaGS.ttf",
                "/usr/share/fonts/truetype/beteckna/BetecknaGS-Bold.ttf",
                "/usr/share/fonts/truetype/beteckna/BetecknaGS-Italic.ttf",
@@ -55,6 +56,12 @@ SHAPE_FACES = ["/usr/share/fonts/truetype/beteckna/BetecknaGS.ttf",
 SHAPE_CHARS = "agt"
 SHAPE_SEED = 8800
 SHAPE_VARIANTS = 1
+# Inner nodes that do not learn the given letters of the shape faces. The
+# straight "t", below the second side of node 42 (the branch of "5", "8"
+# and "s" against the rest), moved that node's plane far enough to send an
+# italic "n" of faces training never saw to the leaf of "8", which rejects
+# it; every other node learns all three letters (see README.md).
+SHAPE_LEFT_OUT = {"42": "t"}
 
 # Characters of the tree, and the characters the tree reads as another of
 # the same shape once normalised (the line stage puts the capitals back).
@@ -305,6 +312,9 @@ def main():
             first = leaves_below(shapes, by_name, s["first"])
             second = leaves_below(shapes, by_name, s["second"])
             keep = np.isin(yt, list(first | second)) & (inner_rows if inner_rows is not None else True)
+            left_out = SHAPE_LEFT_OUT.get(s["name"], "")
+            if left_out:
+                keep = keep & ~(is_shape & np.isin(yt, list(left_out)))
             x = xt[keep]
             pos = np.isin(yt[keep], list(first if s["positive_first"] else second))
         w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C)
