@@ -264,7 +264,11 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // Pieces further apart (a hairline lost over up to kJoinGap columns), or
   // runs of more than one letter, are joined only when the union reads as
   // its letter more surely than every piece reads as itself: the tree
-  // leaf's margin of the union beats each piece's.
+  // leaf's margin of the union beats each piece's. The half of a round
+  // letter ("(" or ")" in the rows of the other half) is left out of that
+  // comparison: the bracket's leaf reads the thin crescent more surely
+  // than the "o" or "n" it belongs to, but no bracket lies within the rows
+  // of the letter beside it.
   constexpr int kMostPieces = 5;
   std::vector<std::list<COCRInfo>::iterator> run{first};
   std::vector<int> widest{0};  // the widest gap between the first i + 1 pieces
@@ -287,6 +291,9 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       return std::abs(x.Rect.top - other.Rect.top) <= slack && std::abs(x.Rect.bottom - other.Rect.bottom) <= slack;
     }
     if (StartsWithOneOf(x.Recognized, kPieceMarks)) return true;
+    // A dot above the base line is no full stop: the ball of an "r" or a
+    // "c", or the top of an "a", broken off its stroke.
+    if (x.Recognized == "." && 4 * (other.Rect.bottom - x.Rect.bottom) > other.Rect.Height()) return true;
     return x.IsBad() && x.Rect.Height() < 0.5 * other.Rect.Height();
   };
   // The longest run that reads as one letter wins: an "m" in five pieces
@@ -304,12 +311,18 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // a piece between each two (the stems and arches of an "n" or an "m"
     // read "i'i" or "l-)-)"): letters side by side are characters.
     size_t letters = 0, notStems = 0, rejected = 0;
-    bool neighbours = false, last = false;
+    bool neighbours = false, last = false, dot = false;
+    std::vector<bool> halfOfRound(k, false);
     for (size_t i = 0; i < k; ++i) {
       const COCRInfo* other = nullptr;
       for (size_t j = 0; j < k; ++j)
         if (j != i && (!other || run[j]->Rect.Height() > other->Rect.Height())) other = &*run[j];
       const bool letter = !piece(*run[i], *other);
+      // A bracket beside a letter reaches past it; the half of a round
+      // letter is no taller than its other half.
+      halfOfRound[i] = !letter && StartsWithOneOf(run[i]->Recognized, "()") &&
+                       run[i]->Rect.Height() <= other->Rect.Height();
+      dot = dot || (!letter && run[i]->Recognized == ".");
       neighbours = neighbours || (letter && last);
       last = letter;
       if (!letter) continue;
@@ -324,7 +337,11 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // where the union reads clearly as a small letter (below).
     const bool halfRejected = letters >= k && rejected > 0 && letters > rejected;
     if (letters >= k && !halfRejected) continue;
-    const bool byShape = !halfRejected && widest[k - 1] <= 1 && !(letters > 1 && (notStems > 0 || neighbours));
+    // A dot beside a letter changes little of the union, which may read as
+    // another letter all the same (the broken-off serif of an "S" read
+    // "N"): such a run joins by the margin only.
+    const bool byShape = !halfRejected && !(dot && letters > 0) && widest[k - 1] <= 1 &&
+                         !(letters > 1 && (notStems > 0 || neighbours));
     if (!byShape) {
       // One letter's pieces lie mostly in the rows of its tallest piece;
       // an apostrophe beside a small letter ("o'er") lies above it.
@@ -353,6 +370,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     if (halfRejected && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
+      if (halfOfRound[i]) continue;
       COCRInfo alone;
       double own = 0.0;
       RecognizeAgain(run[i]->Rect, alone, own);
@@ -408,7 +426,10 @@ void COCR::MergeInLines() {
       m_characters.erase(next);
       continue;
     }
-    if (!tryMerge && gap <= kJoinGap) {
+    // A rejected piece whose union with its neighbour alone reads nothing
+    // may still be one of more pieces of a letter (the bowl, the top and
+    // the stem of a thinned "a").
+    if (gap <= kJoinGap) {
       if (const int joined = JoinPieces(it)) {
         m_characters.erase(next, std::next(next, joined));
         continue;

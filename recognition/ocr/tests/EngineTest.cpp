@@ -902,6 +902,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "L" too narrow for its foot read "l"); the capitals of "Liebe" and
       // "Lento" stay.
       {"foot-lines", 2, 46, 43, {{0, "rall. Viola 8 Liebe", true}, {1, "Music Lemo leise", false}}, false},
+      // Thinned lines in serif faces that neither training nor the held-out
+      // lines draw, whose letters broke into three pieces ("a" of "Wald": a
+      // rejected bowl, a dot and a stem; "W31d" while only the bowl's own
+      // neighbour was tried with it), into a letter and a dot above the
+      // base line ("r" of "zur" and "garden", read "l" and a dot), or into
+      // halves of a round letter whose brackets read more surely than their
+      // union ("o" of "Coda", read "()"): 34 of 92 right apart, 45 joined.
+      {"thinned-lines", 4, 92, 45, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -934,7 +942,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // apostrophe beside a small letter ("o'er", whose "'e" reads "b") and
 // three letters side by side ("itt" of the Gothic "little", read "M").
 // Joining a letter and a rejected piece of its height as well (the test
-// above) reads 38 of the 82 right ("03 aus", "DrU", "undpoco").
+// above) reads 38 of the 82 right ("03 aus", "DrU", "undpoco"). The "a" of
+// "staccato", a rejected bowl, a dot above the base line and a stem, joins
+// as one letter too ("St*)" while only the bowl and the dot were tried),
+// and the serif of the "S" of "D.S.", broken off into a dot above it, stays
+// apart: joined by shape alone, the union reads "N" (75 of the 124 right).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -942,9 +954,11 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 68);
+  EXPECT_GE(read.right, 75);
   EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
+  EXPECT_NE(read.got[0].find("Sta"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[1].find("D.S."), std::string::npos) << read.got[1];
   EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
   EXPECT_NE(read.got[3].find("poco"), std::string::npos) << read.got[3];
 }

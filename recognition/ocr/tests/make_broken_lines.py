@@ -27,6 +27,15 @@ fonts-urw-base35 that training never draws):
   oblique one whose "r" the tree reads as an apostrophe ("star", "der",
   "praise") and the strokes of whose Roman numbers as "l" or "/" ("III.",
   "II."), beside an apostrophe that stays ("ev'ry").
+- data/thinned-lines: four thinned lines in serif faces that neither
+  training nor the held-out lines draw (Caladea of fonts-crosextra-caladea
+  and Charis SIL of fonts-sil-charis, drawn among lines of Gentium Basic of
+  fonts-sil-gentium-basic and the italic Charis SIL; words of the held-out
+  lines' list, seed 7801), whose letters broke into three pieces or more
+  (the "a" of "Wald" into its bowl, its top and its stem), into a letter
+  and a dot above the base line (the "r" of "zur" and of "garden"), or
+  into halves of a round letter that read more surely as brackets than
+  their union as its letter (the "o" of "Coda").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -62,13 +71,45 @@ SETS = {
 }
 
 
+# Thinned lines in serif faces that neither training nor the held-out lines
+# draw: per face and size four lines of the held-out lines' words, thinned
+# (blur and a low threshold), drawn in this order with seed 7801; each set
+# picks (face, points, the line's place among that face's and size's).
+OTHER_SEED = 7801
+OTHER_FACES = [("Caladea-Regular", "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf"),
+               ("GentiumBasic-Regular", "/usr/share/fonts/truetype/gentium-basic/GenBasR.ttf"),
+               ("CharisSIL-Regular", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf"),
+               ("CharisSIL-Italic", "/usr/share/fonts/truetype/charis/CharisSIL-Italic.ttf")]
+OTHER_POINTS = [8, 10, 12, 16]
+OTHER_SETS = {
+    "thinned-lines": [("Caladea-Regular", 12, 3), ("Caladea-Regular", 10, 2), ("Caladea-Regular", 8, 2),
+                      ("CharisSIL-Regular", 8, 3)],
+}
+
+
+def other_cells():
+    rng = random.Random(OTHER_SEED)
+    cells = []
+    for name, path in OTHER_FACES:
+        for points in OTHER_POINTS:
+            for _ in range(4):
+                text = lines.line_text(rng)
+                cells.append((name, points, "thin", text,
+                              lines.render(path, round(points * lines.DPI / 72), text, rng, "thin")))
+    return cells
+
+
 def main():
     cells = lines.cells_of(random.Random(lines.SEED))
+    others = other_cells()
     data = os.path.join(HERE, "data")
-    for name, wanted in SETS.items():
+    wanted_sets = [(name, [([c for c in cells if c[0] == face and c[1] == points][k], variant)
+                           for face, points, k, variant in wanted]) for name, wanted in SETS.items()]
+    wanted_sets += [(name, [([c for c in others if c[0] == face and c[1] == points][k], "thin")
+                            for face, points, k in wanted]) for name, wanted in OTHER_SETS.items()]
+    for name, wanted in wanted_sets:
         picked = []
-        for face, points, k, variant in wanted:
-            cell = [c for c in cells if c[0] == face and c[1] == points][k]
+        for cell, variant in wanted:
             assert cell[2] == variant, cell[:4]
             picked.append(cell)
         strips = os.path.join(data, name + ".strips")
