@@ -65,11 +65,25 @@ bool PartIsWhole(CPart* part) {
 
 }  // namespace
 
+void CScoreLoadCheck::Keys::push_back(Key key) {
+  if (m_nSize == m_Pieces.size() * kPiece) m_Pieces.push_back(std::make_unique_for_overwrite<Key[]>(kPiece));
+  m_Pieces.back()[m_nSize % kPiece] = key;
+  ++m_nSize;
+}
+
+void CScoreLoadCheck::Keys::clear() {
+  std::vector<std::unique_ptr<Key[]>>().swap(m_Pieces);
+  m_nSize = 0;
+}
+
 // Every object reached from the parts is in the batch, reached once, and
 // every object of the batch is reached. Each object of the batch is marked
 // as such, then as reached when the parts reach it: one pass over each list
-// instead of sorting both. The marks are cleared before the answer.
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys) {
+// instead of sorting both. The parts list what they reach a bar or a staff
+// at a time, each object marked as it is listed: a list of every object of
+// a large score would take megabytes where its load needs the most memory.
+// The marks are cleared before the answer.
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys) {
   enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
   size_t distinct = 0;
   for (CScoreObject* object : loaded) {
@@ -79,20 +93,28 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectLi
   }
   // An object outside the batch, or met a second time, ends the walk.
   size_t met = 0;
-  for (CScoreObject* object : reached) {
-    if (object == nullptr || object->m_nLoadMark != kInBatch) break;
-    object->m_nLoadMark = kReached;
-    ++met;
-  }
-  const bool same = met == reached.size() && met == distinct;
+  bool stray = false;
+  const auto mark = [&](CScoreObjectList& listed) {
+    for (CScoreObject* object : listed) {
+      if (stray || object == nullptr || object->m_nLoadMark != kInBatch) {
+        stray = true;
+        break;
+      }
+      object->m_nLoadMark = kReached;
+      ++met;
+    }
+    listed.clear();
+  };
+  CScoreObjectList listed;
+  for (CPart* part : parts)
+    if (!stray) part->AddToList(listed, mark);
+  const bool same = !stray && met == distinct;
   if (keys == nullptr || !same) {
     for (CScoreObject* object : loaded)
       if (object != nullptr) object->m_nLoadMark = kUnmarked;
     return same;
   }
-  CScoreObjectList().swap(reached);
   keys->clear();
-  keys->reserve(loaded.size());
   for (CScoreObject* object : loaded) {
     if (object != nullptr) object->m_nLoadMark = kUnmarked;
     keys->push_back(KeyOf(object));
@@ -104,28 +126,24 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
   return IsWholeScore(loaded, score, nullptr);
 }
 
-bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys) {
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys) {
   return IsWholeScore(loaded, score, &keys);
 }
 
-bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys) {
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys) {
   if (score == nullptr) return false;
-  CScoreObjectList reached;
-  reached.reserve(loaded.size());
+  std::vector<CPart*> parts;
   for (int i = 0; i < score->GetNumOfParts(); ++i) {
     CPart* part = score->GetPart(i);
     if (!PartIsWhole(part)) return false;
-    part->AddToList(reached);
+    parts.push_back(part);
   }
-  return SameObjects(loaded, reached, keys);
+  return SameObjects(loaded, parts, keys);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   if (!PartIsWhole(part)) return false;
-  CScoreObjectList reached;
-  reached.reserve(loaded.size());
-  part->AddToList(reached);
-  return SameObjects(loaded, reached, nullptr);
+  return SameObjects(loaded, {part}, nullptr);
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
@@ -154,13 +172,12 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
   // identifier and type, which stay meaningful once it is gone. Both in one
   // word: the keys of a large score's objects are held at once, where its
   // load needs the most memory.
-  std::vector<Key> keys;
-  keys.reserve(loaded.size());
+  Keys keys;
   for (CScoreObject* object : loaded) keys.push_back(KeyOf(object));
   RemoveInvalidObjects(loaded, keys);
 }
 
-void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys) {
+void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys& keys) {
   const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
   // Keys that do not match the batch (none from FinishObjects) are made
   // afresh, before any object goes.
