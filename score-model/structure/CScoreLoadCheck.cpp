@@ -65,14 +65,15 @@ bool PartIsWhole(CPart* part) {
 
 }  // namespace
 
-void CScoreLoadCheck::Keys::push_back(Key key) {
-  if (m_nSize == m_Pieces.size() * kPiece) m_Pieces.push_back(std::make_unique_for_overwrite<Key[]>(kPiece));
-  m_Pieces.back()[m_nSize % kPiece] = key;
-  ++m_nSize;
+void CScoreLoadCheck::Keys::NewPiece() {
+  m_Pieces.push_back(std::make_unique_for_overwrite<Key[]>(kPiece));
+  m_pNext = m_Pieces.back().get();
+  m_pEnd = m_pNext + kPiece;
 }
 
 void CScoreLoadCheck::Keys::clear() {
   std::vector<std::unique_ptr<Key[]>>().swap(m_Pieces);
+  m_pNext = m_pEnd = nullptr;
   m_nSize = 0;
 }
 
@@ -91,7 +92,7 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vec
     object->m_nLoadMark = kInBatch;
     ++distinct;
   }
-  // An object outside the batch, or met a second time, ends the walk.
+  // An object outside the batch, or met a second time, ends the marking.
   size_t met = 0;
   bool stray = false;
   const auto mark = [&](CScoreObjectList& listed) {
@@ -189,12 +190,13 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys&
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {
     if (loaded[i] == nullptr) continue;
-    if (gone.count(keys[i]) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(keys[i]);
+    const Key own = keys[i];
+    if (gone.count(own) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);
     // A type past four characters names no object of the batch.
     for (const CRemovedObject& object : removed)
       if (object.m_nType <= 0xFFFFFFFFu) gone.insert(key(object.m_nID, object.m_nType));
     removed.clear();
-    if (gone.count(keys[i]) != 0) loaded[i] = nullptr;
+    if (gone.count(own) != 0) loaded[i] = nullptr;
   }
   // Entries before the one whose removal took them along (none when
   // nothing went, as in nearly every load).

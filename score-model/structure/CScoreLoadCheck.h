@@ -33,15 +33,23 @@ class CScoreLoadCheck {
   // memory while the load needs the most.
   class Keys {
    public:
-    void push_back(Key key);
-    Key operator[](size_t entry) const { return m_Pieces[entry / kPiece][entry % kPiece]; }
+    void push_back(Key key) {
+      if (m_pNext == m_pEnd) NewPiece();
+      *m_pNext++ = key;
+      ++m_nSize;
+    }
+    Key operator[](size_t entry) const { return m_Pieces[entry >> kPieceBits][entry & (kPiece - 1)]; }
     size_t size() const { return m_nSize; }
     // Lets go of every piece.
     void clear();
 
    private:
-    static constexpr size_t kPiece = 8000;  // keys: 64,000 bytes
+    static constexpr size_t kPieceBits = 13;
+    static constexpr size_t kPiece = size_t{1} << kPieceBits;  // keys: 64 KiB
+    void NewPiece();
     std::vector<std::unique_ptr<Key[]>> m_Pieces;
+    Key* m_pNext = nullptr;  // in the last piece
+    Key* m_pEnd = nullptr;
     size_t m_nSize = 0;
   };
   // The same, noting on the way every object's key into keys (one per

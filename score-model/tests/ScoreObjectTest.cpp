@@ -222,8 +222,8 @@ TEST_F(Factory, InvalidObjectsGoByKeysNotedBeforehand) {
 // A large batch's keys stand in pieces: invalid objects at either side of
 // a piece's end and at the last entry go, and no other.
 TEST_F(Factory, InvalidObjectsGoByKeysAcrossTheirPieces) {
-  const size_t count = 16001;
-  const std::vector<size_t> invalid = {7999, 8000, 16000};
+  const size_t count = 16385;
+  const std::vector<size_t> invalid = {8191, 8192, 16384};
   CScoreObjectList batch;
   CScoreLoadCheck::Keys keys;
   for (size_t i = 0; i < count; ++i) {
