@@ -30,8 +30,9 @@ void CScoreObjectPlaces::Reset(const std::vector<CScoreObject*>& batch, unsigned
     const CScoreObject* object = batch[place];
     if (object == nullptr) continue;
     const unsigned int id = object->GetID();
-    // A stream's batch holds far fewer than 2^32 objects (its records take
-    // ten bytes at least, of at most 2 GiB): every place fits four bytes.
+    // A batch holds fewer objects than its stream has bytes (a stream's
+    // size fits 32 bits, and a record takes several): every place, plus
+    // one, fits four bytes.
     if (id < m_Dense.size())
       m_Dense[id] = static_cast<uint32_t>(place + 1);
     else
