@@ -307,9 +307,12 @@ void CPart::ReleaseForDisposal() {
   m_pSystemManager = nullptr;
 }
 
-void CPart::AddToList(CScoreObjectList& list) {
-  if (m_pSystemManager != nullptr) m_pSystemManager->AddToList(list);
+void CPart::AddToList(CScoreObjectList& list) { AddToList(list, nullptr); }
+
+void CPart::AddToList(CScoreObjectList& list, const std::function<void(CScoreObjectList&)>& step) {
+  if (m_pSystemManager != nullptr) m_pSystemManager->AddToList(list, step);
   list.push_back(this);
+  if (step) step(list);
 }
 
 void CPart::Save(CQVFSaver& saver, bool copyOnly) {

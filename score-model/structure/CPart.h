@@ -10,6 +10,7 @@
 // staves, then the bars with their measures and barlines.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -188,6 +189,9 @@ class CPart : public CScoreObject {
   void OnFinishLoading() override;
   // The grid's content, then the part itself.
   void AddToList(CScoreObjectList& list) override;
+  // The same in the grid's steps (CSystemManager::AddToList), the part
+  // itself in a step of its own at the end.
+  void AddToList(CScoreObjectList& list, const std::function<void(CScoreObjectList&)>& step);
   // The part record, then the grid's records.
   void Save(CQVFSaver& saver, bool copyOnly);
   // Forgets the grid's content without destroying it and destroys the grid

@@ -436,14 +436,14 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   step();
   std::vector<size_t> staves;
-  std::vector<CScoreLoadCheck::Key> keys;
+  CScoreLoadCheck::Keys keys;
   if (whole) {
     {
-      // The map goes once the objects are connected: the checks after it
-      // make lists of every object, and a large score's load needs the most
-      // memory here.
-      CScoreObjectMap byId;
-      list.CreateMap(byId, notes.highestID);
+      // The objects connect through their places in the batch, four bytes
+      // an identifier, and the lookup goes once they are connected: a large
+      // score's load needs the most memory here.
+      CScoreObjectPlaces byId;
+      list.CreatePlaces(byId, notes.highestID);
       for (CScoreObject* object : list) object->ConnectSelf(byId);
     }
     step();
@@ -460,7 +460,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     return 0;
   }
   CScoreLoadCheck::RemoveInvalidObjects(list, keys);
-  std::vector<CScoreLoadCheck::Key>().swap(keys);
+  keys.clear();
   // Once the grid stands, each staff rebuilds its spanners, lists its
   // instruments and sets up the pedals, keys, clefs and dynamics in force.
   CScoreLoadCheck::FinishStaves(list, staves);

@@ -65,11 +65,26 @@ bool PartIsWhole(CPart* part) {
 
 }  // namespace
 
+void CScoreLoadCheck::Keys::NewPiece() {
+  m_Pieces.push_back(std::make_unique_for_overwrite<Key[]>(kPiece));
+  m_pNext = m_Pieces.back().get();
+  m_pEnd = m_pNext + kPiece;
+}
+
+void CScoreLoadCheck::Keys::clear() {
+  std::vector<std::unique_ptr<Key[]>>().swap(m_Pieces);
+  m_pNext = m_pEnd = nullptr;
+  m_nSize = 0;
+}
+
 // Every object reached from the parts is in the batch, reached once, and
 // every object of the batch is reached. Each object of the batch is marked
 // as such, then as reached when the parts reach it: one pass over each list
-// instead of sorting both. The marks are cleared before the answer.
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys) {
+// instead of sorting both. The parts list what they reach a bar or a staff
+// at a time, each object marked as it is listed: a list of every object of
+// a large score would take megabytes where its load needs the most memory.
+// The marks are cleared before the answer.
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys) {
   enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
   size_t distinct = 0;
   for (CScoreObject* object : loaded) {
@@ -77,22 +92,30 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, CScoreObjectLi
     object->m_nLoadMark = kInBatch;
     ++distinct;
   }
-  // An object outside the batch, or met a second time, ends the walk.
+  // An object outside the batch, or met a second time, ends the marking.
   size_t met = 0;
-  for (CScoreObject* object : reached) {
-    if (object == nullptr || object->m_nLoadMark != kInBatch) break;
-    object->m_nLoadMark = kReached;
-    ++met;
-  }
-  const bool same = met == reached.size() && met == distinct;
+  bool stray = false;
+  const auto mark = [&](CScoreObjectList& listed) {
+    for (CScoreObject* object : listed) {
+      if (stray || object == nullptr || object->m_nLoadMark != kInBatch) {
+        stray = true;
+        break;
+      }
+      object->m_nLoadMark = kReached;
+      ++met;
+    }
+    listed.clear();
+  };
+  CScoreObjectList listed;
+  for (CPart* part : parts)
+    if (!stray) part->AddToList(listed, mark);
+  const bool same = !stray && met == distinct;
   if (keys == nullptr || !same) {
     for (CScoreObject* object : loaded)
       if (object != nullptr) object->m_nLoadMark = kUnmarked;
     return same;
   }
-  CScoreObjectList().swap(reached);
   keys->clear();
-  keys->reserve(loaded.size());
   for (CScoreObject* object : loaded) {
     if (object != nullptr) object->m_nLoadMark = kUnmarked;
     keys->push_back(KeyOf(object));
@@ -104,28 +127,24 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
   return IsWholeScore(loaded, score, nullptr);
 }
 
-bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys) {
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys) {
   return IsWholeScore(loaded, score, &keys);
 }
 
-bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys) {
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys) {
   if (score == nullptr) return false;
-  CScoreObjectList reached;
-  reached.reserve(loaded.size());
+  std::vector<CPart*> parts;
   for (int i = 0; i < score->GetNumOfParts(); ++i) {
     CPart* part = score->GetPart(i);
     if (!PartIsWhole(part)) return false;
-    part->AddToList(reached);
+    parts.push_back(part);
   }
-  return SameObjects(loaded, reached, keys);
+  return SameObjects(loaded, parts, keys);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   if (!PartIsWhole(part)) return false;
-  CScoreObjectList reached;
-  reached.reserve(loaded.size());
-  part->AddToList(reached);
-  return SameObjects(loaded, reached, nullptr);
+  return SameObjects(loaded, {part}, nullptr);
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
@@ -154,13 +173,12 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
   // identifier and type, which stay meaningful once it is gone. Both in one
   // word: the keys of a large score's objects are held at once, where its
   // load needs the most memory.
-  std::vector<Key> keys;
-  keys.reserve(loaded.size());
+  Keys keys;
   for (CScoreObject* object : loaded) keys.push_back(KeyOf(object));
   RemoveInvalidObjects(loaded, keys);
 }
 
-void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys) {
+void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys& keys) {
   const auto key = [](unsigned int id, unsigned long type) { return static_cast<Key>(type) << 32 | id; };
   // Keys that do not match the batch (none from FinishObjects) are made
   // afresh, before any object goes.
@@ -172,12 +190,13 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const std::
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {
     if (loaded[i] == nullptr) continue;
-    if (gone.count(keys[i]) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(keys[i]);
+    const Key own = keys[i];
+    if (gone.count(own) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);
     // A type past four characters names no object of the batch.
     for (const CRemovedObject& object : removed)
       if (object.m_nType <= 0xFFFFFFFFu) gone.insert(key(object.m_nID, object.m_nType));
     removed.clear();
-    if (gone.count(keys[i]) != 0) loaded[i] = nullptr;
+    if (gone.count(own) != 0) loaded[i] = nullptr;
   }
   // Entries before the one whose removal took them along (none when
   // nothing went, as in nearly every load).

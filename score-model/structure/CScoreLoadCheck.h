@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CPart;
@@ -25,12 +26,38 @@ class CScoreLoadCheck {
   // An object's identifier and type code in one word, as RemoveInvalidObjects
   // knows each object of the batch (0 for an empty entry).
   using Key = std::uint64_t;
+  // The keys of a batch, one per entry, in batch order. They stand in pieces
+  // the size of the blocks of identifier lists that the objects let go as
+  // they finish, just before the keys are made: a large score's keys then
+  // take that room, where one array of them (megabytes) would take fresh
+  // memory while the load needs the most.
+  class Keys {
+   public:
+    void push_back(Key key) {
+      if (m_pNext == m_pEnd) NewPiece();
+      *m_pNext++ = key;
+      ++m_nSize;
+    }
+    Key operator[](size_t entry) const { return m_Pieces[entry >> kPieceBits][entry & (kPiece - 1)]; }
+    size_t size() const { return m_nSize; }
+    // Lets go of every piece.
+    void clear();
+
+   private:
+    static constexpr size_t kPieceBits = 13;
+    static constexpr size_t kPiece = size_t{1} << kPieceBits;  // keys: 64 KiB
+    void NewPiece();
+    std::vector<std::unique_ptr<Key[]>> m_Pieces;
+    Key* m_pNext = nullptr;  // in the last piece
+    Key* m_pEnd = nullptr;
+    size_t m_nSize = 0;
+  };
   // The same, noting on the way every object's key into keys (one per
   // entry, in batch order) for the RemoveInvalidObjects that follows, when
   // the batch is whole: the check's last walk over the batch reads them,
   // where a walk of their own would read every object of a large score once
-  // more. The keys are made once what the parts reach is let go.
-  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, std::vector<Key>& keys);
+  // more.
+  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
   // Every object of the batch, in batch order, lets go of its identifier
@@ -45,7 +72,7 @@ class CScoreLoadCheck {
   // the batch that went becomes null, wherever it stands.
   static void RemoveInvalidObjects(CScoreObjectList& loaded);
   // The same with the keys IsWhole noted, one per entry.
-  static void RemoveInvalidObjects(CScoreObjectList& loaded, const std::vector<Key>& keys);
+  static void RemoveInvalidObjects(CScoreObjectList& loaded, const Keys& keys);
   // Then each staff of the batch finishes its own, once the batch is known
   // to be whole: a staff's finish makes objects of its own (a name chunk,
   // the document's instruments) that are no part of the batch.
@@ -60,9 +87,9 @@ class CScoreLoadCheck {
 
  private:
   // IsWhole for a score, noting the keys when asked to.
-  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, std::vector<Key>* keys);
+  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys);
   // Every object reached from the parts is in the batch, reached once, and
-  // every object of the batch is reached. With keys, reached is let go
-  // before the last walk, which notes the keys (when the answer is yes).
-  static bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached, std::vector<Key>* keys);
+  // every object of the batch is reached. The last walk notes the keys,
+  // when asked to and the answer is yes.
+  static bool SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys);
 };

@@ -114,7 +114,12 @@ bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
   return true;
 }
 
-void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
+void CScoreObject::ConnectSelf(CScoreObjectMap& byId) { ConnectThrough(byId); }
+
+void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId); }
+
+template <class Lookup>
+void CScoreObject::ConnectThrough(const Lookup& byId) {
   // The offering is set before each call and put back once at the end:
   // nothing between two calls asks about it, and a nested connection puts
   // back this one's as it ends.

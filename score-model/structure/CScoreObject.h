@@ -42,6 +42,7 @@ constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
 
 class CMeasureChunk;
 class CScoreObjectMap;
+class CScoreObjectPlaces;
 
 class CScoreObject : public CScoreSyncObject {
  public:
@@ -108,6 +109,8 @@ class CScoreObject : public CScoreSyncObject {
   // object for: ConnectSelfTo(that object). An identifier the map lacks
   // makes no call and is not entered into it.
   void ConnectSelf(CScoreObjectMap& byId);
+  // The same through the places of a load's batch.
+  void ConnectSelf(const CScoreObjectPlaces& byId);
   // Lets go of the identifier lists once every object of the load is
   // connected: nothing reads them afterwards.
   void ReleaseLoadIDs() { m_LoadIDs.Release(); }
@@ -136,6 +139,9 @@ class CScoreObject : public CScoreSyncObject {
   }
 
  private:
+  // ConnectSelf's walk over the lists, for either lookup.
+  template <class Lookup>
+  void ConnectThrough(const Lookup& byId);
   // Objects are made and destroyed on recognition workers too (never
   // highlighted there: the count moves only with a highlight).
   static std::atomic<int> s_nHighlighted;

@@ -66,13 +66,25 @@ void CScoreObjectList::CreateMap(CScoreObjectMap& map) {
   CreateMap(map, highest);
 }
 
+namespace {
+
+// Identifiers up to a few times the number of objects go into a lookup's
+// array; a stray large one in a damaged stream does not blow it up.
+unsigned int ArrayBound(size_t objects, unsigned int highest) {
+  const size_t bound = 4 * objects + 1024;
+  return highest < bound ? highest : static_cast<unsigned int>(bound);
+}
+
+}  // namespace
+
 void CScoreObjectList::CreateMap(CScoreObjectMap& map, unsigned int highest) {
-  // Identifiers up to a few times the number of objects go into the map's
-  // array; a stray large one in a damaged stream does not blow it up.
-  const size_t bound = 4 * size() + 1024;
-  map.Reset(highest < bound ? highest : static_cast<unsigned int>(bound));
+  map.Reset(ArrayBound(size(), highest));
   for (CScoreObject* object : *this)
     if (object != nullptr) map[object->GetID()] = object;
+}
+
+void CScoreObjectList::CreatePlaces(CScoreObjectPlaces& places, unsigned int highest) const {
+  places.Reset(*this, ArrayBound(size(), highest));
 }
 
 void CScoreObjectList::HierarchySort() {

@@ -45,6 +45,9 @@ class CScoreObjectList : public std::vector<CScoreObject*> {
   // The same, told the highest identifier of the list's objects instead of
   // walking them for it.
   void CreateMap(CScoreObjectMap& map, unsigned int highest);
+  // The same lookup as places in this list, which must not change while
+  // `places` is in use.
+  void CreatePlaces(CScoreObjectPlaces& places, unsigned int highest) const;
 
   // Sorts the list by the rank of each object's type code (containers before
   // their content); objects of one rank keep their order.

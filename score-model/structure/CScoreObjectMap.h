@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>
@@ -55,4 +56,33 @@ class CScoreObjectMap {
   std::vector<unsigned char> m_Entered;  // 1 for each of m_Dense's identifiers that is entered
   size_t m_nDenseEntries = 0;
   std::unordered_map<unsigned int, CScoreObject*> m_Sparse;
+};
+
+// The objects of a load's batch by identifier, as their places in the batch:
+// four bytes an identifier instead of CScoreObjectMap's pointer and mark. A
+// large score's objects connect through it while all of them, their
+// identifier lists and the lookup stand at once, where the load needs the
+// most memory. Identifiers up to a bound are kept in an array, the others in
+// a hash table; of two objects with one identifier, the later in the batch
+// is found. The batch must not change while the lookup is in use.
+class CScoreObjectPlaces {
+ public:
+  // Enters every object of `batch` (null entries aside) under its
+  // identifier; identifiers 0 to bound (inclusive) go to the array.
+  void Reset(const std::vector<CScoreObject*>& batch, unsigned int bound);
+
+  // The object entered under id; null when there is none.
+  CScoreObject* Find(unsigned int id) const {
+    if (id < m_Dense.size()) {
+      const uint32_t place = m_Dense[id];
+      return place != 0 ? (*m_pBatch)[place - 1] : nullptr;
+    }
+    const auto it = m_Sparse.find(id);
+    return it != m_Sparse.end() ? (*m_pBatch)[it->second] : nullptr;
+  }
+
+ private:
+  const std::vector<CScoreObject*>* m_pBatch = nullptr;
+  std::vector<uint32_t> m_Dense;  // by identifier: 1 + the object's place, 0 for none
+  std::unordered_map<unsigned int, size_t> m_Sparse;  // the object's place
 };

@@ -599,16 +599,23 @@ void CSystemManager::SaveSystemsAndMeasures(CQVFSaver& saver, bool copyOnly) {
   }
 }
 
-void CSystemManager::AddToList(CScoreObjectList& list) {
+void CSystemManager::AddToList(CScoreObjectList& list) { AddToList(list, nullptr); }
+
+void CSystemManager::AddToList(CScoreObjectList& list, const std::function<void(CScoreObjectList&)>& step) {
   for (CSystem* bar : m_Systems) {
     if (bar == nullptr) continue;
     bar->AddToList(list);
     if (CBarlineChunk* closing = bar->GetBarline(false)) closing->AddToList(list);
+    if (step) step(list);
   }
-  for (CStaff* staff : m_Staffs)
-    if (staff != nullptr) staff->AddToList(list);
+  for (CStaff* staff : m_Staffs) {
+    if (staff == nullptr) continue;
+    staff->AddToList(list);
+    if (step) step(list);
+  }
   if (!m_Systems.empty() && m_Systems.front() != nullptr)
     if (CBarlineChunk* first = m_Systems.front()->GetBarline(true)) first->AddToList(list);
+  if (step) step(list);
 }
 
 void CSystemManager::ToCopy(bool toCopy) {

@@ -8,6 +8,7 @@
 // A position that is not found is answered with 0x7fffffff.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 #include <vector>
@@ -434,6 +435,11 @@ class CSystemManager {
   // Each bar and its closing barline, every staff, then the first opening
   // barline.
   virtual void AddToList(CScoreObjectList& list);
+  // The same in steps: `step` is handed the list after each bar (with its
+  // closing barline), after each staff and at the end. A step that empties
+  // the list keeps it to one bar's or staff's objects, where the list of a
+  // large part's every object takes megabytes.
+  void AddToList(CScoreObjectList& list, const std::function<void(CScoreObjectList&)>& step);
   // Empties both vectors without destroying what they hold.
   void ReleaseForDisposal() {
     m_Systems.clear();

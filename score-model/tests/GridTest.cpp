@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/tests/ScoreTestSupport.h"
@@ -234,6 +237,70 @@ TEST_F(Grid, AMeasureInTwoSlotsOfABarIsNotConsistent) {
   lower->SetMeasure(0, low);
   upper->SetMeasure(0, top);
   EXPECT_TRUE(grid->IsConsistent());
+}
+
+// A part lists in steps what it lists at once, in the same order: a step
+// after each bar (its closing barline with it), each staff, the first
+// opening barline and the part itself.
+TEST_F(Grid, AListingInStepsListsWhatOneListingDoes) {
+  grid->InsertNewStaff(0u, 0, 1);
+  grid->CreateMissingMeasures(1);
+  for (unsigned int i = 0; i < 3; ++i) grid->InsertNewSystem(200 + 2 * i, 201 + 2 * i, i + 1, true)->CreateAllMeasures();
+  ExpectWhole();
+  CScoreObjectList all;
+  part->AddToList(all);
+  CScoreObjectList listed;
+  std::vector<CScoreObject*> stepped;
+  std::vector<size_t> steps;
+  part->AddToList(listed, [&](CScoreObjectList& piece) {
+    steps.push_back(piece.size());
+    stepped.insert(stepped.end(), piece.begin(), piece.end());
+    piece.clear();
+  });
+  EXPECT_EQ(stepped, std::vector<CScoreObject*>(all.begin(), all.end()));
+  EXPECT_EQ(steps.size(), 4u + 2u + 1u + 1u);
+  EXPECT_EQ(steps.back(), 1u);
+  EXPECT_EQ(stepped.back(), part);
+}
+
+// The load check of a part: a batch of what the part reaches is whole (an
+// empty entry aside); one object left out of it, wherever it is reached, or
+// one object more make it not whole. Each check leaves the marks it set
+// cleared, so that the whole batch checks whole again after it.
+TEST_F(Grid, TheLoadCheckComparesTheBatchWithWhatThePartReaches) {
+  grid->InsertNewStaff(0u, 0, 1);
+  grid->CreateMissingMeasures(1);
+  grid->InsertNewSystem(200, 201, 1, true)->CreateAllMeasures();
+  CScoreObjectList all;
+  part->AddToList(all);
+  ASSERT_TRUE(CScoreLoadCheck::IsWhole(all, part));
+  CScoreObject stranger(CMeasure::kType, 999);
+  const auto without = [&](CScoreObject* left) {
+    CScoreObjectList batch;
+    for (CScoreObject* object : all)
+      if (object != left) batch.push_back(object);
+    return batch;
+  };
+  CScoreObjectList more = all, empty = all;
+  more.push_back(&stranger);
+  empty.insert(empty.begin() + 1, nullptr);
+  const struct {
+    const char* name;
+    CScoreObjectList batch;
+    bool whole;
+  } cases[] = {
+      {"an empty entry", empty, true},
+      {"the first bar's first object left out", without(all.front()), false},
+      {"the second staff left out", without(grid->GetStaffRef(1)), false},
+      {"the first opening barline left out", without(grid->GetSystemRef(0)->GetBarline(true)), false},
+      {"the part left out", without(part), false},
+      {"one object more", more, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CScoreLoadCheck::IsWhole(c.batch, part), c.whole);
+    EXPECT_TRUE(CScoreLoadCheck::IsWhole(all, part));
+  }
 }
 
 TEST_F(Grid, MeasureVisibilityOfABar) {

@@ -4,6 +4,7 @@
 // streams end the load as failed without reading outside the data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <utility>
@@ -198,8 +199,10 @@ TEST_F(Factory, LoadNotesTheHighestIdentifierAndThePlacesOfOneType) {
 TEST_F(Factory, InvalidObjectsGoByKeysNotedBeforehand) {
   const auto key = [](unsigned int id) { return static_cast<CScoreLoadCheck::Key>(kNode) << 32 | id; };
   const std::vector<std::vector<CScoreLoadCheck::Key>> cases = {{key(1), key(2), key(3)}, {}, {key(1)}};
-  for (const std::vector<CScoreLoadCheck::Key>& keys : cases) {
-    SCOPED_TRACE(keys.size());
+  for (const std::vector<CScoreLoadCheck::Key>& noted : cases) {
+    SCOPED_TRACE(noted.size());
+    CScoreLoadCheck::Keys keys;
+    for (CScoreLoadCheck::Key key : noted) keys.push_back(key);
     CQVFSaver saver("");
     WriteNode(saver, 1, 1, {});
     WriteNode(saver, 2, -1, {});
@@ -214,6 +217,28 @@ TEST_F(Factory, InvalidObjectsGoByKeysNotedBeforehand) {
     EXPECT_EQ(std::vector<CScoreObject*>(batch.begin(), batch.end()), (std::vector<CScoreObject*>{first, nullptr, last}));
     for (CScoreObject* object : batch) delete object;
   }
+}
+
+// A large batch's keys stand in pieces: invalid objects at either side of
+// a piece's end and at the last entry go, and no other.
+TEST_F(Factory, InvalidObjectsGoByKeysAcrossTheirPieces) {
+  const size_t count = 16385;
+  const std::vector<size_t> invalid = {8191, 8192, 16384};
+  CScoreObjectList batch;
+  CScoreLoadCheck::Keys keys;
+  for (size_t i = 0; i < count; ++i) {
+    auto* node = new Node(kNode, static_cast<unsigned int>(i + 1));
+    if (std::find(invalid.begin(), invalid.end(), i) != invalid.end()) node->value = -1;
+    batch.push_back(node);
+    keys.push_back(static_cast<CScoreLoadCheck::Key>(kNode) << 32 | node->GetID());
+  }
+  ASSERT_EQ(keys.size(), count);
+  CScoreLoadCheck::RemoveInvalidObjects(batch, keys);
+  std::vector<size_t> gone;
+  for (size_t i = 0; i < count; ++i)
+    if (batch[i] == nullptr) gone.push_back(i);
+  EXPECT_EQ(gone, invalid);
+  for (CScoreObject* object : batch) delete object;
 }
 
 TEST_F(Factory, RenumberingContinuesOrStartsAgain) {
@@ -285,6 +310,27 @@ TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
   EXPECT_EQ(byId[4], &b);
 }
 
+// The places of a batch find what the map made from it finds: the later of
+// two objects with one identifier, null for an absent identifier and for
+// the empty entry's, far identifiers past the array's bound as close ones.
+TEST_F(Factory, PlacesFindWhatTheMapFinds) {
+  const unsigned int far = 0xFFFFFFF0u;
+  CScoreObject a(kEmpty, 4), b(kEmpty, 4), c(kEmpty, 5), d(kEmpty, far), e(kEmpty, 0);
+  CScoreObjectList objects;
+  for (CScoreObject* object : {&a, &b, &c, static_cast<CScoreObject*>(nullptr), &d, &e}) objects.push_back(object);
+  CScoreObjectMap byId;
+  objects.CreateMap(byId, far);
+  CScoreObjectPlaces places;
+  objects.CreatePlaces(places, far);
+  for (unsigned int id : {0u, 1u, 4u, 5u, 6u, 2000u, far, far + 1}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(places.Find(id), byId.Find(id));
+  }
+  EXPECT_EQ(places.Find(4), &b);
+  EXPECT_EQ(places.Find(far), &d);
+  EXPECT_EQ(places.Find(0), &e);
+}
+
 // Identifiers far beyond the number of objects (a damaged or sparsely
 // numbered stream) connect like close ones; connecting enters no absent
 // identifier, and looking one up with operator[], close or far, enters it
@@ -313,6 +359,17 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   EXPECT_EQ(byId[3], nullptr);
   EXPECT_EQ(byId[far + 1], nullptr);
   EXPECT_EQ(byId.size(), 5u);
+
+  // A second load of the stream connects through the batch's places alike.
+  CQVFLoader again(&saver, nullptr);
+  CScoreObjectList second;
+  ASSERT_TRUE(second.Load(again));
+  CScoreObjectPlaces places;
+  second.CreatePlaces(places, far);
+  for (CScoreObject* object : second) object->ConnectSelf(places);
+  EXPECT_EQ(static_cast<Node*>(second[0])->neighbours, (std::vector<CScoreObject*>{second[2], second[1]}));
+  EXPECT_EQ(static_cast<Node*>(second[2])->neighbours, (std::vector<CScoreObject*>{second[0]}));
+  for (CScoreObject* object : second) delete object;
 }
 
 // Many classes registered at once (more than the table has slots), some of
