@@ -215,9 +215,15 @@ bool TextSymbolRecognizer::run() {
   m_output.insert(m_output.end(), m_working.begin(), m_working.end());
   m_working.clear();
   joinSplittedSymbols(start);
+  // Symbols of at most 4 x 4 pixels are noise unless they are punctuation;
+  // a single pixel is noise whatever the network calls it: fitted to the
+  // network's input it is a window of ink throughout, the shape of a dot,
+  // and a page's noise would come out as rows of full stops in its lines.
   for (size_t k = start; k < m_output.size();) {
     const Symbol& s = m_output[k];
-    if (width(s) <= 4 && height(s) <= 4 && !oneOf(type(s), {CharFullStop, CharComma, CharApostrophe, CharGrave}))
+    const bool speck = width(s) <= 1 && height(s) <= 1;
+    if (speck ||
+        (width(s) <= 4 && height(s) <= 4 && !oneOf(type(s), {CharFullStop, CharComma, CharApostrophe, CharGrave})))
       m_output.erase(m_output.begin() + long(k));
     else
       ++k;

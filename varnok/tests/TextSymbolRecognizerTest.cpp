@@ -104,6 +104,7 @@ TEST_F(TextSymbolTest, BorderComponentsStrayMarksAndSmallNoiseAreDropped) {
                                    {60, 50, 3, 3},   // a dot far below the line: no line takes it
                                    {30, 12, 3, 3},   // a dot on the line: kept
                                    {50, 40, 2, 2},   // a speck: no line takes it either
+                                   {20, 15, 1, 1},   // a speck of one pixel on the line, read as a dot
                                    {66, 10, 1, 4},   // a 4 x 4 corner, read as a letter: noise
                                    {66, 13, 4, 1},
                                });
