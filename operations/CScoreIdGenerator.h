@@ -20,6 +20,15 @@ class CScoreIdGenerator {
   // fall before or after the run, never inside it. With a count of 0 it
   // answers the identifier the next one would get, handing out none.
   unsigned int TakeIDs(unsigned int count) { return m_nLastID.fetch_add(count) + 1; }
+  // Gives back the end of a run taken with TakeIDs that was not handed out:
+  // `runLast` is the run's last identifier, `last` the last one of it
+  // handed out. When no identifier was taken since the run, the counter
+  // holds `last` again, and the next identifier is the one a step at a time
+  // would have given; otherwise the rest of the run stays unused. Answers
+  // whether it was given back.
+  bool GiveBackIDs(unsigned int runLast, unsigned int last) {
+    return m_nLastID.compare_exchange_strong(runLast, last);
+  }
   // The last identifier handed out (0 when none).
   unsigned int GetLastID() const { return m_nLastID.load(); }
   void Reset() { m_nLastID = 0; }

@@ -114,8 +114,35 @@ CScoreOperator* CMidi::GetOperator() const { return m_pDocument == nullptr ? nul
 CScoreIdGenerator* CMidi::GetIDGen() const { return m_pDocument == nullptr ? nullptr : m_pDocument->GetIDGen(); }
 
 unsigned int CMidi::GenID() const {
+  if (m_nRunLeft > 0) {
+    --m_nRunLeft;
+    return m_nRunNext++;
+  }
   CScoreIdGenerator* generator = GetIDGen();
-  return generator == nullptr ? 0 : generator->GetNewID();
+  if (generator == nullptr) return 0;
+  if (!m_bIdentifierRun) return generator->GetNewID();
+  // A run the length of a few bars of a dense file: one step of the
+  // generator for every so many objects.
+  constexpr unsigned int kRun = 256;
+  m_pRunGenerator = generator;
+  m_nRunNext = generator->TakeIDs(kRun);
+  m_nRunLeft = kRun - 1;
+  return m_nRunNext++;
+}
+
+void CMidi::SettleIdentifierRun() const {
+  if (m_nRunLeft > 0 && m_pRunGenerator != nullptr) m_pRunGenerator->GiveBackIDs(m_nRunNext + m_nRunLeft - 1, m_nRunNext - 1);
+  m_nRunLeft = 0;
+}
+
+CMidi::CIdentifierRun::CIdentifierRun(CMidi* midi) : m_pMidi(midi), m_bOuter(!midi->m_bIdentifierRun) {
+  m_pMidi->m_bIdentifierRun = true;
+}
+
+CMidi::CIdentifierRun::~CIdentifierRun() {
+  if (!m_bOuter) return;
+  m_pMidi->SettleIdentifierRun();
+  m_pMidi->m_bIdentifierRun = false;
 }
 
 void CMidi::RearrangeScorePages() {
@@ -541,6 +568,7 @@ CInstrumentList* CMidi::GetInstrumentList() const {
 }
 
 CMidiInstrument* CMidi::CreateInstrument() {
+  SettleIdentifierRun();
   CInstrumentList* list = GetInstrumentList();
   return list == nullptr ? nullptr : list->MakeInstrument();
 }

@@ -86,6 +86,23 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   CScoreIdGenerator* GetIDGen() const;
   // The next identifier of the document's generator; 0 without a document.
   unsigned int GenID() const;
+  // While one is open, GenID hands out the identifiers of runs taken from
+  // the generator in one step each (a file's read makes an object for
+  // nearly every event). Closing it, or making an instrument (whose list
+  // takes its identifier from the generator itself), gives back what the
+  // run did not hand out: the identifiers are those one step each would
+  // have given, unless another thread took some meanwhile.
+  class CIdentifierRun {
+   public:
+    explicit CIdentifierRun(CMidi* midi);
+    ~CIdentifierRun();
+    CIdentifierRun(const CIdentifierRun&) = delete;
+    CIdentifierRun& operator=(const CIdentifierRun&) = delete;
+
+   private:
+    CMidi* m_pMidi;
+    bool m_bOuter;
+  };
   bool IsGlobalLock() const { return m_bGlobalLock; }
   // Stores the flag and locks (unlocks) every instrument that notes of the
   // model play with.
@@ -282,7 +299,15 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void StartWith(bool shuttle);
   bool WindowHoldsState() const;
 
+  // Gives back the identifiers of the current run not handed out.
+  void SettleIdentifierRun() const;
   IScoreDocument* m_pDocument;
+  // The open identifier run: whether one is open, the generator it came
+  // from, its next identifier and how many are left.
+  mutable bool m_bIdentifierRun = false;
+  mutable CScoreIdGenerator* m_pRunGenerator = nullptr;
+  mutable unsigned int m_nRunNext = 0;
+  mutable unsigned int m_nRunLeft = 0;
   bool m_bGlobalLock;
   CInstrumentList* m_pOtherInstruments;
   CString m_strCopyright;

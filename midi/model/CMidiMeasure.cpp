@@ -287,27 +287,31 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
   // The events of a long read lie far apart in memory, in the order they
   // were read across the tracks, so each one's first touch here waits on
-  // memory. The event a few places on is asked for ahead (the first lines
-  // of it that its removal reads), while the front one goes: the list is
-  // walked from its front each time, as an event that leaves may take others
-  // (a note its end event) along.
+  // memory, and the next one's place is known only once the one before it
+  // has come in. The list is taken from both its ends in turn: two walks
+  // whose waits overlap. Each end asks ahead for the event a few places on
+  // (the first lines of it that its removal reads). The ends are read anew
+  // each time, as an event that leaves may take others (a note its end
+  // event) along.
   constexpr int kAhead = 4;
+  bool fromFront = true;
   while (!m_Events.empty()) {
-    CMidiTrackEvent* ahead = m_Events.front();
-    for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->m_pNextListed;
+    CMidiTrackEvent* event = fromFront ? m_Events.front() : m_Events.back();
+    CMidiTrackEvent* ahead = event;
+    for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = fromFront ? ahead->m_pNextListed : ahead->m_pPrevListed;
     if (ahead != nullptr) {
       const char* bytes = reinterpret_cast<const char*>(ahead);
       for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + 64 * line);
       __builtin_prefetch(&ahead->m_pNextListed);
     }
-    CMidiTrackEvent* event = m_Events.front();
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
     if (!event->RemoveSelfFromMeasure(this, deleteEvents)) {
-      Unlist(m_Events.begin());
+      Unlist(m_Events.At(event));
       CountEvent(event, false);
       if (deleteEvents) delete event;
     }
+    fromFront = !fromFront;
   }
 }
 

@@ -46,9 +46,7 @@ CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
       m_nDisplayOffVelocity(0),
       m_nVoice(-1),
       m_pPrevTied(nullptr),
-      m_pNextTied(nullptr),
-      m_pPrevAdded(nullptr),
-      m_pNextAdded(nullptr) {
+      m_pNextTied(nullptr) {
   SetStatus(type);
   SetEndType(0x80);
 }
@@ -73,17 +71,39 @@ CMidiNote::CMidiNote(unsigned int id, const CMidiNote& other) : CMidiNote(id, ot
 }
 
 CMidiNote::~CMidiNote() {
-  while (!m_Groups.empty()) RemoveFromGroup(m_Groups.front());
+  while (HasNoteGroups()) RemoveFromGroup(m_pRareNote->m_Groups.front());
   if (CMidiNoteGroup* group = GetAutomaticGroup()) {
     SetAutomaticGroup(nullptr);
     group->RemoveAutomaticEvent(this);
   }
   if (m_pPrevTied != nullptr && m_pPrevTied->m_pNextTied == this) m_pPrevTied->m_pNextTied = nullptr;
   if (m_pNextTied != nullptr && m_pNextTied->m_pPrevTied == this) m_pNextTied->m_pPrevTied = nullptr;
-  if (m_pPrevAdded != nullptr && m_pPrevAdded->m_pNextAdded == this) m_pPrevAdded->m_pNextAdded = nullptr;
-  if (m_pNextAdded != nullptr && m_pNextAdded->m_pPrevAdded == this) m_pNextAdded->m_pPrevAdded = nullptr;
-  m_pPrevTied = m_pNextTied = m_pPrevAdded = m_pNextAdded = nullptr;
+  if (CMidiNote* prev = GetPrevAddedNote(); prev != nullptr && prev->GetNextAddedNote() == this)
+    prev->LinkNextAdded(nullptr);
+  if (CMidiNote* next = GetNextAddedNote(); next != nullptr && next->GetPrevAddedNote() == this)
+    next->LinkPrevAdded(nullptr);
+  m_pPrevTied = m_pNextTied = nullptr;
+  delete m_pRareNote;
+  m_pRareNote = nullptr;
   AssignInstrument(nullptr);
+}
+
+CMidiNote::CRareNoteParts& CMidiNote::RareNoteParts() {
+  if (m_pRareNote == nullptr) m_pRareNote = new CRareNoteParts;
+  return *m_pRareNote;
+}
+
+void CMidiNote::LinkPrevAdded(CMidiNote* note) {
+  if (note != nullptr || m_pRareNote != nullptr) RareNoteParts().m_pPrevAdded = note;
+}
+
+void CMidiNote::LinkNextAdded(CMidiNote* note) {
+  if (note != nullptr || m_pRareNote != nullptr) RareNoteParts().m_pNextAdded = note;
+}
+
+const std::list<CMidiNoteGroup*>& CMidiNote::GetGroups() const {
+  static const std::list<CMidiNoteGroup*> none;
+  return m_pRareNote == nullptr ? none : m_pRareNote->m_Groups;
 }
 
 int CMidiNote::ClampPitch(int pitch) { return pitch < 0 ? 0 : (pitch > 127 ? 127 : pitch); }
@@ -205,22 +225,26 @@ void CMidiNote::SetPrevTiedNote(CMidiNote* note) {
 }
 
 void CMidiNote::SetNextAddedNote(CMidiNote* note) {
-  if (m_pNextAdded == note) return;
-  if (m_pNextAdded != nullptr && m_pNextAdded->m_pPrevAdded == this) m_pNextAdded->m_pPrevAdded = nullptr;
-  m_pNextAdded = note;
+  CMidiNote* next = GetNextAddedNote();
+  if (next == note) return;
+  if (next != nullptr && next->GetPrevAddedNote() == this) next->LinkPrevAdded(nullptr);
+  LinkNextAdded(note);
   if (note != nullptr) {
-    if (note->m_pPrevAdded != nullptr && note->m_pPrevAdded != this) note->m_pPrevAdded->m_pNextAdded = nullptr;
-    note->m_pPrevAdded = this;
+    CMidiNote* before = note->GetPrevAddedNote();
+    if (before != nullptr && before != this) before->LinkNextAdded(nullptr);
+    note->LinkPrevAdded(this);
   }
 }
 
 void CMidiNote::SetPrevAddedNote(CMidiNote* note) {
-  if (m_pPrevAdded == note) return;
-  if (m_pPrevAdded != nullptr && m_pPrevAdded->m_pNextAdded == this) m_pPrevAdded->m_pNextAdded = nullptr;
-  m_pPrevAdded = note;
+  CMidiNote* prev = GetPrevAddedNote();
+  if (prev == note) return;
+  if (prev != nullptr && prev->GetNextAddedNote() == this) prev->LinkNextAdded(nullptr);
+  LinkPrevAdded(note);
   if (note != nullptr) {
-    if (note->m_pNextAdded != nullptr && note->m_pNextAdded != this) note->m_pNextAdded->m_pPrevAdded = nullptr;
-    note->m_pNextAdded = this;
+    CMidiNote* after = note->GetNextAddedNote();
+    if (after != nullptr && after != this) after->LinkPrevAdded(nullptr);
+    note->LinkNextAdded(this);
   }
 }
 
@@ -305,7 +329,7 @@ CMidiTrackEvent* CMidiNote::GetMainEvent() {
   if (GetAutomaticGroup() == nullptr) return this;
   CMidiNote* note = this;
   for (;;) {
-    CMidiNote* back = note->m_pPrevTied != nullptr ? note->m_pPrevTied : note->m_pPrevAdded;
+    CMidiNote* back = note->m_pPrevTied != nullptr ? note->m_pPrevTied : note->GetPrevAddedNote();
     if (back == nullptr || back == this) return note;
     note = back;
   }
@@ -314,11 +338,11 @@ CMidiTrackEvent* CMidiNote::GetMainEvent() {
 template <class F>
 bool CMidiNote::AnyOfChain(F f) const {
   if (f(this)) return true;
-  for (const CMidiNote* n = m_pPrevTied != nullptr ? m_pPrevTied : m_pPrevAdded; n != nullptr && n != this;
-       n = n->m_pPrevTied != nullptr ? n->m_pPrevTied : n->m_pPrevAdded)
+  for (const CMidiNote* n = m_pPrevTied != nullptr ? m_pPrevTied : GetPrevAddedNote(); n != nullptr && n != this;
+       n = n->m_pPrevTied != nullptr ? n->m_pPrevTied : n->GetPrevAddedNote())
     if (f(n)) return true;
-  for (const CMidiNote* n = m_pNextTied != nullptr ? m_pNextTied : m_pNextAdded; n != nullptr && n != this;
-       n = n->m_pNextTied != nullptr ? n->m_pNextTied : n->m_pNextAdded)
+  for (const CMidiNote* n = m_pNextTied != nullptr ? m_pNextTied : GetNextAddedNote(); n != nullptr && n != this;
+       n = n->m_pNextTied != nullptr ? n->m_pNextTied : n->GetNextAddedNote())
     if (f(n)) return true;
   return false;
 }
@@ -333,7 +357,7 @@ bool CMidiNote::IsSelected() const {
 
 bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
   if (!CMidiDurationEvent::InsertSelfToMeasure(measure)) return false;
-  std::list<CMidiNoteGroup*> groups = m_Groups;
+  std::list<CMidiNoteGroup*> groups = GetGroups();
   for (CMidiNoteGroup* group : groups) group->Reassociate();
   return true;
 }
@@ -341,31 +365,34 @@ bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
 bool CMidiNote::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (measure == nullptr || measure != GetMeasure()) return false;
   if (deleteSelf)
-    while (!m_Groups.empty()) RemoveFromGroup(m_Groups.front());
+    while (HasNoteGroups()) RemoveFromGroup(m_pRareNote->m_Groups.front());
   return CMidiDurationEvent::RemoveSelfFromMeasure(measure, deleteSelf);
 }
 
 // Note groups.
 
 bool CMidiNote::InsertToGroup(CMidiNoteGroup* group) {
-  if (std::find(m_Groups.begin(), m_Groups.end(), group) != m_Groups.end()) return false;
-  m_Groups.push_back(group);
+  std::list<CMidiNoteGroup*>& groups = RareNoteParts().m_Groups;
+  if (std::find(groups.begin(), groups.end(), group) != groups.end()) return false;
+  groups.push_back(group);
   group->InsertNote(this);
   return true;
 }
 
 bool CMidiNote::RemoveFromGroup(CMidiNoteGroup* group) {
-  auto it = std::find(m_Groups.begin(), m_Groups.end(), group);
-  if (it == m_Groups.end()) return false;
-  m_Groups.erase(it);
+  if (m_pRareNote == nullptr) return false;
+  std::list<CMidiNoteGroup*>& groups = m_pRareNote->m_Groups;
+  auto it = std::find(groups.begin(), groups.end(), group);
+  if (it == groups.end()) return false;
+  groups.erase(it);
   group->RemoveNote(this);
   return true;
 }
 
-bool CMidiNote::ApplyGroup(CMidiNoteGroup* group) { return CMidiNoteGroup::ApplyGroup(m_Groups, group); }
+bool CMidiNote::ApplyGroup(CMidiNoteGroup* group) { return CMidiNoteGroup::ApplyGroup(GetGroups(), group); }
 
 void CMidiNote::MarkAllGroupsForRecalculation() {
-  std::list<CMidiNoteGroup*> groups = m_Groups;
+  std::list<CMidiNoteGroup*> groups = GetGroups();
   for (CMidiNoteGroup* group : groups) group->MarkAllForRecalculation();
 }
 

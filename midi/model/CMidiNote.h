@@ -66,15 +66,15 @@ class CMidiNote : public CMidiDurationEvent {
   // Chains.
   CMidiNote* GetPrevTiedNote() const { return m_pPrevTied; }
   CMidiNote* GetNextTiedNote() const { return m_pNextTied; }
-  CMidiNote* GetPrevAddedNote() const { return m_pPrevAdded; }
-  CMidiNote* GetNextAddedNote() const { return m_pNextAdded; }
+  CMidiNote* GetPrevAddedNote() const { return m_pRareNote == nullptr ? nullptr : m_pRareNote->m_pPrevAdded; }
+  CMidiNote* GetNextAddedNote() const { return m_pRareNote == nullptr ? nullptr : m_pRareNote->m_pNextAdded; }
   // The piece the views join to this one: the next (previous) tied note,
   // or in display time, without one, the next (previous) added note.
   CMidiNote* GetNextNoteForView(MidiTimeType type) const {
-    return m_pNextTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pNextTied : m_pNextAdded;
+    return m_pNextTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pNextTied : GetNextAddedNote();
   }
   CMidiNote* GetPrevNoteForView(MidiTimeType type) const {
-    return m_pPrevTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pPrevTied : m_pPrevAdded;
+    return m_pPrevTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pPrevTied : GetPrevAddedNote();
   }
   // The links stay symmetric; the tie setters re-evaluate the end event.
   void SetNextTiedNote(CMidiNote* note);
@@ -108,10 +108,10 @@ class CMidiNote : public CMidiDurationEvent {
   // Note groups, in the order they joined. The two calls complete the
   // handshake with the group's InsertNote and RemoveNote: false when the
   // note already has (has not) the group.
-  const std::list<CMidiNoteGroup*>& GetGroups() const { return m_Groups; }
+  const std::list<CMidiNoteGroup*>& GetGroups() const;
   bool InsertToGroup(CMidiNoteGroup* group);
   bool RemoveFromGroup(CMidiNoteGroup* group);
-  bool HasNoteGroups() const { return !m_Groups.empty(); }
+  bool HasNoteGroups() const { return m_pRareNote != nullptr && !m_pRareNote->m_Groups.empty(); }
   // Whether the group may act on this note (CMidiNoteGroup::ApplyGroup).
   bool ApplyGroup(CMidiNoteGroup* group);
   void MarkAllGroupsForRecalculation();
@@ -185,9 +185,22 @@ class CMidiNote : public CMidiDurationEvent {
   int m_nVoice;
   CMidiNote* m_pPrevTied;
   CMidiNote* m_pNextTied;
-  CMidiNote* m_pPrevAdded;
-  CMidiNote* m_pNextAdded;
-  std::list<CMidiNoteGroup*> m_Groups;  // not owned
+  // What few notes carry, made when first needed: the links of the chain of
+  // added notes and the note groups (not owned). The notes of a long file
+  // are seldom in either, and a note is then 32 bytes smaller, in the
+  // allocator's next smaller size.
+  struct CRareNoteParts {
+    CMidiNote* m_pPrevAdded = nullptr;
+    CMidiNote* m_pNextAdded = nullptr;
+    std::list<CMidiNoteGroup*> m_Groups;
+  };
+  CRareNoteParts& RareNoteParts();
+  // The rare parts are owned: a note is not copied whole.
+  CMidiNote& operator=(const CMidiNote&) = delete;
+  // Sets one link of the added chain, making the rare parts only for a note.
+  void LinkPrevAdded(CMidiNote* note);
+  void LinkNextAdded(CMidiNote* note);
+  CRareNoteParts* m_pRareNote = nullptr;  // owned
   CNoteBaseChunk* m_pFirstConverted = nullptr;
   CNoteBaseChunk* m_pLastConverted = nullptr;
 };

@@ -87,7 +87,13 @@ bool CMidiFileReader::ReadFromDisk(CMidi* midi) {
   } else {
     SetOffset(0);
   }
-  if (!ReadMidiData(midi)) {
+  bool read = false;
+  {
+    // Nearly every event of the file becomes an object with an identifier.
+    CMidi::CIdentifierRun identifiers(midi);
+    read = ReadMidiData(midi);
+  }
+  if (!read) {
     midi->ClearMidi();
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
@@ -137,6 +138,48 @@ TEST(MidiRoot, PartsAreNumberedAndTheViewsHearOfThem) {
   f.midi.RemovePart(&stranger, false);
   EXPECT_TRUE(f.document.m_Heard.empty());
   f.part = nullptr;
+}
+
+TEST(MidiRoot, AnIdentifierRunHandsOutWhatOneStepEachWould) {
+  MidiFixture f;
+  CInstrumentList list(&f.document);
+  f.document.m_pInstruments = &list;
+  CScoreIdGenerator& generator = f.document.m_Generator;
+  const unsigned int before = generator.GetLastID();
+  std::vector<unsigned int> ids;
+  unsigned int instrument = 0;
+  {
+    CMidi::CIdentifierRun run(&f.midi);
+    {
+      CMidi::CIdentifierRun inner(&f.midi);  // an inner run leaves the outer one open
+    }
+    // Past the length of one run, an instrument made in between.
+    for (int k = 0; k < 300; ++k) {
+      ids.push_back(f.midi.GenID());
+      if (k == 10) instrument = f.midi.CreateInstrument()->GetID();
+    }
+  }
+  ASSERT_EQ(ids.size(), 300u);
+  for (size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(ids[k], before + 1 + k + (k > 10 ? 1 : 0)) << k;
+  EXPECT_EQ(instrument, before + 12);
+  // What the run did not hand out went back: the next identifier follows.
+  EXPECT_EQ(generator.GetLastID(), before + 301);
+  EXPECT_EQ(f.midi.GenID(), before + 302);
+
+  // Someone else takes an identifier during a run: the rest of the run stays
+  // unused, and no identifier is handed out twice.
+  unsigned int inRun = 0, other = 0;
+  {
+    CMidi::CIdentifierRun run(&f.midi);
+    inRun = f.midi.GenID();
+    other = generator.GetNewID();
+    EXPECT_NE(f.midi.GenID(), other);
+  }
+  EXPECT_EQ(inRun, before + 303);
+  EXPECT_GT(other, inRun + 1);
+  EXPECT_EQ(generator.GetLastID(), other);
+  EXPECT_EQ(f.midi.GenID(), other + 1);
+  f.document.m_pInstruments = nullptr;
 }
 
 TEST(MidiRoot, WalksEveryTrackOfEveryPart) {

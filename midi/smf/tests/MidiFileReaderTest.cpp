@@ -321,6 +321,52 @@ TEST(MidiFileReader, TracksAtOneTickAreReadInFileOrder) {
   EXPECT_LT(first[1]->GetID(), second[0]->GetID());
 }
 
+TEST(MidiFileReader, TheObjectsOfAReadTakeTheIdentifiersInTurnAndLeaveNoneUnused) {
+  // Two tracks of notes over some fifty bars, more objects than two runs of
+  // identifiers hold, a program change halfway that makes a new instrument
+  // during the read, and last in each track a controller (the second
+  // track's the file's last object).
+  Bytes first{0x00, 0xC0, 1}, second{0x00, 0xC1, 5};
+  for (int k = 0; k < 200; ++k) {
+    if (k == 100) first.insert(first.end(), {0x00, 0xC0, 2});
+    const unsigned char pitch = static_cast<unsigned char>(40 + k % 40);
+    first.insert(first.end(), {0x00, 0x90, pitch, 64, 24, 0x80, pitch, 0});
+    if (k % 2 == 0) second.insert(second.end(), {0x00, 0x91, pitch, 64, 48, 0x81, pitch, 0});
+  }
+  first.insert(first.end(), {0x10, 0xB0, 7, 100});
+  second.insert(second.end(), {0x20, 0xB1, 7, 100});
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 96, {Track(first), Track(second)})));
+  std::vector<unsigned int> ids;
+  for (int p = 0; p < f.midi.GetNumParts(); ++p) {
+    CMidiPart* part = f.midi.GetPart(p);
+    ids.push_back(part->GetID());
+    for (int s = 0; s < part->GetNumSystems(); ++s) ids.push_back(part->GetSystem(static_cast<unsigned int>(s))->GetID());
+    for (int t = 0; t < part->GetNumTracks(false); ++t) {
+      CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(t));
+      ids.push_back(track->GetID());
+      for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+        ids.push_back(m->GetID());
+        for (CMidiTrackEvent* e : m->GetEvents()) ids.push_back(e->GetID());
+      }
+    }
+  }
+  for (CMidiInstrument* instrument : f.list.GetInstruments()) ids.push_back(instrument->GetID());
+  ASSERT_GT(ids.size(), 2u * 256u);
+  // No identifier twice, and the generator's last is the last object's: a
+  // read leaves no identifier taken and unused behind it.
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(f.document.m_Generator.GetLastID(), ids.back());
+  // The instrument made halfway takes the identifier after the program
+  // change that made it.
+  std::vector<CMidiEvent*> programs = OfStatus<CMidiEvent>(f.Track(0, 0), 0xC0);
+  ASSERT_EQ(programs.size(), 2u);
+  CMidiInstrument* later = programs[1]->GetInstrument();
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->GetID(), programs[1]->GetID() + 1);
+}
+
 TEST(MidiFileReader, RmidFilesWithChunksBeforeTheirData) {
   Bytes smf = Smf(0, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0})});
   Bytes riff{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D'};
