@@ -163,6 +163,17 @@ void CQVFLoader::SetPosition(unsigned int position) {
 }
 
 unsigned int CQVFLoader::GetFrame(unsigned int& type, unsigned int& id) {
+  // A short frame that is all there (nearly every record's) is read in one
+  // step: the same fields as the reads below, with one bounds check.
+  if (m_nSize - m_nCursor >= static_cast<unsigned int>(QVF_FRAME_SIZE)) {
+    type = BigEndianAt<uint32_t>(m_nCursor);
+    const unsigned int length = BigEndianAt<uint16_t>(m_nCursor + 4);
+    id = BigEndianAt<uint32_t>(m_nCursor + 6);
+    m_nCursor += static_cast<unsigned int>(QVF_FRAME_SIZE);
+    if (length != 0) return HasReadPastEnd() ? 0 : length;
+    const unsigned int extended = GetValue(4);
+    return HasReadPastEnd() || extended <= static_cast<unsigned int>(QVF_MAX_ITEM_LENGTH) ? 0 : extended;
+  }
   type = GetValue(4);
   unsigned int length = GetValue(2);
   id = GetValue(4);

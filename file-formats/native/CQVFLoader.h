@@ -173,12 +173,19 @@ class CQVFLoader {
     }
     // One bounds check above covers the list: the identifiers are swapped
     // straight out of the stream, through locals (a store into the list
-    // could otherwise alias the cursor and force it to be reloaded).
-    ids.resize(count);
+    // could otherwise alias the cursor and force it to be reloaded). A list
+    // that offers its places unset (an object's load lists) is not filled
+    // with zeros first.
     const char* from = m_pData + m_nCursor;
     m_nCursor += static_cast<unsigned int>(count) * 4;
-    auto out = ids.begin();
-    for (unsigned int i = 0; i < count; ++i, ++out, from += 4) *out = BigEndian32(from);
+    if constexpr (requires { ids.Places(size_t{0}); }) {
+      auto* out = ids.Places(count);
+      for (unsigned int i = 0; i < count; ++i, from += 4) out[i] = BigEndian32(from);
+    } else {
+      ids.resize(count);
+      auto out = ids.begin();
+      for (unsigned int i = 0; i < count; ++i, ++out, from += 4) *out = BigEndian32(from);
+    }
   }
 
   // The stream's state as the record readers see it.

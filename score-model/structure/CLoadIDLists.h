@@ -51,6 +51,11 @@ class CLoadIDLists {
     void resize(size_t count, unsigned int id = 0) const { m_pLists->Resize(m_nList, count, id); }
     void push_back(unsigned int id) const { m_pLists->Resize(m_nList, size() + 1, id); }
     void clear() const { m_pLists->Resize(m_nList, 0, 0); }
+    // Makes the list `count` long for the caller to fill at once, and
+    // answers its first place: the places it adds hold no set value (a
+    // record reader stores every one of them). Valid until any list of the
+    // object grows or shrinks.
+    Value* Places(size_t count) const { return m_pLists->Places(m_nList, count); }
 
    private:
     template <class, class>
@@ -104,6 +109,20 @@ class CLoadIDLists {
       return;
     }
     ResizeMoving(list, count, id);
+  }
+  // Resize without setting the places it adds, for a caller that fills the
+  // whole list: a list of the same length, or the last one growing into
+  // free room, is left as it stands.
+  unsigned int* Places(size_t list, size_t count) {
+    const size_t begin = Begin(list);
+    const size_t end = End(list);
+    if (end - begin != count) {
+      if (end == Bound(m_nLists) && begin + count <= m_nCapacity)
+        for (size_t i = list + 1; i <= m_nLists; ++i) SetBound(i, begin + count);
+      else
+        ResizeMoving(list, count, 0);
+    }
+    return IDs() + begin;
   }
   // Resize where the lists after this one move, or the array grows.
   void ResizeMoving(size_t list, size_t count, unsigned int id);

@@ -436,6 +436,51 @@ TEST(LoadIDLists, ListsGrowAndShrinkWithoutTouchingTheirNeighbours) {
   EXPECT_EQ(contents(lists), (Lists{{}, {}}));
 }
 
+// A list read from a stream replaces that list alone, whatever its length
+// before: of the same length, shorter, longer (the lists after it move, onto
+// the heap past the identifiers the object holds), the last one growing into
+// free room or past it. A count that the data cannot hold empties the list,
+// marks the loader and leaves the other lists as they were.
+TEST(LoadIDLists, ListsReadFromTheStreamReplaceOnlyTheirOwn) {
+  using Lists = std::vector<std::vector<unsigned int>>;
+  struct Case {
+    size_t list;
+    std::vector<unsigned int> stored;
+    unsigned int count;  // the count written before them
+    Lists expected;
+  };
+  const Case cases[] = {
+      {0, {5}, 1, {{5}, {1, 2}, {9, 9}}},
+      {1, {3, 4}, 2, {{7}, {3, 4}, {9, 9}}},
+      {1, {}, 0, {{7}, {}, {9, 9}}},
+      {1, {3}, 1, {{7}, {3}, {9, 9}}},
+      {1, {3, 4, 5, 6, 8}, 5, {{7}, {3, 4, 5, 6, 8}, {9, 9}}},
+      {2, {3, 4, 5}, 3, {{7}, {1, 2}, {3, 4, 5}}},
+      {2, {3, 4, 5, 6}, 4, {{7}, {1, 2}, {3, 4, 5, 6}}},
+      {1, {3, 4}, 3, {{7}, {}, {9, 9}}},  // cut off: the third is not there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "list " << c.list << ", count " << c.count);
+    CLoadIDLists lists;
+    lists.Reset(3);
+    lists[0].assign(1, 7);
+    lists[1].assign(2, 1);
+    lists[1][1] = 2;
+    lists[2].assign(2, 9);
+    CQVFSaver saver("");
+    saver.AddValue(c.count, 2);
+    for (unsigned int id : c.stored) saver.AddValue(id, 4);
+    CQVFLoader loader(&saver, nullptr);
+    loader.SetPosition(0);
+    loader.LoadIDList(lists[c.list]);
+    Lists read;
+    for (size_t i = 0; i < lists.size(); ++i) read.emplace_back(lists[i].begin(), lists[i].end());
+    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(loader.HasReadPastEnd(), c.count > c.stored.size());
+    EXPECT_TRUE(loader.IsAtEnd());
+  }
+}
+
 // Lists made while a pool's scope stands come from its blocks: they keep
 // their identifiers when lists around them are let go, outlive the scope,
 // and may be let go on another thread (the sanitizer build finds a block
