@@ -210,9 +210,10 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       // brackets, it cut one letter apart (the one-storey "a" into a "c"
       // and a rejected stroke, the oblique one into "l", "(" and "i"), so
       // the blob keeps the letter; a blob named "a" keeps it too when the
-      // cut reads its bowl and its stem ("c" and "t"). A cut that reads a
-      // mark, a digit or a hyphen beside it keeps its pieces: those are
-      // characters that touch.
+      // cut reads its bowl and its stem ("c" and "t", or "c" and "2" where
+      // the stem keeps the arcs of the bowl's right half). Any other cut
+      // that reads a mark, a digit or a hyphen beside it keeps its pieces:
+      // those are characters that touch.
       const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
                          std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
       const COCRInfo before = info;
@@ -288,7 +289,7 @@ bool COCR::CutReadsBowlAndStem(size_t first) const {
   auto reads = [](const COCRInfo& p, const char* set) {
     return !p.IsBad() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
   };
-  return reads(bowl, "co") && reads(stem, "tlIi1");
+  return reads(bowl, "co") && reads(stem, "tlIi12");
 }
 
 bool COCR::CutReadsOneLetter(size_t first) const {

@@ -112,7 +112,9 @@ class COCR : public CLinearClassification {
   bool CutReadsOneLetter(size_t first) const;
   // True when the pieces from m_parts[first] on are two: a round letter
   // ("c", "o") and a stem ("t", "l", "I", "i", "1"), as the bowl and the
-  // stem of a one-storey "a" are cut.
+  // stem of a one-storey "a" are cut; or a stem read "2", where the cut
+  // leaves the stem the arcs of the bowl's right half (the upright round
+  // "a" of a geometric sans-serif face).
   bool CutReadsBowlAndStem(size_t first) const;
   // True when the middle columns of the picture are paper across its middle
   // rows and its right quarter across one row of its lower part: the inside

@@ -102,6 +102,30 @@ void RomanNumberStrokes(CString& t) {
     if (t.GetAt(i) == 'l' || t.GetAt(i) == '/') t.SetAt(i, 'I');
 }
 
+// The tree reads a zero as the letter o, and the line stage makes an "o"
+// of the digits' height its capital: "10" and "100" come as "1O" and "1OO",
+// "20" as "2o". A word of digits and o alone is a number when it holds a
+// capital "O" or a digit other than 1, and its o are zeros; small o after
+// ones alone ("1o") may be the "l" of "lo" and stay.
+void ZerosOfNumbers(CString& t) {
+  bool digit = false, sure = false, round = false;
+  for (int i = 0; i < t.GetLength(); ++i) {
+    const char c = t.GetAt(i);
+    if (c == 'o' || c == 'O') {
+      round = true;
+      sure = sure || c == 'O';
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+      sure = sure || c != '1';
+    } else {
+      return;
+    }
+  }
+  if (!digit || !round || !sure) return;
+  t.Replace('o', '0');
+  t.Replace('O', '0');
+}
+
 // True when a character h rows tall is of the line's small letters' height
 // in a line that shows its ascenders or capitals clearly taller than them.
 bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
@@ -466,6 +490,15 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       decided = false;
     if (decided && !onBase) c.Recognized = CString(COCRInfo::REJECTED);
   }
+  // The tree rejects the "i" of some oblique faces while naming it "j", the
+  // letter of the same stem and dot: a "j" reaches below the base line, and
+  // one named so that stands on the base line is the "i".
+  if (c.IsBad() && c.Alternative == "j" && !line.IsUnderLine(c)) {
+    c.Recognized = "i";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
   if (c.IsBad()) {
     int w = r.Width();
     if (w <= 0.55 * line.avgCharWidth)
@@ -631,6 +664,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
     t.Replace('l', '1');
     t.Replace('I', '1');
   }
+  ZerosOfNumbers(t);
   if (t.Find('l') >= 0 && t.GetLength() >= 2 && t.FindOneOf("qwertyuiopkjhgfdsazxcvbnm") < 0 && t.Find("ll") < 0)
     t.Replace('l', 'I');
   if (HasLetter(t) || t.FindOneOf("%&?!/=();:-_") >= 0) m_words.push_back(w);

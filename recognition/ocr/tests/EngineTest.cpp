@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -314,12 +315,32 @@ std::string KeptWord(const char* text) {
   return std::string(engine.LineResults().front().getLineText().GetString());
 }
 
+// A zero the tree read as the letter o: in a word of digits and o alone, a
+// capital O (an "o" of the digits' height) or a digit other than 1 makes it
+// a number ("1O" is "10"); small o after ones alone may be the "l" of "lo".
 TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
   struct Case {
     const char* text;
     const char* kept;
-  } cases[] = {{"1O", "1O"}, {"2O", "20"}, {"lll", "lll"}, {"lT", "IT"}, {"3l", "31"}, {"Ab", "Ab"}};
+  } cases[] = {{"1O", "10"}, {"1OO", "100"}, {"O1", "01"}, {"OO", "OO"}, {"2O", "20"},
+               {"lll", "lll"}, {"lT", "IT"}, {"3l", "31"}, {"Ab", "Ab"}};
   for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
+  // After the word "Tan" (a capital 30 rows high, small letters 20 high),
+  // digits 30 rows high beside an "o" of the small letters' height.
+  struct SmallCase {
+    const char* digits;
+    const char* kept;
+  } small[] = {{"2", "Tan 20"}, {"1", "Tan 1o"}, {"12", "Tan 120"}};
+  for (const SmallCase& c : small) {
+    COCR engine;
+    engine.Characters() = {Char("T", 10, 100, 20, 30), Char("a", 30, 110, 20, 20), Char("n", 50, 110, 20, 20)};
+    for (COCRInfo& d : Word(c.digits, 110)) engine.Characters().push_back(d);
+    engine.Characters().push_back(Char("o", 110 + 20 * static_cast<int>(std::strlen(c.digits)), 110, 20, 20));
+    engine.PostRecognition();
+    ASSERT_EQ(1u, engine.LineResults().size()) << c.digits;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ")
+        << c.digits;
+  }
 }
 
 // The "l" of an oblique face is a plain slanted stroke the tree reads as
@@ -443,14 +464,17 @@ TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
 // A rejected character of a letter's width that hangs below the base line
 // is the small letter with a descender the tree named: "g" or "A" (no
 // capital descends) a "g", "y" or "Y" a "y". Any other name, or the same
-// names on the base line, keep their marks ("$", "^").
+// names on the base line, keep their marks ("$", "^"). Named "j" it is an
+// "i" on the base line (the same stem and dot without the descender), and
+// keeps its mark below it.
 TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTreeNamed) {
   struct Case {
     const char* name;
     int top;
     const char* kept;
   } cases[] = {{"_A", 110, "Heg "}, {"g", 110, "Heg "},  {"_Y", 110, "Hey "}, {"y", 110, "Hey "},
-               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}};
+               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}, {"j", 100, "Hei "},
+               {"j", 110, "He$ "}};
   for (const Case& c : cases) {
     COCR engine;
     COCRInfo rejected = Char("*", 48, c.top, 18, 30, -1);
@@ -861,8 +885,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // strokes stood: 17 of 39 right, 38 with the letter kept). Named "a",
       // the C059 one is cut into a bowl and a stem, "c" and "t" ("Pctr^er -
       // Tctylor ctnd trctnquillo", 54 of 65 right; 62 kept), and keeps its
-      // name too.
-      {"stroke-lines", 3, 65, 62, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Taylor and tranquillo", false}}, false},
+      // name too; so does the upright round one of a Gothic face, cut into
+      // its bowl and a stem with the arcs of the bowl's right half, "c" and
+      // "2" ("Frc2nz": 17 of 18 right, 18 kept).
+      {"stroke-lines", 4, 83, 80, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -875,7 +901,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "spring" "spdng"). The italic "n" of "silent" is read only while the
       // tree's node 42 sends it to its own side, not to the leaf of "8" that
       // rejects it ("si^e@t", 89 right; its "l" is read "^" either way).
-      {"half-lines", 4, 101, 90, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spr", false}}, false},
+      // The "i" of "spring" the tree rejects while naming it "j"; standing
+      // on the base line it is read "i" (90 right as "spr^ng", 91 so).
+      {"half-lines", 4, 101, 91, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spring", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
@@ -891,8 +919,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "A", and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f
       // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
       // right); read by their descenders (60: the Gothic "y" of the last
-      // line the tree rejects without naming it).
-      {"descender-lines", 3, 64, 60, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}}, true},
+      // line the tree rejects without naming it). The Gothic "a" of "Largo",
+      // cut into "c" and "2", keeps the name the tree gave it (63).
+      {"descender-lines", 3, 64, 63, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).

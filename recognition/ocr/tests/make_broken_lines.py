@@ -15,8 +15,10 @@ fonts-urw-base35 that training never draws):
   close and must stay apart ("o'er", "little").
 - data/stroke-lines: three clean oblique lines whose one-storey "a" the
   tree rejects whole and the cut reads as strokes ("l(i") or as a bowl and
-  a stem ("ct"), the letter the engine keeps ("arranged", "animato",
-  "Taylor and tranquillo").
+  a stem ("ct"), and a clean upright Gothic line whose round "a" the cut
+  reads as a bowl and a stem with the arcs of the bowl's right half ("c2"):
+  the letter the engine keeps ("arranged", "animato", "Taylor and
+  tranquillo", "Franz").
 - data/half-lines: a thinned and a noisy line whose letters broke into a
   letter and a rejected piece of the full height (the "o" of "animato" and
   "Piano" into a "c" and the rest of its bowl, the "n" of "queen" and the
@@ -56,7 +58,7 @@ SETS = {
                     ("NimbusRoman-Italic", 16, 1, "thin"), ("NimbusRoman-Italic", 12, 3, "noise"),
                     ("NimbusRoman-Regular", 10, 6, "clean"), ("URWGothic-Book", 10, 8, "clean")],
     "stroke-lines": [("NimbusRoman-Italic", 16, 4, "clean"), ("NimbusRoman-Italic", 16, 2, "clean"),
-                     ("C059-Italic", 24, 6, "clean")],
+                     ("C059-Italic", 24, 6, "clean"), ("URWGothic-Book", 8, 2, "clean")],
     "half-lines": [("C059-Bold", 10, 5, "thin"), ("NimbusRoman-Regular", 10, 7, "noise"),
                    ("C059-Italic", 12, 2, "clean"), ("NimbusSans-Italic", 8, 2, "clean")],
     "sans-lines": [("NimbusSans-Bold", 10, 1, "thick"), ("NimbusSans-Bold", 8, 9, "thick"),
