@@ -1,5 +1,6 @@
 #include "recognition/ocr/CLineInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -180,8 +181,17 @@ void CLineInfo::Update(COCRInfo& c) {
     int n = nChar;
     avgCharHeight = (n * avgCharHeight + c.Rect.Height()) / (n + 1);
     avgCharWidth = (n * avgCharWidth + c.Rect.Width()) / (n + 1);
-    rcLine.top = c.Rect.top;
-    rcLine.bottom = c.Rect.bottom;
+    // The line's rows follow its letters as a slanted line rises or falls,
+    // but not a character no taller than them that shares less than half
+    // of them: a piece of a broken letter read as a letter of its own (the
+    // loop of a "g" below the base line, the top of a "J" beside the
+    // ascenders) would take the rows off the line, and the next letter
+    // would start a line of its own.
+    const int shared = std::min(rcLine.bottom, c.Rect.bottom) - std::max(rcLine.top, c.Rect.top);
+    if (c.Rect.Height() > rcLine.Height() || 2 * shared >= rcLine.Height()) {
+      rcLine.top = c.Rect.top;
+      rcLine.bottom = c.Rect.bottom;
+    }
     nChar += 1;
   }
   if (AnchorPoint.x < 0 && text.FindOneOf(" .,-_") < 0) AnchorPoint = c.Rect.TopLeft();

@@ -569,6 +569,36 @@ TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
   EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), "Fine ");
 }
 
+// A piece of a broken letter read as a letter of its own, off the line's
+// rows (the loop of a "g" hanging below the base line, the top of a "J"
+// beside the ascender of a "d"), stays in the line without taking the
+// line's rows along: the letters after it are still of the same line, in
+// their order.
+TEST(EngineLinesTest, APieceOffTheLinesRowsKeepsTheLettersAfterItInTheLine) {
+  struct Case {
+    const char* what;
+    std::list<COCRInfo> chars;
+  } cases[] = {
+      {"loop below the base",
+       {Char("A", 10, 100, 20, 30), Char("l", 30, 100, 6, 30), Char("l", 36, 100, 6, 30), Char("e", 42, 110, 18, 20),
+        Char("c", 60, 122, 18, 18), Char("o", 61, 110, 16, 16), Char("r", 78, 110, 14, 20), Char("o", 92, 110, 18, 20)}},
+      {"top beside an ascender",
+       {Char("a", 10, 110, 18, 20), Char("d", 28, 100, 18, 30), Char("e", 46, 100, 10, 8), Char("o", 56, 110, 18, 20),
+        Char("h", 74, 100, 18, 30), Char("n", 92, 110, 18, 20)}},
+  };
+  for (Case& c : cases) {
+    COCR engine;
+    engine.Characters() = c.chars;
+    engine.PostRecognition();
+    EXPECT_EQ(engine.Lines().size(), 1u) << c.what;
+    std::vector<int> lefts, kept;
+    for (const COCRInfo& x : c.chars) lefts.push_back(x.Rect.left);
+    for (const COCRInfo& x : engine.Characters()) kept.push_back(x.Rect.left);
+    EXPECT_EQ(kept, lefts) << c.what;
+    EXPECT_EQ(engine.LineResults().size(), 1u) << c.what;
+  }
+}
+
 TEST(EngineLinesTest, NearCharactersJoinAFarSmallOneStartsANewLine) {
   COCR engine;
   engine.Characters().push_back(Char("A", 10, 100, 20, 30));
