@@ -15,6 +15,12 @@ class CIDRecalculator {
   // Afterwards the objects carry consecutive identifiers of the generator's
   // numbering, and the generator's counter equals the highest of them.
   void operator()(CScoreObjectList& objects);
+  // Takes from the generator the run of identifiers that operator() would
+  // hand out (its counter then equals the run's last) and answers its first
+  // in `first`: the objects take them one each, in list order, null entries
+  // aside. A load that walks its objects anyway hands them out on that walk.
+  // False without a generator: the objects keep their identifiers.
+  bool TakeRun(const CScoreObjectList& objects, unsigned int& first);
 
  private:
   CScoreIdGenerator* m_pGenerator;  // not owned

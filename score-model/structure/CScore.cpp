@@ -447,11 +447,15 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
       for (CScoreObject* object : list) object->ConnectSelf(byId);
     }
     step();
-    CIDRecalculator recalculate(generator);
-    recalculate(list);
-    staves = CScoreLoadCheck::FinishObjects(list);
+    // One walk over the objects gives each its fresh identifier, finishes
+    // it and marks it for the check: each walk over a large score's objects
+    // reads most of them from memory afresh.
+    unsigned int firstID = 0;
+    CIDRecalculator(generator).TakeRun(list, firstID);
+    CScoreLoadCheck::Marked marked;
+    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked);
     // Empty slots and stray objects of a damaged file go no further.
-    whole = CScoreLoadCheck::IsWhole(list, this, keys);
+    whole = CScoreLoadCheck::IsWhole(list, this, keys, marked);
   }
   step();
   if (!whole) {

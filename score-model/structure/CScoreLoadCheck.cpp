@@ -84,13 +84,24 @@ void CScoreLoadCheck::Keys::clear() {
 // at a time, each object marked as it is listed: a list of every object of
 // a large score would take megabytes where its load needs the most memory.
 // The marks are cleared before the answer.
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys) {
-  enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
-  size_t distinct = 0;
-  for (CScoreObject* object : loaded) {
-    if (object == nullptr || object->m_nLoadMark != kUnmarked) continue;
-    object->m_nLoadMark = kInBatch;
-    ++distinct;
+namespace {
+enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
+}  // namespace
+
+void CScoreLoadCheck::Unmark(const CScoreObjectList& loaded) {
+  for (CScoreObject* object : loaded)
+    if (object != nullptr) object->m_nLoadMark = kUnmarked;
+}
+
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys,
+                                  const Marked* marked) {
+  size_t distinct = marked != nullptr ? marked->distinct : 0;
+  if (marked == nullptr) {
+    for (CScoreObject* object : loaded) {
+      if (object == nullptr || object->m_nLoadMark != kUnmarked) continue;
+      object->m_nLoadMark = kInBatch;
+      ++distinct;
+    }
   }
   // An object outside the batch, or met a second time, ends the marking.
   size_t met = 0;
@@ -111,8 +122,7 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vec
     if (!stray) part->AddToList(listed, mark);
   const bool same = !stray && met == distinct;
   if (keys == nullptr || !same) {
-    for (CScoreObject* object : loaded)
-      if (object != nullptr) object->m_nLoadMark = kUnmarked;
+    Unmark(loaded);
     return same;
   }
   keys->clear();
@@ -124,27 +134,36 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vec
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
-  return IsWholeScore(loaded, score, nullptr);
+  return IsWholeScore(loaded, score, nullptr, nullptr);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys) {
-  return IsWholeScore(loaded, score, &keys);
+  return IsWholeScore(loaded, score, &keys, nullptr);
 }
 
-bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys) {
-  if (score == nullptr) return false;
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys, const Marked& marked) {
+  return IsWholeScore(loaded, score, &keys, &marked);
+}
+
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys, const Marked* marked) {
   std::vector<CPart*> parts;
-  for (int i = 0; i < score->GetNumOfParts(); ++i) {
+  bool grids = score != nullptr;
+  for (int i = 0; grids && i < score->GetNumOfParts(); ++i) {
     CPart* part = score->GetPart(i);
-    if (!PartIsWhole(part)) return false;
+    grids = PartIsWhole(part);
     parts.push_back(part);
   }
-  return SameObjects(loaded, parts, keys);
+  if (!grids) {
+    // The batch's marks go with the answer, whoever set them.
+    if (marked != nullptr) Unmark(loaded);
+    return false;
+  }
+  return SameObjects(loaded, parts, keys, marked);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   if (!PartIsWhole(part)) return false;
-  return SameObjects(loaded, {part}, nullptr);
+  return SameObjects(loaded, {part}, nullptr, nullptr);
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
@@ -164,6 +183,29 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
       object->OnFinishLoading();
     else
       staves.push_back(i);
+  }
+  return staves;
+}
+
+std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, unsigned int firstID,
+                                                   Marked& marked) {
+  // FinishObjects above, with the renumbering before each object's finish
+  // and the check's marking after it.
+  std::vector<size_t> staves;
+  unsigned int id = firstID;
+  marked.distinct = 0;
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    CScoreObject* object = loaded[i];
+    if (object == nullptr) continue;
+    object->SetID(id++);
+    object->ReleaseLoadIDs();
+    if (object->GetType() != CStaff::kType)
+      object->OnFinishLoading();
+    else
+      staves.push_back(i);
+    if (object->m_nLoadMark != kUnmarked) continue;
+    object->m_nLoadMark = kInBatch;
+    ++marked.distinct;
   }
   return staves;
 }

@@ -58,6 +58,14 @@ class CScoreLoadCheck {
   // where a walk of their own would read every object of a large score once
   // more.
   static bool IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys);
+  // What FinishObjects marked for the IsWhole that follows it: every object
+  // of the batch, as that check's first walk would mark them.
+  struct Marked {
+    size_t distinct = 0;  // the objects marked (an entry met twice counts once)
+  };
+  // The same with the batch marked by FinishObjects: the check then walks
+  // the batch once less.
+  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys, const Marked& marked);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
   // Every object of the batch, in batch order, lets go of its identifier
@@ -65,6 +73,13 @@ class CScoreLoadCheck {
   // its loading (OnFinishLoading). Answers the places of the staves in the
   // batch, in batch order, for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded);
+  // The same walk doing, for each object, what would take two walks more
+  // over a large score's objects: first the object takes its fresh
+  // identifier (from `firstID` on, one each in batch order, as
+  // CIDRecalculator hands them out; no object's finish reads another's
+  // identifier), and at the end it is marked for the IsWhole that follows,
+  // which must follow (its marks are cleared only there).
+  static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, unsigned int firstID, Marked& marked);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
@@ -87,9 +102,13 @@ class CScoreLoadCheck {
 
  private:
   // IsWhole for a score, noting the keys when asked to.
-  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys);
+  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys, const Marked* marked);
   // Every object reached from the parts is in the batch, reached once, and
   // every object of the batch is reached. The last walk notes the keys,
-  // when asked to and the answer is yes.
-  static bool SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys);
+  // when asked to and the answer is yes. With `marked` the batch is marked
+  // already.
+  static bool SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys,
+                          const Marked* marked);
+  // Clears the marks of every object of the batch.
+  static void Unmark(const CScoreObjectList& loaded);
 };

@@ -18,8 +18,9 @@ CScoreObject::CScoreObject(const CScoreObject& other)
       m_nID(other.m_nID),
       m_bSelected(other.m_bSelected),
       m_bHighlighted(other.m_bHighlighted),
-      m_bToCopy(other.m_bToCopy),
-      m_nLoadMark(other.m_nLoadMark) {
+      m_bToCopy(other.m_bToCopy) {
+  // The load check's mark stays with its object: a copy made while a batch
+  // stands marked (as it finishes) is no object of the batch.
   if (m_bHighlighted) CountHighlight(1);
 }
 
@@ -33,7 +34,6 @@ CScoreObject& CScoreObject::operator=(const CScoreObject& other) {
   CountHighlight((other.m_bHighlighted ? 1 : 0) - (m_bHighlighted ? 1 : 0));
   m_bHighlighted = other.m_bHighlighted;
   m_bToCopy = other.m_bToCopy;
-  m_nLoadMark = other.m_nLoadMark;
   return *this;
 }
 
