@@ -448,14 +448,15 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     }
     step();
     // One walk over the objects gives each its fresh identifier, finishes
-    // it and marks it for the check: each walk over a large score's objects
-    // reads most of them from memory afresh.
+    // it, notes its key for the removal of invalid objects and marks it for
+    // the check: each walk over a large score's objects reads most of them
+    // from memory afresh.
     unsigned int firstID = 0;
     CIDRecalculator(generator).TakeRun(list, firstID);
     CScoreLoadCheck::Marked marked;
-    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked);
+    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked, keys);
     // Empty slots and stray objects of a damaged file go no further.
-    whole = CScoreLoadCheck::IsWhole(list, this, keys, marked);
+    whole = CScoreLoadCheck::IsWhole(list, this, marked);
   }
   step();
   if (!whole) {

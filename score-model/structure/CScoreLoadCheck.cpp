@@ -79,13 +79,16 @@ void CScoreLoadCheck::Keys::clear() {
 
 // Every object reached from the parts is in the batch, reached once, and
 // every object of the batch is reached. Each object of the batch is marked
-// as such, then as reached when the parts reach it: one pass over each list
-// instead of sorting both. The parts list what they reach a bar or a staff
-// at a time, each object marked as it is listed: a list of every object of
-// a large score would take megabytes where its load needs the most memory.
-// The marks are cleared before the answer.
+// as such, and its mark is cleared when the parts reach it: one pass over
+// each list instead of sorting both, and a batch that the parts reach whole
+// is left without marks, with no walk over it to clear them. An object met
+// a second time has no mark, as one outside the batch has. The parts list
+// what they reach a bar or a staff at a time, each object's mark cleared as
+// it is listed: a list of every object of a large score would take
+// megabytes where its load needs the most memory. Whatever the answer, no
+// mark is left.
 namespace {
-enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
+enum : BYTE { kUnmarked = 0, kInBatch = 1 };
 }  // namespace
 
 void CScoreLoadCheck::Unmark(const CScoreObjectList& loaded) {
@@ -93,7 +96,7 @@ void CScoreLoadCheck::Unmark(const CScoreObjectList& loaded) {
     if (object != nullptr) object->m_nLoadMark = kUnmarked;
 }
 
-bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys,
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts,
                                   const Marked* marked) {
   size_t distinct = marked != nullptr ? marked->distinct : 0;
   if (marked == nullptr) {
@@ -106,46 +109,36 @@ bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const std::vec
   // An object outside the batch, or met a second time, ends the marking.
   size_t met = 0;
   bool stray = false;
-  const auto mark = [&](CScoreObjectList& listed) {
+  const auto reach = [&](CScoreObjectList& listed) {
     for (CScoreObject* object : listed) {
       if (stray || object == nullptr || object->m_nLoadMark != kInBatch) {
         stray = true;
         break;
       }
-      object->m_nLoadMark = kReached;
+      object->m_nLoadMark = kUnmarked;
       ++met;
     }
     listed.clear();
   };
   CScoreObjectList listed;
   for (CPart* part : parts)
-    if (!stray) part->AddToList(listed, mark);
+    if (!stray) part->AddToList(listed, reach);
+  // Each object met was met once and every object of the batch was met:
+  // none is marked any longer.
   const bool same = !stray && met == distinct;
-  if (keys == nullptr || !same) {
-    Unmark(loaded);
-    return same;
-  }
-  keys->clear();
-  for (CScoreObject* object : loaded) {
-    if (object != nullptr) object->m_nLoadMark = kUnmarked;
-    keys->push_back(KeyOf(object));
-  }
-  return true;
+  if (!same) Unmark(loaded);
+  return same;
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
-  return IsWholeScore(loaded, score, nullptr, nullptr);
+  return IsWholeScore(loaded, score, nullptr);
 }
 
-bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys) {
-  return IsWholeScore(loaded, score, &keys, nullptr);
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, const Marked& marked) {
+  return IsWholeScore(loaded, score, &marked);
 }
 
-bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys, const Marked& marked) {
-  return IsWholeScore(loaded, score, &keys, &marked);
-}
-
-bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys, const Marked* marked) {
+bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score, const Marked* marked) {
   std::vector<CPart*> parts;
   bool grids = score != nullptr;
   for (int i = 0; grids && i < score->GetNumOfParts(); ++i) {
@@ -158,12 +151,12 @@ bool CScoreLoadCheck::IsWholeScore(const CScoreObjectList& loaded, CScore* score
     if (marked != nullptr) Unmark(loaded);
     return false;
   }
-  return SameObjects(loaded, parts, keys, marked);
+  return SameObjects(loaded, parts, marked);
 }
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   if (!PartIsWhole(part)) return false;
-  return SameObjects(loaded, {part}, nullptr, nullptr);
+  return SameObjects(loaded, {part}, nullptr);
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
@@ -188,21 +181,27 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, unsigned int firstID,
-                                                   Marked& marked) {
+                                                   Marked& marked, Keys& keys) {
   // FinishObjects above, with the renumbering before each object's finish
-  // and the check's marking after it.
+  // and its key and the check's mark after it, while it is at hand.
   std::vector<size_t> staves;
   unsigned int id = firstID;
   marked.distinct = 0;
+  keys.clear();
   for (size_t i = 0; i < loaded.size(); ++i) {
     CScoreObject* object = loaded[i];
-    if (object == nullptr) continue;
+    if (object == nullptr) {
+      keys.push_back(KeyOf(nullptr));
+      continue;
+    }
     object->SetID(id++);
     object->ReleaseLoadIDs();
     if (object->GetType() != CStaff::kType)
       object->OnFinishLoading();
     else
       staves.push_back(i);
+    // A load's batch holds each object once: its key is final here.
+    keys.push_back(KeyOf(object));
     if (object->m_nLoadMark != kUnmarked) continue;
     object->m_nLoadMark = kInBatch;
     ++marked.distinct;

@@ -28,9 +28,9 @@ class CScoreLoadCheck {
   using Key = std::uint64_t;
   // The keys of a batch, one per entry, in batch order. They stand in pieces
   // the size of the blocks of identifier lists that the objects let go as
-  // they finish, just before the keys are made: a large score's keys then
-  // take that room, where one array of them (megabytes) would take fresh
-  // memory while the load needs the most.
+  // they finish, as the keys are made: a large score's keys then take that
+  // room, where one array of them (megabytes) would take fresh memory while
+  // the load needs the most.
   class Keys {
    public:
     void push_back(Key key) {
@@ -52,20 +52,15 @@ class CScoreLoadCheck {
     Key* m_pEnd = nullptr;
     size_t m_nSize = 0;
   };
-  // The same, noting on the way every object's key into keys (one per
-  // entry, in batch order) for the RemoveInvalidObjects that follows, when
-  // the batch is whole: the check's last walk over the batch reads them,
-  // where a walk of their own would read every object of a large score once
-  // more.
-  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys);
   // What FinishObjects marked for the IsWhole that follows it: every object
   // of the batch, as that check's first walk would mark them.
   struct Marked {
     size_t distinct = 0;  // the objects marked (an entry met twice counts once)
   };
   // The same with the batch marked by FinishObjects: the check then walks
-  // the batch once less.
-  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, Keys& keys, const Marked& marked);
+  // the batch only where the parts reach it (and once more when the answer
+  // is no, to clear the marks).
+  static bool IsWhole(const CScoreObjectList& loaded, CScore* score, const Marked& marked);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
   // Every object of the batch, in batch order, lets go of its identifier
@@ -73,20 +68,23 @@ class CScoreLoadCheck {
   // its loading (OnFinishLoading). Answers the places of the staves in the
   // batch, in batch order, for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded);
-  // The same walk doing, for each object, what would take two walks more
+  // The same walk doing, for each object, what would take three walks more
   // over a large score's objects: first the object takes its fresh
   // identifier (from `firstID` on, one each in batch order, as
   // CIDRecalculator hands them out; no object's finish reads another's
-  // identifier), and at the end it is marked for the IsWhole that follows,
-  // which must follow (its marks are cleared only there).
-  static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, unsigned int firstID, Marked& marked);
+  // identifier); at the end its key goes into `keys` (one per entry, in
+  // batch order, 0 for an empty one) for the RemoveInvalidObjects that
+  // follows, and it is marked for the IsWhole(loaded, score, marked) that
+  // must follow (its marks are cleared only there).
+  static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, unsigned int firstID, Marked& marked,
+                                           Keys& keys);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
   // event its arpeggio): those are asked nothing more, and every entry of
   // the batch that went becomes null, wherever it stands.
   static void RemoveInvalidObjects(CScoreObjectList& loaded);
-  // The same with the keys IsWhole noted, one per entry.
+  // The same with the keys FinishObjects noted, one per entry.
   static void RemoveInvalidObjects(CScoreObjectList& loaded, const Keys& keys);
   // Then each staff of the batch finishes its own, once the batch is known
   // to be whole: a staff's finish makes objects of its own (a name chunk,
@@ -101,14 +99,13 @@ class CScoreLoadCheck {
   static void Dispose(CScoreObjectList& loaded);
 
  private:
-  // IsWhole for a score, noting the keys when asked to.
-  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, Keys* keys, const Marked* marked);
+  // IsWhole for a score, with the batch marked already when `marked` is
+  // given.
+  static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, const Marked* marked);
   // Every object reached from the parts is in the batch, reached once, and
-  // every object of the batch is reached. The last walk notes the keys,
-  // when asked to and the answer is yes. With `marked` the batch is marked
+  // every object of the batch is reached. With `marked` the batch is marked
   // already.
-  static bool SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, Keys* keys,
-                          const Marked* marked);
+  static bool SameObjects(const CScoreObjectList& loaded, const std::vector<CPart*>& parts, const Marked* marked);
   // Clears the marks of every object of the batch.
   static void Unmark(const CScoreObjectList& loaded);
 };
