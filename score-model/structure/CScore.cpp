@@ -437,6 +437,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   step();
   std::vector<size_t> staves;
   CScoreLoadCheck::Keys keys;
+  bool notesOnOtherStaves = true;
   if (whole) {
     {
       // The objects connect through their places in the batch, four bytes
@@ -454,7 +455,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     unsigned int firstID = 0;
     CIDRecalculator(generator).TakeRun(list, firstID);
     CScoreLoadCheck::Marked marked;
-    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked, keys);
+    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked, keys, notesOnOtherStaves);
     // Empty slots and stray objects of a damaged file go no further.
     whole = CScoreLoadCheck::IsWhole(list, this, marked);
   }
@@ -467,8 +468,10 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   CScoreLoadCheck::RemoveInvalidObjects(list, keys);
   keys.clear();
   // Once the grid stands, each staff rebuilds its spanners, lists its
-  // instruments and sets up the pedals, keys, clefs and dynamics in force.
-  CScoreLoadCheck::FinishStaves(list, staves);
+  // instruments and sets up the pedals, keys, clefs and dynamics in force
+  // (and the visiting events, when a note of the batch is drawn on another
+  // staff).
+  CScoreLoadCheck::FinishStaves(list, staves, notesOnOtherStaves);
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

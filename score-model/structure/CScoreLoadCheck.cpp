@@ -181,13 +181,14 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, unsigned int firstID,
-                                                   Marked& marked, Keys& keys) {
+                                                   Marked& marked, Keys& keys, bool& notesOnOtherStaves) {
   // FinishObjects above, with the renumbering before each object's finish
   // and its key and the check's mark after it, while it is at hand.
   std::vector<size_t> staves;
   unsigned int id = firstID;
   marked.distinct = 0;
   keys.clear();
+  notesOnOtherStaves = false;
   for (size_t i = 0; i < loaded.size(); ++i) {
     CScoreObject* object = loaded[i];
     if (object == nullptr) {
@@ -196,10 +197,15 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
     }
     object->SetID(id++);
     object->ReleaseLoadIDs();
-    if (object->GetType() != CStaff::kType)
+    const unsigned long type = object->GetType();
+    if (type != CStaff::kType)
       object->OnFinishLoading();
     else
       staves.push_back(i);
+    if (type == CNoteChunk::kType) {
+      const int staff = static_cast<const CNoteChunk*>(object)->GetStaffClass();
+      if (staff == NOTE_CLASS_ABOVE || staff == NOTE_CLASS_BELOW) notesOnOtherStaves = true;
+    }
     // A load's batch holds each object once: its key is final here.
     keys.push_back(KeyOf(object));
     if (object->m_nLoadMark != kUnmarked) continue;
@@ -252,10 +258,12 @@ void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {
     if (object != nullptr && object->GetType() == CStaff::kType) static_cast<CStaff*>(object)->FinishLoading(true);
 }
 
-void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves) {
+void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves,
+                                   bool notesOnOtherStaves) {
   for (size_t place : staves) {
     CScoreObject* object = place < loaded.size() ? loaded[place] : nullptr;
-    if (object != nullptr && object->GetType() == CStaff::kType) static_cast<CStaff*>(object)->FinishLoading(true);
+    if (object != nullptr && object->GetType() == CStaff::kType)
+      static_cast<CStaff*>(object)->FinishLoading(true, notesOnOtherStaves);
   }
 }
 

@@ -75,9 +75,11 @@ class CScoreLoadCheck {
   // identifier); at the end its key goes into `keys` (one per entry, in
   // batch order, 0 for an empty one) for the RemoveInvalidObjects that
   // follows, and it is marked for the IsWhole(loaded, score, marked) that
-  // must follow (its marks are cleared only there).
+  // must follow (its marks are cleared only there). notesOnOtherStaves
+  // answers whether any note of the batch is drawn on the staff above or
+  // below, for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, unsigned int firstID, Marked& marked,
-                                           Keys& keys);
+                                           Keys& keys, bool& notesOnOtherStaves);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
@@ -93,7 +95,10 @@ class CScoreLoadCheck {
   // The same for the staves at the places FinishObjects answered, without a
   // walk over the whole batch (a large score holds some hundred thousand
   // objects and a handful of staves); a place whose object went is passed.
-  static void FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves);
+  // With notesOnOtherStaves false (FinishObjects found no such note) the
+  // staves make no visiting events.
+  static void FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves,
+                           bool notesOnOtherStaves = true);
   // Destroys every object of the batch once, after undoing the links between
   // them, whatever state a failed load left them in. The list is emptied.
   static void Dispose(CScoreObjectList& loaded);

@@ -649,7 +649,7 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
   }
 }
 
-void CStaff::FinishLoading(bool measuresSetUp) {
+void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves) {
   // The part has linked every staff to its bars' measures by now
   // (CSystemManager::LinkMeasuresToStaves), so the repair only fills what a
   // staff built otherwise (the recognition's) still lacks. The spanners'
@@ -661,7 +661,7 @@ void CStaff::FinishLoading(bool measuresSetUp) {
   CheckPedals();
   // A note drawn on the staff above or below takes its clef and accidentals
   // there through its event's visiting event, which files never hold.
-  MakeVisitingEvents();
+  if (notesOnOtherStaves) MakeVisitingEvents();
   // With the clef recalculation on, the clefs' set-up sets up every
   // measure's events again right after: the key signatures' own pass over
   // the events would only be overwritten.

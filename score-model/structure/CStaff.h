@@ -600,7 +600,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void OnFinishLoading() override { FinishLoading(false); }
   // The same; measuresSetUp says that every measure of the staff has its
   // time positions set up already (a load's objects have finished theirs).
-  void FinishLoading(bool measuresSetUp);
+  // notesOnOtherStaves false says that no note of the staff is drawn on the
+  // staff above or below (a load found none among its objects): there are
+  // no visiting events to make, and no walk over every note looks for them.
+  void FinishLoading(bool measuresSetUp, bool notesOnOtherStaves = true);
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   // Three lists: 0 the part, 1 the measures, 2 the spanners.
