@@ -265,8 +265,11 @@ TEST_F(Grid, AListingInStepsListsWhatOneListingDoes) {
 
 // The load check of a part: a batch of what the part reaches is whole (an
 // empty entry aside); one object left out of it, wherever it is reached, or
-// one object more make it not whole. Each check leaves the marks it set
-// cleared, so that the whole batch checks whole again after it.
+// one object more make it not whole. The same answers come from the check
+// of the score with the batch marked by the load's finishing walk, which
+// also renumbers the batch in order and notes each entry's key. Each check
+// leaves no mark, so that the whole batch checks whole again after it, also
+// when a part's grid is not whole.
 TEST_F(Grid, TheLoadCheckComparesTheBatchWithWhatThePartReaches) {
   grid->InsertNewStaff(0u, 0, 1);
   grid->CreateMissingMeasures(1);
@@ -296,11 +299,49 @@ TEST_F(Grid, TheLoadCheckComparesTheBatchWithWhatThePartReaches) {
       {"the part left out", without(part), false},
       {"one object more", more, false},
   };
+  const auto finish = [](const CScoreObjectList& batch, unsigned int first, CScoreLoadCheck::Marked& marked) {
+    CScoreLoadCheck::Keys keys;
+    bool notesOnOtherStaves = true;
+    CScoreLoadCheck::FinishObjects(batch, first, marked, keys, notesOnOtherStaves);
+    EXPECT_FALSE(notesOnOtherStaves);
+    ASSERT_EQ(keys.size(), batch.size());
+    unsigned int id = first;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (batch[i] == nullptr) {
+        EXPECT_EQ(keys[i], 0u);
+        continue;
+      }
+      EXPECT_EQ(batch[i]->GetID(), id++);
+      EXPECT_EQ(keys[i], CScoreLoadCheck::Key{batch[i]->GetType()} << 32 | batch[i]->GetID());
+    }
+  };
+  unsigned int first = 500;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CScoreLoadCheck::IsWhole(c.batch, part), c.whole);
     EXPECT_TRUE(CScoreLoadCheck::IsWhole(all, part));
+    CScoreLoadCheck::Marked marked;
+    finish(c.batch, first, marked);
+    first += 100;
+    EXPECT_EQ(CScoreLoadCheck::IsWhole(c.batch, &score, marked), c.whole);
+    EXPECT_TRUE(CScoreLoadCheck::IsWhole(all, part));
   }
+  // A copy made while the batch stands marked (as an object finishing could
+  // make one) is no object of the batch: a batch holding it too is not
+  // whole.
+  CScoreLoadCheck::Marked marked;
+  finish(all, first, marked);
+  EXPECT_EQ(marked.distinct, all.size());
+  CScoreObject copy(*all.front());
+  EXPECT_TRUE(CScoreLoadCheck::IsWhole(all, &score, marked));
+  CScoreObjectList withCopy = all;
+  withCopy.push_back(&copy);
+  EXPECT_FALSE(CScoreLoadCheck::IsWhole(withCopy, part));
+  // A part without a grid: the score is not whole, and the marks go.
+  finish(all, first + 100, marked);
+  score.AddPart(new CPart(doc.m_Generator.GetNewID()));
+  EXPECT_FALSE(CScoreLoadCheck::IsWhole(all, &score, marked));
+  EXPECT_TRUE(CScoreLoadCheck::IsWhole(all, part));
 }
 
 TEST_F(Grid, MeasureVisibilityOfABar) {

@@ -8,6 +8,8 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CVisitingVe.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/IPropertiesOwner.h"
 
@@ -200,6 +202,53 @@ TEST_F(StemEditing, APitchMoveAcrossStavesShiftsEachNotesClass) {
   std::set<int> pitches;
   for (const CNoteChunk* note : stem->GetNotes().GetList()) pitches.insert(note->GetPitch());
   EXPECT_EQ(pitches, (std::set<int>{NOTE_CLASS_BELOW | 0x8005, NOTE_CLASS_OWN | 0x8003}));
+}
+
+// A load makes a visiting event for each event with a note drawn on the
+// staff above or below, in that staff's measure, whichever staff it stands
+// on; a load whose notes all stand on their own staves makes none.
+TEST(LoadedCrossStaffNotes, MakeTheVisitingEventsAndNoOthersDo) {
+  const struct {
+    const char* name;
+    int upperClass, lowerClass;  // of the second note of each staff's chord
+    bool visitsUpper, visitsLower;
+  } cases[] = {
+      {"all notes on their own staves", NOTE_CLASS_OWN, NOTE_CLASS_OWN, false, false},
+      {"a note of the lower staff drawn above", NOTE_CLASS_OWN, NOTE_CLASS_ABOVE, true, false},
+      {"a note of the upper staff drawn below", NOTE_CLASS_BELOW, NOTE_CLASS_OWN, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditBench built;
+    CSystemManager* grid = built.Grid();
+    grid->InsertNewStaff(0u, 0, 1);
+    grid->CreateMissingMeasures(1);
+    ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+    CScoreIdGenerator& ids = built.m_Document.m_Generator;
+    const auto chord = [&](int staff, int pos, int cls) {
+      auto* event = new CVerticalEventChunk(ids.GetNewID());
+      event->SetLogicalPos(pos);
+      event->InsertSelfToMeasure(grid->GetSystemRef(0)->GetMeasureRef(staff));
+      auto* stem = new CStemChunk(ids.GetNewID(), QVF_QUARTER, 0);
+      ASSERT_TRUE(stem->InsertSelfToVE(event));
+      static_cast<CNoteChunk*>(stem->CreateNote(ids.GetNewID()))->ChangePitchDirect(OwnPitch(0x8004), true);
+      static_cast<CNoteChunk*>(stem->CreateNote(ids.GetNewID()))->ChangePitchDirect(cls | 0x8002, true);
+    };
+    chord(0, 1000, c.upperClass);
+    chord(1, 2000, c.lowerClass);
+    GiveStavesTheirNameChunks(built.m_Score);
+    ReloadedScore loaded(ScoreFileBytes(built.m_Score));
+    ASSERT_TRUE(loaded.ok);
+    CSystem* bar = loaded.score.GetPart(0)->GetSystemManager()->GetSystemRef(0);
+    CMeasure* upper = bar->GetMeasureRef(0);
+    CMeasure* lower = bar->GetMeasureRef(1);
+    auto* inUpper = static_cast<CVisitingVe*>(upper->GetFirstChunk(CVisitingVe::kType));
+    auto* inLower = static_cast<CVisitingVe*>(lower->GetFirstChunk(CVisitingVe::kType));
+    EXPECT_EQ(inUpper != nullptr, c.visitsUpper);
+    EXPECT_EQ(inLower != nullptr, c.visitsLower);
+    if (inUpper != nullptr) EXPECT_EQ(inUpper->GetOwner()->GetMeasure(), lower);
+    if (inLower != nullptr) EXPECT_EQ(inLower->GetOwner()->GetMeasure(), upper);
+  }
 }
 
 TEST_F(StemEditing, SplittingAChordGivesTheLowerHalfToANewStemGoingDown) {
