@@ -164,6 +164,11 @@ void COCR::PostRecognition() {
   SplitInLines();
   RemoveEmptyLines();
   MergeInLines();
+  // The heights the lines learned while the characters were placed count
+  // the pieces of broken letters (the arm of an "r", the ball of a "c"),
+  // which pull the small letters' height down until the small letters
+  // themselves read as capitals by height; the joined letters tell it.
+  for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
   JoinWords();
   SortWords();
 }
