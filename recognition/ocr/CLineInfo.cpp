@@ -238,10 +238,13 @@ bool CLineInfo::IsBigLetter(const COCRInfo& c) const {
   // heights decide: one piece of a broken letter read as a small letter of
   // its own (the ball of a "c" read "x") is a cluster of its own, and the
   // small letters then stand nearer the large cluster.
-  if (nBigLetters >= 1 && nSmallLetters >= 2) {
-    const double big = static_cast<double>(probBigLettersHeight) / nBigLetters;
+  if (nSmallLetters >= 2) {
     const double small = static_cast<double>(probSmallLettersHeight) / nSmallLetters;
-    if (big > 1.2 * small) return std::abs(h - big) < std::abs(h - small);
+    if (nBigLetters >= 1) {
+      const double big = static_cast<double>(probBigLettersHeight) / nBigLetters;
+      if (big > 1.2 * small) return std::abs(h - big) < std::abs(h - small);
+    }
+    if (h <= 1.1 * small) return false;
   }
   if (hugeLetterHeight - littleLetterHeight > 0.2 * littleLetterHeight)
     return std::abs(h - hugeLetterHeight) < std::abs(h - littleLetterHeight);
