@@ -616,7 +616,13 @@ void COCR::JoinWords() {
       word = c;
       continue;
     }
+    const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
     CheckChar(*line, c);
+    // A full stop off the base line, or a speck too small for a letter,
+    // that the line's check has just turned into the rejected mark is a
+    // speck as the rejected ones above (the ball of a thinned "c" broken
+    // off its bowl): one too small for a letter of the word is dropped.
+    if (!mark && c.Recognized == CString(COCRInfo::REJECTED) && 0.45 * word.Rect.Height() > h) continue;
     int gap = std::max(c.Rect.left - word.Rect.right, 0);
     if (c.Recognized.GetLength() > 0 && c.Recognized.GetAt(0) == '.') gap = gap - c.Rect.Width() / 2 > 0 ? gap - c.Rect.Width() / 2 : 1;
     int len = word.Recognized.GetLength();
