@@ -323,7 +323,12 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // A dot above the base line is no full stop: the ball of an "r" or a
     // "c", or the top of an "a", broken off its stroke.
     if (x.Recognized == "." && 4 * (other.Rect.bottom - x.Rect.bottom) > other.Rect.Height()) return true;
-    return x.IsBad() && x.Rect.Height() < 0.5 * other.Rect.Height();
+    // A character less than half as tall as the tallest other piece is no
+    // letter beside it but a piece of one, whatever the tree named it (the
+    // rings of a "%" read "o", the broken-off arm of an "F" read "?"); a
+    // full stop or a comma on the base line stays itself.
+    if (x.Recognized == "." || x.Recognized == ",") return false;
+    return x.Rect.Height() < 0.5 * other.Rect.Height();
   };
   // The longest run that reads as one letter wins: an "m" in five pieces
   // is not taken for an "r" of its first two.
