@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -530,6 +531,70 @@ TEST(EngineLinesTest, AnLNarrowerThanFiveTwelfthsOfItsHeightIsAnL) {
   }
 }
 
+// A piece of a thinned letter that the tree reads as a letter of its own
+// (the ball of a "c" read "x", the foot of a serif read "L") forms a
+// cluster of the line's letter heights by itself, and the small letters
+// then stand nearer the large one. The small letters 20 high on base 130
+// stay small: by the mean heights of the capitals ("H", 30) and the small
+// letters ("a", "e", "m", "n") where the line read both, and where it read
+// no capital taller than them, by the small letters' height alone. A
+// capital of the shape of its small letter stays a capital.
+TEST(EngineLinesTest, APieceReadAsALetterLeavesTheSmallLettersSmall) {
+  struct Case {
+    const char* what;
+    std::list<COCRInfo> chars;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"capitals and small letters",
+       {Char("H", 10, 100, 20, 30), Char("o", 32, 110, 18, 20), Char("r", 52, 110, 14, 20), Char("n", 68, 110, 18, 20),
+        Char("c", 88, 110, 16, 20), Char("x", 98, 110, 8, 9), Char("a", 108, 110, 18, 20), Char("s", 128, 110, 16, 20)},
+       {"H", "o", "r", "n", "c", "x", "a", "s"}},
+      {"small letters and a piece read as a capital",
+       {Char("s", 10, 110, 16, 20), Char("e", 28, 110, 18, 20), Char("v", 48, 110, 18, 20), Char("Y", 68, 110, 12, 20),
+        Char("e", 82, 110, 18, 20), Char("n", 102, 110, 18, 20), Char("l", 122, 100, 6, 30), Char("L", 130, 122, 6, 8)},
+       {"s", "e", "v", "Y", "e", "n", "l", "L"}},
+      {"a capital o among them",
+       {Char("H", 10, 100, 20, 30), Char("o", 32, 100, 28, 30), Char("m", 62, 110, 24, 20), Char("e", 88, 110, 18, 20),
+        Char("x", 108, 110, 8, 9), Char("n", 118, 110, 18, 20)},
+       {"H", "O", "m", "e", "x", "n"}},
+  };
+  for (Case& c : cases) {
+    COCR engine;
+    engine.Characters() = c.chars;
+    engine.PostRecognition();
+    EXPECT_EQ(Texts(engine.Characters()), c.kept) << c.what;
+  }
+}
+
+// A full stop above the base line, or a speck too small for a letter, that
+// the line's check turns into the rejected mark is dropped from its word as
+// the rejected specks are: the ball of a thinned "c" broken off its bowl
+// ("ac*cel"). A rejected mark of a letter's size stays for the dictionary.
+TEST(EngineLinesTest, ASpeckTheLineRejectsIsDroppedFromItsWord) {
+  struct Case {
+    const char* what;
+    COCRInfo speck;
+    const char* kept;
+  } cases[] = {
+      {"full stop above the base", Char(".", 42, 110, 6, 6), "accel al "},
+      {"speck too small for a letter", Char("x", 42, 112, 6, 6), "accel al "},
+      {"full stop on the base", Char(".", 42, 124, 6, 6), "ac.cel al "},
+      {"rejected letter", Char("*", 48, 110, 16, 20, -1), "ac@cel al "},
+  };
+  for (const Case& c : cases) {
+    // Letters 2 columns apart, the next word 20 columns on.
+    const int next = c.speck.Rect.right + 2;
+    COCR engine;
+    engine.Characters() = {Char("a", 10, 110, 18, 20),        Char("c", 30, 110, 16, 20),
+                           c.speck,                           Char("c", next, 110, 16, 20),
+                           Char("e", next + 18, 110, 18, 20), Char("l", next + 38, 100, 6, 30),
+                           Char("a", next + 64, 110, 18, 20), Char("l", next + 84, 100, 6, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.what;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.what;
+  }
+}
+
 TEST(EngineLinesTest, LineMetricsAndResultsWriteTheirDiagnostics) {
   CLineInfo info;
   info.nLine = 2;
@@ -932,8 +997,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // tree's node 42 sends it to its own side, not to the leaf of "8" that
       // rejects it ("si^e@t", 89 right; its "l" is read "^" either way).
       // The "i" of "spring" the tree rejects while naming it "j"; standing
-      // on the base line it is read "i" (90 right as "spr^ng", 91 so).
-      {"half-lines", 4, 101, 91, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spring", false}}, false},
+      // on the base line it is read "i" (90 right as "spr^ng", 91 so). A
+      // speck that the line's check rejects is dropped from its word as the
+      // rejected specks are (92).
+      {"half-lines", 4, 101, 92, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spring", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
@@ -968,7 +1035,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // base line ("r" of "zur" and "garden", read "l" and a dot), or into
       // halves of a round letter whose brackets read more surely than their
       // union ("o" of "Coda", read "()"): 34 of 92 right apart, 45 joined.
-      {"thinned-lines", 4, 92, 45, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // 48 right with the line's letter heights learned again from the
+      // joined letters and capitals told by the mean heights of the line's
+      // capitals and small letters (46 without either), and the specks the
+      // line's check rejects dropped from their words (47 without).
+      {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -1006,6 +1077,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // as one letter too ("St*)" while only the bowl and the dot were tried),
 // and the serif of the "S" of "D.S.", broken off into a dot above it, stays
 // apart: joined by shape alone, the union reads "N" (75 of the 124 right).
+// The small letters of the thinned lines are read as capitals by height
+// while pieces read as letters skew the line's letter heights ("StaC*CatO",
+// "Vieder"): 78 right; the letter heights learned again from the joined
+// letters and the small letters' height read 87, and 91 with the speck
+// of a "c" broken off its bowl dropped from "staccato" and a piece less
+// than half as tall as the other joined with it (90 without either). The
+// "S" of "D.S.", a third shorter than the "D" once its serif broke off,
+// now reads as a small letter by its height.
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1013,12 +1092,14 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 75);
-  EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[0].find("Sta"), std::string::npos) << read.got[0];
+  EXPECT_GE(read.right, 91);
+  EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[1].find("D.S."), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
+  std::string stops = read.got[1];
+  std::transform(stops.begin(), stops.end(), stops.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(stops.find("d.s."), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("evening"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[2].find("ieder"), std::string::npos) << read.got[2];
   EXPECT_NE(read.got[3].find("poco"), std::string::npos) << read.got[3];
 }
 
