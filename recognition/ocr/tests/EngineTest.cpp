@@ -1079,12 +1079,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // apart: joined by shape alone, the union reads "N" (75 of the 124 right).
 // The small letters of the thinned lines are read as capitals by height
 // while pieces read as letters skew the line's letter heights ("StaC*CatO",
-// "Vieder"): 78 right; the letter heights learned again from the joined
-// letters and the small letters' height read 87, and 91 with the speck
+// "Vieder"): 78 right. With the letter heights learned again from the
+// joined letters, the capitals told by the mean heights of the line's
+// capitals and small letters and by the small letters' height, the speck
 // of a "c" broken off its bowl dropped from "staccato" and a piece less
-// than half as tall as the other joined with it (90 without either). The
-// "S" of "D.S.", a third shorter than the "D" once its serif broke off,
-// now reads as a small letter by its height.
+// than half as tall as the other joined with it: 91 (87 without the small
+// letters' height, 90 without the specks or without the small pieces).
+// Learning the heights again costs the "S" of "D.S.", a third shorter
+// than the "D" once its serif broke off, which now reads as a small letter
+// by its height (92 without it).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
