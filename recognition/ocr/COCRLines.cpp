@@ -502,9 +502,19 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   // The tree rejects the "i" of some oblique faces while naming it "j", the
   // letter of the same stem and dot: a "j" reaches below the base line, and
-  // one named so that stands on the base line is the "i".
-  if (c.IsBad() && c.Alternative == "j" && !line.IsUnderLine(c)) {
+  // one named so that stands on the base line is the "i". So is one it
+  // rejects while naming it "i" (the thinned oblique "i" at 24 points).
+  if (c.IsBad() && (c.Alternative == "j" || c.Alternative == "i") && !line.IsUnderLine(c)) {
     c.Recognized = "i";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
+  // The slanted "l" of an oblique face, which the tree reads "L" (below), it
+  // also rejects while naming it "L": one narrower than five twelfths of its
+  // height has no foot of an "L" and is the "l".
+  if (c.IsBad() && c.Alternative == "_L" && 12 * r.Width() < 5 * h) {
+    c.Recognized = "l";
     c.Alternative = "";
     c.Group = 1;
     return;
