@@ -467,18 +467,22 @@ TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
 // capital descends) a "g", "y" or "Y" a "y". Any other name, or the same
 // names on the base line, keep their marks ("$", "^"). Named "j" it is an
 // "i" on the base line (the same stem and dot without the descender), and
-// keeps its mark below it.
+// keeps its mark below it; so named "i". Named "L" and narrower than five
+// twelfths of its height (12 of 30 columns) it is the slanted "l" of an
+// oblique face, which has no foot; 13 columns wide it keeps its mark.
 TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTreeNamed) {
   struct Case {
     const char* name;
     int top;
     const char* kept;
-  } cases[] = {{"_A", 110, "Heg "}, {"g", 110, "Heg "},  {"_Y", 110, "Hey "}, {"y", 110, "Hey "},
-               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}, {"j", 100, "Hei "},
-               {"j", 110, "He$ "}};
+    int width;
+  } cases[] = {{"_A", 110, "Heg ", 18}, {"g", 110, "Heg ", 18},  {"_Y", 110, "Hey ", 18}, {"y", 110, "Hey ", 18},
+               {"_Q", 110, "He$ ", 18}, {"_A", 100, "He^ ", 18}, {"p", 110, "He$ ", 18}, {"j", 100, "Hei ", 18},
+               {"j", 110, "He$ ", 18},  {"i", 100, "Hei ", 18},  {"i", 110, "He$ ", 18}, {"_L", 100, "Hel ", 12},
+               {"_L", 100, "He^ ", 13}};
   for (const Case& c : cases) {
     COCR engine;
-    COCRInfo rejected = Char("*", 48, c.top, 18, 30, -1);
+    COCRInfo rejected = Char("*", 48, c.top, c.width, 30, -1);
     rejected.Alternative = c.name;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), rejected};
     engine.PostRecognition();
