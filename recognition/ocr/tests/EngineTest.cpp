@@ -1003,8 +1003,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // The "i" of "spring" the tree rejects while naming it "j"; standing
       // on the base line it is read "i" (90 right as "spr^ng", 91 so). A
       // speck that the line's check rejects is dropped from its word as the
-      // rejected specks are (92).
-      {"half-lines", 4, 101, 92, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spring", false}}, false},
+      // rejected specks are (92). The slanted "l" of "Flute", "slowly" and
+      // "silent", which the tree rejects while naming it "L", is read "l"
+      // where it is too narrow for the foot of an "L" (95).
+      {"half-lines", 4, 101, 95, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, "Flute", false}, {2, "silent Pre", false}, {3, "spring", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
