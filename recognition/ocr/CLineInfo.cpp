@@ -237,7 +237,9 @@ bool CLineInfo::IsBigLetter(const COCRInfo& c) const {
   // Where the line has read both capitals and small letters, their mean
   // heights decide: one piece of a broken letter read as a small letter of
   // its own (the ball of a "c" read "x") is a cluster of its own, and the
-  // small letters then stand nearer the large cluster.
+  // small letters then stand nearer the large cluster. Where it has read no
+  // capital clearly taller than its small letters (a piece read "Y"), a
+  // letter of about their height is no capital.
   if (nSmallLetters >= 2) {
     const double small = static_cast<double>(probSmallLettersHeight) / nSmallLetters;
     if (nBigLetters >= 1) {
