@@ -162,6 +162,7 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 
 void COCR::PostRecognition() {
   SplitInLines();
+  DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
   // The heights the lines learned while the characters were placed count
@@ -235,6 +236,41 @@ void COCR::SplitInLines() {
     ++k;
   }
   m_characters.swap(sorted);
+}
+
+void COCR::DropLoopsBelowTheirLetters() {
+  // The lower loop of a two-storey "g" (or the tail of a "y") whose thin
+  // strokes broke lies below the base line, under the letter's upper part,
+  // and fits no line's rows: it starts a line of its own, read as a letter
+  // ("K") after the rest. A line made only of such pieces is no line. Each
+  // of them is less than half as tall as the descending letter and shorter
+  // than the mean letter of the line above, lies below that line's base
+  // line, and shares columns and rows with a character of it that reaches
+  // below the base.
+  auto loopOf = [this](const COCRInfo& p, const CLineInfo& above) {
+    const int h = p.Rect.Height();
+    if (above.avgCharHeight <= 0 || h >= above.avgCharHeight) return false;
+    if (p.Rect.top < above.GetBase(p.Rect.CenterPoint().x) - 0.1 * above.avgCharHeight) return false;
+    for (const COCRInfo& d : m_characters) {
+      if (d.Line != above.nLine || !above.IsUnderLine(d) || 2 * h > d.Rect.Height()) continue;
+      if (d.Rect.left < p.Rect.right && p.Rect.left < d.Rect.right && p.Rect.top < d.Rect.bottom) return true;
+    }
+    return false;
+  };
+  for (auto L = m_lines.begin(); L != m_lines.end();) {
+    const int n = L->nLine;
+    const bool pieces = std::any_of(m_lines.begin(), m_lines.end(), [&](const CLineInfo& above) {
+      if (above.nLine == n) return false;
+      return std::all_of(m_characters.begin(), m_characters.end(),
+                         [&](const COCRInfo& p) { return p.Line != n || loopOf(p, above); });
+    });
+    if (!pieces) {
+      ++L;
+      continue;
+    }
+    m_characters.remove_if([n](const COCRInfo& c) { return c.Line == n; });
+    L = m_lines.erase(L);
+  }
 }
 
 void COCR::SortLines() {
