@@ -42,6 +42,16 @@ constexpr double kHalfRejectedMargin = 1.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
+// True when bowl, a rejected piece, stands left of stem, a stem read "l",
+// "I", "i" or "1", and each spans at least nine tenths of their union u's
+// rows: the bowl and the stem of a one-storey "a", of one height (a round
+// letter beside an ascender, "ol", is not).
+bool BowlBeforeStem(const COCRInfo& bowl, const COCRInfo& stem, const CRect& u) {
+  if (!bowl.IsBad() || stem.IsBad() || stem.Recognized.GetLength() != 1 || !StartsWithOneOf(stem.Recognized, "lIi1"))
+    return false;
+  return 10 * bowl.Rect.Height() >= 9 * u.Height() && 10 * stem.Rect.Height() >= 9 * u.Height();
+}
+
 // A run of a stroke the tree reads in place of an "l" is a run of "l" when a
 // letter stands before it and a small letter after it, or a small letter
 // before it and the end of the word (or its full stop) after it; with
@@ -429,7 +439,23 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     }
     COCRInfo merged;
     double margin = 0.0;
-    if (RecognizeAgain(u, merged, margin) < 1.0 || merged.Recognized.GetLength() != 1) continue;
+    const double score = RecognizeAgain(u, merged, margin);
+    if (score < 1.0 && k == 2 && halfRejected && merged.Alternative == "d" &&
+        BowlBeforeStem(*run[0], *run[1], u)) {
+      // The oblique one-storey "a" broken into its bowl, which the tree
+      // rejects, and its stem: the tree sends the whole to the "d" (as it
+      // does the unbroken letter) and rejects it too. Joined, it is that
+      // "d", which the line's check reads as the "a" where it is no taller
+      // than the line's small letters.
+      COCRInfo& c = *first;
+      c.countBlack += run[1]->countBlack;
+      c.Rect = u;
+      c.Recognized = "d";
+      c.Alternative = "";
+      c.Group = 1;
+      return 1;
+    }
+    if (score < 1.0 || merged.Recognized.GetLength() != 1) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
     bool fresh = IsLetter(m);
     for (size_t i = 0; i < k && fresh; ++i) {
