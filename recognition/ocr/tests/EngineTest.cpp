@@ -668,6 +668,40 @@ TEST(EngineLinesTest, APieceOffTheLinesRowsKeepsTheLettersAfterItInTheLine) {
   }
 }
 
+// The lower loop of a "g" whose strokes broke hangs below the base line,
+// under the letter's upper part, and fits no line's rows: a line made only
+// of such pieces is dropped, and the line above keeps its letters. A small
+// character under no descending letter, or one of the letters' height,
+// still makes a line of its own.
+TEST(EngineLinesTest, TheBrokenOffLoopOfADescenderStartsNoLineOfItsOwn) {
+  struct Case {
+    const char* what;
+    COCRInfo below;
+    size_t lines;
+  } cases[] = {
+      {"loop under the g", Char("K", 66, 132, 12, 9), 1},
+      {"speck under no descender", Char("x", 12, 134, 10, 10), 2},
+      {"letter of the line's height", Char("K", 66, 140, 20, 20), 2},
+  };
+  for (Case& c : cases) {
+    std::list<COCRInfo> chars{Char("e", 10, 110, 18, 20), Char("v", 30, 110, 18, 20), Char("e", 50, 110, 18, 20),
+                              c.below,
+                              Char("g", 70, 110, 20, 32), Char("n", 92, 110, 18, 20)};
+    chars.sort([](const COCRInfo& a, const COCRInfo& b) { return a.Rect.left < b.Rect.left; });
+    COCR engine;
+    engine.Characters() = chars;
+    engine.PostRecognition();
+    EXPECT_EQ(engine.Lines().size(), c.lines) << c.what;
+    EXPECT_EQ(engine.LineResults().size(), c.lines) << c.what;
+    std::string text;
+    for (const CLineResults& line : engine.LineResults())
+      for (char t : std::string(line.getLineText().GetString()))
+        if (t != ' ') text += static_cast<char>(std::tolower(static_cast<unsigned char>(t)));
+    EXPECT_EQ(text, c.lines == 2 ? "evegn" + std::string(1, std::tolower(c.below.Recognized.GetAt(0))) : "evegn")
+        << c.what;
+  }
+}
+
 TEST(EngineLinesTest, NearCharactersJoinAFarSmallOneStartsANewLine) {
   COCR engine;
   engine.Characters().push_back(Char("A", 10, 100, 20, 30));
