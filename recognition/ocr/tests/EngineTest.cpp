@@ -1102,6 +1102,27 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
   }
 }
 
+// Thinned oblique lines at 24 points. The one-storey "a" broke into its
+// bowl, which the tree rejects, and its stem, and the tree rejects their
+// union too while naming it "d" ("L@irgo", "O@il", "@irra@1ge", "Cod@l");
+// a bowl and a stem of one height join as that "d", which the line's check
+// reads as the "a" of the small letters' height where the line knows them.
+// The two-storey "g" lost its lower loop, which lies below the base line
+// under the letter and, read "K", made a line of its own, read after the
+// rest ("No( tur@1e K K"); it is dropped. 14 of the 40 right with
+// neither, 16 with the loops dropped alone, 23 with the bowls joined
+// alone, 25 with both.
+TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
+  const ReadLines read = ReadFixtureLines("bowl-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(2u, read.got.size());
+  EXPECT_EQ(40, read.characters);
+  EXPECT_GE(read.right, 25);
+  EXPECT_EQ(read.got[0].find('K'), std::string::npos) << read.got[0];
+  for (const char* word : {"Largo", "al arra"}) EXPECT_NE(read.got[0].find(word), std::string::npos) << read.got[0];
+  EXPECT_EQ(read.got[1].find('@'), std::string::npos) << read.got[1];
+}
+
 // Thinned and noisy lines whose letters broke with a few columns of paper
 // between their pieces, or into pieces two of which read as letters: the
 // "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
@@ -1127,7 +1148,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // letters' height, 90 without the specks or without the small pieces).
 // Learning the heights again costs the "S" of "D.S.", a third shorter
 // than the "D" once its serif broke off, which now reads as a small letter
-// by its height (92 without it).
+// by its height (92 without it). The lower loop of the "g" of "evening",
+// broken off below the base line, made a line of its own read "K" after
+// the rest; it is dropped (92).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1135,7 +1158,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 91);
+  EXPECT_GE(read.right, 92);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
