@@ -455,9 +455,14 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       c.Group = 1;
       return 1;
     }
-    if (score < 1.0 || merged.Recognized.GetLength() != 1) continue;
+    // The two bars of an "=" are two blobs, each read as a dash, one above
+    // the other: joined, they read as the sign (a mark, whose score is
+    // below a letter's).
+    bool dashes = score > 0 && merged.Recognized == "=";
+    for (size_t i = 0; i < k && dashes; ++i) dashes = run[i]->Recognized == "-" || run[i]->Recognized == "_";
+    if (!dashes && (score < 1.0 || merged.Recognized.GetLength() != 1)) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
-    bool fresh = IsLetter(m);
+    bool fresh = IsLetter(m) || dashes;
     for (size_t i = 0; i < k && fresh; ++i) {
       const CString& t = run[i]->Recognized;
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
