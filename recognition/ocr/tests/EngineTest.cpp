@@ -1020,8 +1020,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // Tctylor ctnd trctnquillo", 54 of 65 right; 62 kept), and keeps its
       // name too; so does the upright round one of a Gothic face, cut into
       // its bowl and a stem with the arcs of the bowl's right half, "c" and
-      // "2" ("Frc2nz": 17 of 18 right, 18 kept).
-      {"stroke-lines", 4, 83, 80, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
+      // "2" ("Frc2nz": 17 of 18 right, 18 kept). The bars of the "=" of
+      // "Parker = Taylor", two blobs read as dashes, join as the sign (81).
+      {"stroke-lines", 4, 83, 81, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "= Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -1046,8 +1047,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
       // right. An apostrophe of the small letters' height on the base line
       // is the "r", the strokes of a word of Roman numerals with its full
-      // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays.
-      {"sans-lines", 4, 87, 82, {{0, "Felix III. praise star", true}, {1, "der star", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
+      // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays. The
+      // bars of the "=" after "dim.", two blobs read as dashes, join as the
+      // sign (83).
+      {"sans-lines", 4, 87, 83, {{0, "Felix III. praise star", true}, {1, "der star dim. =", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
       // A noisy and a rotated serif line whose "l" the tree reads as the
       // digit "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of 59
       // right; 57 with the word's "l"); the "1st" of a rotated line stays.
@@ -1080,6 +1083,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // capitals and small letters (46 without either), and the specks the
       // line's check rejects dropped from their words (47 without).
       {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // A noisy and a thinned line whose "=" comes as two blobs one above
+      // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
+      // right); joined, they read as the sign (20).
+      {"sign-lines", 2, 21, 20, {{0, "No. =", false}, {1, "=", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -42,6 +42,8 @@ fonts-urw-base35 that training never draws):
   "a" broke into a bowl the tree rejects and its stem ("Largo", "Dal",
   "arranged", "Coda"), and whose two-storey "g" lost its lower loop, which
   lies below the base line under the letter ("Largo", "arranged").
+- data/sign-lines: a noisy and a thinned line whose "=" comes as two
+  blobs, each read as a dash.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -75,6 +77,7 @@ SETS = {
                    ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
     "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
     "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
+    "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
 }
 
 
