@@ -257,23 +257,25 @@ void COCR::DropLoopsBelowTheirLetters() {
   // than the mean letter of the line above, lies below that line's base
   // line, and shares columns and rows with a character of it that reaches
   // below the base.
-  auto loopOf = [this](const COCRInfo& p, const CLineInfo& above) {
+  auto loop = [this](const COCRInfo& p) {
     const int h = p.Rect.Height();
-    if (above.avgCharHeight <= 0 || h >= above.avgCharHeight) return false;
-    if (p.Rect.top < above.GetBase(p.Rect.CenterPoint().x) - 0.1 * above.avgCharHeight) return false;
     for (const COCRInfo& d : m_characters) {
-      if (d.Line != above.nLine || !above.IsUnderLine(d) || 2 * h > d.Rect.Height()) continue;
-      if (d.Rect.left < p.Rect.right && p.Rect.left < d.Rect.right && p.Rect.top < d.Rect.bottom) return true;
+      if (d.Line == p.Line || 2 * h > d.Rect.Height()) continue;
+      if (!(d.Rect.left < p.Rect.right && p.Rect.left < d.Rect.right && p.Rect.top < d.Rect.bottom)) continue;
+      const CLineInfo* above = FindLine(d.Line);
+      if (!above || above->avgCharHeight <= 0 || h >= above->avgCharHeight || !above->IsUnderLine(d)) continue;
+      if (p.Rect.top >= above->GetBase(p.Rect.CenterPoint().x) - 0.1 * above->avgCharHeight) return true;
     }
     return false;
   };
   for (auto L = m_lines.begin(); L != m_lines.end();) {
     const int n = L->nLine;
-    const bool pieces = std::any_of(m_lines.begin(), m_lines.end(), [&](const CLineInfo& above) {
-      if (above.nLine == n) return false;
-      return std::all_of(m_characters.begin(), m_characters.end(),
-                         [&](const COCRInfo& p) { return p.Line != n || loopOf(p, above); });
-    });
+    bool pieces = false;
+    for (const COCRInfo& p : m_characters) {
+      if (p.Line != n) continue;
+      pieces = loop(p);
+      if (!pieces) break;
+    }
     if (!pieces) {
       ++L;
       continue;
