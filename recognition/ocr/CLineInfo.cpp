@@ -155,8 +155,8 @@ void CLineInfo::Update(COCRInfo& c) {
   }
   last = c;
   const CString& text = c.Recognized;
+  FeedLetterHeights(c);
   if (text.FindOneOf("* .,-_'") < 0 && !HasSpecial(text)) {
-    FeedHeight(c.Rect.Height());
     if (text.FindOneOf(kDescenders) < 0) {
       if (xp != xk) {
         xk = c.Rect.CenterPoint().x;
@@ -170,13 +170,6 @@ void CLineInfo::Update(COCRInfo& c) {
   int gap = c.Rect.left - rcLine.right;
   if (gap > 0) FeedGap(gap < 20 ? gap : 20);
   if (c.Rect.right > rcLine.right) rcLine.right = c.Rect.right;
-  if (text.FindOneOf(kBigLetters) >= 0) {
-    nBigLetters += 1;
-    probBigLettersHeight += c.Rect.Height();
-  } else if (text.FindOneOf(kSmallLetters) >= 0) {
-    nSmallLetters += 1;
-    probSmallLettersHeight += c.Rect.Height();
-  }
   if (text.FindOneOf("iIl* .,-_'") < 0 && c.Rect.Height() > 4) {
     int n = nChar;
     avgCharHeight = (n * avgCharHeight + c.Rect.Height()) / (n + 1);
@@ -195,6 +188,25 @@ void CLineInfo::Update(COCRInfo& c) {
     nChar += 1;
   }
   if (AnchorPoint.x < 0 && text.FindOneOf(" .,-_") < 0) AnchorPoint = c.Rect.TopLeft();
+}
+
+void CLineInfo::FeedLetterHeights(const COCRInfo& c) {
+  const CString& text = c.Recognized;
+  if (text.FindOneOf("* .,-_'") < 0 && !HasSpecial(text)) FeedHeight(c.Rect.Height());
+  if (text.FindOneOf(kBigLetters) >= 0) {
+    nBigLetters += 1;
+    probBigLettersHeight += c.Rect.Height();
+  } else if (text.FindOneOf(kSmallLetters) >= 0) {
+    nSmallLetters += 1;
+    probSmallLettersHeight += c.Rect.Height();
+  }
+}
+
+void CLineInfo::RelearnLetterHeights(const std::list<COCRInfo>& chars) {
+  littleLetterHeight = hugeLetterHeight = littleLetterCount = hugeLetterCount = 0;
+  nBigLetters = probBigLettersHeight = nSmallLetters = probSmallLettersHeight = 0;
+  for (const COCRInfo& c : chars)
+    if (c.Line == nLine && !c.IsBad()) FeedLetterHeights(c);
 }
 
 CPoint CLineInfo::GetAnchorPoint() const { return AnchorPoint.x < 0 ? rcLine.TopLeft() : AnchorPoint; }
@@ -222,6 +234,20 @@ bool CLineInfo::IsUnderLine(const COCRInfo& c) const {
 bool CLineInfo::IsBigLetter(const COCRInfo& c) const {
   int h = c.Rect.Height();
   if (nBigLetters >= 5) return h >= 0.9 * probBigLettersHeight / nBigLetters;
+  // Where the line has read both capitals and small letters, their mean
+  // heights decide: one piece of a broken letter read as a small letter of
+  // its own (the ball of a "c" read "x") is a cluster of its own, and the
+  // small letters then stand nearer the large cluster. Where it has read no
+  // capital clearly taller than its small letters (a piece read "Y"), a
+  // letter of about their height is no capital.
+  if (nSmallLetters >= 2) {
+    const double small = static_cast<double>(probSmallLettersHeight) / nSmallLetters;
+    if (nBigLetters >= 1) {
+      const double big = static_cast<double>(probBigLettersHeight) / nBigLetters;
+      if (big > 1.2 * small) return std::abs(h - big) < std::abs(h - small);
+    }
+    if (h <= 1.1 * small) return false;
+  }
   if (hugeLetterHeight - littleLetterHeight > 0.2 * littleLetterHeight)
     return std::abs(h - hugeLetterHeight) < std::abs(h - littleLetterHeight);
   return nBigLetters >= 1;

@@ -23,6 +23,10 @@ class CLineInfo {
 
   // Adds character c to the line (and may turn c into "'" or ",").
   void Update(COCRInfo& c);
+  // Learns the line's letter heights again from its characters once the
+  // pieces of broken letters are joined (chars: every character of the
+  // page, those of this line among them, left to right).
+  void RelearnLetterHeights(const std::list<COCRInfo>& chars);
   CPoint GetAnchorPoint() const;
   int GetLineHeight() const;
   double GetBase(int x) const;
@@ -58,6 +62,7 @@ class CLineInfo {
  private:
   void RecognizeComa(COCRInfo& c);
   void FeedHeight(int v);
+  void FeedLetterHeights(const COCRInfo& c);
   void FeedGap(double v);
 };
 

@@ -127,6 +127,7 @@ class COCR : public CLinearClassification {
 
   // Lines and words.
   void SplitInLines();
+  void DropLoopsBelowTheirLetters();
   void RemoveEmptyLines();
   void MergeInLines();
   double MergeParts(COCRInfo& c, COCRInfo& n);

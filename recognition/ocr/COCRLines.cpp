@@ -42,6 +42,16 @@ constexpr double kHalfRejectedMargin = 1.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
+// True when bowl, a rejected piece, stands left of stem, a stem read "l",
+// "I", "i" or "1", and each spans at least nine tenths of their union u's
+// rows: the bowl and the stem of a one-storey "a", of one height (a round
+// letter beside an ascender, "ol", is not).
+bool BowlBeforeStem(const COCRInfo& bowl, const COCRInfo& stem, const CRect& u) {
+  if (!bowl.IsBad() || stem.IsBad() || stem.Recognized.GetLength() != 1 || !StartsWithOneOf(stem.Recognized, "lIi1"))
+    return false;
+  return 10 * bowl.Rect.Height() >= 9 * u.Height() && 10 * stem.Rect.Height() >= 9 * u.Height();
+}
+
 // A run of a stroke the tree reads in place of an "l" is a run of "l" when a
 // letter stands before it and a small letter after it, or a small letter
 // before it and the end of the word (or its full stop) after it; with
@@ -162,8 +172,14 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 
 void COCR::PostRecognition() {
   SplitInLines();
+  DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
+  // The heights the lines learned while the characters were placed count
+  // the pieces of broken letters (the arm of an "r", the ball of a "c"),
+  // which pull the small letters' height down until the small letters
+  // themselves read as capitals by height; the joined letters tell it.
+  for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
   JoinWords();
   SortWords();
 }
@@ -230,6 +246,43 @@ void COCR::SplitInLines() {
     ++k;
   }
   m_characters.swap(sorted);
+}
+
+void COCR::DropLoopsBelowTheirLetters() {
+  // The lower loop of a two-storey "g" (or the tail of a "y") whose thin
+  // strokes broke lies below the base line, under the letter's upper part,
+  // and fits no line's rows: it starts a line of its own, read as a letter
+  // ("K") after the rest. A line made only of such pieces is no line. Each
+  // of them is less than half as tall as the descending letter and shorter
+  // than the mean letter of the line above, lies below that line's base
+  // line, and shares columns and rows with a character of it that reaches
+  // below the base.
+  auto loop = [this](const COCRInfo& p) {
+    const int h = p.Rect.Height();
+    for (const COCRInfo& d : m_characters) {
+      if (d.Line == p.Line || 2 * h > d.Rect.Height()) continue;
+      if (!(d.Rect.left < p.Rect.right && p.Rect.left < d.Rect.right && p.Rect.top < d.Rect.bottom)) continue;
+      const CLineInfo* above = FindLine(d.Line);
+      if (!above || above->avgCharHeight <= 0 || h >= above->avgCharHeight || !above->IsUnderLine(d)) continue;
+      if (p.Rect.top >= above->GetBase(p.Rect.CenterPoint().x) - 0.1 * above->avgCharHeight) return true;
+    }
+    return false;
+  };
+  for (auto L = m_lines.begin(); L != m_lines.end();) {
+    const int n = L->nLine;
+    bool pieces = false;
+    for (const COCRInfo& p : m_characters) {
+      if (p.Line != n) continue;
+      pieces = loop(p);
+      if (!pieces) break;
+    }
+    if (!pieces) {
+      ++L;
+      continue;
+    }
+    m_characters.remove_if([n](const COCRInfo& c) { return c.Line == n; });
+    L = m_lines.erase(L);
+  }
 }
 
 void COCR::SortLines() {
@@ -318,7 +371,12 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // A dot above the base line is no full stop: the ball of an "r" or a
     // "c", or the top of an "a", broken off its stroke.
     if (x.Recognized == "." && 4 * (other.Rect.bottom - x.Rect.bottom) > other.Rect.Height()) return true;
-    return x.IsBad() && x.Rect.Height() < 0.5 * other.Rect.Height();
+    // A character less than half as tall as the tallest other piece is no
+    // letter beside it but a piece of one, whatever the tree named it (the
+    // rings of a "%" read "o", the broken-off arm of an "F" read "?"); a
+    // full stop or a comma on the base line stays itself.
+    if (x.Recognized == "." || x.Recognized == ",") return false;
+    return x.Rect.Height() < 0.5 * other.Rect.Height();
   };
   // The longest run that reads as one letter wins: an "m" in five pieces
   // is not taken for an "r" of its first two.
@@ -383,9 +441,30 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     }
     COCRInfo merged;
     double margin = 0.0;
-    if (RecognizeAgain(u, merged, margin) < 1.0 || merged.Recognized.GetLength() != 1) continue;
+    const double score = RecognizeAgain(u, merged, margin);
+    if (score < 1.0 && k == 2 && halfRejected && merged.Alternative == "d" &&
+        BowlBeforeStem(*run[0], *run[1], u)) {
+      // The oblique one-storey "a" broken into its bowl, which the tree
+      // rejects, and its stem: the tree sends the whole to the "d" (as it
+      // does the unbroken letter) and rejects it too. Joined, it is that
+      // "d", which the line's check reads as the "a" where it is no taller
+      // than the line's small letters.
+      COCRInfo& c = *first;
+      c.countBlack += run[1]->countBlack;
+      c.Rect = u;
+      c.Recognized = "d";
+      c.Alternative = "";
+      c.Group = 1;
+      return 1;
+    }
+    // The two bars of an "=" are two blobs, each read as a dash, one above
+    // the other: joined, they read as the sign (a mark, whose score is
+    // below a letter's).
+    bool dashes = score > 0 && merged.Recognized == "=";
+    for (size_t i = 0; i < k && dashes; ++i) dashes = run[i]->Recognized == "-" || run[i]->Recognized == "_";
+    if (!dashes && (score < 1.0 || merged.Recognized.GetLength() != 1)) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
-    bool fresh = IsLetter(m);
+    bool fresh = IsLetter(m) || dashes;
     for (size_t i = 0; i < k && fresh; ++i) {
       const CString& t = run[i]->Recognized;
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
@@ -492,9 +571,19 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   // The tree rejects the "i" of some oblique faces while naming it "j", the
   // letter of the same stem and dot: a "j" reaches below the base line, and
-  // one named so that stands on the base line is the "i".
-  if (c.IsBad() && c.Alternative == "j" && !line.IsUnderLine(c)) {
+  // one named so that stands on the base line is the "i". So is one it
+  // rejects while naming it "i" (the thinned oblique "i" at 24 points).
+  if (c.IsBad() && (c.Alternative == "j" || c.Alternative == "i") && !line.IsUnderLine(c)) {
     c.Recognized = "i";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
+  // The slanted "l" of an oblique face, which the tree reads "L" (below), it
+  // also rejects while naming it "L": one narrower than five twelfths of its
+  // height has no foot of an "L" and is the "l".
+  if (c.IsBad() && c.Alternative == "_L" && 12 * r.Width() < 5 * h) {
+    c.Recognized = "l";
     c.Alternative = "";
     c.Group = 1;
     return;
@@ -611,7 +700,13 @@ void COCR::JoinWords() {
       word = c;
       continue;
     }
+    const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
     CheckChar(*line, c);
+    // A full stop off the base line, or a speck too small for a letter,
+    // that the line's check has just turned into the rejected mark is a
+    // speck as the rejected ones above (the ball of a thinned "c" broken
+    // off its bowl): one too small for a letter of the word is dropped.
+    if (!mark && c.Recognized == CString(COCRInfo::REJECTED) && 0.45 * word.Rect.Height() > h) continue;
     int gap = std::max(c.Rect.left - word.Rect.right, 0);
     if (c.Recognized.GetLength() > 0 && c.Recognized.GetAt(0) == '.') gap = gap - c.Rect.Width() / 2 > 0 ? gap - c.Rect.Width() / 2 : 1;
     int len = word.Recognized.GetLength();

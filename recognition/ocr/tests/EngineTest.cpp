@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -466,18 +467,22 @@ TEST(EngineLinesTest, AnApostropheOfTheSmallLettersHeightOnTheBaseIsAnR) {
 // capital descends) a "g", "y" or "Y" a "y". Any other name, or the same
 // names on the base line, keep their marks ("$", "^"). Named "j" it is an
 // "i" on the base line (the same stem and dot without the descender), and
-// keeps its mark below it.
+// keeps its mark below it; so named "i". Named "L" and narrower than five
+// twelfths of its height (12 of 30 columns) it is the slanted "l" of an
+// oblique face, which has no foot; 13 columns wide it keeps its mark.
 TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTreeNamed) {
   struct Case {
     const char* name;
     int top;
     const char* kept;
-  } cases[] = {{"_A", 110, "Heg "}, {"g", 110, "Heg "},  {"_Y", 110, "Hey "}, {"y", 110, "Hey "},
-               {"_Q", 110, "He$ "}, {"_A", 100, "He^ "}, {"p", 110, "He$ "}, {"j", 100, "Hei "},
-               {"j", 110, "He$ "}};
+    int width;
+  } cases[] = {{"_A", 110, "Heg ", 18}, {"g", 110, "Heg ", 18},  {"_Y", 110, "Hey ", 18}, {"y", 110, "Hey ", 18},
+               {"_Q", 110, "He$ ", 18}, {"_A", 100, "He^ ", 18}, {"p", 110, "He$ ", 18}, {"j", 100, "Hei ", 18},
+               {"j", 110, "He$ ", 18},  {"i", 100, "Hei ", 18},  {"i", 110, "He$ ", 18}, {"_L", 100, "Hel ", 12},
+               {"_L", 100, "He^ ", 13}};
   for (const Case& c : cases) {
     COCR engine;
-    COCRInfo rejected = Char("*", 48, c.top, 18, 30, -1);
+    COCRInfo rejected = Char("*", 48, c.top, c.width, 30, -1);
     rejected.Alternative = c.name;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), rejected};
     engine.PostRecognition();
@@ -527,6 +532,70 @@ TEST(EngineLinesTest, AnLNarrowerThanFiveTwelfthsOfItsHeightIsAnL) {
     engine.PostRecognition();
     ASSERT_EQ(engine.LineResults().size(), 1u) << c.width;
     EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.width;
+  }
+}
+
+// A piece of a thinned letter that the tree reads as a letter of its own
+// (the ball of a "c" read "x", the foot of a serif read "L") forms a
+// cluster of the line's letter heights by itself, and the small letters
+// then stand nearer the large one. The small letters 20 high on base 130
+// stay small: by the mean heights of the capitals ("H", 30) and the small
+// letters ("a", "e", "m", "n") where the line read both, and where it read
+// no capital taller than them, by the small letters' height alone. A
+// capital of the shape of its small letter stays a capital.
+TEST(EngineLinesTest, APieceReadAsALetterLeavesTheSmallLettersSmall) {
+  struct Case {
+    const char* what;
+    std::list<COCRInfo> chars;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"capitals and small letters",
+       {Char("H", 10, 100, 20, 30), Char("o", 32, 110, 18, 20), Char("r", 52, 110, 14, 20), Char("n", 68, 110, 18, 20),
+        Char("c", 88, 110, 16, 20), Char("x", 98, 110, 8, 9), Char("a", 108, 110, 18, 20), Char("s", 128, 110, 16, 20)},
+       {"H", "o", "r", "n", "c", "x", "a", "s"}},
+      {"small letters and a piece read as a capital",
+       {Char("s", 10, 110, 16, 20), Char("e", 28, 110, 18, 20), Char("v", 48, 110, 18, 20), Char("Y", 68, 110, 12, 20),
+        Char("e", 82, 110, 18, 20), Char("n", 102, 110, 18, 20), Char("l", 122, 100, 6, 30), Char("L", 130, 122, 6, 8)},
+       {"s", "e", "v", "Y", "e", "n", "l", "L"}},
+      {"a capital o among them",
+       {Char("H", 10, 100, 20, 30), Char("o", 32, 100, 28, 30), Char("m", 62, 110, 24, 20), Char("e", 88, 110, 18, 20),
+        Char("x", 108, 110, 8, 9), Char("n", 118, 110, 18, 20)},
+       {"H", "O", "m", "e", "x", "n"}},
+  };
+  for (Case& c : cases) {
+    COCR engine;
+    engine.Characters() = c.chars;
+    engine.PostRecognition();
+    EXPECT_EQ(Texts(engine.Characters()), c.kept) << c.what;
+  }
+}
+
+// A full stop above the base line, or a speck too small for a letter, that
+// the line's check turns into the rejected mark is dropped from its word as
+// the rejected specks are: the ball of a thinned "c" broken off its bowl
+// ("ac*cel"). A rejected mark of a letter's size stays for the dictionary.
+TEST(EngineLinesTest, ASpeckTheLineRejectsIsDroppedFromItsWord) {
+  struct Case {
+    const char* what;
+    COCRInfo speck;
+    const char* kept;
+  } cases[] = {
+      {"full stop above the base", Char(".", 42, 110, 6, 6), "accel al "},
+      {"speck too small for a letter", Char("x", 42, 112, 6, 6), "accel al "},
+      {"full stop on the base", Char(".", 42, 124, 6, 6), "ac.cel al "},
+      {"rejected letter", Char("*", 48, 110, 16, 20, -1), "ac@cel al "},
+  };
+  for (const Case& c : cases) {
+    // Letters 2 columns apart, the next word 20 columns on.
+    const int next = c.speck.Rect.right + 2;
+    COCR engine;
+    engine.Characters() = {Char("a", 10, 110, 18, 20),        Char("c", 30, 110, 16, 20),
+                           c.speck,                           Char("c", next, 110, 16, 20),
+                           Char("e", next + 18, 110, 18, 20), Char("l", next + 38, 100, 6, 30),
+                           Char("a", next + 64, 110, 18, 20), Char("l", next + 84, 100, 6, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.what;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.what;
   }
 }
 
@@ -596,6 +665,40 @@ TEST(EngineLinesTest, APieceOffTheLinesRowsKeepsTheLettersAfterItInTheLine) {
     for (const COCRInfo& x : engine.Characters()) kept.push_back(x.Rect.left);
     EXPECT_EQ(kept, lefts) << c.what;
     EXPECT_EQ(engine.LineResults().size(), 1u) << c.what;
+  }
+}
+
+// The lower loop of a "g" whose strokes broke hangs below the base line,
+// under the letter's upper part, and fits no line's rows: a line made only
+// of such pieces is dropped, and the line above keeps its letters. A small
+// character under no descending letter, or one of the letters' height,
+// still makes a line of its own.
+TEST(EngineLinesTest, TheBrokenOffLoopOfADescenderStartsNoLineOfItsOwn) {
+  struct Case {
+    const char* what;
+    COCRInfo below;
+    size_t lines;
+  } cases[] = {
+      {"loop under the g", Char("K", 66, 132, 12, 9), 1},
+      {"speck under no descender", Char("x", 12, 134, 10, 10), 2},
+      {"letter of the line's height", Char("K", 66, 140, 20, 20), 2},
+  };
+  for (Case& c : cases) {
+    std::list<COCRInfo> chars{Char("e", 10, 110, 18, 20), Char("v", 30, 110, 18, 20), Char("e", 50, 110, 18, 20),
+                              c.below,
+                              Char("g", 70, 110, 20, 32), Char("n", 92, 110, 18, 20)};
+    chars.sort([](const COCRInfo& a, const COCRInfo& b) { return a.Rect.left < b.Rect.left; });
+    COCR engine;
+    engine.Characters() = chars;
+    engine.PostRecognition();
+    EXPECT_EQ(engine.Lines().size(), c.lines) << c.what;
+    EXPECT_EQ(engine.LineResults().size(), c.lines) << c.what;
+    std::string text;
+    for (const CLineResults& line : engine.LineResults())
+      for (char t : std::string(line.getLineText().GetString()))
+        if (t != ' ') text += static_cast<char>(std::tolower(static_cast<unsigned char>(t)));
+    EXPECT_EQ(text, c.lines == 2 ? "evegn" + std::string(1, std::tolower(c.below.Recognized.GetAt(0))) : "evegn")
+        << c.what;
   }
 }
 
@@ -917,8 +1020,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // Tctylor ctnd trctnquillo", 54 of 65 right; 62 kept), and keeps its
       // name too; so does the upright round one of a Gothic face, cut into
       // its bowl and a stem with the arcs of the bowl's right half, "c" and
-      // "2" ("Frc2nz": 17 of 18 right, 18 kept).
-      {"stroke-lines", 4, 83, 80, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
+      // "2" ("Frc2nz": 17 of 18 right, 18 kept). The bars of the "=" of
+      // "Parker = Taylor", two blobs read as dashes, join as the sign (81).
+      {"stroke-lines", 4, 83, 81, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "= Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -932,15 +1036,21 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // tree's node 42 sends it to its own side, not to the leaf of "8" that
       // rejects it ("si^e@t", 89 right; its "l" is read "^" either way).
       // The "i" of "spring" the tree rejects while naming it "j"; standing
-      // on the base line it is read "i" (90 right as "spr^ng", 91 so).
-      {"half-lines", 4, 101, 91, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, " si", false}, {2, "ent Pre", false}, {3, "spring", false}}, false},
+      // on the base line it is read "i" (90 right as "spr^ng", 91 so). A
+      // speck that the line's check rejects is dropped from its word as the
+      // rejected specks are (92). The slanted "l" of "Flute", "slowly" and
+      // "silent", which the tree rejects while naming it "L", is read "l"
+      // where it is too narrow for the foot of an "L" (95).
+      {"half-lines", 4, 101, 95, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, "Flute", false}, {2, "silent Pre", false}, {3, "spring", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
       // right. An apostrophe of the small letters' height on the base line
       // is the "r", the strokes of a word of Roman numerals with its full
-      // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays.
-      {"sans-lines", 4, 87, 82, {{0, "Felix III. praise star", true}, {1, "der star", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
+      // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays. The
+      // bars of the "=" after "dim.", two blobs read as dashes, join as the
+      // sign (83).
+      {"sans-lines", 4, 87, 83, {{0, "Felix III. praise star", true}, {1, "der star dim. =", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
       // A noisy and a rotated serif line whose "l" the tree reads as the
       // digit "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of 59
       // right; 57 with the word's "l"); the "1st" of a rotated line stays.
@@ -968,7 +1078,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // base line ("r" of "zur" and "garden", read "l" and a dot), or into
       // halves of a round letter whose brackets read more surely than their
       // union ("o" of "Coda", read "()"): 34 of 92 right apart, 45 joined.
-      {"thinned-lines", 4, 92, 45, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // 48 right with the line's letter heights learned again from the
+      // joined letters and capitals told by the mean heights of the line's
+      // capitals and small letters (46 without either), and the specks the
+      // line's check rejects dropped from their words (47 without).
+      {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // A noisy and a thinned line whose "=" comes as two blobs one above
+      // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
+      // right); joined, they read as the sign (20).
+      {"sign-lines", 2, 21, 20, {{0, "No. =", false}, {1, "=", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -991,6 +1109,27 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
   }
 }
 
+// Thinned oblique lines at 24 points. The one-storey "a" broke into its
+// bowl, which the tree rejects, and its stem, and the tree rejects their
+// union too while naming it "d" ("L@irgo", "O@il", "@irra@1ge", "Cod@l");
+// a bowl and a stem of one height join as that "d", which the line's check
+// reads as the "a" of the small letters' height where the line knows them.
+// The two-storey "g" lost its lower loop, which lies below the base line
+// under the letter and, read "K", made a line of its own, read after the
+// rest ("No( tur@1e K K"); it is dropped. 14 of the 40 right with
+// neither, 16 with the loops dropped alone, 23 with the bowls joined
+// alone, 25 with both.
+TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
+  const ReadLines read = ReadFixtureLines("bowl-lines");
+  std::printf("%d of %d characters right\n", read.right, read.characters);
+  ASSERT_EQ(2u, read.got.size());
+  EXPECT_EQ(40, read.characters);
+  EXPECT_GE(read.right, 25);
+  EXPECT_EQ(read.got[0].find('K'), std::string::npos) << read.got[0];
+  for (const char* word : {"Largo", "al arra"}) EXPECT_NE(read.got[0].find(word), std::string::npos) << read.got[0];
+  EXPECT_EQ(read.got[1].find('@'), std::string::npos) << read.got[1];
+}
+
 // Thinned and noisy lines whose letters broke with a few columns of paper
 // between their pieces, or into pieces two of which read as letters: the
 // "o" of "Horn" as "(" and ")", the "a" of "aus" as ";" and two "'", the
@@ -1006,6 +1145,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // as one letter too ("St*)" while only the bowl and the dot were tried),
 // and the serif of the "S" of "D.S.", broken off into a dot above it, stays
 // apart: joined by shape alone, the union reads "N" (75 of the 124 right).
+// The small letters of the thinned lines are read as capitals by height
+// while pieces read as letters skew the line's letter heights ("StaC*CatO",
+// "Vieder"): 78 right. With the letter heights learned again from the
+// joined letters, the capitals told by the mean heights of the line's
+// capitals and small letters and by the small letters' height, the speck
+// of a "c" broken off its bowl dropped from "staccato" and a piece less
+// than half as tall as the other joined with it: 91 (87 without the small
+// letters' height, 90 without the specks or without the small pieces).
+// Learning the heights again costs the "S" of "D.S.", a third shorter
+// than the "D" once its serif broke off, which now reads as a small letter
+// by its height (92 without it). The lower loop of the "g" of "evening",
+// broken off below the base line, made a line of its own read "K" after
+// the rest; it is dropped (92).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1013,12 +1165,14 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 75);
-  EXPECT_NE(read.got[0].find("CatO"), std::string::npos) << read.got[0];
-  EXPECT_NE(read.got[0].find("Sta"), std::string::npos) << read.got[0];
+  EXPECT_GE(read.right, 92);
+  EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[1].find("D.S."), std::string::npos) << read.got[1];
-  EXPECT_NE(read.got[2].find("Vieder"), std::string::npos) << read.got[2];
+  std::string stops = read.got[1];
+  std::transform(stops.begin(), stops.end(), stops.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(stops.find("d.s."), std::string::npos) << read.got[1];
+  EXPECT_NE(read.got[2].find("evening"), std::string::npos) << read.got[2];
+  EXPECT_NE(read.got[2].find("ieder"), std::string::npos) << read.got[2];
   EXPECT_NE(read.got[3].find("poco"), std::string::npos) << read.got[3];
 }
 

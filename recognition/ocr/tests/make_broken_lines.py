@@ -38,6 +38,12 @@ fonts-urw-base35 that training never draws):
   and a dot above the base line (the "r" of "zur" and of "garden"), or
   into halves of a round letter that read more surely as brackets than
   their union as its letter (the "o" of "Coda").
+- data/bowl-lines: two thinned oblique lines at 24 points whose one-storey
+  "a" broke into a bowl the tree rejects and its stem ("Largo", "Dal",
+  "arranged", "Coda"), and whose two-storey "g" lost its lower loop, which
+  lies below the base line under the letter ("Largo", "arranged").
+- data/sign-lines: a noisy and a thinned line whose "=" comes as two
+  blobs, each read as a dash.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -70,6 +76,8 @@ SETS = {
     "stop-lines": [("C059-Roman", 8, 2, "clean"), ("NimbusSans-Italic", 12, 2, "clean"),
                    ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
     "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
+    "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
+    "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
 }
 
 
