@@ -57,6 +57,17 @@ bool IsLastOfSystem(CLocScoreCreator& creator, const CRecogStaff& staff) {
   return false;
 }
 
+// A dynamic or pedal mark the page recognised lies at the word, the two
+// rectangles covering each other by more than 59.9 % of their areas: the
+// word is that mark read as letters.
+bool IsRecognisedMark(const CRect& word, CLocPage* page) {
+  CRect mark = word, common;
+  if (page == nullptr || !page->IsDynamic(mark) || !common.IntersectRect(&word, &mark)) return false;
+  const long shared = long(common.Width()) * common.Height();
+  const long wordArea = long(word.Width()) * word.Height(), markArea = long(mark.Width()) * mark.Height();
+  return wordArea > 0 && markArea > 0 && shared * 1000 / wordArea > 599 && shared * 1000 / markArea > 599;
+}
+
 }  // namespace
 
 bool CQZOcr::IsValidTextLine(const CString& text) {
@@ -332,6 +343,9 @@ void CQZOcr::InsertTextPhrases(CLineResults& line, int y, int size, bool italic,
     if (w.bInserted) continue;
     if (page != nullptr && page->m_mgrFingering.IsOverlapping(w.Rect)) continue;
     if (!Setting(m_pCreator, kNoChords) && IsChordDiagramLabel(w, page)) continue;
+    // The ink of a recognised dynamic or pedal mark is in the score as that
+    // mark already, whatever letters the text reader made of it.
+    if (IsRecognisedMark(w.Rect, page)) continue;
     if (!phrase.IsEmpty() && w.Rect.left > rect.right + gap) flush(false);
     CString text = w.Recognized;
     text.Remove('~');

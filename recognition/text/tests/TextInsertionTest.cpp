@@ -434,6 +434,23 @@ TEST(TextInsertion, SymbolsThePageRecognisedKeepTheirWords) {
       EXPECT_EQ(recognised ? 0u : 1u, p.Chunks(MakeTypeCode("al8[")).size()) << "8va";
     }
     {
+      // A text word the reader made of a recognised pp mark's ink is that
+      // mark; a word beside it and a long word over only a corner of it
+      // stay texts.
+      Page p;
+      RecognisedSymbols symbols;
+      if (recognised) symbols.page.m_dynPP.Add(0, CRect(827, 298, 898, 322));
+      CLineResults line =
+          Line({{"Words", 300, 420}, {"_i?1?", 827, 899}, {"Maryland", 880, 1200}}, 300);
+      p.ocr.InsertTextPhrases(line, 320, 40, false, &symbols.page);
+      std::vector<std::string> texts = Texts(p);
+      std::sort(texts.begin(), texts.end());
+      EXPECT_EQ(recognised ? (std::vector<std::string>{"Maryland", "Words"})
+                           : (std::vector<std::string>{"Words", "_i?1? Maryland"}),
+                texts)
+          << "a text on a pp";
+    }
+    {
       // A lyric word "f" that is the recognised f mark is no syllable.
       Page p;
       RecognisedSymbols symbols;

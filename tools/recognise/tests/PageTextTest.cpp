@@ -304,6 +304,26 @@ std::vector<std::pair<size_t, size_t>> Alignment(const std::vector<std::string>&
   return pairs;
 }
 
+// The pairs on which the joins of the syllables are judged: the pairs of
+// Alignment and, where the source and the page have as many unmatched
+// syllables between two matched ones, those taken pair by pair in order
+// (one misread syllable between two read right is the same syllable). An
+// unequal gap is left unpaired, as are the syllables before the first
+// match and after the last, which no match on both sides places.
+std::vector<std::pair<size_t, size_t>> JoinPairs(const std::vector<std::pair<size_t, size_t>>& matched) {
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t k = 0; k < matched.size(); ++k) {
+    if (k > 0) {
+      const auto [i0, j0] = matched[k - 1];
+      const auto [i1, j1] = matched[k];
+      if (i1 - i0 == j1 - j0)
+        for (size_t d = 1; i0 + d < i1; ++d) pairs.emplace_back(i0 + d, j0 + d);
+    }
+    pairs.push_back(matched[k]);
+  }
+  return pairs;
+}
+
 struct KindFigure {
   int source = 0, right = 0, wrong = 0;
 };
@@ -324,8 +344,13 @@ std::map<std::string, KindFigure> MeasureKinds(const Truth& truth, const PageKin
   for (const Sung& s : page.syllables) sung.push_back(s.text);
   const auto pairs = Alignment(truth.syllables, sung);
   f["lyrics"] = {int(truth.syllables.size()), int(pairs.size()), int(sung.size() - pairs.size())};
-  // A hyphen or extender is right on a syllable read right whose score
-  // syllable carries it; any other the score carries is wrong.
+  // A hyphen or extender is right where the score syllable carries the
+  // join its source syllable has; any other the score carries is wrong. The
+  // joins are judged on the pairs of JoinPairs, misread syllables between
+  // two read right included: the lyric figure above already counts the
+  // misreading, and a join placed right after a misread syllable is a join
+  // the page reads right. Judged on matched text only, every such join
+  // would count as a wrong one.
   KindFigure hyphens, extenders;
   for (char j : truth.joins) {
     hyphens.source += j == '-';
@@ -336,7 +361,7 @@ std::map<std::string, KindFigure> MeasureKinds(const Truth& truth, const PageKin
     joined += s.joined;
     extended += s.extended;
   }
-  for (const auto& [i, j] : pairs) {
+  for (const auto& [i, j] : JoinPairs(pairs)) {
     hyphens.right += truth.joins[i] == '-' && page.syllables[j].joined;
     extenders.right += truth.joins[i] == '_' && page.syllables[j].extended;
   }
@@ -345,6 +370,29 @@ std::map<std::string, KindFigure> MeasureKinds(const Truth& truth, const PageKin
   f["hyphens"] = hyphens;
   f["extenders"] = extenders;
   return f;
+}
+
+// The pairs the joins are judged on, source syllables against the page's.
+TEST(PageTextJoins, MisreadSyllablesArePairedOnlyInEqualGapsBetweenMatches) {
+  using Pairs = std::vector<std::pair<size_t, size_t>>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> source, page;
+    Pairs pairs;
+  };
+  const Case cases[] = {
+      {"one misread between two read right", {"the", "cold", "wind"}, {"the", "old", "wind"}, {{0, 0}, {1, 1}, {2, 2}}},
+      {"two misread in a row", {"a", "b", "c", "d"}, {"a", "x", "y", "d"}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {"a syllable missed beside a misread one", {"a", "b", "c", "d"}, {"a", "x", "d"}, {{0, 0}, {3, 2}}},
+      {"a syllable more on the page", {"a", "b", "c"}, {"a", "b", "x", "c"}, {{0, 0}, {1, 1}, {2, 3}}},
+      {"misread at both ends", {"x", "b", "c", "y"}, {"p", "b", "c", "q"}, {{1, 1}, {2, 2}}},
+      {"nothing matched", {"a", "b"}, {"x", "y"}, {}},
+      {"a page without lyrics", {"a", "b"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(JoinPairs(Alignment(c.source, c.page)), c.pairs);
+  }
 }
 
 // Each kind of page text against the ground truth of the page-text pages,
