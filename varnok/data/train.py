@@ -2,7 +2,7 @@
 """Trains the networks on the samples of regenerate.py and writes their
 weight files.
 
-    train.py WORKDIR NETWORK... [--seed S] [--epochs E] [--draws D]
+    train.py WORKDIR NETWORK... [--seed S] [--epochs E] [--draws D] [--turn T]
 
 Every network has the one fixed shape the library runs: a 29 x 29 input,
 six 13 x 13 maps of 5 x 5 kernels, fifty 5 x 5 maps of 5 x 5 kernels over
@@ -10,6 +10,12 @@ all six, 100 neurons, N outputs, each layer followed by the plain hyperbolic
 tangent and no pooling (both convolutions step by 2). The images are fed
 transposed (x as the first axis), so that the kernels and the neurons come
 out in the library's order (column outer, row inner) without reordering.
+With --turn T every training window is turned about its centre by an angle
+of its own within +-T degrees before it is shown (the character network's,
+whose text pages are never turned); without it the windows are shown as
+they were cut. The thread count (TRAIN_THREADS, default 3) changes the
+trained weights: a network is made again only on the thread count it was
+trained with.
 
 For each network it writes weights/<network> (the weight file: the header
 that names the network and its number of outputs, then the four layers) and
@@ -115,7 +121,26 @@ def size_as_one_accuracy(name, outputs, labels):
     return {"accuracy_size_as_one": float(right.mean())}
 
 
-def train(work, name, seed, epochs, outdir, draws=0):
+# A white pixel as the network's input (grey 255): what a turned window
+# shows where it takes in ground from outside the window.
+WHITE = 1.0 - 255 / 128
+
+
+def turned(x, degrees):
+    """The windows x (n, 1, 29, 29) each turned about its centre by its own
+    random angle within +-degrees (bilinear, white outside the window), as a
+    page scanned a little turned shows its characters. The angles are drawn
+    from torch's seeded generator."""
+    a = (torch.rand(x.shape[0]) * 2 - 1) * degrees * np.pi / 180
+    cos, sin = torch.cos(a), torch.sin(a)
+    theta = torch.zeros(x.shape[0], 2, 3)
+    theta[:, 0, 0], theta[:, 0, 1], theta[:, 1, 0], theta[:, 1, 1] = cos, -sin, sin, cos
+    grid = nn.functional.affine_grid(theta, list(x.shape), align_corners=False)
+    return nn.functional.grid_sample(x - WHITE, grid, mode="bilinear", padding_mode="zeros",
+                                     align_corners=False) + WHITE
+
+
+def train(work, name, seed, epochs, outdir, draws=0, turn=0.0):
     n = len(samples.NETWORKS[name])
     torch.manual_seed(seed)
     rng = np.random.default_rng(seed)
@@ -151,7 +176,12 @@ def train(work, name, seed, epochs, outdir, draws=0):
         for i in range(0, len(idx), 128):
             b = idx[i:i + 128]
             opt.zero_grad()
-            loss = loss_fn(net(xt[b]) * 4.0, yt[b])
+            xb = xt[b]
+            if turn > 0:
+                # Drawn only when turning, so that a network trained
+                # without it draws exactly what it drew before.
+                xb = turned(xb, turn)
+            loss = loss_fn(net(xb) * 4.0, yt[b])
             loss.backward()
             opt.step()
         sched.step()
@@ -170,7 +200,8 @@ def train(work, name, seed, epochs, outdir, draws=0):
     data = weight_file(name, n, array)
     with open(path, "wb") as f:
         f.write(data)
-    result = {"network": name, "outputs": n, "seed": seed, "epochs": epochs, "draws": draws, "floats": int(array.size),
+    result = {"network": name, "outputs": n, "seed": seed, "epochs": epochs, "draws": draws, "turn": turn,
+              "threads": torch.get_num_threads(), "floats": int(array.size),
               "bytes": len(data),
               "sha256": hashlib.sha256(data).hexdigest(), "train_samples": int(len(y)),
               "train_counts": np.bincount(y, minlength=n).tolist()}
@@ -199,12 +230,14 @@ def main():
     ap.add_argument("--epochs", type=int, default=12)
     ap.add_argument("--draws", type=int, default=0, help="samples drawn an epoch (default: as many as there are, "
                     "within 12,000 to 20,000)")
+    ap.add_argument("--turn", type=float, default=0.0,
+                    help="turn every training window by a random angle within +-T degrees (default: none)")
     ap.add_argument("--out", default=os.path.join(HERE, "weights"))
     a = ap.parse_args()
     os.makedirs(os.path.join(a.workdir, "results"), exist_ok=True)
     os.makedirs(a.out, exist_ok=True)
     for name in a.networks:
-        train(os.path.abspath(a.workdir), name, a.seed, a.epochs, a.out, a.draws)
+        train(os.path.abspath(a.workdir), name, a.seed, a.epochs, a.out, a.draws, a.turn)
 
 
 if __name__ == "__main__":
