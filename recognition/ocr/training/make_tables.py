@@ -242,11 +242,43 @@ LEAF_C = 0.5
 # them too or only the leaves and the boxes (see README.md for the trials).
 MUSIC_VARIANTS = -1
 MUSIC_IN_INNER = True
+# How an inner node weighs its two sides. None: the two sides weigh alike,
+# each row of a side alike (a side of eight characters against twenty then
+# weighs each of its characters more than twice as much as each of the
+# others). A number a: every character of the node weighs alike within its
+# side, and a side of k of the node's K characters weighs (k / K) ** (1 - a)
+# of the whole (a = 1: the sides alike; a = 0: every character alike,
+# however the sides part them). A node that parts one character from the
+# others keeps its sides alike whatever a is: weighing the one like each of
+# the others lets the others take its shapes (the sans-serif "l" of node 03
+# goes to the capital "I", and a music font's dynamics, which the leaves
+# then accept, read as words; see README.md). The tables learn with None:
+# every number tried lowered figures the recognition tests hold (README.md).
+INNER_SIDE_BALANCE = None
 
 
-def fit(x, y, c=INNER_C):
+def node_weights(labels, pos, a):
+    """Row weights of an inner node: each character's rows share its
+    weight, each side's characters share (k / K) ** (1 - a) of the whole;
+    the mean row weight is 1."""
+    w = np.zeros(len(labels))
+    sides = []
+    for side in (pos, ~pos):
+        chars, counts = np.unique(labels[side], return_counts=True)
+        sides.append((side, dict(zip(chars, counts))))
+    total = sum(len(c) for _, c in sides)
+    for side, counts in sides:
+        share = (len(counts) / total) ** (1.0 - a)
+        per_char = share / len(counts)
+        for ch, n in counts.items():
+            w[side & (labels == ch)] = per_char / n
+    return w * (len(w) / w.sum())
+
+
+def fit(x, y, c=INNER_C, weights=None):
     """A linear machine on standardised features, turned back into weights
-    on the raw features: decision = w . x - rho."""
+    on the raw features: decision = w . x - rho. Without weights the two
+    classes are balanced; with them each row weighs its weight."""
     # Imported here: the tablature tables reuse this script's drawing
     # without the package that fits the tree.
     from sklearn.svm import LinearSVC
@@ -254,8 +286,9 @@ def fit(x, y, c=INNER_C):
     sd = x.std(axis=0)
     sd[sd < 1e-9] = 1.0
     z = (x - mu) / sd
-    svm = LinearSVC(C=c, class_weight="balanced", dual=False, max_iter=300, tol=1e-2, random_state=0)
-    svm.fit(z, y)
+    svm = LinearSVC(C=c, class_weight=None if weights is not None else "balanced", dual=False, max_iter=300,
+                    tol=1e-2, random_state=0)
+    svm.fit(z, y, sample_weight=weights)
     ws = svm.coef_[0]
     w = ws / sd
     rho = -(svm.intercept_[0] - np.sum(ws * mu / sd))
@@ -317,7 +350,11 @@ def main():
                 keep = keep & ~(is_shape & np.isin(yt, list(left_out)))
             x = xt[keep]
             pos = np.isin(yt[keep], list(first if s["positive_first"] else second))
-        w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C)
+        weights = None
+        if not s["leaf"] and INNER_SIDE_BALANCE is not None:
+            one_against_many = min(len(first), len(second)) == 1
+            weights = node_weights(yt[keep], pos, 1.0 if one_against_many else INNER_SIDE_BALANCE)
+        w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C, weights)
         if s["leaf"]:
             # A leaf keeps at least 99 % of its own training characters.
             d = x[pos] @ w - rho
