@@ -255,6 +255,22 @@ MUSIC_IN_INNER = True
 # then accept, read as words; see README.md). The tables learn with None:
 # every number tried lowered figures the recognition tests hold (README.md).
 INNER_SIDE_BALANCE = None
+# Whether each inner node chooses its weighting itself (True). The training
+# text faces are dealt, with a seed, into VALIDATION_FOLDS groups; the node
+# learns on all groups but one, once with its two sides alike and once as
+# INNER_SIDE_BALANCE weighs it (a node that parts one character from the
+# others: its sides alike, each character alike within a side), and both
+# planes route the characters of the group left out; each group is left
+# out once. The node takes the second weighting only where the characters
+# it alone routes right outnumber those the sides alike alone route right
+# by VALIDATION_Z standard errors of the difference (a fall of a few
+# characters in thousands, no better than chance, keeps the sides alike).
+# Either way the node then learns on every training character. False:
+# every inner node weighs as INNER_SIDE_BALANCE says.
+INNER_SIDE_CHOSEN = False
+VALIDATION_SEED = 7503
+VALIDATION_FOLDS = 4
+VALIDATION_Z = 2.0
 
 
 def node_weights(labels, pos, a):
@@ -273,6 +289,43 @@ def node_weights(labels, pos, a):
         for ch, n in counts.items():
             w[side & (labels == ch)] = per_char / n
     return w * (len(w) / w.sum())
+
+
+def validation_folds(train, text_rows):
+    """Each row's group (0 to VALIDATION_FOLDS - 1) for the choice of an
+    inner node's weighting: the training text faces dealt out in a seeded
+    order; -1 for the rows of the other faces, which every fit learns."""
+    faces = sorted({s[2] for s in train[:text_rows]})
+    random.Random(VALIDATION_SEED).shuffle(faces)
+    group = {f: k % VALIDATION_FOLDS for k, f in enumerate(faces)}
+    return np.array([group[s[2]] if i < text_rows else -1 for i, s in enumerate(train)])
+
+
+def chosen_balance(name, x, pos, labels, folds, balance):
+    """None (the two sides alike, each row alike) or balance (the weighting
+    INNER_SIDE_BALANCE gives the node): the second only where, over the
+    groups of faces each left out in turn, the characters it routes right
+    and the sides alike wrong outnumber the reverse by VALIDATION_Z
+    standard errors."""
+    y = pos.astype(int)
+    only_new = only_old = total = 0
+    for k in range(VALIDATION_FOLDS):
+        held = folds == k
+        learn = ~held
+        wrong = []
+        for tried in (None, balance):
+            weights = None if tried is None else node_weights(labels[learn], pos[learn], tried)
+            w, rho = fit(x[learn], y[learn], INNER_C, weights)
+            wrong.append((x[held] @ w - rho > 0) != pos[held])
+        only_old += int(np.sum(wrong[1] & ~wrong[0]))
+        only_new += int(np.sum(wrong[0] & ~wrong[1]))
+        total += int(held.sum())
+    z = (only_new - only_old) / max(np.sqrt(only_new + only_old), 1.0)
+    take = z >= VALIDATION_Z
+    print("node %s: of %d characters left out, %d routed right only by %s, %d only by the sides alike "
+          "(z %.2f); %s" % (name, total, only_new, balance, only_old, z,
+                            "takes %s" % balance if take else "keeps the sides alike"), flush=True)
+    return balance if take else None
 
 
 def fit(x, y, c=INNER_C, weights=None):
@@ -333,6 +386,7 @@ def main():
     # character to another branch.
     inner_rows = None if MUSIC_IN_INNER else ~is_music
     print("measured", flush=True)
+    folds = validation_folds(train, text_rows)
 
     nodes = []
     for s in shapes:
@@ -353,7 +407,11 @@ def main():
         weights = None
         if not s["leaf"] and INNER_SIDE_BALANCE is not None:
             one_against_many = min(len(first), len(second)) == 1
-            weights = node_weights(yt[keep], pos, 1.0 if one_against_many else INNER_SIDE_BALANCE)
+            balance = 1.0 if one_against_many else INNER_SIDE_BALANCE
+            if INNER_SIDE_CHOSEN:
+                balance = chosen_balance(s["name"], x, pos, yt[keep], folds[keep], balance)
+            if balance is not None:
+                weights = node_weights(yt[keep], pos, balance)
         w, rho = fit(x, pos.astype(int), LEAF_C if s["leaf"] else INNER_C, weights)
         if s["leaf"]:
             # A leaf keeps at least 99 % of its own training characters.
