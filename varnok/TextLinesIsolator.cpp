@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,6 +24,35 @@ float median(const std::vector<int>& sorted) {
   const size_t n = sorted.size();
   if (n % 2 == 1) return static_cast<float>(sorted[n / 2]);
   return static_cast<float>(sorted[n / 2 - 1] + sorted[n / 2]) * 0.5f;
+}
+
+// The letters whose capital has the small letter's shape at a capital's
+// height (the small letter standing on the line without ascender or
+// descender): the network sees each window scaled to its input, so only
+// the line can tell the two apart.
+bool isSizeOnlyLetter(SymbolType t) {
+  switch (t) {
+    case Smallc: case Smallo: case Smalls: case Smallu: case Smallv: case Smallw: case Smallx: case Smallz:
+    case CapitalC: case CapitalO: case CapitalS: case CapitalU: case CapitalV: case CapitalW: case CapitalX:
+    case CapitalZ:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The least ratio of a capital's height to a small letter's.
+constexpr float kCapitalToSmall = 1.2f;
+
+// The median height of the line's sure symbols that pass the test; 0 for none.
+template <class Test>
+float medianHeight(const LineInfo& line, Test test) {
+  std::vector<int> heights;
+  for (const auto& word : line.words)
+    for (const SymbolInfo* s : word->symbols)
+      if (s->certain && test(s->symbol->type)) heights.push_back(s->rect().height);
+  std::sort(heights.begin(), heights.end());
+  return heights.empty() ? 0.0f : median(heights);
 }
 
 bool rowsMeet(const Rect& a, const Rect& b) { return a.y <= b.bottom() && b.y <= a.bottom(); }
@@ -93,6 +123,7 @@ bool TextLinesIsolator::run() {
   recognizeCommas();
   divideIntoWords();
   applySegmentation();
+  decideCaseByHeight();
   return true;
 }
 
@@ -470,6 +501,39 @@ void TextLinesIsolator::joinWithDots() {
     }
   }
   for (auto& record : collected) mergeSymbolInfo(record.release());
+}
+
+void TextLinesIsolator::decideCaseByHeight() {
+  for (const auto& line : m_lines) {
+    // The heights come from the letters whose case their shape shows: the
+    // small ones without ascender or descender, and the capitals (not J and
+    // Q, which may descend, nor I, K and P, whose windows look like l, k and
+    // p); without such a capital, the ascenders of b, d and h, which stand
+    // about as tall.
+    const float small = medianHeight(*line, [](SymbolType t) {
+      return SymbolTypeQuery::isLowercaseLetter(t) && SymbolTypeQuery::hasNoAscenderAndNoDescender(t) &&
+             !isSizeOnlyLetter(t);
+    });
+    float tall = medianHeight(*line, [](SymbolType t) {
+      return SymbolTypeQuery::isUppercaseLetter(t) && !isSizeOnlyLetter(t) && t != CapitalJ && t != CapitalQ &&
+             t != CapitalI && t != CapitalK && t != CapitalP;
+    });
+    if (tall == 0.0f)
+      tall = medianHeight(*line, [](SymbolType t) { return t == Smallb || t == Smalld || t == Smallh; });
+    // A capital stands more than a fifth taller than the small letters (as
+    // the text engine's line check has it): a line without both heights,
+    // or with heights closer than that, decides nothing.
+    if (small == 0.0f || !(tall > kCapitalToSmall * small)) continue;
+    for (const auto& word : line->words)
+      for (SymbolInfo* s : word->symbols) {
+        const SymbolType t = s->symbol->type;
+        if (!s->certain || !isSizeOnlyLetter(t)) continue;
+        const float h = static_cast<float>(s->rect().height);
+        const bool capital = std::abs(h - tall) < std::abs(h - small);
+        const SymbolType lower = SymbolTypeQuery::isUppercaseLetter(t) ? SymbolType(t + (Smalla - CapitalA)) : t;
+        s->symbol->type = capital ? SymbolType(lower - (Smalla - CapitalA)) : lower;
+      }
+  }
 }
 
 void TextLinesIsolator::mergeSymbolInfo(SymbolInfo* s) {

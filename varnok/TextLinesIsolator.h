@@ -3,9 +3,10 @@
 // character heights; sweeps along every line attach the remaining symbols;
 // flat marks become hyphens and low marks commas; symbols are grouped into
 // words by the gaps between them; uncertain symbols are cut into pieces that
-// the character network recognises; the lines are handed out as TextLine
-// records. The symbols are shared with the caller, whose SymbolData objects
-// are re-typed in place.
+// the character network recognises; the letters whose capital differs from
+// the small letter only in size take their case from the line's heights;
+// the lines are handed out as TextLine records. The symbols are shared with
+// the caller, whose SymbolData objects are re-typed in place.
 #pragma once
 
 #include <memory>
@@ -63,6 +64,10 @@ class TextLinesIsolator : public RecogTask {
   // Joins a plain or descender-sized symbol with a mark above it into an i
   // or a j, added as a word of its own.
   void joinWithDots();
+  // Gives each letter whose capital and small letter differ only in size
+  // (c, o, s, u, v, w, x, z) the case its height has in its line: small at
+  // the height of the line's small letters, a capital at its capitals'.
+  void decideCaseByHeight();
 
   // The nearest symbols beside the band: starting at or right of its x
   // (Right) or ending at or left of it (Left). Appends to found and drops

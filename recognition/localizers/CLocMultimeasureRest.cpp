@@ -1,6 +1,7 @@
 #include "recognition/localizers/CLocMultimeasureRest.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "recognition/driver/CRLE.h"
 
@@ -176,8 +177,16 @@ int CLocMultimeasureRest::GetNumberFromOcrInfo(const IRectTextReader::TText& inf
 
 std::vector<int> CLocMultimeasureRest::DigitsOf(const std::vector<IRectTextReader::TText>& pieces) const {
   std::vector<int> digits;
-  int height = 0;
-  for (const IRectTextReader::TText& t : pieces) height = std::max(height, t.rect.Height());
+  int height = 0, top = INT_MAX, bottom = INT_MIN;
+  for (const IRectTextReader::TText& t : pieces) {
+    height = std::max(height, t.rect.Height());
+    top = std::min<int>(top, t.rect.top);
+    bottom = std::max<int>(bottom, t.rect.bottom);
+  }
+  // Every digit of a number stands its whole height (give or take a tenth
+  // of it, for the overshoot of round digits); a part of one does not.
+  const int slack = std::max(1, (bottom - top) / 10);
+  auto whole = [&](const CRect& r) { return r.top <= top + slack && r.bottom >= bottom - slack; };
   for (size_t i = 0; i < pieces.size();) {
     // The run of touching pieces from i that a digit could fill.
     size_t last = i;
@@ -188,6 +197,7 @@ std::vector<int> CLocMultimeasureRest::DigitsOf(const std::vector<IRectTextReade
       run.UnionRect(&run, &next);
       ++last;
     }
+    const size_t widest = last;
     int joined = -1;
     for (; last > i; --last) {
       CRect box = pieces[i].rect;
@@ -197,6 +207,28 @@ std::vector<int> CLocMultimeasureRest::DigitsOf(const std::vector<IRectTextReade
       if (read.size() == 1 && read[0].text.size() == 1 && read[0].text[0] >= '0' && read[0].text[0] <= '9') {
         joined = read[0].text[0] - '0';
         break;
+      }
+    }
+    if (joined < 0 && widest > i && whole(run)) {
+      // The character reader took no join for a digit. Where the run's ink
+      // stands as one digit (its box the number's height) but some piece
+      // of it does not, the pieces are parts of that digit, not digits of
+      // their own: the digit network reads the run whole; without it, the
+      // parts give no digit and the whole pieces their own.
+      bool parts = false, counted = false;
+      for (size_t k = i; k <= widest; ++k) {
+        parts = parts || !whole(pieces[k].rect);
+        counted = counted || GetNumberFromOcrInfo(pieces[k]) >= 0;
+      }
+      if (parts && counted) {
+        joined = m_characters->ReadDigit(run);
+        if (joined < 0) {
+          for (size_t k = i; k <= widest; ++k)
+            if (whole(pieces[k].rect)) digits.push_back(GetNumberFromOcrInfo(pieces[k]));
+          i = widest + 1;
+          continue;
+        }
+        last = widest;
       }
     }
     if (joined >= 0) {

@@ -45,8 +45,14 @@ class CLocMultimeasureRest {
   // each of which would count as a digit or as nothing. Pieces that touch
   // (one begins where the one before ends: parts of one blob) are joined,
   // the widest run of them first that is no wider than the number is high,
-  // when the character reader reads the joined rectangle as one digit; every
-  // other piece gives its own digit, as the text reader read it.
+  // when the character reader reads the joined rectangle as one digit.
+  // Where it reads none of them so, and the widest run stands the number's
+  // height while some piece of it does not (a part of a digit, not a digit:
+  // every digit stands the number's whole height, give or take a tenth),
+  // the run gives one digit, the digit network's reading of it; without the
+  // network, its whole pieces give their own digits and its parts none.
+  // That holds only where some piece of the run would count as a digit.
+  // Every other piece gives its own digit, as the text reader read it.
   std::vector<int> DigitsOf(const std::vector<IRectTextReader::TText>& pieces) const;
   static int GetNumberFromOcrChar(char c);
 

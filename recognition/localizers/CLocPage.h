@@ -505,6 +505,7 @@ class CLocPage {
       out.clear();
       if (inner) inner->ReadRect(r, out);
     }
+    int ReadDigit(const CRect& r) const override { return inner ? inner->ReadDigit(r) : -1; }
   };
   // The single digits the leftover pass read, kept until the page is cleared.
   std::vector<ITupletNumberReader::TDigit> m_keptDigits;

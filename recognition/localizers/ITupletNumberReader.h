@@ -32,4 +32,7 @@ class ITupletNumberReader {
   // The rectangle read as one character, without separating its ink into
   // blobs; the results in the reader's order.
   virtual void ReadRect(const CRect& r, std::vector<TChar>& out) const = 0;
+  // The rectangle read by the digit network, which knows the ten digits
+  // only (it names one for any ink); -1 when there is no network to ask.
+  virtual int ReadDigit(const CRect&) const { return -1; }
 };

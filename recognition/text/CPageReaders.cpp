@@ -73,4 +73,8 @@ void CPageReaders::TupletReader::ReadRect(const CRect& r, std::vector<TChar>& ou
   TupletNumberReader(&readers->Library(), &image).ReadRect(r, out);
 }
 
+int CPageReaders::TupletReader::ReadDigit(const CRect& r) const {
+  return TupletNumberReader(&readers->Library(), nullptr).ReadDigit(r);
+}
+
 void CPageReaders::Install() { InstallPageReaders(&Make); }

@@ -45,6 +45,7 @@ class CPageReaders : public IPageReaders {
     void GetPageCharacters(std::vector<TChar>& out) const override;
     void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
     void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
+    int ReadDigit(const CRect& r) const override;
   };
   // The recognition library the readers ask: the recogniser's facade when
   // it has one, else an empty one (no networks: nothing is read by them).

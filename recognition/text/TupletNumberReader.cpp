@@ -1,7 +1,10 @@
 #include "recognition/text/TupletNumberReader.h"
 
 #include "recognition/recognizers/RecogImg.h"
+#include "recognition/recognizers/VarnokUtil.h"
 #include "recognition/text/CQZOcr.h"
+#include "varnok/SymbolTypeQuery.h"
+#include "varnok/Varnok.h"
 
 namespace {
 ITupletNumberReader::TChar CharOf(const COCRInfo& c) {
@@ -30,4 +33,9 @@ void TupletNumberReader::ReadRect(const CRect& r, std::vector<TChar>& out) const
   CQZOcr reader(*m_library, nullptr);
   reader.RecognizeInRectNoBlob(*m_image, r);
   for (const COCRInfo& c : reader.GetResults()) out.push_back(CharOf(c));
+}
+
+int TupletNumberReader::ReadDigit(const CRect& r) const {
+  if (!m_library || r.Width() <= 0 || r.Height() <= 0) return -1;
+  return varnok::SymbolTypeQuery::toDigit(m_library->recognizeDigit(VarnokUtil::toVarnokRect(r))->type);
 }

@@ -29,6 +29,7 @@ class TupletNumberReader : public ITupletNumberReader {
   void GetPageCharacters(std::vector<TChar>& out) const override;
   void GetSingleDigits(std::vector<TDigit>& out) const override;
   void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
+  int ReadDigit(const CRect& r) const override;
 
  private:
   varnok::Varnok* m_library;

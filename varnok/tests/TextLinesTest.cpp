@@ -238,6 +238,47 @@ TEST(TextLinesIsolatorTest, FlatAndLowMarksBecomeHyphensAndCommas) {
   }
 }
 
+// The network cannot tell c from C (o from O, ...): its window is scaled.
+// The line tells them: at its small letters' height a small letter, at its
+// capitals' (or, lacking them, its b, d and h's) a capital.
+TEST(TextLinesIsolatorTest, SizeOnlyLettersTakeTheCaseOfTheirHeightInTheLine) {
+  PrototypeFolder folder;
+  struct Letter {
+    SymbolType type;
+    int height;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Letter> line;  // sure letters standing on one base line
+    Letter read;               // and the one to decide, after them
+    SymbolType expected;
+  } cases[] = {
+      {"a capital read at the small letters' height", {{Smalla, 10}, {Smalle, 10}, {CapitalH, 14}}, {CapitalC, 10}, Smallc},
+      {"a small letter read at the capitals' height", {{Smalla, 10}, {Smalle, 10}, {CapitalH, 14}}, {Smallo, 14}, CapitalO},
+      {"the nearer height decides", {{Smalla, 10}, {CapitalH, 14}, {CapitalB, 14}}, {Smallw, 13}, CapitalW},
+      {"the ascenders stand for missing capitals", {{Smalla, 10}, {Smallh, 15}, {Smalld, 15}}, {CapitalS, 10}, Smalls},
+      {"with no capitals nor ascenders the network's case stays", {{Smalla, 10}, {Smalle, 10}}, {CapitalC, 10}, CapitalC},
+      {"with no plain small letters the network's case stays", {{CapitalH, 14}, {Smallh, 15}}, {Smallz, 14}, Smallz},
+      {"heights within a fifth of each other decide nothing", {{Smalla, 10}, {CapitalH, 12}}, {CapitalX, 10}, CapitalX},
+      {"other letters keep their case", {{Smalla, 10}, {Smalle, 10}, {CapitalH, 14}}, {CapitalP, 10}, CapitalP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLinesIsolator::Symbols input;
+    int x = 0;
+    for (const Letter& l : c.line) {
+      input.push_back(sym(l.type, 0.9f, x, 20 - l.height, 8, l.height));
+      x += 12;
+    }
+    auto read = sym(c.read.type, 0.9f, x, 20 - c.read.height, 8, c.read.height);
+    input.push_back(read);
+    Isolation iso(input);
+    iso.isolator.run();
+    ASSERT_EQ(1u, iso.isolator.getLines().size());
+    EXPECT_EQ(c.expected, read->type);
+  }
+}
+
 TEST(TextLinesIsolatorTest, WordsAreFormedOnlyInLinesOfTwelveSymbolsOrMore) {
   PrototypeFolder folder;
   // Letters 8 wide, 2 columns apart within a word and 12 between words.

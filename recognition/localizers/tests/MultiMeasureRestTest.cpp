@@ -116,10 +116,12 @@ TEST(MultiMeasureRests, TheCountAboveTheStave) {
 namespace {
 
 // Reads a rectangle as one character by its width: the text scripted for
-// that width, else a rejection.
+// that width, else a rejection; and as a digit by the digit network: the
+// digit scripted for that width, else none (no network).
 struct CharactersByWidth : ITupletNumberReader {
   std::vector<std::pair<int, std::string>> texts;
-  mutable std::vector<int> asked;
+  std::vector<std::pair<int, int>> digits;
+  mutable std::vector<int> asked, askedDigits;
   void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
   void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
   void ReadRect(const CRect& r, std::vector<TChar>& out) const override {
@@ -128,6 +130,12 @@ struct CharactersByWidth : ITupletNumberReader {
     for (const auto& [width, text] : texts)
       if (width == r.Width()) out.push_back(TChar{r, text});
     if (out.empty()) out.push_back(TChar{r, "*"});
+  }
+  int ReadDigit(const CRect& r) const override {
+    askedDigits.push_back(r.Width());
+    for (const auto& [width, digit] : digits)
+      if (width == r.Width()) return digit;
+    return -1;
   }
 };
 
@@ -186,6 +194,45 @@ TEST(MultiMeasureRests, TheTextReadersPartsOfOneDigitAreReadWhole) {
   reader.chars.assign(12, Char{"7", ""});
   ASSERT_TRUE(rest.Recognize(kMeasure));
   EXPECT_EQ(777777777, rest.GetMeasureCount());
+}
+
+// Where the character reader reads the joined parts of a cut digit as no
+// digit, the parts do not count as digits of their own: the digit network
+// reads the run whole when some piece of it falls short of the number's
+// height; without the network such a piece gives no digit.
+TEST(MultiMeasureRests, PartsOfADigitTheCharacterReaderRejectsCountOnce) {
+  using Char = ScriptedTextReader::Char;
+  const std::vector<Char> cutOne = {{"l", "", 0, 8, 7, 33}, {"l", "", 7, 0, 18, 41}, {"2", "", 25, 0, 32, 41}};
+  struct Case {
+    const char* name;
+    std::vector<Char> pieces;  // dx, dy, width, height
+    std::vector<std::pair<int, int>> digits;
+    int count;
+    std::vector<int> askedDigits;  // the widths the digit network reads
+  } cases[] = {
+      {"the flag and the stem of a 1, read by the digit network", cutOne, {{25, 1}}, 12, {25}},
+      {"without the network the flag gives no digit", cutOne, {}, 12, {25}},
+      {"a 7 cut into a stroke read l and a tick", {{"l", "", 0, 0, 20, 41}, {"'", "w", 20, 0, 10, 15}}, {{30, 7}}, 7,
+       {30}},
+      {"touching digits of the whole height stay two", {{"l", "", 0, 0, 14, 41}, {"2", "", 14, 0, 25, 41}},
+       {{39, 4}}, 12, {}},
+      {"parts read as no digit are not read as one", {{"~", "", 0, 0, 7, 20}, {"@", "", 7, 0, 18, 41}}, {{25, 4}}, 2,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150});
+    Rest(p);
+    p.Done();
+    ScriptedTextReader reader;
+    reader.chars = c.pieces;
+    CharactersByWidth characters;
+    characters.digits = c.digits;
+    CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader, &characters);
+    ASSERT_TRUE(rest.Recognize(kMeasure));
+    EXPECT_EQ(c.count, rest.GetMeasureCount());
+    EXPECT_EQ(c.askedDigits, characters.askedDigits);
+  }
 }
 
 TEST(MultiMeasureRests, TheNumberRectangle) {
