@@ -24,7 +24,6 @@ import collections
 import os
 import pickle
 import random
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,15 +43,7 @@ def classify(tool, work, name, n, svm, limits):
     group -1 is the leaf's rejection, -2 the box test's."""
     jobs = [[tool, "classify", svm, limits, os.path.join(work, "%s-%03d.pbm" % (name, i // mt.CHUNK)),
              os.path.join(work, "%s-%03d.boxes" % (name, i // mt.CHUNK))] for i in range(0, n, mt.CHUNK)]
-    out = []
-    for i in range(0, len(jobs), 2):
-        procs = [subprocess.Popen(j, stdout=subprocess.PIPE) for j in jobs[i:i + 2]]
-        for p in procs:
-            text, _ = p.communicate()
-            if p.returncode != 0:
-                raise RuntimeError("the sample reader failed")
-            out += [(line.split(" ") + ["", ""])[:3] for line in text.decode("latin-1").splitlines()]
-    return out
+    return [(line.split(" ") + ["", ""])[:3] for line in mt.run_jobs(jobs, 2)]
 
 
 def drawn_sets(work):

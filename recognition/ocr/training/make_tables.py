@@ -197,9 +197,15 @@ def run_chunks(tool, work, name, pics, args):
         boxes = os.path.join(work, "%s-%03d.boxes" % (name, i // CHUNK))
         write_page(pics[i:i + CHUNK], pbm, boxes)
         jobs.append([tool] + args + [pbm, boxes])
+    return run_jobs(jobs, 3)
+
+
+def run_jobs(jobs, at_once):
+    """Runs the sample reader's commands (argument vectors), at_once of
+    them at a time; their output lines in the commands' order."""
     lines = []
-    for i in range(0, len(jobs), 3):
-        procs = [subprocess.Popen(j, stdout=subprocess.PIPE) for j in jobs[i:i + 3]]
+    for i in range(0, len(jobs), at_once):
+        procs = [subprocess.Popen(j, stdout=subprocess.PIPE) for j in jobs[i:i + at_once]]
         for p in procs:
             out, _ = p.communicate()
             if p.returncode != 0:
