@@ -139,6 +139,19 @@ struct CharactersByWidth : ITupletNumberReader {
   }
 };
 
+// The count the page's rest reads from the text reader's scripted pieces,
+// with characters reading their joins.
+int CountRead(const std::vector<ScriptedTextReader::Char>& pieces, const CharactersByWidth& characters) {
+  ArcPage p({150});
+  Rest(p);
+  p.Done();
+  ScriptedTextReader reader;
+  reader.chars = pieces;
+  CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader, &characters);
+  EXPECT_TRUE(rest.Recognize(kMeasure));
+  return rest.GetMeasureCount();
+}
+
 }  // namespace
 
 // A bold digit the text reader cuts into parts is read whole: the parts of
@@ -169,16 +182,9 @@ TEST(MultiMeasureRests, TheTextReadersPartsOfOneDigitAreReadWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ArcPage p({150});
-    Rest(p);
-    p.Done();
-    ScriptedTextReader reader;
-    reader.chars = c.pieces;
     CharactersByWidth characters;
     characters.texts = c.characters;
-    CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader, &characters);
-    ASSERT_TRUE(rest.Recognize(kMeasure));
-    EXPECT_EQ(c.count, rest.GetMeasureCount());
+    EXPECT_EQ(c.count, CountRead(c.pieces, characters));
     EXPECT_EQ(c.asked, characters.asked);
   }
   // Without a character reader every piece is a digit of its own, as read.
@@ -221,16 +227,9 @@ TEST(MultiMeasureRests, PartsOfADigitTheCharacterReaderRejectsCountOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ArcPage p({150});
-    Rest(p);
-    p.Done();
-    ScriptedTextReader reader;
-    reader.chars = c.pieces;
     CharactersByWidth characters;
     characters.digits = c.digits;
-    CLocMultimeasureRest rest(p.routines.m_rle, p.descr.stave[0], &reader, &characters);
-    ASSERT_TRUE(rest.Recognize(kMeasure));
-    EXPECT_EQ(c.count, rest.GetMeasureCount());
+    EXPECT_EQ(c.count, CountRead(c.pieces, characters));
     EXPECT_EQ(c.askedDigits, characters.askedDigits);
   }
 }
