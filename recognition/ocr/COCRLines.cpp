@@ -39,6 +39,11 @@ constexpr double kJoinWidth = 1.5;
 // a rejected piece of the full height: a union that reads more weakly was
 // two letters as often as one (an "r" and a rejected "i" read "d").
 constexpr double kHalfRejectedMargin = 1.0;
+// The widest gap between a plain stroke and the letter it is a stem of, and
+// the widest union of the two (in its heights): the "m", the widest small
+// letter, is more than one and a half times as wide as it is tall.
+constexpr int kStemGap = 1;
+constexpr double kStemJoinWidth = 2.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
@@ -418,7 +423,21 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // of "silent" the tree rejects). It joins only by the margin, and only
     // where the union reads clearly as a small letter (below).
     const bool halfRejected = letters >= k && rejected > 0 && letters > rejected;
-    if (letters >= k && !halfRejected) continue;
+    // A plain stroke no taller than the line's small letters that stands
+    // against a letter, at most a column apart, may be the first stem of an
+    // "m" or an "n" whose hairline broke off it ("In" for a thinned "m"), or
+    // the right stem of an "h" ("l1"). It joins that letter only by the
+    // margin and only where the union reads clearly as a small letter, as a
+    // rejected half does: an "i" that lost its dot beside its neighbour is
+    // two letters.
+    bool stemBeside = false;
+    if (k == 2 && letters == 2 && rejected == 0 && widest[1] <= kStemGap) {
+      const CLineInfo* line = FindLine(first->Line);
+      for (size_t i = 0; i < k && line; ++i)
+        stemBeside = stemBeside || (run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, "lIi1") &&
+                                    OfTheSmallLettersHeight(*line, run[i]->Rect.Height()));
+    }
+    if (letters >= k && !halfRejected && !stemBeside) continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
@@ -430,7 +449,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       // At most two of the pieces read as letters of their own: three
       // letters side by side ("itt") are characters however surely their
       // union reads.
-      if (letters > 2 || u.Width() > kJoinWidth * u.Height()) continue;
+      if (letters > 2 || u.Width() > (stemBeside ? kStemJoinWidth : kJoinWidth) * u.Height()) continue;
       const COCRInfo* tallest = &*run[0];
       for (size_t i = 1; i < k; ++i)
         if (run[i]->Rect.Height() > tallest->Rect.Height()) tallest = &*run[i];
@@ -470,7 +489,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
-    if (halfRejected && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
+    if ((halfRejected || stemBeside) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
       if (halfOfRound[i]) continue;
