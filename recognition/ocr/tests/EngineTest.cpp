@@ -1008,8 +1008,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // ")", an "r" into its stem and a dash, an "m" into five pieces. The
       // pieces that lie side by side join again when their union reads as
       // one letter none of them read; apart they read "C()nce) t()" and
-      // "tei-)-)po" (44 of 82 right).
-      {"broken-lines", 3, 82, 75, {{0, "Concerto", false}, {0, "mother", false}, {1, "tempo", false}, {2, "arran", false}}, false},
+      // "tei-)-)po" (44 of 82 right; 75 joined). The first stem of each "m"
+      // of the 24-point line, whose hairline broke off it, stands apart
+      // from the rest of its letter ("inountain", "Truinpet"); it joins the
+      // rest as the stroke of the small letters' height it is (79).
+      {"broken-lines", 3, 82, 79, {{0, "Concerto", false}, {0, "mother", false}, {1, "tempo", false}, {2, "mountain arran", false}, {2, "Trumpet", false}}, false},
       // Clean oblique lines whose one-storey "a" the tree rejects whole.
       // Named "d", the Nimbus Roman one is cut into its strokes "l", "(" and
       // "l" or "i"; the blob keeps the letter it was named, which the line
@@ -1087,6 +1090,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20).
       {"sign-lines", 2, 21, 20, {{0, "No. =", false}, {1, "=", false}}, false},
+      // Thinned lines whose letters lost the hairline that held a stem: the
+      // right stem of the "h" of an oblique "Scherzo" stands apart from its
+      // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
+      // from the rest of the letter ("anonyinous Theine"): 56 of 64 right.
+      // A plain stroke of the small letters' height against a letter joins
+      // it where their union reads clearly as one small letter (62).
+      {"stem-lines", 2, 64, 62, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

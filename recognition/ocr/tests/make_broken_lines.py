@@ -44,6 +44,11 @@ fonts-urw-base35 that training never draws):
   lies below the base line under the letter ("Largo", "arranged").
 - data/sign-lines: a noisy and a thinned line whose "=" comes as two
   blobs, each read as a dash.
+- data/stem-lines: two thinned lines whose letters lost the hairline that
+  held a stem: the first stem of each "m" of a Caladea line ("anonymous
+  Theme", of the other faces below) stands apart from the rest of its
+  letter, read "In", and the right stem of the "h" of an oblique C059 line
+  ("Scherzo") from its ascender, read "l1".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -78,6 +83,7 @@ SETS = {
     "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
     "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
+    "stem-lines": [("C059-Italic", 16, 1, "thin")],
 }
 
 
@@ -94,6 +100,7 @@ OTHER_POINTS = [8, 10, 12, 16]
 OTHER_SETS = {
     "thinned-lines": [("Caladea-Regular", 12, 3), ("Caladea-Regular", 10, 2), ("Caladea-Regular", 8, 2),
                       ("CharisSIL-Regular", 8, 3)],
+    "stem-lines": [("Caladea-Regular", 10, 1)],
 }
 
 
@@ -117,7 +124,11 @@ def main():
                            for face, points, k, variant in wanted]) for name, wanted in SETS.items()]
     wanted_sets += [(name, [([c for c in others if c[0] == face and c[1] == points][k], "thin")
                             for face, points, k in wanted]) for name, wanted in OTHER_SETS.items()]
+    # A set drawn from both kinds of lines holds its held-out lines first.
+    merged = {}
     for name, wanted in wanted_sets:
+        merged.setdefault(name, []).extend(wanted)
+    for name, wanted in merged.items():
         picked = []
         for cell, variant in wanted:
             assert cell[2] == variant, cell[:4]
