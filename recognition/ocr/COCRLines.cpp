@@ -630,7 +630,10 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = ",";
     return;
   }
-  if (0.4 * line.avgCharHeight > h && c.Recognized.FindOneOf("._-',") < 0) {
+  // A character much shorter than the line's letters is a speck, but for
+  // the marks that are short by their shape: the stops, dashes and
+  // apostrophes, and the "=" whose two bars the line stage joined.
+  if (0.4 * line.avgCharHeight > h && c.Recognized.FindOneOf("._-',=") < 0) {
     c.Recognized = CString(COCRInfo::REJECTED);
     return;
   }

@@ -1088,8 +1088,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
-      // right); joined, they read as the sign (20).
-      {"sign-lines", 2, 21, 20, {{0, "No. =", false}, {1, "=", false}}, false},
+      // right); joined, they read as the sign (20). The joined "=" of a
+      // thinned Gentium Basic line is less than 0.4 as tall as the line's
+      // mean letter, and the line's check took it for a speck and dropped
+      // it ("D.^. k1in8;en"); the sign stays (28 of the 33 right, 27 so).
+      {"sign-lines", 3, 33, 28, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
