@@ -598,6 +598,13 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Group = 1;
     return;
   }
+  // The "i" of a sans-serif face whose stem grew or leant (thickened,
+  // rotated) the tree reads as the "j" itself; a "j" reaches below the base
+  // line, and one that stands on it is the "i".
+  if (c.Recognized == "j" && !line.IsUnderLine(c)) {
+    c.Recognized = "i";
+    return;
+  }
   // The slanted "l" of an oblique face, which the tree reads "L" (below), it
   // also rejects while naming it "L": one narrower than five twelfths of its
   // height has no foot of an "L" and is the "l".

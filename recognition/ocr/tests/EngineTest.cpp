@@ -491,6 +491,23 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
   }
 }
 
+// A "j" reaches below the base line: one the tree read that stands on the
+// base line is the "i" (the stem of a thickened or rotated sans-serif "i"),
+// one that hangs below it stays.
+TEST(EngineLinesTest, AJStandingOnTheBaseLineIsAnI) {
+  struct Case {
+    int top;
+    const char* kept;
+  } cases[] = {{100, "Hei "}, {103, "Hei "}, {110, "Hej "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), Char("j", 48, c.top, 6, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.top;
+  }
+}
+
 // A rejected speck on the base line, about square and at most 0.3 of the
 // letters' height, that the tree could not read or named a full stop, is a
 // full stop; raised, named a letter or a mark, or long, it is dropped as
