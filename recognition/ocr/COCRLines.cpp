@@ -576,6 +576,16 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       onBase = nearBottom && std::abs(r.bottom - line.rcLine.bottom) < h;
     if (onBase) c.Recognized = "_";
   }
+  // A comma's tail reaches below the base line: a "," (a speck taller than
+  // wide near the line's foot, or the tree's) of a full stop's size, no
+  // taller than 0.3 of the line's mean letter and at least 0.6 of its height
+  // wide, whose foot is no lower than the base line is the full stop (the
+  // square stop of a Gothic face; the comma of that face at 10 points
+  // reaches two rows below it). A taller stroke read so is a piece of a
+  // letter.
+  if (c.Recognized == "," && line.xk != 0 && h <= 0.3 * line.avgCharHeight && r.Width() >= 0.6 * h &&
+      r.bottom <= line.GetBase(cx) + 0.5)
+    c.Recognized = ".";
   if (c.Recognized == ".") {
     bool decided = true, onBase = true;
     if (line.xk != 0)

@@ -491,6 +491,26 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
   }
 }
 
+// A comma's tail reaches below the base line: a speck of a full stop's
+// size read "," whose foot stands on the base line is the full stop; one
+// reaching below it, or a stroke too tall for a stop, stays a comma.
+TEST(EngineLinesTest, ACommaStandingOnTheBaseLineIsAFullStop) {
+  struct Case {
+    int top, w, h;
+    const char* kept;
+  } cases[] = {{124, 4, 6, "Op He. "}, {125, 5, 5, "Op He. "}, {126, 4, 6, "Op He, "}, {118, 4, 12, "Op He, "}};
+  for (const Case& c : cases) {
+    // Letters 2 columns apart, the words 20: the speck 2 columns after "e".
+    COCR engine;
+    engine.Characters() = {Char("O", 0, 100, 15, 30), Char("p", 17, 110, 15, 28), Char("H", 52, 100, 15, 30),
+                           Char("e", 69, 110, 15, 20), Char(",", 86, c.top, c.w, c.h)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << c.top << " " << c.w << "x" << c.h;
+  }
+}
+
 // A "j" reaches below the base line: one the tree read that stands on the
 // base line is the "i" (the stem of a thickened or rotated sans-serif "i"),
 // one that hangs below it stays.
