@@ -1129,7 +1129,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // thinned Gentium Basic line is less than 0.4 as tall as the line's
       // mean letter, and the line's check took it for a speck and dropped
       // it ("D.^. k1in8;en"); the sign stays (28 of the 33 right, 27 so).
-      {"sign-lines", 3, 33, 28, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}}, false},
+      // The ":" of a thinned Gentium Basic line comes as two specks one above
+      // the other, which the word stage dropped as a word of no letter
+      // ("eine."); joined, they read as the sign (35 of 47, 34 apart).
+      {"sign-lines", 4, 47, 35, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line

@@ -45,7 +45,8 @@ fonts-urw-base35 that training never draws):
 - data/sign-lines: a noisy and a thinned line whose "=" comes as two
   blobs, each read as a dash, and a thinned Gentium Basic line (of the
   other faces below) whose "=", joined, is less than 0.4 as tall as the
-  line's mean letter.
+  line's mean letter, and one whose ":" comes as two specks one above the
+  other.
 - data/stem-lines: two thinned lines whose letters lost the hairline that
   held a stem: the first stem of each "m" of a Caladea line ("anonymous
   Theme", of the other faces below) stands apart from the rest of its
@@ -103,7 +104,7 @@ OTHER_SETS = {
     "thinned-lines": [("Caladea-Regular", 12, 3), ("Caladea-Regular", 10, 2), ("Caladea-Regular", 8, 2),
                       ("CharisSIL-Regular", 8, 3)],
     "stem-lines": [("Caladea-Regular", 10, 1)],
-    "sign-lines": [("GentiumBasic-Regular", 16, 0)],
+    "sign-lines": [("GentiumBasic-Regular", 16, 0), ("GentiumBasic-Regular", 12, 3)],
 }
 
 
