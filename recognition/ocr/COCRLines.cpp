@@ -441,7 +441,9 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // read as a stop, a comma or an apostrophe, and the word stage dropped
     // them as a word of no letter: they join where their union reads as the
     // sign with a margin of at least kHalfRejectedMargin (the ends of a
-    // thinned "C", one above the other, read ":" more weakly).
+    // thinned "C", one above the other, read ":" more weakly). Any other
+    // union of them is tried as the pieces of a letter below (the dot and
+    // the stem of an "i").
     bool stackedDots = k == 2;
     for (size_t i = 0; i < k && stackedDots; ++i)
       stackedDots = run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, ".,'");
@@ -451,12 +453,26 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       const int shared = std::min(a.right, b.right) - std::max(a.left, b.left);
       stackedDots = 2 * shared >= std::min(a.Width(), b.Width()) && (a.bottom <= b.top || b.bottom <= a.top);
     }
-    if (letters >= k && !halfRejected && !stemBeside && !stackedDots) continue;
+    if (stackedDots) {
+      COCRInfo merged;
+      double margin = 0.0;
+      if (RecognizeAgain(u, merged, margin) > 0 && margin >= kHalfRejectedMargin &&
+          (merged.Recognized == ":" || merged.Recognized == ";")) {
+        COCRInfo& c = *first;
+        c.countBlack += run[1]->countBlack;
+        c.Rect = u;
+        c.Recognized = merged.Recognized;
+        c.Alternative = "";
+        c.Group = 1;
+        return 1;
+      }
+    }
+    if (letters >= k && !halfRejected && !stemBeside) continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
-    const bool byShape = stackedDots || (!halfRejected && !(dot && letters > 0) && widest[k - 1] <= 1 &&
-                                         !(letters > 1 && (notStems > 0 || neighbours)));
+    const bool byShape = !halfRejected && !(dot && letters > 0) && widest[k - 1] <= 1 &&
+                         !(letters > 1 && (notStems > 0 || neighbours));
     if (!byShape) {
       // One letter's pieces lie mostly in the rows of its tallest piece;
       // an apostrophe beside a small letter ("o'er") lies above it.
@@ -492,14 +508,12 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     }
     // The two bars of an "=" are two blobs, each read as a dash, one above
     // the other: joined, they read as the sign (a mark, whose score is
-    // below a letter's); so do the dots of a ":" or a ";" (above).
-    bool sign = score > 0 && merged.Recognized == "=";
-    for (size_t i = 0; i < k && sign; ++i) sign = run[i]->Recognized == "-" || run[i]->Recognized == "_";
-    sign = sign || (stackedDots && score > 0 && margin >= kHalfRejectedMargin &&
-                        (merged.Recognized == ":" || merged.Recognized == ";"));
-    if (!sign && (score < 1.0 || merged.Recognized.GetLength() != 1)) continue;
+    // below a letter's).
+    bool dashes = score > 0 && merged.Recognized == "=";
+    for (size_t i = 0; i < k && dashes; ++i) dashes = run[i]->Recognized == "-" || run[i]->Recognized == "_";
+    if (!dashes && (score < 1.0 || merged.Recognized.GetLength() != 1)) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
-    bool fresh = IsLetter(m) || sign;
+    bool fresh = IsLetter(m) || dashes;
     for (size_t i = 0; i < k && fresh; ++i) {
       const CString& t = run[i]->Recognized;
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
