@@ -14,7 +14,19 @@
 #define EVENT_STORAGE_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
 #endif
 
+// The head of a block, at its start (outside the file's unnamed namespace,
+// since the lanes of CRun hold it).
+struct CMidiEventBlockHead {
+  // kFilling while a lane fills the block, plus the events made in it
+  // (added when the lane lets the block go), less the events deleted.
+  std::atomic<long> m_nCount;
+  void* m_pAllocation;
+  std::size_t m_nBytes;
+};
+
 namespace {
+
+using BlockHead = CMidiEventBlockHead;
 
 // Events start on 16 bytes, as the allocator's own blocks do.
 constexpr std::size_t kAlign = 16;
@@ -33,13 +45,6 @@ constexpr std::size_t kHeadBytes = 64;
 // to zero.
 constexpr long kFilling = 1L << 40;
 
-struct BlockHead {
-  // kFilling while a lane fills the block, plus the events made in it
-  // (added when the lane lets the block go), less the events deleted.
-  std::atomic<long> m_nCount;
-  void* m_pAllocation;
-  std::size_t m_nBytes;
-};
 
 // Which block each page of memory belongs to, so that the deletion of an
 // event finds its block, and tells an event of a block from one of the
@@ -139,7 +144,7 @@ void DropBlock(BlockHead* head) {
 }  // namespace
 
 struct CMidiEventStorage::CRun::Lane {
-  BlockHead* m_pHead = nullptr;
+  CMidiEventBlockHead* m_pHead = nullptr;
   char* m_pNext = nullptr;
   char* m_pEnd = nullptr;
   long m_nMade = 0;  // events made in the block
