@@ -20,6 +20,7 @@
 #include <map>
 
 #include "framework/foundation/CString.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "score-base/midi-link/CMidiObject.h"
 
 class CMidi;
@@ -52,6 +53,12 @@ class CMidiTrackEvent : public CMidiObject {
   // with the event they were drawn for: a transient copy that goes away
   // must not tell the views that the original is gone.
   CMidiTrackEvent& operator=(const CMidiTrackEvent& other);
+
+  // Every event takes its memory through the event storage: in the blocks
+  // of a run while one is open on the thread (a file's read), else from the
+  // allocator; deleting it gives the memory back to where it came from.
+  static void* operator new(std::size_t size) { return CMidiEventStorage::Allocate(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { CMidiEventStorage::Release(memory, size); }
 
   // A new event with the same content, in no measure; null when the event
   // cannot be copied.

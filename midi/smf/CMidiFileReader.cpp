@@ -8,6 +8,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiMeasure.h"
@@ -188,6 +189,7 @@ bool CMidiFileReader::ReadTrackHeaders(int count) {
     TrackReadState& state = m_TrackStates[track];
     state = TrackReadState();
     state.m_pTrack = track;
+    state.m_nLane = k;
     state.m_nLength = static_cast<unsigned int>(length);
     long end = static_cast<long>(GetOffset()) + static_cast<long>(state.m_nLength);
     if (length < 0 || end > GetSize()) {
@@ -217,6 +219,11 @@ bool CMidiFileReader::ReadTrackHeaders(int count) {
 
 bool CMidiFileReader::ReadTracks(int count) {
   if (!ReadTrackHeaders(count)) return false;
+  // Each track's events are laid one after the other in storage of their
+  // own, whatever the order the tracks take their turns in: making one is a
+  // step of a pointer, and a measure's events lie together when they are
+  // walked (played, drawn, removed with the model).
+  CMidiEventStorage::CRun storage(count);
   // The tracks waiting for their turn, earliest time first. A track whose
   // next event is at the same time as others' goes before them when it
   // comes back (so it goes on reading at that time); at the start, ties keep
@@ -267,6 +274,7 @@ bool CMidiFileReader::ReadTracks(int count) {
       }
       m_bHitTruncation = false;
       m_pCurrentState = state;
+      storage.SelectLane(state->m_nLane);
       if (!ReadTrackEvent(state->m_pTrack, state)) {
         if (!m_bHitTruncation) return false;
         // The file ends inside the event: the track ends before it.

@@ -81,6 +81,8 @@ class CMidiFileReader : public CMidiFileHelper {
     unsigned long m_nLength = 0;
     // The track's notes whose note-on was read and whose note-off was not.
     long m_nOpenNotes = 0;
+    // The storage lane of the track's events (its place in the file).
+    int m_nLane = 0;
   };
 
   explicit CMidiFileReader(const CString& path);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMetaData.h"
 #include "midi/model/CMidiTempo.h"
@@ -17,6 +18,8 @@
 #include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/smf/tests/SmfTestSupport.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
 #include "framework/foundation/CString.h"
 
 namespace {
@@ -365,6 +368,70 @@ TEST(MidiFileReader, TheObjectsOfAReadTakeTheIdentifiersInTurnAndLeaveNoneUnused
   CMidiInstrument* later = programs[1]->GetInstrument();
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->GetID(), programs[1]->GetID() + 1);
+}
+
+TEST(MidiFileReader, AReadsEventsLieByTrackAndGoWithTheModelHoweverTheyLeave) {
+  const long baseline = CMidiEventStorage::LiveBlocks();
+  {
+    // Two tracks whose notes sound together, so that the read takes them
+    // in turns, event by event.
+    Bytes first, second;
+    for (int k = 0; k < 300; ++k) {
+      const unsigned char pitch = static_cast<unsigned char>(40 + k % 40);
+      first.insert(first.end(), {0x00, 0x90, pitch, 64, 0x00, 0xB0, 11, 60, 24, 0x80, pitch, 0});
+      second.insert(second.end(), {0x00, 0x91, pitch, 64, 0x00, 0xB1, 11, 60, 24, 0x81, pitch, 0});
+    }
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(Smf(1, 96, {Track(first), Track(second)})));
+    // In memory, each track's events lie among its own, not the other's:
+    // walking them by address changes tracks about once a block, not at
+    // nearly every event.
+    std::vector<std::pair<const void*, int>> placed;
+    for (int t = 0; t < 2; ++t)
+      for (int status : {0x90, 0xB0})
+        for (CMidiTrackEvent* e : OfStatus(f.Track(0, t), status)) {
+          EXPECT_TRUE(CMidiEventStorage::InBlock(e));
+          placed.emplace_back(e, t);
+        }
+    ASSERT_EQ(placed.size(), 4u * 300u);
+    std::sort(placed.begin(), placed.end());
+    int changes = 0;
+    for (size_t k = 1; k < placed.size(); ++k) changes += placed[k].second != placed[k - 1].second ? 1 : 0;
+    EXPECT_LT(changes, 20);
+    EXPECT_GT(CMidiEventStorage::LiveBlocks(), baseline);
+
+    // A note removed and its removal undone and done again; a note added
+    // after the read takes its memory from the allocator.
+    {
+      CUndoManager undo;
+      CScoreOperator op(&f.document, &undo, &f.document.m_Generator);
+      CMidiNote* note = OfStatus<CMidiNote>(f.Track(0, 1), 0x90)[10];
+      CMidiMeasure* measure = note->GetMeasure();
+      const unsigned int id = note->GetID();
+      const size_t count = measure->GetEvents().size();
+      op.BeginOperation(44182);
+      EXPECT_TRUE(note->OpRemove(&op));
+      op.FinishOperation();
+      EXPECT_LT(measure->GetEvents().size(), count);
+      // The undone removal makes the note again, as it was.
+      ASSERT_TRUE(undo.Undo());
+      EXPECT_EQ(measure->GetEvents().size(), count);
+      auto back = std::find_if(measure->GetEvents().begin(), measure->GetEvents().end(),
+                               [id](CMidiTrackEvent* e) { return e->GetID() == id; });
+      ASSERT_NE(back, measure->GetEvents().end());
+      EXPECT_EQ(static_cast<CMidiNote*>(*back)->GetPitch(), 50);
+      ASSERT_TRUE(undo.Redo());
+      CMidiNote* added = CMidiNote::OpInsert(&op, measure, nullptr, 12, 0, 64, 80);
+      ASSERT_NE(added, nullptr);
+      EXPECT_FALSE(CMidiEventStorage::InBlock(added));
+    }
+  }
+  // With the model and the removed note's undo step gone, so are the blocks.
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
+  // A read that fails after making events leaves no block behind.
+  ReaderFixture f;
+  EXPECT_FALSE(f.Read(Smf(1, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60}, false)})));
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
 }
 
 TEST(MidiFileReader, RmidFilesWithChunksBeforeTheirData) {

@@ -1,0 +1,233 @@
+#include "midi/model/CMidiEventStorage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define EVENT_STORAGE_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define EVENT_STORAGE_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define EVENT_STORAGE_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define EVENT_STORAGE_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
+// The head of a block, at its start (outside the file's unnamed namespace,
+// since the lanes of CRun hold it).
+struct CMidiEventBlockHead {
+  // kFilling while a lane fills the block, plus the events made in it
+  // (added when the lane lets the block go), less the events deleted.
+  std::atomic<long> m_nCount;
+  void* m_pAllocation;
+  std::size_t m_nBytes;
+};
+
+namespace {
+
+using BlockHead = CMidiEventBlockHead;
+
+// Events start on 16 bytes, as the allocator's own blocks do.
+constexpr std::size_t kAlign = 16;
+// The allocation of a lane's first block, and the most a block's grows to
+// (each next block of a lane is twice the last): a small file's read takes
+// little, a long one's blocks stay among the allocator's medium sizes,
+// which it packs together in its large pages (larger ones it keeps apart,
+// each in pages of its own: the memory a read takes would double).
+constexpr std::size_t kFirstBlockBytes = 16 * 1024;
+constexpr std::size_t kLastBlockBytes = 128 * 1024;
+// Where a block's events begin: after its head, on a line of their own.
+constexpr std::size_t kHeadBytes = 64;
+
+// A block's count while a lane still fills it: far above any number of
+// events a block holds, so that events deleted meanwhile cannot bring it
+// to zero.
+constexpr long kFilling = 1L << 40;
+
+
+// Which block each page of memory belongs to, so that the deletion of an
+// event finds its block, and tells an event of a block from one of the
+// allocator's, from its address alone. A block covers whole pages (its
+// allocation has a page to spare for that), so that no page holds both.
+// Two levels: a root entry for each 256 MiB of the address space names a
+// leaf, made when first needed and kept; a leaf's entry for each page holds
+// the page number of the block's head (0 where no block is). A page number
+// is no address, so the leak checker still sees a block whose events were
+// never deleted as leaked.
+constexpr int kPageShift = 12;
+constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
+constexpr int kAddressBits = 47;
+constexpr int kLeafBits = 16;
+constexpr std::size_t kRoots = std::size_t{1} << (kAddressBits - kPageShift - kLeafBits);
+struct Leaf {
+  std::atomic<std::uintptr_t> m_Pages[std::size_t{1} << kLeafBits];
+};
+std::atomic<Leaf*> g_Roots[kRoots];
+std::mutex g_LeafMutex;
+std::atomic<long> g_nLiveBlocks{0};
+
+std::atomic<std::uintptr_t>* PageEntry(std::uintptr_t page, bool make) {
+  const std::uintptr_t root = page >> kLeafBits;
+  if (root >= kRoots) return nullptr;
+  Leaf* leaf = g_Roots[root].load(std::memory_order_acquire);
+  if (leaf == nullptr) {
+    if (!make) return nullptr;
+    std::lock_guard<std::mutex> lock(g_LeafMutex);
+    leaf = g_Roots[root].load(std::memory_order_relaxed);
+    if (leaf == nullptr) {
+      leaf = new (std::nothrow) Leaf();
+      if (leaf == nullptr) return nullptr;
+      g_Roots[root].store(leaf, std::memory_order_release);
+    }
+  }
+  return &leaf->m_Pages[page & ((std::uintptr_t{1} << kLeafBits) - 1)];
+}
+
+BlockHead* BlockOf(const void* memory) {
+  const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(memory) >> kPageShift;
+  std::atomic<std::uintptr_t>* entry = PageEntry(page, false);
+  if (entry == nullptr) return nullptr;
+  const std::uintptr_t head = entry->load(std::memory_order_acquire);
+  return head == 0 ? nullptr : reinterpret_cast<BlockHead*>(head << kPageShift);
+}
+
+void MarkPages(char* start, std::size_t bytes, std::uintptr_t value) {
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) >> kPageShift;
+  for (std::uintptr_t page = first; page < first + bytes / kPageBytes; ++page)
+    PageEntry(page, true)->store(value, std::memory_order_release);
+}
+
+// Whether every page of [start, start + bytes) can be marked.
+bool CanMarkPages(char* start, std::size_t bytes) {
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) >> kPageShift;
+  const std::uintptr_t last = first + bytes / kPageBytes - 1;
+  for (std::uintptr_t page = first; page <= last; page += std::uintptr_t{1} << kLeafBits)
+    if (PageEntry(page, true) == nullptr) return false;
+  return PageEntry(last, true) != nullptr;
+}
+
+// A new block, filled by a lane: the whole pages of an allocation of
+// `allocated` bytes; null when there is no memory for it (the events then
+// come from the allocator).
+BlockHead* NewBlock(std::size_t allocated) {
+  void* allocation = ::operator new(allocated, std::nothrow);
+  if (allocation == nullptr) return nullptr;
+  const std::uintptr_t raw = reinterpret_cast<std::uintptr_t>(allocation);
+  const std::uintptr_t first = (raw + kPageBytes - 1) & ~(kPageBytes - 1);
+  const std::uintptr_t last = (raw + allocated) & ~(kPageBytes - 1);
+  char* start = reinterpret_cast<char*>(first);
+  const std::size_t bytes = last > first ? last - first : 0;
+  if (bytes <= kHeadBytes || !CanMarkPages(start, bytes)) {
+    ::operator delete(allocation);
+    return nullptr;
+  }
+  auto* head = new (start) BlockHead{{kFilling}, allocation, bytes};
+  MarkPages(start, bytes, reinterpret_cast<std::uintptr_t>(start) >> kPageShift);
+  EVENT_STORAGE_POISON(start + kHeadBytes, bytes - kHeadBytes);
+  g_nLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return head;
+}
+
+// The block's last event was deleted and no lane fills it.
+void DropBlock(BlockHead* head) {
+  char* start = reinterpret_cast<char*>(head);
+  const std::size_t bytes = head->m_nBytes;
+  void* allocation = head->m_pAllocation;
+  MarkPages(start, bytes, 0);
+  EVENT_STORAGE_UNPOISON(start + kHeadBytes, bytes - kHeadBytes);
+  head->~BlockHead();
+  ::operator delete(allocation);
+  g_nLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+struct CMidiEventStorage::CRun::Lane {
+  CMidiEventBlockHead* m_pHead = nullptr;
+  char* m_pNext = nullptr;
+  char* m_pEnd = nullptr;
+  long m_nMade = 0;  // events made in the block
+  std::size_t m_nNextBytes = kFirstBlockBytes;
+
+  // The events made in the block hold it from now on.
+  void LetBlockGo() {
+    if (m_pHead == nullptr) return;
+    const long change = m_nMade - kFilling;
+    if (m_pHead->m_nCount.fetch_add(change, std::memory_order_acq_rel) + change == 0) DropBlock(m_pHead);
+    m_pHead = nullptr;
+    m_pNext = m_pEnd = nullptr;
+    m_nMade = 0;
+  }
+
+  // Room for bytes (a multiple of kAlign), or null.
+  void* Take(std::size_t bytes) {
+    if (static_cast<std::size_t>(m_pEnd - m_pNext) < bytes) {
+      // An event that might not fit a block's whole pages comes from the
+      // allocator.
+      if (bytes > kLastBlockBytes - kPageBytes - kHeadBytes) return nullptr;
+      LetBlockGo();
+      while (m_nNextBytes - kPageBytes - kHeadBytes < bytes) m_nNextBytes *= 2;
+      m_pHead = NewBlock(m_nNextBytes);
+      if (m_pHead == nullptr) return nullptr;
+      m_pNext = reinterpret_cast<char*>(m_pHead) + kHeadBytes;
+      m_pEnd = reinterpret_cast<char*>(m_pHead) + m_pHead->m_nBytes;
+      if (m_nNextBytes < kLastBlockBytes) m_nNextBytes *= 2;
+    }
+    void* memory = m_pNext;
+    m_pNext += bytes;
+    ++m_nMade;
+    return memory;
+  }
+};
+
+namespace {
+thread_local CMidiEventStorage::CRun::Lane* t_pLane = nullptr;
+}  // namespace
+
+CMidiEventStorage::CRun::CRun(int lanes) : m_bOuter(t_pLane == nullptr) {
+  if (!m_bOuter) return;
+  m_Lanes.resize(static_cast<std::size_t>(lanes < 1 ? 1 : lanes));
+  for (Lane*& lane : m_Lanes) lane = new Lane;
+  t_pLane = m_Lanes[0];
+}
+
+CMidiEventStorage::CRun::~CRun() {
+  if (!m_bOuter) return;
+  t_pLane = nullptr;
+  for (Lane* lane : m_Lanes) {
+    lane->LetBlockGo();
+    delete lane;
+  }
+}
+
+void CMidiEventStorage::CRun::SelectLane(int lane) {
+  if (!m_bOuter) return;
+  t_pLane = m_Lanes[lane >= 0 && static_cast<std::size_t>(lane) < m_Lanes.size() ? static_cast<std::size_t>(lane) : 0];
+}
+
+void* CMidiEventStorage::Allocate(std::size_t size) {
+  if (CRun::Lane* lane = t_pLane) {
+    const std::size_t bytes = (size + kAlign - 1) & ~(kAlign - 1);
+    if (void* memory = lane->Take(bytes)) {
+      EVENT_STORAGE_UNPOISON(memory, size);
+      return memory;
+    }
+  }
+  return ::operator new(size);
+}
+
+void CMidiEventStorage::Release(void* memory, std::size_t size) noexcept {
+  if (memory == nullptr) return;
+  BlockHead* head = BlockOf(memory);
+  if (head == nullptr) {
+    ::operator delete(memory);
+    return;
+  }
+  EVENT_STORAGE_POISON(memory, (size + kAlign - 1) & ~(kAlign - 1));
+  if (head->m_nCount.fetch_sub(1, std::memory_order_acq_rel) == 1) DropBlock(head);
+}
+
+bool CMidiEventStorage::InBlock(const void* memory) { return BlockOf(memory) != nullptr; }
+
+long CMidiEventStorage::LiveBlocks() { return g_nLiveBlocks.load(std::memory_order_relaxed); }

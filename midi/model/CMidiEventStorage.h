@@ -1,0 +1,53 @@
+// CMidiEventStorage: where the MIDI model's events take their memory.
+//
+// Outside a run every event is an allocation of its own from the process's
+// allocator. While a run is open on a thread (a MIDI file's read opens one),
+// the events made on that thread are laid one after the other in blocks of
+// their own, one chain of blocks (a lane) for each track being read: making
+// an event is then a step of a pointer, and a measure's events lie next to
+// each other in the order they were made, so that walking them (to remove
+// a whole model, say) reads memory in order instead of waiting on each.
+//
+// Ownership does not change: every event is still deleted singly by its
+// owner (its measure, an undo step, the clipboard), and its destructor runs
+// as before. A block counts the events in it that are alive and goes back
+// to the allocator once the last of them is deleted and no run still fills
+// it; an event removed while its document stays open keeps only its own
+// block alive. An event can be deleted on any thread, before or after the
+// run that made it has closed.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class CMidiEventStorage {
+ public:
+  // While it is open, the events made on this thread take their memory
+  // from the lane chosen last (lane 0 at first). Runs do not nest: an inner
+  // one changes nothing. Closing it hands each lane's last block over to
+  // the events in it.
+  class CRun {
+   public:
+    explicit CRun(int lanes);
+    ~CRun();
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
+    // A lane out of range is lane 0.
+    void SelectLane(int lane);
+
+    struct Lane;
+
+   private:
+    bool m_bOuter;
+    std::vector<Lane*> m_Lanes;
+  };
+
+  // The allocation functions of the events.
+  static void* Allocate(std::size_t size);
+  static void Release(void* memory, std::size_t size) noexcept;
+
+  // For tests: whether the memory lies in one of the blocks, and how many
+  // blocks are alive in the process.
+  static bool InBlock(const void* memory);
+  static long LiveBlocks();
+};

@@ -1,0 +1,106 @@
+// Where events take their memory: the blocks of a storage run, one lane of
+// blocks at a time, and the allocator outside a run; a block lives as long
+// as any event in it, whoever deletes the events, in what order and on
+// what thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "midi/model/CMidiEventStorage.h"
+#include "midi/model/tests/MidiTestSupport.h"
+
+namespace {
+namespace ORKENNA_TEST_FILE {
+
+const std::size_t kStep = (sizeof(TestEvent) + 15) / 16 * 16;
+
+TEST(MidiEventStorage, EventsOfARunLieTogetherInTheirLaneAndOthersComeFromTheAllocator) {
+  auto* before = new TestEvent(1);
+  EXPECT_FALSE(CMidiEventStorage::InBlock(before));
+  std::vector<TestEvent*> lanes[2];
+  TestEvent* inner = nullptr;
+  TestEvent* otherThread = nullptr;
+  {
+    CMidiEventStorage::CRun run(2);
+    for (int k = 0; k < 40; ++k) {
+      run.SelectLane(k % 2);
+      lanes[k % 2].push_back(new TestEvent(2));
+    }
+    // A run opened inside another changes nothing: its lane choice is not
+    // taken, and closing it leaves the outer run's lanes open.
+    {
+      CMidiEventStorage::CRun nested(3);
+      nested.SelectLane(0);
+      inner = new TestEvent(3);
+    }
+    lanes[1].push_back(new TestEvent(4));
+    // Another thread has no run open.
+    std::thread([&otherThread] { otherThread = new TestEvent(5); }).join();
+  }
+  auto* after = new TestEvent(6);
+  EXPECT_FALSE(CMidiEventStorage::InBlock(otherThread));
+  EXPECT_FALSE(CMidiEventStorage::InBlock(after));
+  for (const std::vector<TestEvent*>& lane : lanes)
+    for (size_t k = 0; k < lane.size(); ++k) EXPECT_TRUE(CMidiEventStorage::InBlock(lane[k]));
+  for (size_t k = 1; k < 20; ++k)
+    for (const std::vector<TestEvent*>& lane : lanes)
+      EXPECT_EQ(reinterpret_cast<char*>(lane[k]), reinterpret_cast<char*>(lane[k - 1]) + kStep) << k;
+  // The nested run's event went on in the lane chosen last, and the next
+  // one after it.
+  EXPECT_EQ(reinterpret_cast<char*>(inner), reinterpret_cast<char*>(lanes[1][19]) + kStep);
+  EXPECT_EQ(reinterpret_cast<char*>(lanes[1][20]), reinterpret_cast<char*>(inner) + kStep);
+  for (const std::vector<TestEvent*>& lane : lanes)
+    for (TestEvent* event : lane) delete event;
+  for (TestEvent* event : {before, inner, otherThread, after}) delete event;
+}
+
+TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
+  // Enough events to fill several blocks of a lane.
+  const int kEvents = 5000;
+  enum class Order { DuringTheRun, InOrderAfter, BackwardsAfter, OnAnotherThread };
+  for (Order order : {Order::DuringTheRun, Order::InOrderAfter, Order::BackwardsAfter, Order::OnAnotherThread}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    const long baseline = CMidiEventStorage::LiveBlocks();
+    std::vector<TestEvent*> events;
+    {
+      CMidiEventStorage::CRun run(1);
+      for (int k = 0; k < kEvents; ++k) {
+        events.push_back(new TestEvent(static_cast<unsigned int>(k), 0x90, k));
+        // Deleted while its block is still being filled: the block stays,
+        // and the next event goes on after it.
+        if (order == Order::DuringTheRun && k > 0) {
+          delete events[static_cast<size_t>(k - 1)];
+          events[static_cast<size_t>(k - 1)] = nullptr;
+        }
+      }
+      EXPECT_GT(CMidiEventStorage::LiveBlocks(), baseline + (order == Order::DuringTheRun ? 0 : 2));
+    }
+    // One event kept back (the run's last, when the others went during
+    // it) keeps its block and no other.
+    const int keep = order == Order::DuringTheRun ? kEvents - 1 : kEvents / 2;
+    TestEvent* kept = events[static_cast<size_t>(keep)];
+    events[static_cast<size_t>(keep)] = nullptr;
+    if (order == Order::BackwardsAfter) std::reverse(events.begin(), events.end());
+    auto deleteAll = [&events] {
+      for (TestEvent*& event : events) {
+        delete event;
+        event = nullptr;
+      }
+    };
+    if (order == Order::OnAnotherThread)
+      std::thread(deleteAll).join();
+    else
+      deleteAll();
+    EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline + 1);
+    // The kept event is whole.
+    EXPECT_EQ(kept->GetStatus(), 0x90);
+    EXPECT_EQ(kept->GetTime(MIDI_TIME_PLAYED), keep);
+    delete kept;
+    EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
+  }
+}
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace
