@@ -443,9 +443,20 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
       // The objects connect through their places in the batch, four bytes
       // an identifier, and the lookup goes once they are connected: a large
       // score's load needs the most memory here.
+      // Nearly every object an object names lies elsewhere in memory (a
+      // beam's stems, a stem's event): the walk asks for the linked objects
+      // of the object some places ahead while it connects this one, and for
+      // the object itself further ahead, so that the fetches overlap instead
+      // of each connection waiting for its own.
       CScoreObjectPlaces byId;
       list.CreatePlaces(byId, notes.highestID);
-      for (CScoreObject* object : list) object->ConnectSelf(byId);
+      constexpr size_t kAhead = 8;
+      const size_t count = list.size();
+      for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) CScoreObject::Prefetch(list[i + 2 * kAhead]);
+        if (i + kAhead < count && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchConnections(byId);
+        if (list[i] != nullptr) list[i]->ConnectSelf(byId);
+      }
     }
     step();
     // One walk over the objects gives each its fresh identifier, finishes

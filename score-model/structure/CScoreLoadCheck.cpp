@@ -34,6 +34,10 @@
 
 namespace {
 
+// How many objects ahead a walk over a load's batch asks for an object's
+// first fields: enough for the fetches to overlap.
+constexpr size_t kPrefetchAhead = 8;
+
 // The largest part a file may hold: 1,000 staves (ossia staves included)
 // and 100,000 bars, a multi-measure rest counting the bars it stands for.
 // Layout sums the staves' distances down a page and the bars' widths along a
@@ -190,6 +194,8 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
   keys.clear();
   notesOnOtherStaves = false;
   for (size_t i = 0; i < loaded.size(); ++i) {
+    // The objects lie apart in memory: the next ones are asked for ahead.
+    if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
     CScoreObject* object = loaded[i];
     if (object == nullptr) {
       keys.push_back(KeyOf(nullptr));
@@ -236,6 +242,11 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys&
   std::set<Key> gone;
   CRemovedObjectList removed;
   for (size_t i = 0; i < loaded.size(); ++i) {
+    // Most objects answer at once: the walk waits mostly for each object's
+    // class, which is asked for some objects ahead. (An object ahead may be
+    // gone with an earlier removal: a prefetch reads nothing and never
+    // faults, and the entry is passed over below.)
+    if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
     if (loaded[i] == nullptr) continue;
     const Key own = keys[i];
     if (gone.count(own) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);

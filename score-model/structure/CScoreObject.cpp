@@ -118,6 +118,15 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) { ConnectThrough(byId); }
 
 void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId); }
 
+void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) {
+  for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
+    const CLoadIDLists::List ids = m_LoadIDs[list];
+    for (const unsigned int id : ids) {
+      Prefetch(byId.Find(id));
+    }
+  }
+}
+
 template <class Lookup>
 void CScoreObject::ConnectThrough(const Lookup& byId) {
   // The offering is set before each call and put back once at the end:

@@ -111,6 +111,21 @@ class CScoreObject : public CScoreSyncObject {
   void ConnectSelf(CScoreObjectMap& byId);
   // The same through the places of a load's batch.
   void ConnectSelf(const CScoreObjectPlaces& byId);
+  // Asks the processor to fetch the objects that ConnectSelf(byId) will
+  // offer this object, with the fields every ConnectSelfTo reads first (the
+  // class and the type), so that a walk connecting a large score's objects
+  // can ask for an object's links some objects ahead of connecting it.
+  // Changes nothing.
+  void PrefetchConnections(const CScoreObjectPlaces& byId);
+  // Asks the processor to fetch the object's first fields (its class, its
+  // identifier lists, type and identifier), which a walk over a load's
+  // objects reads first of each: a walk asks for them some objects ahead.
+  // Null asks nothing. Changes nothing.
+  static void Prefetch(const CScoreObject* object) {
+    if (object == nullptr) return;
+    __builtin_prefetch(object);
+    __builtin_prefetch(&object->m_nType);
+  }
   // Lets go of the identifier lists once every object of the load is
   // connected: nothing reads them afterwards.
   void ReleaseLoadIDs() { m_LoadIDs.Release(); }
