@@ -124,6 +124,16 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
     m_parts.push_back(info);
   }
   m_part = m_parts.begin();
+  // The line stage may find the cut wrong where the whole was a letter
+  // that hangs below the base line (KeepDescendersWhole): it keeps the
+  // whole as the tree rejected and named it.
+  if (n >= 2 && !info.Alternative.IsEmpty()) {
+    CutBlob cut{info, n};
+    cut.whole.Rect.OffsetRect(m_offsetX, m_offsetY);
+    cut.whole.Recognized = CString(COCRInfo::REJECTED);
+    cut.whole.Group = -1;
+    m_cuts.push_back(cut);
+  }
   for (COCRInfo& part : m_parts) {
     part.Rect.OffsetRect(m_offsetX, m_offsetY);
     auto at = std::find_if(m_characters.begin(), m_characters.end(),

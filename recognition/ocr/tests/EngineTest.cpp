@@ -1060,8 +1060,12 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
       // right); read by their descenders (60: the Gothic "y" of the last
       // line the tree rejects without naming it). The Gothic "a" of "Largo",
-      // cut into "c" and "2", keeps the name the tree gave it (63).
-      {"descender-lines", 3, 64, 63, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}}, true},
+      // cut into "c" and "2", keeps the name the tree gave it (63 of the
+      // three lines). The Gothic "y" of "slowly", rejected whole and named
+      // "y", is cut into "Y" and "/", letters that stand on the base line
+      // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
+      // and read by its descender (76 of the four lines, 75 cut).
+      {"descender-lines", 4, 79, 76, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1083,6 +1087,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // capitals and small letters (46 without either), and the specks the
       // line's check rejects dropped from their words (47 without).
       {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // Two more thinned lines of those faces. The "a" of "mountain" broke
+      // into a rejected bowl, its top and its stem: the bowl and the top
+      // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
+      // as the "a" (33). The "p" of "peace", read "p" while its stem hangs
+      // below the base line, and the pieces of the "e" after it read "W"
+      // joined; a run that takes in a descending letter joins only as one
+      // ("WaL-LY" in place of "pLYaL-LY": its "p" is kept).
+      {"join-lines", 2, 50, 33, {{0, "mountain", false}, {1, "p", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20).
