@@ -1064,7 +1064,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // three lines). The Gothic "y" of "slowly", rejected whole and named
       // "y", is cut into "Y" and "/", letters that stand on the base line
       // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
-      // and read by its descender (76 of the four lines, 75 cut).
+      // and read by its descender (76 of the four lines, 74 cut).
       {"descender-lines", 4, 79, 76, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
