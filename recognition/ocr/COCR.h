@@ -131,7 +131,7 @@ class COCR : public CLinearClassification {
   // Puts back whole, as the rejected blob it was, each blob cut apart
   // whose tree named it a descending letter, that hangs below its line's
   // base line, and whose cut reads only letters that stand on the base
-  // line while the ink of one of them hangs below it.
+  // line while their ink hangs below it.
   void KeepDescendersWhole();
   void DropLoopsBelowTheirLetters();
   void RemoveEmptyLines();

@@ -258,10 +258,11 @@ void COCR::KeepDescendersWhole() {
   // blob the tree rejects, naming it "g" (or "A") or "y"; the line's check
   // reads such a blob by its descender (CheckChar). The cut may read its
   // columns as letters of their own ("1", "F" and the ear; "3" and "/"),
-  // letters that stand on the base line while the ink of one of them hangs
-  // below it: no letter of that reading is what the ink shows. Such a blob
-  // is put back whole, where it is of a letter's width, hangs below the
-  // base line and no piece reads a letter that may hang below it. The base
+  // letters that stand on the base line while their ink hangs below it:
+  // no letter of that reading is what the ink shows. Such a blob is put
+  // back whole, where it is of a letter's width and hangs below the base
+  // line, and every piece read as a letter is one that stands on the base
+  // line and hangs below it all the same. The base
   // line is learned again without the pieces, which drew it down to their
   // feet: letters that stand on it teach it.
   auto contains = [](const CRect& outer, const CRect& r) {
@@ -304,13 +305,18 @@ void COCR::KeepDescendersWhole() {
     if (!learn(nLine, skip, base) || !base.IsUnderLine(whole)) continue;
     const int w = whole.Rect.Width();
     if (w <= 0.55 * base.avgCharWidth || w >= 1.5 * base.avgCharWidth) continue;
-    bool letters = true, hangs = false;
+    // Every piece read as a letter is one that stands on the base line and
+    // hangs below it all the same; a piece that stands on it is a letter
+    // of its own beside the descending one (the "l" of a "yl" that touch).
+    size_t letters = 0;
+    bool misread = true;
     for (const auto& p : pieces) {
       if (p->IsBad() || p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
-      letters = letters && p->Recognized.GetLength() == 1 && std::strchr(kMayHangBelow, p->Recognized.GetAt(0)) == nullptr;
-      hangs = hangs || base.IsUnderLine(*p);
+      ++letters;
+      misread = misread && p->Recognized.GetLength() == 1 &&
+                std::strchr(kMayHangBelow, p->Recognized.GetAt(0)) == nullptr && base.IsUnderLine(*p);
     }
-    if (!letters || !hangs) continue;
+    if (letters == 0 || !misread) continue;
     COCRInfo kept = whole;
     kept.Line = nLine;
     kept.sLine = pieces.front()->sLine;
