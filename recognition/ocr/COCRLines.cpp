@@ -306,8 +306,8 @@ void COCR::KeepDescendersWhole() {
     const int w = whole.Rect.Width();
     if (w <= 0.55 * base.avgCharWidth || w >= 1.5 * base.avgCharWidth) continue;
     // Every piece read as a letter is one that stands on the base line and
-    // hangs below it all the same; a piece that stands on it is a letter
-    // of its own beside the descending one (the "l" of a "yl" that touch).
+    // hangs below it all the same; a piece that stands on it may be a
+    // letter of its own beside the descending one.
     size_t letters = 0;
     bool misread = true;
     for (const auto& p : pieces) {
