@@ -53,6 +53,12 @@ COCRInfo* CLinearClassification::ClassificationSVM(CFeatures& features, CRect& r
       m_result.Group = -2;
     }
   }
+  // A rejected character is read down the other side of a near decision
+  // where a leaf there accepts it (CSVMClassifier::NearMiss).
+  if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {
+    CString second = m_svm.NearMiss(m_features);
+    if (!second.IsEmpty()) answer = second;
+  }
   m_result.Rect = rect;
   if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {
     m_result.Alternative = answer.Mid(1);
