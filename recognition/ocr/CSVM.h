@@ -156,6 +156,8 @@ class CSVMClassifier {
   // The leaf's margin of the last Classification (CSVM::ClassificationMargin);
   // 0 when disabled.
   double Margin() const { return m_margin; }
+  // Puts back the margin of an earlier Classification (after NearMiss).
+  void KeepMargin(double margin) { m_margin = margin; }
   // The box test: true rejects. prefix is 0 for a one-character answer.
   bool Reject(CVector& v, char prefix, char character) const;
   // A second reading of a character the tree rejected, or named but the
