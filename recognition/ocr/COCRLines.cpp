@@ -709,18 +709,19 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       c.Recognized = CString(DescendingLetter(c.Alternative), 1);
       c.Alternative = "";
       c.Group = 1;
+    } else if (line.IsUnderLine(c)) {
+      c.Recognized = "$";
     } else if (!c.NearMiss.IsEmpty()) {
-      // Of a letter's width and no descender: the tree's reading with one
-      // near decision reversed, where a leaf accepts it.
+      // Of a letter's width, standing on the base line: the tree's reading
+      // with one near decision reversed, where a leaf accepts it.
       c.Recognized = c.NearMiss;
       c.Alternative = "";
       c.Group = 1;
-    } else if (line.IsUnderLine(c))
-      c.Recognized = "$";
-    else if (line.IsBigLetter(c))
+    } else if (line.IsBigLetter(c)) {
       c.Recognized = "^";
-    else
+    } else {
       c.Recognized = "@";
+    }
     return;
   }
   if ((c.Recognized.FindOneOf("l9y5") >= 0 || c.Alternative.FindOneOf("l9y5") >= 0) &&
