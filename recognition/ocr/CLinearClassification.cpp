@@ -38,6 +38,7 @@ COCRInfo* CLinearClassification::ClassificationSVM(CFeatures& features, CRect& r
   CString answer = m_svm.Classification(m_features);
   m_result.Recognized = answer;
   if (answer.GetLength() == 1 && answer.GetAt(0) == kSharpS) {
+    m_result.NearMiss = CString();
     m_result.Rect = rect;
     m_result.Group = 1;
     m_result.Alternative = "";
@@ -52,6 +53,16 @@ COCRInfo* CLinearClassification::ClassificationSVM(CFeatures& features, CRect& r
       answer = CString(COCRInfo::REJECTED) + answer;
       m_result.Group = -2;
     }
+  }
+  // A rejected character keeps its reading down the other side of a near
+  // decision (CSVMClassifier::NearMiss) for the line stage, which takes it
+  // where nothing else reads the character.
+  m_result.NearMiss = CString();
+  if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {
+    const double margin = m_svm.Margin();
+    CString second = m_svm.NearMiss(m_features);
+    if (!second.IsEmpty()) m_result.NearMiss = RecodeResult(second);
+    m_svm.KeepMargin(margin);
   }
   m_result.Rect = rect;
   if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {

@@ -26,7 +26,8 @@ class CLinearClassification {
 
   // Classifies the character whose features are computed; rect is its box.
   // Group 1 accepted, -1 rejected by the tree, -2 rejected by the box test
-  // (Recognized "*", Alternative the answer code). The record returned is
+  // (Recognized "*", Alternative the answer code, NearMiss the printed
+  // character of CSVMClassifier::NearMiss or empty). The record returned is
   // this object's own, valid until the next call.
   COCRInfo* ClassificationSVM(CFeatures& features, CRect& rect, COCR* engine, int unused);
   // "_B" -> "B", "sa" -> "'" and the other punctuation codes; anything

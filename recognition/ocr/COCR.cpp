@@ -28,6 +28,7 @@ char Umlaut(char c) {
 void Reject(COCRInfo& info) {
   info.Recognized = CString(COCRInfo::REJECTED);
   info.Alternative = "";
+  info.NearMiss = "";
 }
 
 }  // namespace
@@ -124,6 +125,17 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
     m_parts.push_back(info);
   }
   m_part = m_parts.begin();
+  // The line stage may find the cut wrong where the whole was a letter
+  // that hangs below the base line (KeepDescendersWhole): it keeps the
+  // whole as the tree rejected and named it.
+  if (n >= 2 && !info.Alternative.IsEmpty()) {
+    CutBlob cut{info, n};
+    cut.whole.Rect.OffsetRect(m_offsetX, m_offsetY);
+    cut.whole.Recognized = CString(COCRInfo::REJECTED);
+    cut.whole.NearMiss = "";
+    cut.whole.Group = -1;
+    m_cuts.push_back(cut);
+  }
   for (COCRInfo& part : m_parts) {
     part.Rect.OffsetRect(m_offsetX, m_offsetY);
     auto at = std::find_if(m_characters.begin(), m_characters.end(),
@@ -172,6 +184,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   info.Rect = result.Rect;
   info.Recognized = result.Recognized;
   info.Alternative = result.Alternative;
+  info.NearMiss = result.NearMiss;
   info.Group = result.Group;
   info.iItalic = result.iItalic;
   m_margin = info.Group >= 0 ? m_svm.Margin() : -std::abs(m_svm.Margin());
@@ -191,12 +204,14 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   if (keepParts && count == 0 && m_image) {
     int black = CountBlackPixels(m_image, r, r.left, r.top);
     if (0.95 * black > info.countBlack) {
-      CString keep = info.Alternative;
+      CString keep = info.Alternative, keepNear = info.NearMiss;
       score = Recognize(m_image, r, info, false, false, count, r.left, r.top);
-      if (score > 0)
+      if (score > 0) {
         info.Group = 3;
-      else
+      } else {
         info.Alternative = keep;
+        info.NearMiss = keepNear;
+      }
       info.countBlack = black;
       count = 0;
     }

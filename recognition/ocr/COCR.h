@@ -13,6 +13,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "framework/foundation/CRect.h"
 #include "recognition/ocr/CFeatures.h"
@@ -127,6 +128,11 @@ class COCR : public CLinearClassification {
 
   // Lines and words.
   void SplitInLines();
+  // Puts back whole, as the rejected blob it was, each blob cut apart
+  // whose tree named it a descending letter, that hangs below its line's
+  // base line, and whose cut reads only letters that stand on the base
+  // line while their ink hangs below it.
+  void KeepDescendersWhole();
   void DropLoopsBelowTheirLetters();
   void RemoveEmptyLines();
   void MergeInLines();
@@ -149,6 +155,14 @@ class COCR : public CLinearClassification {
 
   std::list<COCRInfo> m_parts;
   std::list<COCRInfo>::iterator m_part;
+  // A blob the tree rejected whole and the cut recorded as pieces: the
+  // whole as it was rejected (page coordinates, the tree's name for it in
+  // Alternative) and how many pieces the cut recorded.
+  struct CutBlob {
+    COCRInfo whole;
+    size_t pieces;
+  };
+  std::vector<CutBlob> m_cuts;
   CImage* m_image;
   int m_offsetX;
   int m_offsetY;

@@ -45,6 +45,9 @@ class COCRInfo {
   CRect Rect;             // right and bottom exclusive
   CString Recognized;     // "*" when rejected
   CString Alternative;    // the best guess of a rejected character
+  // A rejected character's reading with one near decision of the tree
+  // reversed (CSVMClassifier::NearMiss); empty when there is none.
+  CString NearMiss;
   int Group;
   int Line;
   int sLine;

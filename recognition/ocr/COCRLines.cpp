@@ -28,6 +28,10 @@ bool StartsWithOneOf(const CString& s, const char* set) {
   return s.GetLength() > 0 && std::strchr(set, s.GetAt(0)) != nullptr;
 }
 
+// The letters whose ink may hang below the base line (the "f" of an
+// oblique face).
+const char kMayHangBelow[] = "gjpqyfJQ";
+
 // What the pieces of a broken character are read as.
 const char kPieceMarks[] = "-'()~";
 
@@ -177,6 +181,7 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 
 void COCR::PostRecognition() {
   SplitInLines();
+  KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
@@ -251,6 +256,81 @@ void COCR::SplitInLines() {
     ++k;
   }
   m_characters.swap(sorted);
+}
+
+void COCR::KeepDescendersWhole() {
+  // A two-storey "g" whose ear touches it, or a "y" of a thin face, is one
+  // blob the tree rejects, naming it "g" (or "A") or "y"; the line's check
+  // reads such a blob by its descender (CheckChar). The cut may read its
+  // columns as letters of their own ("1", "F" and the ear; "3" and "/"),
+  // letters that stand on the base line while their ink hangs below it:
+  // no letter of that reading is what the ink shows. Such a blob is put
+  // back whole, where it is of a letter's width and hangs below the base
+  // line, and every piece read as a letter is one that stands on the base
+  // line and hangs below it all the same. The base
+  // line is learned again without the pieces, which drew it down to their
+  // feet: letters that stand on it teach it.
+  auto contains = [](const CRect& outer, const CRect& r) {
+    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+  };
+  // The line's metrics as SplitInLines learns them, from its characters in
+  // their order, the pieces skipped; false when no accepted character is
+  // left to start it.
+  auto learn = [this](int nLine, const std::vector<const COCRInfo*>& skip, CLineInfo& out) {
+    bool started = false;
+    for (const COCRInfo& c : m_characters) {
+      if (c.Line != nLine || std::find(skip.begin(), skip.end(), &c) != skip.end()) continue;
+      COCRInfo copy = c;
+      if (!started) {
+        if (!copy.IsPositive()) continue;
+        CLineInfo fresh(copy);
+        fresh.nLine = nLine;
+        out = fresh;
+        started = true;
+      } else {
+        out.Update(copy);
+      }
+    }
+    return started;
+  };
+  for (const CutBlob& cut : m_cuts) {
+    const COCRInfo& whole = cut.whole;
+    if (DescendingLetter(whole.Alternative) == 0) continue;
+    std::vector<std::list<COCRInfo>::iterator> pieces;
+    for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
+      if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
+    if (pieces.size() != cut.pieces || pieces.front()->Line == 0) continue;
+    const int nLine = pieces.front()->Line;
+    bool oneLine = true;
+    for (const auto& p : pieces) oneLine = oneLine && p->Line == nLine;
+    if (!oneLine) continue;
+    std::vector<const COCRInfo*> skip;
+    for (const auto& p : pieces) skip.push_back(&*p);
+    CLineInfo base;
+    if (!learn(nLine, skip, base) || !base.IsUnderLine(whole)) continue;
+    const int w = whole.Rect.Width();
+    if (w <= 0.55 * base.avgCharWidth || w >= 1.5 * base.avgCharWidth) continue;
+    // Every piece read as a letter is one that stands on the base line and
+    // hangs below it all the same; a piece that stands on it may be a
+    // letter of its own beside the descending one.
+    size_t letters = 0;
+    bool misread = true;
+    for (const auto& p : pieces) {
+      if (p->IsBad() || p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
+      ++letters;
+      misread = misread && p->Recognized.GetLength() == 1 &&
+                std::strchr(kMayHangBelow, p->Recognized.GetAt(0)) == nullptr && base.IsUnderLine(*p);
+    }
+    if (letters == 0 || !misread) continue;
+    COCRInfo kept = whole;
+    kept.Line = nLine;
+    kept.sLine = pieces.front()->sLine;
+    m_characters.insert(pieces.front(), kept);
+    for (const auto& p : pieces) m_characters.erase(p);
+    CLineInfo* line = FindLine(nLine);
+    CLineInfo relearned;
+    if (line && learn(nLine, {}, relearned)) *line = relearned;
+  }
 }
 
 void COCR::DropLoopsBelowTheirLetters() {
@@ -519,6 +599,21 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    // A run that takes in a letter the tree read as one that hangs below
+    // the base line, and that does hang below it (a "g" beside the
+    // broken-off bowl of the "a" after it), joins only as a letter that
+    // may hang below it too: read "W", the union would take the descender
+    // for a letter the ink does not show.
+    if (std::strchr(kMayHangBelow, static_cast<char>(m)) == nullptr) {
+      const CLineInfo* line = FindLine(first->Line);
+      bool descender = false;
+      for (size_t i = 0; i < k && line && !descender; ++i) {
+        const CString& t = run[i]->Recognized;
+        descender = !run[i]->IsBad() && t.GetLength() == 1 && std::strchr(kMayHangBelow, t.GetAt(0)) != nullptr &&
+                    line->IsUnderLine(*run[i]);
+      }
+      if (descender) continue;
+    }
     if ((halfRejected || stemBeside) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
@@ -574,9 +669,25 @@ void COCR::MergeInLines() {
                !line->IsBigLetter(n) && gap <= c.Rect.Width()) {
       tryMerge = true;
     }
-    if (tryMerge && MergeParts(c, n) > 0) {
-      m_characters.erase(next);
-      continue;
+    if (tryMerge) {
+      const COCRInfo alone = c;
+      if (MergeParts(c, n) > 0) {
+        // A union of two that reads as a mark, no letter, may be two
+        // pieces of a letter of more (the broken-off bowl and top of an
+        // "a" read ";" beside its stem): where the longer run joins as a
+        // letter, the letter wins.
+        if (!HasLetter(c.Recognized) && gap <= kJoinGap) {
+          const COCRInfo pair = c;
+          c = alone;
+          if (const int joined = JoinPieces(it)) {
+            m_characters.erase(next, std::next(next, joined));
+            continue;
+          }
+          c = pair;
+        }
+        m_characters.erase(next);
+        continue;
+      }
     }
     // A rejected piece whose union with its neighbour alone reads nothing
     // may still be one of more pieces of a letter (the bowl, the top and
@@ -664,12 +775,19 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       c.Recognized = CString(DescendingLetter(c.Alternative), 1);
       c.Alternative = "";
       c.Group = 1;
-    } else if (line.IsUnderLine(c))
+    } else if (line.IsUnderLine(c)) {
       c.Recognized = "$";
-    else if (line.IsBigLetter(c))
+    } else if (!c.NearMiss.IsEmpty()) {
+      // Of a letter's width, standing on the base line: the tree's reading
+      // with one near decision reversed, where a leaf accepts it.
+      c.Recognized = c.NearMiss;
+      c.Alternative = "";
+      c.Group = 1;
+    } else if (line.IsBigLetter(c)) {
       c.Recognized = "^";
-    else
+    } else {
       c.Recognized = "@";
+    }
     return;
   }
   if ((c.Recognized.FindOneOf("l9y5") >= 0 || c.Alternative.FindOneOf("l9y5") >= 0) &&

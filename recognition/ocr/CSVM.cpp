@@ -1,5 +1,6 @@
 #include "recognition/ocr/CSVM.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -174,11 +175,15 @@ int CSVM::Classification(CVector& v) {
   return Classification(x);
 }
 
-CString CSVM::Walk(const double* x, bool rejection, double& margin) {
+CString CSVM::Walk(const double* x, bool rejection, double& margin, int flip, std::vector<double>* decisions) {
   const double d = Decision(x);
   bool firstSide = (d > 0 ? m_labels[0] : m_labels[1]) == m_firstLabel;
   CSVM* child = firstSide ? m_first : m_second;
-  if (child) return child->Walk(x, rejection, margin);
+  if (child) {
+    if (decisions) decisions->push_back(d);
+    if (flip == 0) child = firstSide ? m_second : m_first;
+    return child->Walk(x, rejection, margin, flip - 1, decisions);
+  }
   const CString& name = firstSide ? m_firstName : m_secondName;
   margin = name != REJECTED ? std::abs(d) : -std::abs(d);
   if (name != REJECTED) return name;
@@ -197,7 +202,7 @@ CString CSVM::ClassificationString(CVector& v, bool rejection) {
 CString CSVM::ClassificationMargin(CVector& v, bool rejection, double& margin) {
   double x[F];
   for (int f = 0; f < F; ++f) x[f] = v.GetA(f);
-  return Walk(x, rejection, margin);
+  return Walk(x, rejection, margin, -1, nullptr);
 }
 
 CString CSVM::ClassificationString(CVector& v, bool rejection, double&, double&) {
@@ -415,6 +420,29 @@ bool CSVMClassifier::Reject(CVector& v, char prefix, char character) const {
   }
   s /= F;
   return s >= 0.001;
+}
+
+CString CSVMClassifier::NearMiss(CVector& v) {
+  if (!m_root) return CString();
+  double x[F];
+  for (int f = 0; f < F; ++f) x[f] = v.GetA(f);
+  std::vector<double> decisions;
+  double margin = 0.0;
+  m_root->Walk(x, true, margin, -1, &decisions);
+  std::vector<int> near;
+  for (size_t k = 0; k < decisions.size(); ++k)
+    if (std::abs(decisions[k]) < 1.0) near.push_back(static_cast<int>(k));
+  std::stable_sort(near.begin(), near.end(),
+                   [&](int a, int b) { return std::abs(decisions[a]) < std::abs(decisions[b]); });
+  for (int k : near) {
+    CString answer = m_root->Walk(x, true, margin, k, nullptr);
+    if (answer.IsEmpty() || answer.GetAt(0) == '*') continue;
+    if (answer.GetLength() == 1 ? Reject(v, 0, answer.GetAt(0)) : Reject(v, answer.GetAt(0), answer.GetAt(1))) continue;
+    m_margin = margin;
+    if (answer.GetLength() >= 2 && (answer.GetAt(0) == 'g' || answer.GetAt(0) == 'G')) return CString('\xA7', 1);
+    return answer;
+  }
+  return CString();
 }
 
 CString CSVMClassifier::Classification(CVector& v, double& a, double& b) {

@@ -78,6 +78,10 @@ class CSVM {
   // The answer, and in margin the deciding leaf's distance from its
   // boundary: positive for a named character, negative for a rejection.
   CString ClassificationMargin(CVector& v, bool rejection, double& margin);
+  // The same walk, taking the other side at the inner node flip steps below
+  // this one (-1: no node), and recording in decisions, when given, the
+  // decision value of each inner node on the path, this node first.
+  CString Walk(const double* x, bool rejection, double& margin, int flip, std::vector<double>* decisions);
   static double dot(const double* a, const double* b);
 
   const CSVM* First() const { return m_first; }
@@ -86,8 +90,6 @@ class CSVM {
   const CString& SecondName() const { return m_secondName; }
 
  private:
-  CString Walk(const double* x, bool rejection, double& margin);
-
   CSVM* m_first;
   CSVM* m_second;
   CString m_firstName;
@@ -154,8 +156,19 @@ class CSVMClassifier {
   // The leaf's margin of the last Classification (CSVM::ClassificationMargin);
   // 0 when disabled.
   double Margin() const { return m_margin; }
+  // Puts back the margin of an earlier Classification (after NearMiss).
+  void KeepMargin(double margin) { m_margin = margin; }
   // The box test: true rejects. prefix is 0 for a one-character answer.
   bool Reject(CVector& v, char prefix, char character) const;
+  // A second reading of a character the tree rejected, or named but the
+  // box test rejected: the walk is repeated with the decision of one inner
+  // node on its path reversed, for each node that decided within its
+  // margin (a decision value of magnitude below 1, where the node's
+  // training still counted characters as not surely apart), the nearest
+  // decision first. The first answer that its leaf accepts and its box
+  // holds (the sharp s has no box) is returned, as Classification returns
+  // it, and Margin() becomes its leaf's margin. Empty when there is none.
+  CString NearMiss(CVector& v);
   // The tree's answer followed by the box test in one call.
   CString Classification(CVector& v, double& a, double& b);
   // The box number of an answer (0 for anything outside the lists).

@@ -1100,8 +1100,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
       // right); read by their descenders (60: the Gothic "y" of the last
       // line the tree rejects without naming it). The Gothic "a" of "Largo",
-      // cut into "c" and "2", keeps the name the tree gave it (63).
-      {"descender-lines", 3, 64, 63, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}}, true},
+      // cut into "c" and "2", keeps the name the tree gave it (63 of the
+      // three lines). The Gothic "y" of "slowly", rejected whole and named
+      // "y", is cut into "Y" and "/", letters that stand on the base line
+      // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
+      // and read by its descender (76 of the four lines, 74 cut). With the
+      // tables as committed (eleven nodes weighing every character alike)
+      // 77; 78 with a rejected letter read by the tree's near miss.
+      {"descender-lines", 4, 79, 78, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1121,8 +1127,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // 48 right with the line's letter heights learned again from the
       // joined letters and capitals told by the mean heights of the line's
       // capitals and small letters (46 without either), and the specks the
-      // line's check rejects dropped from their words (47 without).
-      {"thinned-lines", 4, 92, 48, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // line's check rejects dropped from their words (47 without). 53
+      // with the tables as committed.
+      {"thinned-lines", 4, 92, 53, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // Two more thinned lines of those faces. The "a" of "mountain" broke
+      // into a rejected bowl, its top and its stem: the bowl and the top
+      // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
+      // as the "a" (33). The "p" of "peace", read "p" while its stem hangs
+      // below the base line, and the pieces of the "e" after it read "W"
+      // joined; a run that takes in a descending letter joins only as one
+      // ("WaL-LY" in place of "pLYaL-LY": its "p" is kept). 37 with the
+      // tables as committed.
+      {"join-lines", 2, 50, 37, {{0, "mountain", false}, {1, "p", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20). The joined "=" of a
@@ -1210,7 +1226,10 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // than the "D" once its serif broke off, which now reads as a small letter
 // by its height (92 without it). The lower loop of the "g" of "evening",
 // broken off below the base line, made a line of its own read "K" after
-// the rest; it is dropped (92).
+// the rest; it is dropped (92). The tables as committed read 103 and send
+// the thinned "s" of "aus", one blob, to the leaf of "&", which rejects it;
+// the tree's near miss (one decision within its margin, reversed) reads it
+// "s" (104).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1218,7 +1237,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 92);
+  EXPECT_GE(read.right, 104);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];

@@ -173,6 +173,63 @@ TEST(SvmTreeTest, CombinedCallPutsTheMarkInFrontOfARejectedAnswer) {
   EXPECT_EQ(std::string(svm.Classification(x, a, b).GetString()), std::string(1, '\xA7'));
 }
 
+// A character the tree rejects is read once more down the other side of one
+// inner node on its path that decided within its margin (a decision value
+// below 1 in magnitude), the nearest first, and the reading is taken only
+// where that side's leaf accepts it and its box holds it. The inner nodes of this tree decide
+// 4 x[i] - 2: 1 and 0 lie surely on their sides, 0.6 and 0.4 near the
+// boundary (0.4 from it), 0.55 and 0.45 nearer (0.2).
+TEST(SvmTreeTest, ARejectedCharacterIsReadDownTheOtherSideOfOneNearDecision) {
+  const int F = CSVM::kFeatures;
+  const int node35 = CSVMClassifier::ShapeIndex("35");  // "8" | "s"
+  const int node38 = CSVMClassifier::ShapeIndex("38");  // "35" | "5"
+  const int node67 = CSVMClassifier::ShapeIndex("67");  // "33" | "gs"
+  auto near = [](double sure, double by) { return sure == 1.0 ? 0.5 + by : 0.5 - by; };
+  struct Case {
+    const char* rejected;         // the leaf the walk reaches and that rejects
+    std::vector<std::pair<int, double>> near;  // inner nodes moved near their boundary, by
+    std::vector<const char*> accepting;        // leaves set to accept
+    bool sBoxRefuses;
+    const char* want;
+  } cases[] = {
+      {"8", {{node35, 0.1}}, {"s"}, false, "s"},
+      {"8", {}, {"s"}, false, ""},                          // the decisions were sure
+      {"8", {{node35, 0.1}}, {}, false, ""},                // the other side's leaf rejects too
+      {"8", {{node35, 0.1}}, {"s"}, true, ""},              // its box refuses the features
+      {"8", {{node35, 0.1}, {node38, 0.05}}, {"s", "5"}, false, "5"},  // the nearer decision first
+      {"8", {{node35, 0.1}, {node38, 0.05}}, {"s"}, false, "s"},       // then the next
+      {"h", {{node67, 0.05}}, {"gs"}, false, "\xA7"},      // the sharp s, which has no box
+  };
+  for (const Case& c : cases) {
+    auto tree = RoutingTree();
+    for (int i = 0; i < CSVMClassifier::kNodes; ++i)
+      if (!CSVMClassifier::Shapes()[i].leaf) {
+        tree->nodes[i].SV[i] = 4.0;
+        tree->nodes[i].constants[0] = 2.0;
+      }
+    // Feature 150 decides no node: every box but that of "s" (27) opens to
+    // its whole range there.
+    const int* tnorm = CFeatures::tnorm();
+    for (int k = 0; k < CSVMClassifier::kBoxes; ++k)
+      if (k != 27 || !c.sBoxRefuses) tree->limits[(2 * k + 1) * F + 150] = tnorm[150];
+    CSVMClassifier svm(tree);
+    CVector x = Toward(c.rejected, false);
+    x.SetA(150, tnorm[150]);
+    for (const char* leaf : c.accepting) {
+      CVector y = Toward(leaf, true);
+      const int at = CSVMClassifier::ShapeIndex(leaf);
+      x.SetA(at, y.GetA(at));
+    }
+    for (const auto& n : c.near) x.SetA(n.first, near(x.GetA(n.first), n.second));
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(Answer(svm, x), std::string("*") + c.rejected);
+    EXPECT_EQ(std::string(svm.NearMiss(x).GetString()), c.want);
+    if (*c.want) {
+      EXPECT_DOUBLE_EQ(svm.Margin(), 0.5);  // the accepting leaf's margin
+    }
+  }
+}
+
 // ------------------------------------------------------------ damaged tables
 
 std::vector<std::string> g_logged;

@@ -74,7 +74,11 @@ inline std::shared_ptr<SVMTrainedTree> FixedTree(const std::string& leaf, bool a
   CVector x = Toward(leaf, accept);
   for (size_t i = 0; i < tree->nodes.size(); ++i) {
     tree->nodes[i].SV.assign(CSVM::kFeatures, 0.0);
-    tree->nodes[i].constants[0] = x.GetA(static_cast<int>(i)) == 1.0 ? -0.5 : 0.5;
+    // The inner nodes decide surely (1.5 from their boundaries), so that no
+    // decision is near enough to be tried the other way; the leaves lie 0.5
+    // from theirs.
+    const double bias = CSVMClassifier::Shapes()[i].leaf ? 0.5 : 1.5;
+    tree->nodes[i].constants[0] = x.GetA(static_cast<int>(i)) == 1.0 ? -bias : bias;
   }
   for (int k = 0; k < CSVMClassifier::kBoxes; ++k)
     for (int f = 0; f < CSVM::kFeatures; ++f) {

@@ -38,6 +38,12 @@ fonts-urw-base35 that training never draws):
   and a dot above the base line (the "r" of "zur" and of "garden"), or
   into halves of a round letter that read more surely as brackets than
   their union as its letter (the "o" of "Coda").
+- data/join-lines: two more thinned lines of those faces (seeds 7802 and
+  7803): a letter broken into two pieces that read as a mark beside the
+  piece that completes it (the "a" of "mountain": its bowl and top read
+  ";"), and a "p" whose descender the union of its pieces with the next
+  letter's would take for a letter that does not hang below the base line
+  ("peace").
 - data/bowl-lines: two thinned oblique lines at 24 points whose one-storey
   "a" broke into a bowl the tree rejects and its stem ("Largo", "Dal",
   "arranged", "Coda"), and whose two-storey "g" lost its lower loop, which
@@ -80,7 +86,7 @@ SETS = {
     "one-lines": [("C059-Bold", 16, 5, "noise"), ("NimbusRoman-Regular", 10, 9, "rotate"),
                   ("C059-Bold", 16, 9, "rotate")],
     "descender-lines": [("C059-Roman", 12, 4, "clean"), ("C059-Bold", 24, 9, "thick"),
-                        ("URWGothic-Book", 8, 0, "clean")],
+                        ("URWGothic-Book", 8, 0, "clean"), ("URWGothic-Book", 10, 2, "clean")],
     "stop-lines": [("C059-Roman", 8, 2, "clean"), ("NimbusSans-Italic", 12, 2, "clean"),
                    ("NimbusSans-Italic", 12, 6, "clean"), ("NimbusSans-Regular", 10, 9, "noise")],
     "foot-lines": [("NimbusRoman-Italic", 12, 4, "clean"), ("NimbusRoman-Italic", 12, 8, "clean")],
@@ -106,14 +112,21 @@ OTHER_SETS = {
     "stem-lines": [("Caladea-Regular", 10, 1)],
     "sign-lines": [("GentiumBasic-Regular", 16, 0), ("GentiumBasic-Regular", 12, 3)],
 }
+# More thinned lines of those faces, drawn the same way with other seeds,
+# eight per face and size; each set picks (seed, face, points, the line's
+# place among that face's and size's).
+MORE_PER_CELL = 8
+MORE_SETS = {
+    "join-lines": [(7802, "CharisSIL-Regular", 10, 2), (7803, "GentiumBasic-Regular", 12, 3)],
+}
 
 
-def other_cells():
-    rng = random.Random(OTHER_SEED)
+def other_cells(seed=OTHER_SEED, per_cell=4):
+    rng = random.Random(seed)
     cells = []
     for name, path in OTHER_FACES:
         for points in OTHER_POINTS:
-            for _ in range(4):
+            for _ in range(per_cell):
                 text = lines.line_text(rng)
                 cells.append((name, points, "thin", text,
                               lines.render(path, round(points * lines.DPI / 72), text, rng, "thin")))
@@ -128,6 +141,9 @@ def main():
                            for face, points, k, variant in wanted]) for name, wanted in SETS.items()]
     wanted_sets += [(name, [([c for c in others if c[0] == face and c[1] == points][k], "thin")
                             for face, points, k in wanted]) for name, wanted in OTHER_SETS.items()]
+    more = {seed: other_cells(seed, MORE_PER_CELL) for wanted in MORE_SETS.values() for seed, _, _, _ in wanted}
+    wanted_sets += [(name, [([c for c in more[seed] if c[0] == face and c[1] == points][k], "thin")
+                            for seed, face, points, k in wanted]) for name, wanted in MORE_SETS.items()]
     # A set drawn from both kinds of lines holds its held-out lines first.
     merged = {}
     for name, wanted in wanted_sets:

@@ -258,9 +258,11 @@ MUSIC_IN_INNER = True
 # others keeps its sides alike whatever a is: weighing the one like each of
 # the others lets the others take its shapes (the sans-serif "l" of node 03
 # goes to the capital "I", and a music font's dynamics, which the leaves
-# then accept, read as words; see README.md). The tables learn with None:
-# every number tried lowered figures the recognition tests hold (README.md).
-INNER_SIDE_BALANCE = None
+# then accept, read as words; see README.md). The tables learn with 0.0,
+# each inner node choosing it or the sides alike (INNER_SIDE_CHOSEN): set
+# on every node, every number tried lowered figures the recognition tests
+# hold (README.md).
+INNER_SIDE_BALANCE = 0.0
 # Whether each inner node chooses its weighting itself (True). The training
 # text faces are dealt, with a seed, into VALIDATION_FOLDS groups; the node
 # learns on all groups but one, once with its two sides alike and once as
@@ -273,7 +275,7 @@ INNER_SIDE_BALANCE = None
 # characters in thousands, no better than chance, keeps the sides alike).
 # Either way the node then learns on every training character. False:
 # every inner node weighs as INNER_SIDE_BALANCE says.
-INNER_SIDE_CHOSEN = False
+INNER_SIDE_CHOSEN = True
 VALIDATION_SEED = 7503
 VALIDATION_FOLDS = 4
 VALIDATION_Z = 2.0
