@@ -322,8 +322,12 @@ Symbol TextSymbolRecognizer::findSymbolsToJoin(size_t start, size_t i, size_t& f
       return r1;
     }
     Symbol c3 = classify(a->rect() + m_output[j1]->rect() + third->rect());
-    if (type(c3) == type(r1) ||
-        (type(c3) == Smallm && surety(c3) > 0.96f && type(r1) == Smalln && type(r2) == Smallu)) {
+    // Where the second join is an i or j, its stem with the dot, the three
+    // pieces stand for one letter only if that letter has the dot too: a
+    // letter without one (n and the i's stem read "m") would lose the i.
+    const bool keepsDot = !isSmallIOrJ(type(r2)) || isSmallIOrJ(type(c3));
+    if (keepsDot && (type(c3) == type(r1) ||
+                     (type(c3) == Smallm && surety(c3) > 0.96f && type(r1) == Smalln && type(r2) == Smallu))) {
       first = i;
       second = s2;
       return c3;

@@ -257,6 +257,30 @@ TEST(TextSymbolJoin, TheDotIsTriedOnAStemWhoseSecondAnswerIsAStroke) {
   }
 }
 
+// An n, an i's stem and its dot: n and the stem read "m", the stem and the
+// dot "i". The three together may read "m" as well (surely or not), but a
+// union that takes in the dot is no letter without one: the n and the i stay.
+TEST(TextSymbolJoin, AnIsStemAndDotAreNotSwallowedIntoALetterWithoutADot) {
+  const Rect n(10, 20, 30, 25), stem(41, 21, 14, 24), dot(45, 8, 6, 6);
+  const Rect nStem(10, 20, 45, 25), i(41, 8, 14, 37), all(10, 8, 45, 37);
+  for (float unionSurety : {0.15f, 0.99f}) {
+    SCOPED_TRACE(testing::Message() << "the three read m at " << unionSurety);
+    TableNet net;
+    net.readings = {{n, {{Smalln, 0.994f}, {Smallu, 0.33f}}},
+                    {stem, {{Digit1, 0.934f}, {Smalll, 0.75f}}},
+                    {dot, {{CharFullStop, 0.901f}}},
+                    {nStem, {{Smallm, 0.998f}}},
+                    {i, {{Smalli, 0.995f}}},
+                    {all, {{Smallm, unionSurety}}}};
+    const Varnok::SymbolList out = joined(net, {n, stem, dot});
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(Smalln, out[0]->type());
+    EXPECT_EQ(n, out[0]->rect());
+    EXPECT_EQ(Smalli, out[1]->type());
+    EXPECT_EQ(i, out[1]->rect());
+  }
+}
+
 TEST(TextLineTest, GuideLinesFollowTheFirstSymbolAndRefuseMisfits) {
   // An "l" from row 10 to 29: ascender 10, mean line 20, base line 30.
   TextSymbolRecognizer::TextLine line(symbol(Rect(0, 10, 4, 20), Smalll, 1.0f));
