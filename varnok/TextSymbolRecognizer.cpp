@@ -33,6 +33,12 @@ bool largerThan4x4(const Symbol& s) { return width(s) > 4 || height(s) > 4; }
 
 bool isMark(SymbolType t) { return oneOf(t, {CharComma, CharApostrophe, CharGrave}); }
 
+// The readings of an i's or j's stem without its dot.
+bool strokeLike(SymbolType t) {
+  return oneOf(t, {Digit1, Smalll, CapitalI, CharVerticalBar, CharBracketRight, CharParenRight, CapitalJ, CharGrave,
+                   CharComma, Smallt, CharBackslash});
+}
+
 bool isSmallIOrJ(SymbolType t) { return t == Smalli || t == Smallj; }
 bool isSmallG(SymbolType t) { return t == Smallg; }
 
@@ -316,8 +322,12 @@ Symbol TextSymbolRecognizer::findSymbolsToJoin(size_t start, size_t i, size_t& f
       return r1;
     }
     Symbol c3 = classify(a->rect() + m_output[j1]->rect() + third->rect());
-    if (type(c3) == type(r1) ||
-        (type(c3) == Smallm && surety(c3) > 0.96f && type(r1) == Smalln && type(r2) == Smallu)) {
+    // Where the second join is an i or j, its stem with the dot, the three
+    // pieces stand for one letter only if that letter has the dot too: a
+    // letter without one (n and the i's stem read "m") would lose the i.
+    const bool keepsDot = !isSmallIOrJ(type(r2)) || isSmallIOrJ(type(c3));
+    if (keepsDot && (type(c3) == type(r1) ||
+                     (type(c3) == Smallm && surety(c3) > 0.96f && type(r1) == Smalln && type(r2) == Smallu))) {
       first = i;
       second = s2;
       return c3;
@@ -384,8 +394,11 @@ Symbol TextSymbolRecognizer::findVerticalPartner(size_t from, size_t i, size_t& 
 Symbol TextSymbolRecognizer::findSymbolToJoinVertical(size_t start, size_t i, size_t& j) {
   const Symbol a = m_output[i];
   const bool unsure = surety(a) < 0.01f;
-  if (unsure || oneOf(type(a), {Digit1, Smalll, CapitalI, CharVerticalBar, CharBracketRight, CharParenRight,
-                                CapitalJ, CharGrave, CharComma, Smallt, CharBackslash})) {
+  // A stem the network reads as another letter (a bold i's stem read "x")
+  // may still give its stroke as the second answer: the dot is tried on it
+  // too, and the union's own reading decides.
+  const bool strokeSecond = a->size() > 1 && strokeLike(a->candidate(1).type);
+  if (unsure || strokeLike(type(a)) || strokeSecond) {
     size_t from = i;
     while (from > start && leftX(m_output[from - 1]) >= leftX(a) - 9) --from;
     if (from == i) from = i + 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "varnok/Environment.h"
@@ -38,6 +39,49 @@ std::vector<float> inkNet() {
   a[NetLayout::layer4(kFullStop, 0)] = 3.0f;
   a[NetLayout::layer4(kSmallL, 0)] = -3.0f;
   return a;
+}
+
+// A character network stand-in: each rectangle of its table gets the
+// table's answers, best first; any other rectangle is read as nothing.
+class TableNet : public AllNet {
+ public:
+  using AllNet::forward;
+  struct Reading {
+    Rect rect;
+    std::vector<std::pair<SymbolType, float>> answers;
+  };
+  std::vector<Reading> readings;
+
+  void forward(const Image&, ComplexSymbolData& candidates) const override {
+    for (const Reading& r : readings) {
+      if (!(r.rect == candidates.rect())) continue;
+      for (unsigned k = 0; k < r.answers.size() && k < candidates.size(); ++k)
+        candidates.update(k, r.answers[k].first, r.answers[k].second);
+      return;
+    }
+  }
+};
+
+// The symbols of `net`'s table at the given rectangles, as the network read them.
+Varnok::SymbolList readAt(const TableNet& net, std::initializer_list<Rect> rects) {
+  auto blank = pageWith(1, 1, {});
+  Varnok::SymbolList out;
+  for (const Rect& r : rects) {
+    auto d = std::make_shared<ComplexSymbolData>(r, 4);
+    net.forward(*blank, *d);
+    out.push_back(d);
+  }
+  return out;
+}
+
+// Joins the parts of `net`'s table at the given rectangles.
+Varnok::SymbolList joined(const TableNet& net, std::initializer_list<Rect> rects) {
+  Varnok::SymbolList out = readAt(net, rects);
+  auto page = pageWith(200, 60, {});
+  VerScanner::Objects none;
+  TextSymbolRecognizer recognizer(page, Rect(0, 0, 200, 60), net, none, out, 4, nullptr);
+  recognizer.joinSplittedSymbols(0);
+  return out;
 }
 
 class TextSymbolTest : public ::testing::Test {
@@ -181,6 +225,60 @@ TEST_F(TextSymbolTest, AStrokeAndTheDotAboveItBecomeAnI) {
   TextSymbolRecognizer again(page, Rect(0, 0, 60, 40), iNet, none, apart, 4, nullptr);
   again.joinSplittedSymbols(0);
   EXPECT_EQ(2u, apart.size());
+}
+
+// A bold i's stem may be read as another letter with its stroke second
+// ("x", then "1"): its dot is still tried on it, and the union's reading
+// decides. A second answer that is no stroke leaves the parts apart.
+TEST(TextSymbolJoin, TheDotIsTriedOnAStemWhoseSecondAnswerIsAStroke) {
+  const Rect stem(20, 12, 6, 16), dot(20, 4, 6, 6), both(20, 4, 6, 24);
+  struct Case {
+    SymbolType second;
+    SymbolType unionReads;
+    size_t parts;  // symbols left
+  };
+  for (const Case& c : {Case{Digit1, Smalli, 1}, Case{Smalll, Smallj, 1}, Case{Smallo, Smalli, 2},
+                        Case{Digit1, Smallx, 2}}) {
+    SCOPED_TRACE(testing::Message() << "second " << int(c.second) << ", union " << int(c.unionReads));
+    TableNet net;
+    net.readings = {{stem, {{Smallx, 0.66f}, {c.second, 0.5f}}},
+                    {dot, {{CharFullStop, 0.97f}}},
+                    {both, {{c.unionReads, 0.9f}}}};
+    const Varnok::SymbolList out = joined(net, {stem, dot});
+    ASSERT_EQ(c.parts, out.size());
+    if (c.parts == 1) {
+      EXPECT_EQ(c.unionReads, out[0]->type());
+      EXPECT_EQ(both, out[0]->rect());
+    } else {  // the dot first (left to right, then top to bottom), the stem as read
+      EXPECT_EQ(dot, out[0]->rect());
+      EXPECT_EQ(Smallx, out[1]->type());
+      EXPECT_EQ(stem, out[1]->rect());
+    }
+  }
+}
+
+// An n, an i's stem and its dot: n and the stem read "m", the stem and the
+// dot "i". The three together may read "m" as well (surely or not), but a
+// union that takes in the dot is no letter without one: the n and the i stay.
+TEST(TextSymbolJoin, AnIsStemAndDotAreNotSwallowedIntoALetterWithoutADot) {
+  const Rect n(10, 20, 30, 25), stem(41, 21, 14, 24), dot(45, 8, 6, 6);
+  const Rect nStem(10, 20, 45, 25), i(41, 8, 14, 37), all(10, 8, 45, 37);
+  for (float unionSurety : {0.15f, 0.99f}) {
+    SCOPED_TRACE(testing::Message() << "the three read m at " << unionSurety);
+    TableNet net;
+    net.readings = {{n, {{Smalln, 0.994f}, {Smallu, 0.33f}}},
+                    {stem, {{Digit1, 0.934f}, {Smalll, 0.75f}}},
+                    {dot, {{CharFullStop, 0.901f}}},
+                    {nStem, {{Smallm, 0.998f}}},
+                    {i, {{Smalli, 0.995f}}},
+                    {all, {{Smallm, unionSurety}}}};
+    const Varnok::SymbolList out = joined(net, {n, stem, dot});
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(Smalln, out[0]->type());
+    EXPECT_EQ(n, out[0]->rect());
+    EXPECT_EQ(Smalli, out[1]->type());
+    EXPECT_EQ(i, out[1]->rect());
+  }
 }
 
 TEST(TextLineTest, GuideLinesFollowTheFirstSymbolAndRefuseMisfits) {
