@@ -14,6 +14,7 @@
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 
