@@ -437,10 +437,9 @@ CString CSVMClassifier::NearMiss(CVector& v) {
   for (int k : near) {
     CString answer = m_root->Walk(x, true, margin, k, nullptr);
     if (answer.IsEmpty() || answer.GetAt(0) == '*') continue;
-    if (answer.GetLength() == 1 ? Reject(v, 0, answer.GetAt(0)) : Reject(v, answer.GetAt(0), answer.GetAt(1))) continue;
+    if (BoxRejects(v, answer)) continue;
     m_margin = margin;
-    if (answer.GetLength() >= 2 && (answer.GetAt(0) == 'g' || answer.GetAt(0) == 'G')) return CString('\xA7', 1);
-    return answer;
+    return Printed(answer);
   }
   return CString();
 }
@@ -449,8 +448,17 @@ CString CSVMClassifier::Classification(CVector& v, double& a, double& b) {
   if (!m_root) return CString(CSVM::REJECTED);
   CString answer = m_root->ClassificationString(v, m_rejection, a, b);
   if (answer.GetLength() > 0 && answer.GetAt(0) == '*') return answer;
-  bool rejected = answer.GetLength() == 1 ? Reject(v, 0, answer.GetAt(0)) : Reject(v, answer.GetAt(0), answer.GetAt(1));
-  if (answer.GetLength() >= 2 && (answer.GetAt(0) == 'g' || answer.GetAt(0) == 'G')) answer = CString('\xA7', 1);
+  const bool rejected = BoxRejects(v, answer);
+  answer = Printed(answer);
   if (rejected) answer = CString(CSVM::REJECTED) + answer;
+  return answer;
+}
+
+bool CSVMClassifier::BoxRejects(CVector& v, const CString& answer) const {
+  return answer.GetLength() == 1 ? Reject(v, 0, answer.GetAt(0)) : Reject(v, answer.GetAt(0), answer.GetAt(1));
+}
+
+CString CSVMClassifier::Printed(const CString& answer) {
+  if (answer.GetLength() >= 2 && (answer.GetAt(0) == 'g' || answer.GetAt(0) == 'G')) return CString('\xA7', 1);
   return answer;
 }

@@ -175,6 +175,13 @@ class CSVMClassifier {
   static int BoxNumber(char prefix, char character);
 
  private:
+  // The box test of a named answer of the tree (one character, or a
+  // prefix and a character).
+  bool BoxRejects(CVector& v, const CString& answer) const;
+  // The answer as the engine prints it: the tree's two-character names of
+  // the sharp s ("g" or "G" first) become the one character.
+  static CString Printed(const CString& answer);
+
   std::shared_ptr<const SVMTrainedTree> m_tree;
   CSVM* m_root;
   bool m_rejection;
