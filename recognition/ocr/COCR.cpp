@@ -118,6 +118,11 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
   if (!accepted) {
     m_parts.clear();
     info.Group = -1;
+    if (info.ByNearMiss) {
+      info.Recognized = CString(COCRInfo::REJECTED);
+      info.ByNearMiss = false;
+    }
+    TakeNearMiss(info);
   }
   size_t n = m_parts.size();
   if (n == 0) {
@@ -178,6 +183,8 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
     }
   }
   m_features.CalculateFeatures(false);
+  info.NearMiss = "";
+  info.ByNearMiss = false;
   // The classification writes the box, the texts, the group and the italic
   // value; the blob's own fields (ink count, umlaut, line) stay.
   const COCRInfo& result = *ClassificationSVM(m_features, r, this, 0);
@@ -219,6 +226,8 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   if (allowSplit && info.IsBad()) {
     if (static_cast<double>(r.Width()) / r.Height() >= 0.5 && r.Width() > 14) {
       CString keep = count == 0 ? info.Alternative : CString();
+      const bool first = count == 0;
+      const CString keepNear = info.NearMiss;
       // A whole blob the tree's leaf rejected but named a small letter,
       // no wider than one and a half times its height: if the cut reads
       // nothing but letters and rejected pieces, or nothing but stems and
@@ -236,6 +245,12 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
       if (keep.GetLength() > 0) info.Alternative = keep;
+      // The whole keeps its own near miss, for the case its cut is not taken
+      // (AddBlob), never the last piece's.
+      if (first) {
+        info.NearMiss = keepNear;
+        info.ByNearMiss = false;
+      }
       if (whole && (CutReadsOneLetter(kept) || (keep.GetAt(0) == 'a' && CutReadsBowlAndStem(kept)))) {
         m_parts.resize(kept);
         info = before;
@@ -250,12 +265,25 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       return score;
     }
     count += 1;
-    if (keepParts) m_parts.push_back(info);
+    if (keepParts) m_parts.push_back(TakeNearMiss(info));
     return 0.0;
   }
   count += 1;
-  if (keepParts) m_parts.push_back(info);
+  if (keepParts) m_parts.push_back(info.IsBad() ? TakeNearMiss(info) : info);
   return score;
+}
+
+COCRInfo& COCR::TakeNearMiss(COCRInfo& info) {
+  // A rejected character of the blob stage is read down the other side of
+  // a near decision of the tree where its leaf accepts it (the reading the
+  // classification kept). It scores as the rejected character it was: the
+  // cut of a blob and its joins weigh it as they weighed the rejection.
+  if (info.IsBad() && !info.NearMiss.IsEmpty()) {
+    info.Recognized = info.NearMiss;
+    info.Group = 1;
+    info.ByNearMiss = true;
+  }
+  return info;
 }
 
 bool COCR::OpenInTheMiddle() const {
@@ -302,7 +330,7 @@ bool COCR::CutReadsBowlAndStem(size_t first) const {
   const COCRInfo& bowl = *piece;
   const COCRInfo& stem = *std::next(piece);
   auto reads = [](const COCRInfo& p, const char* set) {
-    return !p.IsBad() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
+    return !p.IsBad() && !p.IsNearMiss() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
   };
   return reads(bowl, "co") && reads(stem, "tlIi12");
 }
@@ -315,14 +343,15 @@ bool COCR::CutReadsOneLetter(size_t first) const {
   bool strokes = true, stem = false, bracket = false;
   for (auto p = piece; p != m_parts.end() && strokes; ++p) {
     const CString& t = p->Recognized;
-    strokes = !p->IsBad() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
+    strokes = !p->IsBad() && !p->IsNearMiss() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
     if (!strokes) break;
     (t.GetAt(0) == '(' || t.GetAt(0) == ')' ? bracket : stem) = true;
   }
   if (strokes && stem && bracket) return true;
   bool rejected = false, letter = false;
+  // A piece read only by a near miss counts as the rejected piece it was.
   for (; piece != m_parts.end(); ++piece) {
-    if (piece->IsBad()) {
+    if (piece->IsBad() || piece->IsNearMiss()) {
       rejected = true;
       continue;
     }

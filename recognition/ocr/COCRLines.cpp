@@ -184,6 +184,15 @@ void COCR::PostRecognition() {
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
+  // A character the blob stage read only by a near miss of the tree may be
+  // the piece of a broken letter: the joins see it as the rejected piece
+  // it was, and the line's check takes its near miss where it stays alone.
+  for (COCRInfo& c : m_characters)
+    if (c.IsNearMiss()) {
+      c.Recognized = CString(COCRInfo::REJECTED);
+      c.Group = -1;
+      c.ByNearMiss = false;
+    }
   MergeInLines();
   // The heights the lines learned while the characters were placed count
   // the pieces of broken letters (the arm of an "r", the ball of a "c"),
@@ -669,6 +678,19 @@ void COCR::MergeInLines() {
                !line->IsBigLetter(n) && gap <= c.Rect.Width()) {
       tryMerge = true;
     }
+    // A rejected character that a near miss of the tree reads may be a
+    // letter of its own beside a letter the tree read outright ("l" and "o"
+    // read "b" together): it joins that letter only where the union reads
+    // more surely than the letter alone.
+    if (tryMerge && c.IsBad() && !c.NearMiss.IsEmpty() && n.IsPositive()) {
+      CRect u = c.Rect;
+      u |= n.Rect;
+      COCRInfo merged, single;
+      double mu = 0.0, own = 0.0;
+      RecognizeAgain(u, merged, mu);
+      RecognizeAgain(n.Rect, single, own);
+      if (!(mu > own)) tryMerge = false;
+    }
     if (tryMerge) {
       const COCRInfo alone = c;
       if (MergeParts(c, n) > 0) {
@@ -765,6 +787,15 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Group = 1;
     return;
   }
+  // A rejected character that no join took, read by the tree with one near
+  // decision reversed where a leaf accepts it, is that reading (and is
+  // checked as any character below); one that hangs below the base line
+  // while the tree named it a descending letter stays that letter's.
+  if (c.IsBad() && !c.NearMiss.IsEmpty() && !(line.IsUnderLine(c) && DescendingLetter(c.Alternative) != 0)) {
+    c.Recognized = c.NearMiss;
+    c.Alternative = "";
+    c.Group = 1;
+  }
   if (c.IsBad()) {
     int w = r.Width();
     if (w <= 0.55 * line.avgCharWidth)
@@ -777,12 +808,6 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
       c.Group = 1;
     } else if (line.IsUnderLine(c)) {
       c.Recognized = "$";
-    } else if (!c.NearMiss.IsEmpty()) {
-      // Of a letter's width, standing on the base line: the tree's reading
-      // with one near decision reversed, where a leaf accepts it.
-      c.Recognized = c.NearMiss;
-      c.Alternative = "";
-      c.Group = 1;
     } else if (line.IsBigLetter(c)) {
       c.Recognized = "^";
     } else {
