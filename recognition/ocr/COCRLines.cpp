@@ -180,10 +180,6 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 }  // namespace
 
 void COCR::PostRecognition() {
-  SplitInLines();
-  KeepDescendersWhole();
-  DropLoopsBelowTheirLetters();
-  RemoveEmptyLines();
   // A character the blob stage read only by a near miss of the tree may be
   // the piece of a broken letter: the joins see it as the rejected piece
   // it was, and the line's check takes its near miss where it stays alone.
@@ -193,6 +189,10 @@ void COCR::PostRecognition() {
       c.Group = -1;
       c.ByNearMiss = false;
     }
+  SplitInLines();
+  KeepDescendersWhole();
+  DropLoopsBelowTheirLetters();
+  RemoveEmptyLines();
   MergeInLines();
   // The heights the lines learned while the characters were placed count
   // the pieces of broken letters (the arm of an "r", the ball of a "c"),
