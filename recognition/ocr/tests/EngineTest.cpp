@@ -491,6 +491,33 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
   }
 }
 
+// A rejected character that no join took is read as the tree's near miss
+// (one near decision reversed, its leaf accepting it), whatever its width:
+// a narrow stem, a letter, a wide one; a character the blob stage read so
+// stays its reading. One hanging below the base line that the tree named a
+// descending letter stays that letter, and one with no near miss the mark.
+TEST(EngineLinesTest, ARejectedCharacterNoJoinTookIsItsNearMiss) {
+  struct Case {
+    const char* near;
+    int top, width, group;
+    const char* name;
+    const char* kept;
+  } cases[] = {{"i", 110, 8, -1, "", "Hei "},    {"n", 110, 18, -1, "", "Hen "}, {"m", 110, 40, -1, "", "Hem "},
+               {"n", 110, 18, 1, "", "Hen "},    {"n", 118, 18, -1, "_A", "Heg "}, {"", 110, 18, -1, "", "He@ "},
+               {"", 110, 8, -1, "", "He~ "}};
+  for (const Case& c : cases) {
+    COCR engine;
+    COCRInfo x = Char(c.group > 0 ? c.near : "*", 48, c.top, c.width, 20, c.group);
+    x.NearMiss = c.near;
+    x.ByNearMiss = c.group > 0;
+    x.Alternative = c.name;
+    engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), x};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.near << c.width;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.near << c.width;
+  }
+}
+
 // A comma's tail reaches below the base line: a speck of a full stop's
 // size read "," whose foot stands on the base line is the full stop; one
 // reaching below it, or a stroke too tall for a stop, stays a comma.
@@ -1010,9 +1037,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
 // the "g" of "Hughes", rejected and named "A" by the tree, which the line
 // stage reads as the "g" it is by its descender, one more (216; 215 with
-// the mark "$" in its place).
+// the mark "$" in its place). The "r" of "espressivo" and the Gothic "h" of
+// "with", which the tree rejects and reads down the other side of a near
+// decision, two more (218).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 216;  // 98.18 %
+  const int kRecordedCharacters = 220, kRecordedRight = 218;  // 99.09 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -1080,8 +1109,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // speck that the line's check rejects is dropped from its word as the
       // rejected specks are (92). The slanted "l" of "Flute", "slowly" and
       // "silent", which the tree rejects while naming it "L", is read "l"
-      // where it is too narrow for the foot of an "L" (95).
-      {"half-lines", 4, 101, 95, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, "Flute", false}, {2, "silent Pre", false}, {3, "spring", false}}, false},
+      // where it is too narrow for the foot of an "L" (95). The slanted "l"
+      // of "slowly" and "Prelude" that the tree rejects otherwise, read by
+      // its near miss, where its union with the letter beside it reads no
+      // surer than that letter alone ("sbwly", "Pre%de"; 99).
+      {"half-lines", 4, 101, 99, {{0, "animato Piano Harp", true}, {1, "queen", false}, {2, "Flute", false}, {2, "silent Pre", false}, {3, "spring", false}}, false},
       // Thickened bold sans-serif lines and a clean oblique one: the tree
       // reads the "r" as an apostrophe ("p'aise sta'", "de'") and the
       // strokes of a Roman number as "l" or "/" ("lll.", "//."): 71 of 87
@@ -1106,8 +1138,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
       // and read by its descender (76 of the four lines, 74 cut). With the
       // tables as committed (eleven nodes weighing every character alike)
-      // 77; 78 with a rejected letter read by the tree's near miss.
-      {"descender-lines", 4, 79, 78, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
+      // 77; 78 with a rejected letter read by the tree's near miss; 79 with
+      // the Gothic "h" of "brother" ("brot^er") read so too.
+      {"descender-lines", 4, 79, 79, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1116,7 +1149,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // ("raLL. VioLa 8 Liebe", "Lemo Leise": 39 of 46 right; 43 with the
       // "L" too narrow for its foot read "l"); the capitals of "Liebe" and
       // "Lento" stay.
-      {"foot-lines", 2, 46, 43, {{0, "rall. Viola 8 Liebe", true}, {1, "Music Lemo leise", false}}, false},
+      {"foot-lines", 2, 46, 46, {{0, "rall. Viola 8 Liebe", true}, {1, "aus Tutti animato Music Lento leise", true}}, false},
       // Thinned lines in serif faces that neither training nor the held-out
       // lines draw, whose letters broke into three pieces ("a" of "Wald": a
       // rejected bowl, a dot and a stem; "W31d" while only the bowl's own
@@ -1148,14 +1181,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // The ":" of a thinned Gentium Basic line comes as two specks one above
       // the other, which the word stage dropped as a word of no letter
       // ("eine."); joined, they read as the sign (35 of 47, 34 apart).
-      {"sign-lines", 4, 47, 35, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
+      // The rejected "y" of "day", read by the tree's near miss (39).
+      {"sign-lines", 4, 47, 39, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
       // from the rest of the letter ("anonyinous Theine"): 56 of 64 right.
       // A plain stroke of the small letters' height against a letter joins
-      // it where their union reads clearly as one small letter (62).
-      {"stem-lines", 2, 64, 62, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
+      // it where their union reads clearly as one small letter (62). The
+      // rejected "g" of "gently", read by the tree's near miss (63).
+      {"stem-lines", 2, 64, 63, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
