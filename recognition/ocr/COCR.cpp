@@ -118,11 +118,6 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
   if (!accepted) {
     m_parts.clear();
     info.Group = -1;
-    if (info.ByNearMiss) {
-      info.Recognized = CString(COCRInfo::REJECTED);
-      info.ByNearMiss = false;
-    }
-    TakeNearMiss(info);
   }
   size_t n = m_parts.size();
   if (n == 0) {
@@ -183,8 +178,6 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
     }
   }
   m_features.CalculateFeatures(false);
-  info.NearMiss = "";
-  info.ByNearMiss = false;
   // The classification writes the box, the texts, the group and the italic
   // value; the blob's own fields (ink count, umlaut, line) stay.
   const COCRInfo& result = *ClassificationSVM(m_features, r, this, 0);
@@ -245,12 +238,10 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
       if (keep.GetLength() > 0) info.Alternative = keep;
-      // The whole keeps its own near miss, for the case its cut is not taken
-      // (AddBlob), never the last piece's.
-      if (first) {
-        info.NearMiss = keepNear;
-        info.ByNearMiss = false;
-      }
+      // The cut wrote each piece's reading over the whole's; where the cut
+      // is not taken (AddBlob), the whole is read by its own near miss, not
+      // by its last piece's.
+      if (first) info.NearMiss = keepNear;
       if (whole && (CutReadsOneLetter(kept) || (keep.GetAt(0) == 'a' && CutReadsBowlAndStem(kept)))) {
         m_parts.resize(kept);
         info = before;
@@ -265,25 +256,12 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       return score;
     }
     count += 1;
-    if (keepParts) m_parts.push_back(TakeNearMiss(info));
+    if (keepParts) m_parts.push_back(info);
     return 0.0;
   }
   count += 1;
-  if (keepParts) m_parts.push_back(info.IsBad() ? TakeNearMiss(info) : info);
+  if (keepParts) m_parts.push_back(info);
   return score;
-}
-
-COCRInfo& COCR::TakeNearMiss(COCRInfo& info) {
-  // A rejected character of the blob stage is read down the other side of
-  // a near decision of the tree where its leaf accepts it (the reading the
-  // classification kept). It scores as the rejected character it was: the
-  // cut of a blob and its joins weigh it as they weighed the rejection.
-  if (info.IsBad() && !info.NearMiss.IsEmpty()) {
-    info.Recognized = info.NearMiss;
-    info.Group = 1;
-    info.ByNearMiss = true;
-  }
-  return info;
 }
 
 bool COCR::OpenInTheMiddle() const {
@@ -330,7 +308,7 @@ bool COCR::CutReadsBowlAndStem(size_t first) const {
   const COCRInfo& bowl = *piece;
   const COCRInfo& stem = *std::next(piece);
   auto reads = [](const COCRInfo& p, const char* set) {
-    return !p.IsBad() && !p.IsNearMiss() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
+    return !p.IsBad() && p.Recognized.GetLength() == 1 && std::strchr(set, p.Recognized.GetAt(0)) != nullptr;
   };
   return reads(bowl, "co") && reads(stem, "tlIi12");
 }
@@ -343,15 +321,14 @@ bool COCR::CutReadsOneLetter(size_t first) const {
   bool strokes = true, stem = false, bracket = false;
   for (auto p = piece; p != m_parts.end() && strokes; ++p) {
     const CString& t = p->Recognized;
-    strokes = !p->IsBad() && !p->IsNearMiss() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
+    strokes = !p->IsBad() && t.GetLength() == 1 && std::strchr("lLIi1()", t.GetAt(0)) != nullptr;
     if (!strokes) break;
     (t.GetAt(0) == '(' || t.GetAt(0) == ')' ? bracket : stem) = true;
   }
   if (strokes && stem && bracket) return true;
   bool rejected = false, letter = false;
-  // A piece read only by a near miss counts as the rejected piece it was.
   for (; piece != m_parts.end(); ++piece) {
-    if (piece->IsBad() || piece->IsNearMiss()) {
+    if (piece->IsBad()) {
       rejected = true;
       continue;
     }

@@ -106,9 +106,6 @@ class COCR : public CLinearClassification {
 
  private:
   void AddBlob(bool accepted, COCRInfo& info);
-  // A rejected info with a near miss takes it (Group 1, ByNearMiss); any
-  // other is left as it is. Returns info.
-  static COCRInfo& TakeNearMiss(COCRInfo& info);
   // True when the pieces from m_parts[first] on hold at least one rejected
   // piece and one letter and nothing accepted that is not a letter, or
   // read as nothing but stems ("lLIi1") and at least one of each stem and

@@ -23,10 +23,6 @@ class COCRInfo {
   bool IsPositive() const { return Group > 0; }
   bool IsSplit() const { return Group == 2; }
   bool IsCorrected() const { return Group == 3; }
-  // Read only by the tree's near miss: accepted, but a weaker reading than
-  // one the tree accepted outright (the piece of a broken letter may be
-  // read so).
-  bool IsNearMiss() const { return Group > 0 && ByNearMiss; }
 
   // Compares Group, Line, countBlack, the box and Recognized.
   bool operator==(const COCRInfo& o) const;
@@ -52,8 +48,6 @@ class COCRInfo {
   // A rejected character's reading with one near decision of the tree
   // reversed (CSVMClassifier::NearMiss); empty when there is none.
   CString NearMiss;
-  // Recognized is NearMiss, taken by the blob stage for the rejection.
-  bool ByNearMiss = false;
   int Group;
   int Line;
   int sLine;

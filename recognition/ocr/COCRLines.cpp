@@ -180,15 +180,6 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 }  // namespace
 
 void COCR::PostRecognition() {
-  // A character the blob stage read only by a near miss of the tree may be
-  // the piece of a broken letter: the joins see it as the rejected piece
-  // it was, and the line's check takes its near miss where it stays alone.
-  for (COCRInfo& c : m_characters)
-    if (c.IsNearMiss()) {
-      c.Recognized = CString(COCRInfo::REJECTED);
-      c.Group = -1;
-      c.ByNearMiss = false;
-    }
   SplitInLines();
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();

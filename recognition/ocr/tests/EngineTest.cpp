@@ -493,23 +493,21 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
 
 // A rejected character that no join took is read as the tree's near miss
 // (one near decision reversed, its leaf accepting it), whatever its width:
-// a narrow stem, a letter, a wide one; a character the blob stage read so
-// stays its reading. One hanging below the base line that the tree named a
-// descending letter stays that letter, and one with no near miss the mark.
+// a narrow stem, a letter, a wide one. One hanging below the base line that
+// the tree named a descending letter stays that letter, and one with no
+// near miss the mark of its width.
 TEST(EngineLinesTest, ARejectedCharacterNoJoinTookIsItsNearMiss) {
   struct Case {
     const char* near;
-    int top, width, group;
+    int top, width;
     const char* name;
     const char* kept;
-  } cases[] = {{"i", 110, 8, -1, "", "Hei "},    {"n", 110, 18, -1, "", "Hen "}, {"m", 110, 40, -1, "", "Hem "},
-               {"n", 110, 18, 1, "", "Hen "},    {"n", 118, 18, -1, "_A", "Heg "}, {"", 110, 18, -1, "", "He@ "},
-               {"", 110, 8, -1, "", "He~ "}};
+  } cases[] = {{"i", 110, 8, "", "Hei "},     {"n", 110, 18, "", "Hen "}, {"m", 110, 40, "", "Hem "},
+               {"n", 118, 18, "_A", "Heg "}, {"", 110, 18, "", "He@ "},  {"", 110, 8, "", "He~ "}};
   for (const Case& c : cases) {
     COCR engine;
-    COCRInfo x = Char(c.group > 0 ? c.near : "*", 48, c.top, c.width, 20, c.group);
+    COCRInfo x = Char("*", 48, c.top, c.width, 20, -1);
     x.NearMiss = c.near;
-    x.ByNearMiss = c.group > 0;
     x.Alternative = c.name;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), x};
     engine.PostRecognition();
