@@ -781,8 +781,12 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   // A rejected character that no join took, read by the tree with one near
   // decision reversed where a leaf accepts it, is that reading (and is
   // checked as any character below); one that hangs below the base line
-  // while the tree named it a descending letter stays that letter's.
-  if (c.IsBad() && !c.NearMiss.IsEmpty() && !(line.IsUnderLine(c) && DescendingLetter(c.Alternative) != 0)) {
+  // while the tree named it a descending letter stays that letter's. One at
+  // least one and a half times as wide as the line's mean character and
+  // wider than it is tall holds more than one letter (letters that touch)
+  // or is no text (the grid of a chord diagram): it keeps its mark.
+  const bool wide = r.Width() >= 1.5 * line.avgCharWidth && r.Width() > h;
+  if (c.IsBad() && !c.NearMiss.IsEmpty() && !wide && !(line.IsUnderLine(c) && DescendingLetter(c.Alternative) != 0)) {
     c.Recognized = c.NearMiss;
     c.Alternative = "";
     c.Group = 1;

@@ -492,21 +492,24 @@ TEST(EngineLinesTest, ARejectedCharacterBelowTheBaseIsTheDescendingLetterTheTree
 }
 
 // A rejected character that no join took is read as the tree's near miss
-// (one near decision reversed, its leaf accepting it), whatever its width:
-// a narrow stem, a letter, a wide one. One hanging below the base line that
-// the tree named a descending letter stays that letter, and one with no
-// near miss the mark of its width.
+// (one near decision reversed, its leaf accepting it): a narrow stem, a
+// letter, one taller than wide however wide beside the line's narrow
+// pieces. One hanging below the base line that the tree named a descending
+// letter stays that letter, one with no near miss the mark of its width,
+// and so does one as wide as two letters and wider than tall (letters that
+// touch, a chord diagram's grid).
 TEST(EngineLinesTest, ARejectedCharacterNoJoinTookIsItsNearMiss) {
   struct Case {
     const char* near;
-    int top, width;
+    int top, width, height;
     const char* name;
     const char* kept;
-  } cases[] = {{"i", 110, 8, "", "Hei "},     {"n", 110, 18, "", "Hen "}, {"m", 110, 40, "", "Hem "},
-               {"n", 118, 18, "_A", "Heg "}, {"", 110, 18, "", "He@ "},  {"", 110, 8, "", "He~ "}};
+  } cases[] = {{"i", 110, 8, 20, "", "Hei "},      {"n", 110, 18, 20, "", "Hen "}, {"h", 94, 34, 36, "", "Heh "},
+               {"m", 110, 40, 20, "", "He* "},     {"n", 118, 18, 20, "_A", "Heg "}, {"", 110, 18, 20, "", "He@ "},
+               {"", 110, 8, 20, "", "He~ "}};
   for (const Case& c : cases) {
     COCR engine;
-    COCRInfo x = Char("*", 48, c.top, c.width, 20, -1);
+    COCRInfo x = Char("*", 48, c.top, c.width, c.height, -1);
     x.NearMiss = c.near;
     x.Alternative = c.name;
     engine.Characters() = {Char("H", 10, 100, 20, 30), Char("e", 30, 110, 18, 20), x};
