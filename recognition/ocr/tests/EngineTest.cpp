@@ -1038,9 +1038,9 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
 // the "g" of "Hughes", rejected and named "A" by the tree, which the line
 // stage reads as the "g" it is by its descender, one more (216; 215 with
-// the mark "$" in its place). The "r" of "espressivo" and the Gothic "h" of
-// "with", which the tree rejects and reads down the other side of a near
-// decision, two more (218).
+// the mark "$" in its place). The "p" of "espressivo" and the Gothic "h" of
+// "with", which the tree rejects, read by its near miss (the "p" had been
+// merged with the "r" after it, "espessivo"), two more (218).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
   const int kRecordedCharacters = 220, kRecordedRight = 218;  // 99.09 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
