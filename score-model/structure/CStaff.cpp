@@ -662,9 +662,9 @@ void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves) {
   // A note drawn on the staff above or below takes its clef and accidentals
   // there through its event's visiting event, which files never hold.
   if (notesOnOtherStaves) MakeVisitingEvents();
-  // With the clef recalculation on, the clefs' set-up sets up every
-  // measure's events again right after: the key signatures' own pass over
-  // the events would only be overwritten.
+  // The key signatures are chained first; the one walk after it gives every
+  // measure's events their clefs and accidentals (with the clefs in force,
+  // when their recalculation is on) and their dynamics.
   LinkKeySignatures();
   SetupClefsAndDynamicsInOneWalk();
   UpdateNameChunk(nullptr);
