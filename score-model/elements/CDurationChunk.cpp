@@ -36,16 +36,16 @@ CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION
     : CChunk(type, id),
       m_pVerticalEvent(nullptr),
       m_nDuration(duration),
+      m_nDrawPriority(0),
+      m_cFermata(0),
+      m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))),
       m_pBeam(nullptr),
       m_nHookSide(1),
       m_nVoice(-1),
       m_nPermanentVoice(-1),
       m_nLentTime(0),
       m_nDots(dots),
-      m_nShift(0),
-      m_nDrawPriority(0),
-      m_cFermata(0),
-      m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))) {}
+      m_nShift(0) {}
 
 CDurationChunk::~CDurationChunk() {
   SetCorrespondingMidiFermata(nullptr);
@@ -54,7 +54,7 @@ CDurationChunk::~CDurationChunk() {
   // A chunk destroyed while its event still holds it leaves the slot, so
   // that the event keeps no pointer to it.
   if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) m_pVerticalEvent->RemoveStem(this);
-  while (!m_Tuplets.empty()) DeassociateTuplet(m_Tuplets.front());
+  while (GetTupletCount() > 0) DeassociateTuplet(m_pRare->tuplets.front());
   SetFermataDirect(0);
   if (m_pBeamChunk != nullptr) m_pBeamChunk->UnassociateStem(this);
   if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);
@@ -64,7 +64,7 @@ void CDurationChunk::ReleaseForDisposal() {
   m_pVerticalEvent = nullptr;
   m_pBeam = nullptr;
   m_pBeamChunk = nullptr;
-  m_Tuplets.clear();
+  if (m_pRare != nullptr) m_pRare->tuplets.clear();
 }
 
 bool CDurationChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {
@@ -257,27 +257,35 @@ void CDurationChunk::GetLeftRightBeams(int& left, int& right, bool flag) const {
   if (next != nullptr) right = r;
 }
 
+CDurationChunk::RareParts& CDurationChunk::Rare() {
+  if (m_pRare == nullptr) m_pRare = std::make_unique<RareParts>();
+  return *m_pRare;
+}
+
 void CDurationChunk::AssociateTuplet(CTupletChunkData* tuplet) {
   if (tuplet == nullptr) return;
-  m_Tuplets.push_back(tuplet);
+  Rare().tuplets.push_back(tuplet);
   tuplet->AssociateStem(this);
 }
 
 void CDurationChunk::DeassociateTuplet(CTupletChunkData* tuplet) {
-  auto it = std::find(m_Tuplets.begin(), m_Tuplets.end(), tuplet);
-  if (it == m_Tuplets.end()) return;
-  m_Tuplets.erase(it);
+  if (m_pRare == nullptr) return;
+  std::list<CTupletChunkData*>& tuplets = m_pRare->tuplets;
+  auto it = std::find(tuplets.begin(), tuplets.end(), tuplet);
+  if (it == tuplets.end()) return;
+  tuplets.erase(it);
   tuplet->DeassociateStem(this);
 }
 
 CTupletChunkData* CDurationChunk::GetTuplet(int index) const {
-  if (index < 0 || index >= static_cast<int>(m_Tuplets.size())) return nullptr;
-  return *std::next(m_Tuplets.begin(), index);
+  if (index < 0 || index >= GetTupletCount()) return nullptr;
+  return *std::next(m_pRare->tuplets.begin(), index);
 }
 
 std::vector<CTupletRatio> CDurationChunk::GetTupletRatios() const {
   std::vector<CTupletRatio> ratios;
-  for (const CTupletChunkData* tuplet : m_Tuplets)
+  if (m_pRare == nullptr) return ratios;
+  for (const CTupletChunkData* tuplet : m_pRare->tuplets)
     ratios.push_back(CTupletRatio{tuplet->GetActual(), tuplet->GetNormal()});
   return ratios;
 }
@@ -418,9 +426,9 @@ void CDurationChunk::ChangeVoice(CScoreOperator* op, int voice) {
 // Articulation groups.
 
 void CDurationChunk::SetCorrespondingMidiFermata(CMidiSyncObject* group) {
-  if (group == m_pMidiFermata) return;
-  CMidiSyncObject* old = m_pMidiFermata;
-  m_pMidiFermata = group;
+  if (group == (m_pRare != nullptr ? m_pRare->midiFermata : nullptr)) return;
+  CMidiSyncObject* old = Rare().midiFermata;
+  m_pRare->midiFermata = group;
   delete old;
 }
 
@@ -434,40 +442,50 @@ void CDurationChunk::RecalcMidiVelocityAsMod() {
 }
 
 void CDurationChunk::RemoveMidiVelocityAsMod() {
-  if (m_pMidiVelocityAsMod == nullptr) return;
-  if (auto* group = dynamic_cast<IMidiNoteGroupTwin*>(m_pMidiVelocityAsMod)) group->MarkAllForRecalculation();
+  if (m_pRare == nullptr || m_pRare->midiVelocityAsMod == nullptr) return;
+  if (auto* group = dynamic_cast<IMidiNoteGroupTwin*>(m_pRare->midiVelocityAsMod)) group->MarkAllForRecalculation();
   SetCorrespondingMidiVelocityAsMod(nullptr);
 }
 
 void CDurationChunk::SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group) {
-  if (group == m_pMidiVelocityAsMod) return;
-  CMidiSyncObject* old = m_pMidiVelocityAsMod;
-  m_pMidiVelocityAsMod = group;
+  if (group == (m_pRare != nullptr ? m_pRare->midiVelocityAsMod : nullptr)) return;
+  CMidiSyncObject* old = Rare().midiVelocityAsMod;
+  m_pRare->midiVelocityAsMod = group;
   delete old;
 }
 
+const std::list<IArticulationGroup*>& CDurationChunk::GetArticulationGroups() const {
+  static const std::list<IArticulationGroup*> none;
+  return m_pRare != nullptr ? m_pRare->articulationGroups : none;
+}
+
 void CDurationChunk::AddArticulationGroup(IArticulationGroup* group) {
-  if (group == nullptr ||
-      std::find(m_ArticulationGroups.begin(), m_ArticulationGroups.end(), group) != m_ArticulationGroups.end())
-    return;
-  m_ArticulationGroups.push_back(group);
+  if (group == nullptr) return;
+  std::list<IArticulationGroup*>& groups = Rare().articulationGroups;
+  if (std::find(groups.begin(), groups.end(), group) != groups.end()) return;
+  groups.push_back(group);
   group->SetCorrespondingScoreStem(this);
 }
 
-void CDurationChunk::RemoveArticulationGroup(IArticulationGroup* group) { m_ArticulationGroups.remove(group); }
+void CDurationChunk::RemoveArticulationGroup(IArticulationGroup* group) {
+  if (m_pRare != nullptr) m_pRare->articulationGroups.remove(group);
+}
 
 void CDurationChunk::RemoveAllArticulationGroups() {
-  while (!m_ArticulationGroups.empty()) {
-    IArticulationGroup* group = m_ArticulationGroups.front();
-    m_ArticulationGroups.pop_front();
+  if (m_pRare == nullptr) return;
+  std::list<IArticulationGroup*>& groups = m_pRare->articulationGroups;
+  while (!groups.empty()) {
+    IArticulationGroup* group = groups.front();
+    groups.pop_front();
     delete group;
   }
 }
 
 void CDurationChunk::ReassociateArticulationGroups() {
-  const std::vector<IArticulationGroup*> groups(m_ArticulationGroups.begin(), m_ArticulationGroups.end());
+  if (m_pRare == nullptr) return;
+  const std::vector<IArticulationGroup*> groups(m_pRare->articulationGroups.begin(), m_pRare->articulationGroups.end());
   for (IArticulationGroup* group : groups) group->SetCorrespondingScoreStem(this);
-  if (auto* fermata = dynamic_cast<IMidiNoteGroupTwin*>(m_pMidiFermata)) fermata->Reassociate();
+  if (auto* fermata = dynamic_cast<IMidiNoteGroupTwin*>(m_pRare->midiFermata)) fermata->Reassociate();
 }
 
 void CDurationChunk::RecalculateArticulationGroups() {
@@ -496,14 +514,16 @@ void MoveTupletMarker(CTupletChunkData* tuplet, const CVerticalEventChunk* event
 
 void CDurationChunk::MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
   if (m_pVerticalEvent == nullptr) return;
-  const std::vector<CTupletChunkData*> tuplets(m_Tuplets.begin(), m_Tuplets.end());
+  if (m_pRare == nullptr) return;
+  const std::vector<CTupletChunkData*> tuplets(m_pRare->tuplets.begin(), m_pRare->tuplets.end());
   for (CTupletChunkData* tuplet : tuplets)
     MoveTupletMarker(tuplet, m_pVerticalEvent, GetParentMeasure(), op, pos, anyMeasure, force, true);
 }
 
 void CDurationChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
   if (m_pVerticalEvent == nullptr) return;
-  const std::vector<CTupletChunkData*> tuplets(m_Tuplets.begin(), m_Tuplets.end());
+  if (m_pRare == nullptr) return;
+  const std::vector<CTupletChunkData*> tuplets(m_pRare->tuplets.begin(), m_pRare->tuplets.end());
   for (CTupletChunkData* tuplet : tuplets)
     MoveTupletMarker(tuplet, m_pVerticalEvent, GetParentMeasure(), op, pos, anyMeasure, force, false);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 
 #include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/elements/CChunk.h"
@@ -270,7 +271,7 @@ class CDurationChunk : public CChunk {
   void AssociateTuplet(CTupletChunkData* tuplet);
   void DeassociateTuplet(CTupletChunkData* tuplet);
   CTupletChunkData* GetTuplet(int index) const;
-  int GetTupletCount() const { return static_cast<int>(m_Tuplets.size()); }
+  int GetTupletCount() const { return m_pRare != nullptr ? static_cast<int>(m_pRare->tuplets.size()) : 0; }
 
   // The MIDI groups that render the stem's articulations; the stem owns
   // them. Adding gives the group this stem; removing only takes it out of
@@ -278,7 +279,7 @@ class CDurationChunk : public CChunk {
   void AddArticulationGroup(IArticulationGroup* group);
   void RemoveArticulationGroup(IArticulationGroup* group);
   void RemoveAllArticulationGroups();
-  const std::list<IArticulationGroup*>& GetArticulationGroups() const { return m_ArticulationGroups; }
+  const std::list<IArticulationGroup*>& GetArticulationGroups() const;
   // The chunk's notes changed: every articulation group is given the chunk
   // again (and takes its notes anew), as is the fermata's group. Stems also
   // hand their two-note tremolo its notes again.
@@ -292,12 +293,12 @@ class CDurationChunk : public CChunk {
   // deleted). The MIDI side tells a group its chunk.
   template <class TGroup = CMidiFermata>
   TGroup* GetCorrespondingMidiFermata() const {
-    return dynamic_cast<TGroup*>(m_pMidiFermata);
+    return m_pRare != nullptr ? dynamic_cast<TGroup*>(m_pRare->midiFermata) : nullptr;
   }
   void SetCorrespondingMidiFermata(CMidiSyncObject* group);
   template <class TGroup = CMidiVelocityAsMod>
   TGroup* GetCorrespondingMidiVelocityAsMod() const {
-    return dynamic_cast<TGroup*>(m_pMidiVelocityAsMod);
+    return m_pRare != nullptr ? dynamic_cast<TGroup*>(m_pRare->midiVelocityAsMod) : nullptr;
   }
   void SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group);
   // Repeats the velocity as modulation while the hidden setting 1825 is on:
@@ -314,6 +315,10 @@ class CDurationChunk : public CChunk {
 
   CVerticalEventChunk* m_pVerticalEvent;
   QVF_DURATION m_nDuration;
+  // The bytes beside the note value, where they leave no gap.
+  BYTE m_nDrawPriority;
+  char m_cFermata;
+  BYTE m_nFermataValue;
   CBeamChunkData* m_pBeam;
   CBeamChunk* m_pBeamChunk = nullptr;  // not owned
   int m_nHookSide;
@@ -322,12 +327,21 @@ class CDurationChunk : public CChunk {
   unsigned int m_nLentTime;
   int m_nDots;
   int m_nShift;  // horizontal offset in the event, set by the event's layout; not saved
-  BYTE m_nDrawPriority;
-  std::list<CTupletChunkData*> m_Tuplets;  // not owned
-  std::list<IArticulationGroup*> m_ArticulationGroups;  // owned
-  CMidiSyncObject* m_pMidiFermata = nullptr;        // owned
-  CMidiSyncObject* m_pMidiVelocityAsMod = nullptr;  // owned
-  char m_cFermata;
-  BYTE m_nFermataValue;
+
+ private:
+  // What few chunks have: tuplets, articulation groups and the MIDI groups
+  // of a fermata and of the velocity as modulation. A large score's stems
+  // nearly all have none of them; made on first use, they keep 56 bytes off
+  // every chunk (a stem then takes the allocator's next smaller size).
+  struct RareParts {
+    std::list<CTupletChunkData*> tuplets;  // not owned
+    std::list<IArticulationGroup*> articulationGroups;  // owned
+    CMidiSyncObject* midiFermata = nullptr;        // owned
+    CMidiSyncObject* midiVelocityAsMod = nullptr;  // owned
+  };
+  RareParts& Rare();
+  std::unique_ptr<RareParts> m_pRare;
+
+ protected:
   CRecogRect m_RecogRect;
 };

@@ -40,22 +40,28 @@ CNoteChunk::CNoteChunk(unsigned int id, int pitch, QVF_ACCIDENTAL accidental)
       m_nMusicAccidental(0),
       m_nNotehead(0),
       m_pTieIn(nullptr),
-      m_pTieOut(nullptr),
-      m_pGlissIn(nullptr),
-      m_pGlissOut(nullptr) {}
+      m_pTieOut(nullptr) {}
 
 CNoteChunk::~CNoteChunk() {
   if (m_pTieIn != nullptr) m_pTieIn->DeassociateDirect(this);
   if (m_pTieOut != nullptr) m_pTieOut->DeassociateDirect(this);
-  if (m_pGlissIn != nullptr) m_pGlissIn->DeassociateChunkDirect(this);
-  if (m_pGlissOut != nullptr) m_pGlissOut->DeassociateChunkDirect(this);
+  if (CLongChunkData* in = GetGlissIn()) in->DeassociateChunkDirect(this);
+  if (CLongChunkData* out = GetGlissOut()) out->DeassociateChunkDirect(this);
   if (m_pParent != nullptr) m_pParent->RemoveNote(this);
 }
 
 void CNoteChunk::ReleaseForDisposal() {
   m_pParent = nullptr;
   m_pTieIn = m_pTieOut = nullptr;
-  m_pGlissIn = m_pGlissOut = nullptr;
+  m_pGlissandi.reset();
+}
+
+void CNoteChunk::SetGlissandoLink(CLongChunkData* gliss, bool incoming) {
+  if (m_pGlissandi == nullptr) {
+    if (gliss == nullptr) return;
+    m_pGlissandi = std::make_unique<Glissandi>();
+  }
+  (incoming ? m_pGlissandi->in : m_pGlissandi->out) = gliss;
 }
 
 CNoteChunk* CNoteChunk::Create(CScoreOperator* op, CStemChunk* stem, int pitch) {
@@ -139,8 +145,8 @@ void CNoteChunk::SaveContents(CQVFSaver& saver, bool onlyMarked) {
   auto id = [](const CScoreObject* object) { return object != nullptr ? object->GetID() : 0u; };
   saver.AddValue(id(m_pTieIn), 4);
   saver.AddValue(id(m_pTieOut), 4);
-  saver.AddValue(id(m_pGlissIn), 4);
-  saver.AddValue(id(m_pGlissOut), 4);
+  saver.AddValue(id(GetGlissIn()), 4);
+  saver.AddValue(id(GetGlissOut()), 4);
   saver.AddValue(static_cast<unsigned int>(m_nVelocity) & 0xFF, 1);
   saver.AddValue(static_cast<unsigned int>(m_nNotehead) & 0xFF, 1);
   m_RecogRect.Save(saver);

@@ -21,6 +21,8 @@
 // walk along a chain stops where it meets a note again.
 #pragma once
 
+#include <memory>
+
 #include "score-model/elements/CNoteBaseChunk.h"
 
 class CAccidentalModifiers;
@@ -170,10 +172,10 @@ class CNoteChunk : public CNoteBaseChunk {
   bool SetTieIn(CTieChunkData* tie);
   bool SetTieOut(CTieChunkData* tie);
   // The glissandi arriving and leaving (their data objects).
-  CLongChunkData* GetGlissIn() const { return m_pGlissIn; }
-  CLongChunkData* GetGlissOut() const { return m_pGlissOut; }
-  void SetGlissIn(CLongChunkData* gliss) { m_pGlissIn = gliss; }
-  void SetGlissOut(CLongChunkData* gliss) { m_pGlissOut = gliss; }
+  CLongChunkData* GetGlissIn() const { return m_pGlissandi != nullptr ? m_pGlissandi->in : nullptr; }
+  CLongChunkData* GetGlissOut() const { return m_pGlissandi != nullptr ? m_pGlissandi->out : nullptr; }
+  void SetGlissIn(CLongChunkData* gliss) { SetGlissandoLink(gliss, true); }
+  void SetGlissOut(CLongChunkData* gliss) { SetGlissandoLink(gliss, false); }
   // The first note of the tie chain that reaches this note (itself when no
   // tie arrives); a chain that closes on itself stops before a revisit.
   CNoteChunk* GetFirstTiedNote();
@@ -269,6 +271,15 @@ class CNoteChunk : public CNoteBaseChunk {
   NoteHeadType m_nNotehead;
   CTieChunkData* m_pTieIn;   // not owned
   CTieChunkData* m_pTieOut;
-  CLongChunkData* m_pGlissIn;  // not owned
-  CLongChunkData* m_pGlissOut;
+
+ private:
+  // The glissandi arriving and leaving (not owned). Few notes have one: they
+  // stand off the note, made when the first is set, which keeps a note in
+  // the allocator's next smaller size.
+  struct Glissandi {
+    CLongChunkData* in = nullptr;
+    CLongChunkData* out = nullptr;
+  };
+  void SetGlissandoLink(CLongChunkData* gliss, bool incoming);
+  std::unique_ptr<Glissandi> m_pGlissandi;
 };

@@ -192,19 +192,16 @@ void CNoteChunk::DeleteTie(CScoreOperator* op) {
 // Glissandi.
 
 void CNoteChunk::SetGlissando(CGlissChunkData* gliss, bool incoming) {
-  if (incoming)
-    m_pGlissIn = gliss;
-  else
-    m_pGlissOut = gliss;
+  SetGlissandoLink(gliss, incoming);
 }
 
 CNoteChunk* CNoteChunk::GetNextGlissandoNote() const {
-  auto* gliss = dynamic_cast<CGlissChunkData*>(m_pGlissOut);
+  auto* gliss = dynamic_cast<CGlissChunkData*>(GetGlissOut());
   return gliss != nullptr ? gliss->GetSecondNote() : nullptr;
 }
 
 CNoteChunk* CNoteChunk::GetPrevGlissandoNote() const {
-  auto* gliss = dynamic_cast<CGlissChunkData*>(m_pGlissIn);
+  auto* gliss = dynamic_cast<CGlissChunkData*>(GetGlissIn());
   return gliss != nullptr ? gliss->GetFirstNote() : nullptr;
 }
 
@@ -215,7 +212,7 @@ CNoteChunk* CNoteChunk::FindGlissandoPairCandidate() const {
   return next != nullptr ? next->GetNoteOnPos(m_pParent->GetPosNum(this)) : nullptr;
 }
 
-bool CNoteChunk::CanInsertGlissando() const { return m_pGlissOut == nullptr && FindGlissandoPairCandidate() != nullptr; }
+bool CNoteChunk::CanInsertGlissando() const { return GetGlissOut() == nullptr && FindGlissandoPairCandidate() != nullptr; }
 
 void CNoteChunk::InsertGlissando(CScoreOperator* op) {
   CNoteChunk* partner = FindGlissandoPairCandidate();
@@ -235,7 +232,7 @@ void CNoteChunk::InsertGlissando(CScoreOperator* op) {
 }
 
 void CNoteChunk::DeleteGlissando(CScoreOperator* op) {
-  if (m_pGlissOut != nullptr) m_pGlissOut->Remove(op, nullptr);
+  if (CLongChunkData* out = GetGlissOut()) out->Remove(op, nullptr);
 }
 
 // Drawing.
@@ -361,7 +358,7 @@ bool CNoteChunk::IsOperationRealizable(CStaffRect* rect, int mode, unsigned int 
   } else if ((mode & kModeDelete) != 0) {
     if (command == 16409 || accidentalCommand) return true;
     if (command == 16414) return m_pTieOut != nullptr;
-    if (command == 16557) return m_pGlissOut != nullptr;
+    if (command == 16557) return GetGlissOut() != nullptr;
     if (command == 0 && accidentalRect) return true;
   }
   if ((mode & 0x100000) != 0) return true;
@@ -377,11 +374,11 @@ bool CNoteChunk::Remove(CScoreOperator* op, CStaffRect* rect) {
   }
   CEditAction action(op, IDS_UNDO_DELETE_NOTE);
   if (Records(op)) {
-    if (m_pGlissOut != nullptr) m_pGlissOut->Remove(op, nullptr);
-    if (CNoteChunk* first = GetPrevGlissandoNote(); first != nullptr && first->m_pGlissOut != nullptr)
-      first->m_pGlissOut->Remove(op, nullptr);
-    else if (m_pGlissIn != nullptr)
-      m_pGlissIn->Remove(op, nullptr);
+    if (CLongChunkData* out = GetGlissOut()) out->Remove(op, nullptr);
+    if (CNoteChunk* first = GetPrevGlissandoNote(); first != nullptr && first->GetGlissOut() != nullptr)
+      first->GetGlissOut()->Remove(op, nullptr);
+    else if (CLongChunkData* in = GetGlissIn())
+      in->Remove(op, nullptr);
     // Parameters back to 0 through their own atoms, so that undoing the
     // deletion restores them.
     Execute(op, new COpNoteParam(this, NOTE_PARAM_ACCIDENTAL, ACC_NONE));

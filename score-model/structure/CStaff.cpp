@@ -662,16 +662,33 @@ void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves) {
   // A note drawn on the staff above or below takes its clef and accidentals
   // there through its event's visiting event, which files never hold.
   if (notesOnOtherStaves) MakeVisitingEvents();
-  // With the clef recalculation on, the clefs' set-up sets up every
-  // measure's events again right after: the key signatures' own pass over
-  // the events would only be overwritten.
-  if (m_bClefRecalculation)
-    LinkKeySignatures();
-  else
-    CheckKeySignatures();
-  RecalculateClefInfo();
-  RecalculateDynamicsInfo();
+  // The key signatures are chained first; the one walk after it gives every
+  // measure's events their clefs and accidentals (with the clefs in force,
+  // when their recalculation is on) and their dynamics.
+  LinkKeySignatures();
+  SetupClefsAndDynamicsInOneWalk();
   UpdateNameChunk(nullptr);
+}
+
+void CStaff::SetupClefsAndDynamicsInOneWalk() {
+  // What RecalculateClefInfo (or, with the clef recalculation off, the
+  // events' own set-up) and RecalculateDynamicsInfo do, in one walk over the
+  // measures: the clefs in force and the dynamics in force pass from measure
+  // to measure independently of each other, so each measure sets up both
+  // while its chunks are at hand, instead of a second walk over every
+  // measure's chunks fetching them from memory again.
+  if (m_bClefRecalculation) RemoveClefsInfo();
+  RemoveDynamicsInfo();
+  CClefChunk* clef = nullptr;
+  CDynaSymbolChunk* inForce = nullptr;
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    if (m_bClefRecalculation)
+      clef = measure->SetupClefs(clef);
+    else
+      measure->SetupClefAndSignaturesinVEs();
+    inForce = measure->SetupDyna(inForce);
+  }
 }
 
 void CStaff::AddToList(CScoreObjectList& list) {

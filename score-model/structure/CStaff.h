@@ -604,6 +604,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // staff above or below (a load found none among its objects): there are
   // no visiting events to make, and no walk over every note looks for them.
   void FinishLoading(bool measuresSetUp, bool notesOnOtherStaves = true);
+  // The clefs (or, with the clef recalculation off, the events' clefs and
+  // accidentals) and the dynamics in force set up again, each measure both
+  // at once: RecalculateClefInfo and RecalculateDynamicsInfo in one walk.
+  void SetupClefsAndDynamicsInOneWalk();
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   // Three lists: 0 the part, 1 the measures, 2 the spanners.

@@ -8,6 +8,8 @@
 
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
+#include "score-model/elements/IArticulationGroup.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
@@ -287,6 +289,66 @@ TEST_F(DurationChunk, ABeamForgetsAChunkThatLeavesItOrIsDestroyed) {
   CBeamChunkData other;
   a.SetBeam(&other);
   EXPECT_TRUE(beam.GetStems().empty());
+}
+
+// The MIDI groups a chunk owns count their deletions.
+class CountedGroup : public CMidiSyncObject {
+ public:
+  explicit CountedGroup(int* deleted) : m_pDeleted(deleted) {}
+  ~CountedGroup() override { ++*m_pDeleted; }
+
+ private:
+  int* m_pDeleted;
+};
+
+class CountedArticulation : public IArticulationGroup {
+ public:
+  explicit CountedArticulation(int* deleted) : m_pDeleted(deleted) {}
+  ~CountedArticulation() override { ++*m_pDeleted; }
+  void SetCorrespondingScoreStem(CDurationChunk* stem) override { chunk = stem; }
+  CDurationChunk* chunk = nullptr;
+
+ private:
+  int* m_pDeleted;
+};
+
+// A chunk without tuplets or MIDI groups answers none; the groups it is
+// given are its own: a replaced one goes at once, the rest with the chunk,
+// while an articulation group taken out is left to the caller.
+TEST_F(DurationChunk, AChunkOwnsItsMidiGroupsAndFreesThemWhenReplacedOrDestroyed) {
+  int deleted = 0;
+  auto* kept = new CountedArticulation(&deleted);
+  auto* taken = new CountedArticulation(&deleted);
+  {
+    TestVoice voice(1);
+    EXPECT_EQ(voice.GetTupletCount(), 0);
+    EXPECT_EQ(voice.GetTuplet(0), nullptr);
+    EXPECT_TRUE(voice.GetArticulationGroups().empty());
+    EXPECT_EQ(voice.GetCorrespondingMidiFermata<CMidiSyncObject>(), nullptr);
+    EXPECT_EQ(voice.GetCorrespondingMidiVelocityAsMod<CMidiSyncObject>(), nullptr);
+    voice.SetCorrespondingMidiFermata(nullptr);
+    voice.RemoveAllArticulationGroups();
+
+    auto* fermata = new CountedGroup(&deleted);
+    voice.SetCorrespondingMidiFermata(fermata);
+    voice.SetCorrespondingMidiFermata(fermata);
+    EXPECT_EQ(deleted, 0) << "the same group again";
+    EXPECT_EQ(voice.GetCorrespondingMidiFermata<CMidiSyncObject>(), fermata);
+    voice.SetCorrespondingMidiFermata(new CountedGroup(&deleted));
+    EXPECT_EQ(deleted, 1) << "the replaced fermata group";
+    voice.SetCorrespondingMidiVelocityAsMod(new CountedGroup(&deleted));
+    EXPECT_NE(voice.GetCorrespondingMidiVelocityAsMod<CMidiSyncObject>(), nullptr);
+    voice.AddArticulationGroup(kept);
+    voice.AddArticulationGroup(kept);
+    voice.AddArticulationGroup(taken);
+    EXPECT_EQ(kept->chunk, &voice);
+    EXPECT_EQ(voice.GetArticulationGroups(), (std::list<IArticulationGroup*>{kept, taken}));
+    voice.RemoveArticulationGroup(taken);
+    EXPECT_EQ(voice.GetArticulationGroups(), (std::list<IArticulationGroup*>{kept}));
+    EXPECT_EQ(deleted, 1);
+  }
+  EXPECT_EQ(deleted, 4) << "the fermata, velocity and kept articulation groups go with the chunk";
+  delete taken;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CSlurChunkData.h"
@@ -194,6 +195,106 @@ TEST(StaffTrimming, SpannersAreTrimmedFromBothEndsUpToTheFirstMeasureWithNotes) 
   n.bench.ExpectRoundTrip("trimmed", [&](CScoreOperator& op) { n.Staff()->TrimLongSymbols(&op, nullptr); });
   EXPECT_EQ(n.Measure(1), slur->GetStartEnd()->GetMeasure());
   EXPECT_EQ(n.Measure(1), slur->GetEndEnd()->GetMeasure());
+}
+
+// What the clefs' and the dynamics' set-up leave in each measure and event.
+struct ClefsAndDynamics {
+  struct Bar {
+    CClefChunk* beginClef;
+    CClefChunk* endClef;
+    CDynaSymbolChunk* beginDynamics;
+    CDynaSymbolChunk* endDynamics;
+    bool operator==(const Bar&) const = default;
+  };
+  struct Event {
+    CClefChunk* clef;
+    CDynaSymbolChunk* dynamics;
+    CAccidentalModifiers before;
+    CAccidentalModifiers after;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Bar> bars;
+  std::vector<Event> events;
+  bool operator==(const ClefsAndDynamics&) const = default;
+
+  static ClefsAndDynamics Of(const CStaff* staff) {
+    ClefsAndDynamics seen;
+    for (int i = 0; i < staff->GetNumOfMeasures(); ++i) {
+      const CMeasure* measure = staff->GetMeasure(i);
+      seen.bars.push_back({measure->GetBeginingClef(), measure->GetEndingClef(), measure->GetBeginingDynamics(),
+                           measure->GetEndingDynamics()});
+      for (CMeasureChunk* chunk : measure->GetChunks())
+        if (chunk->GetType() == CVerticalEventChunk::kType) {
+          auto* event = static_cast<CVerticalEventChunk*>(chunk);
+          seen.events.push_back(
+              {event->GetOwnClef(), event->GetDyna(), event->GetAccidentalsBefore(), event->GetAccidentalsAfter()});
+        }
+    }
+    return seen;
+  }
+};
+
+// The staff's finish sets up the clefs (or, with their recalculation off,
+// only the events' clefs and accidentals) and the dynamics in one walk over
+// the measures: the same as the clefs' recalculation and then the
+// dynamics', with a clef and a dynamic mark in the middle of a bar, a key
+// signature and an accidental carried on within the bar.
+TEST(StaffFinish, ClefsAndDynamicsSetUpInOneWalkAsInTwo) {
+  for (const bool recalculation : {true, false}) {
+    SCOPED_TRACE(recalculation ? "clef recalculation on" : "clef recalculation off");
+    NotationBench n;
+    CStaff* staff = n.Staff();
+    n.Measure(0)->InsertBeginingClef(nullptr, n.NewID());
+    CKeySignatureChunk* key = CKeySignatureChunk::InsertKeySignature(nullptr, n.NewID(), n.Measure(0));
+    ASSERT_NE(nullptr, key);
+    key->Set(1, KEY_SHARPS, false);
+    CClefChunk* bass = nullptr;
+    CDynaSymbolChunk* first = nullptr;
+    CDynaSymbolChunk* second = nullptr;
+    n.bench.Do([&](CScoreOperator& op) {
+      bass = CClefChunk::InsertClef(&op, n.Measure(0), 2000, n.NewID());
+      if (bass != nullptr) bass->SetClefType(&op, CLEF_BASS);
+      first = CDynaSymbolChunk::Create(&op, n.Measure(0), 3, 4000);
+      second = CDynaSymbolChunk::Create(&op, n.Measure(2), 5, 0);
+    });
+    ASSERT_NE(nullptr, bass);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    for (int bar = 0; bar < 3; ++bar)
+      for (int pos = 0; pos < 8000; pos += 2000) n.AddNote(n.Chord(bar, pos, QVF_QUARTER, {}), 3, pos == 0 ? ACC_SHARP : ACC_NONE);
+    staff->SetClefRecalculation(recalculation);
+
+    if (recalculation)
+      staff->RecalculateClefInfo();
+    else
+      staff->SetupClefAndSignaturesInVEs();
+    staff->RecalculateDynamicsInfo();
+    const ClefsAndDynamics twoWalks = ClefsAndDynamics::Of(staff);
+    // Not a trivial state: the mid-bar clef and marks govern what follows.
+    ASSERT_EQ(12u, twoWalks.events.size());
+    EXPECT_EQ(bass, twoWalks.events[1].clef);
+    EXPECT_EQ(first, twoWalks.events[2].dynamics);
+    EXPECT_EQ(first, twoWalks.bars[1].beginDynamics);
+    EXPECT_EQ(first, twoWalks.events[7].dynamics);
+    EXPECT_EQ(second, twoWalks.events[8].dynamics);
+    EXPECT_EQ(bass, twoWalks.bars[1].beginClef);
+    EXPECT_FALSE(twoWalks.events[0].before == twoWalks.events[0].after) << "the sharp carries on in the bar";
+
+    // Everything the walk sets, cleared, then set up again in one walk.
+    staff->RemoveDynamicsInfo();
+    if (recalculation) staff->RemoveClefsInfo();
+    for (int bar = 0; bar < 3; ++bar)
+      for (CMeasureChunk* chunk : n.Measure(bar)->GetChunks())
+        if (chunk->GetType() == CVerticalEventChunk::kType) {
+          auto* event = static_cast<CVerticalEventChunk*>(chunk);
+          event->SetClef(nullptr);
+          event->SetDyna(nullptr);
+          event->GetAccidentalsBefore() = CAccidentalModifiers();
+          event->GetAccidentalsAfter() = CAccidentalModifiers();
+        }
+    staff->SetupClefsAndDynamicsInOneWalk();
+    EXPECT_TRUE(twoWalks == ClefsAndDynamics::Of(staff));
+  }
 }
 
 }  // namespace
