@@ -10,6 +10,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
@@ -159,7 +160,7 @@ void CMidiMeasure::ListAt(EventList::iterator place, CMidiTrackEvent* event) {
 void CMidiMeasure::Unlist(EventList::iterator place) {
   CMidiTrackEvent* event = *place;
   if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
-  m_TailRanks.clear();
+  if (!m_TailRanks.empty()) m_TailRanks.clear();
   event->m_pListedIn = nullptr;
   m_Events.erase(place);
 }
@@ -238,15 +239,20 @@ CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator f
 
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
-  if (Find(event) != m_Events.end()) return true;
+  ListEvent(event);
+  return true;
+}
+
+void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
+  if (Find(event) != m_Events.end()) return;
   if (event == m_pBehindEvent) {
     // Placed as SortEvent(event, m_pBehindPlace) would place it.
     EventList::iterator place = LowerPlace(std::next(m_Events.At(m_pBehindPlace)), event);
     m_pBehindEvent = m_pBehindPlace = nullptr;
-    m_TailRanks.clear();
+    if (!m_TailRanks.empty()) m_TailRanks.clear();
     ListAt(place, event);
     CountEvent(event, true);
-    return true;
+    return;
   }
   // The list is kept in order: the event goes in at its place, behind the
   // events that compare equal to it.
@@ -256,7 +262,6 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (!atEnd) m_pLastPlaced = event;
   NoteTailPlace(event);
   CountEvent(event, true);
-  return true;
 }
 
 bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after) {
@@ -274,13 +279,18 @@ bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* af
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
   if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
+  if (event->m_pListedIn != this) return true;
+  UnlistEvent(event);
+  if (deleteEvent) delete event;
+  return true;
+}
+
+void CMidiMeasure::UnlistEvent(CMidiTrackEvent* event) {
   auto it = Find(event);
-  if (it == m_Events.end()) return true;
+  if (it == m_Events.end()) return;
   PlayStateEventRemoved(event);
   Unlist(it);
   CountEvent(event, false);
-  if (deleteEvent) delete event;
-  return true;
 }
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
@@ -294,6 +304,9 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   // each time, as an event that leaves may take others (a note its end
   // event) along.
   constexpr int kAhead = 4;
+  // The events deleted here lie in a few blocks: each block's count is
+  // stepped once for the run of them.
+  CMidiEventStorage::CDeletions deletions;
   bool fromFront = true;
   while (!m_Events.empty()) {
     CMidiTrackEvent* event = fromFront ? m_Events.front() : m_Events.back();
