@@ -295,27 +295,22 @@ void CMidiMeasure::UnlistEvent(CMidiTrackEvent* event) {
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
-  // The events of a long read lie far apart in memory, in the order they
-  // were read across the tracks, so each one's first touch here waits on
-  // memory, and the next one's place is known only once the one before it
-  // has come in. The list is taken from both its ends in turn: two walks
-  // whose waits overlap. Each end asks ahead for the event a few places on
-  // (the first lines of it that its removal reads). The ends are read anew
-  // each time, as an event that leaves may take others (a note its end
-  // event) along.
-  constexpr int kAhead = 4;
-  // The events deleted here lie in a few blocks: each block's count is
-  // stepped once for the run of them.
+  // The events deleted here lie in a few blocks of the event storage when a
+  // file's read made them: each block's shared count is stepped once for
+  // the run of them.
   CMidiEventStorage::CDeletions deletions;
-  bool fromFront = true;
+  // From the front, in the order a read made them in: their memory is then
+  // read in order. The event a few places on is asked for ahead (its first
+  // lines, which its removal reads) for events the allocator made one by
+  // one, which lie apart. The front is read anew each time, as an event
+  // that leaves may take others (a note its end event) along.
   while (!m_Events.empty()) {
-    CMidiTrackEvent* event = fromFront ? m_Events.front() : m_Events.back();
+    CMidiTrackEvent* event = m_Events.front();
     CMidiTrackEvent* ahead = event;
-    for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = fromFront ? ahead->m_pNextListed : ahead->m_pPrevListed;
+    for (int k = 0; k < 4 && ahead != nullptr; ++k) ahead = ahead->m_pNextListed;
     if (ahead != nullptr) {
-      const char* bytes = reinterpret_cast<const char*>(ahead);
-      for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + 64 * line);
-      __builtin_prefetch(&ahead->m_pNextListed);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
     }
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
@@ -324,7 +319,6 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
       CountEvent(event, false);
       if (deleteEvents) delete event;
     }
-    fromFront = !fromFront;
   }
 }
 
