@@ -113,11 +113,7 @@ CScoreOperator* CMidi::GetOperator() const { return m_pDocument == nullptr ? nul
 
 CScoreIdGenerator* CMidi::GetIDGen() const { return m_pDocument == nullptr ? nullptr : m_pDocument->GetIDGen(); }
 
-unsigned int CMidi::GenID() const {
-  if (m_nRunLeft > 0) {
-    --m_nRunLeft;
-    return m_nRunNext++;
-  }
+unsigned int CMidi::GenIDFromGenerator() const {
   CScoreIdGenerator* generator = GetIDGen();
   if (generator == nullptr) return 0;
   if (!m_bIdentifierRun) return generator->GetNewID();

@@ -85,7 +85,13 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   CScoreOperator* GetOperator() const;
   CScoreIdGenerator* GetIDGen() const;
   // The next identifier of the document's generator; 0 without a document.
-  unsigned int GenID() const;
+  unsigned int GenID() const {
+    if (m_nRunLeft > 0) {
+      --m_nRunLeft;
+      return m_nRunNext++;
+    }
+    return GenIDFromGenerator();
+  }
   // While one is open, GenID hands out the identifiers of runs taken from
   // the generator in one step each (a file's read makes an object for
   // nearly every event). Closing it, or making an instrument (whose list
@@ -302,6 +308,8 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   // Gives back the identifiers of the current run not handed out.
   void SettleIdentifierRun() const;
   IScoreDocument* m_pDocument;
+  // GenID once the open run has none left, or with no run open.
+  unsigned int GenIDFromGenerator() const;
   // The open identifier run: whether one is open, the generator it came
   // from, its next identifier and how many are left.
   mutable bool m_bIdentifierRun = false;

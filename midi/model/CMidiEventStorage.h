@@ -42,6 +42,24 @@ class CMidiEventStorage {
     std::vector<Lane*> m_Lanes;
   };
 
+  // While it is open, the events deleted on this thread that lie in a block
+  // give the block its count back a run at a time: a measure's events lie
+  // together, and one step of the block's shared count (and one look into
+  // the table of pages) then serves the run instead of each event. The
+  // block of the run being counted stays alive until the run is counted:
+  // when the next deletion lies in another block, and when this closes.
+  // Runs of deletions do not nest: an inner one changes nothing.
+  class CDeletions {
+   public:
+    CDeletions();
+    ~CDeletions();
+    CDeletions(const CDeletions&) = delete;
+    CDeletions& operator=(const CDeletions&) = delete;
+
+   private:
+    bool m_bOuter;
+  };
+
   // The allocation functions of the events.
   static void* Allocate(std::size_t size);
   static void Release(void* memory, std::size_t size) noexcept;

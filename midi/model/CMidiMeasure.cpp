@@ -10,6 +10,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
@@ -159,7 +160,7 @@ void CMidiMeasure::ListAt(EventList::iterator place, CMidiTrackEvent* event) {
 void CMidiMeasure::Unlist(EventList::iterator place) {
   CMidiTrackEvent* event = *place;
   if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
-  m_TailRanks.clear();
+  if (!m_TailRanks.empty()) m_TailRanks.clear();
   event->m_pListedIn = nullptr;
   m_Events.erase(place);
 }
@@ -238,15 +239,20 @@ CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator f
 
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
-  if (Find(event) != m_Events.end()) return true;
+  ListEvent(event);
+  return true;
+}
+
+void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
+  if (Find(event) != m_Events.end()) return;
   if (event == m_pBehindEvent) {
     // Placed as SortEvent(event, m_pBehindPlace) would place it.
     EventList::iterator place = LowerPlace(std::next(m_Events.At(m_pBehindPlace)), event);
     m_pBehindEvent = m_pBehindPlace = nullptr;
-    m_TailRanks.clear();
+    if (!m_TailRanks.empty()) m_TailRanks.clear();
     ListAt(place, event);
     CountEvent(event, true);
-    return true;
+    return;
   }
   // The list is kept in order: the event goes in at its place, behind the
   // events that compare equal to it.
@@ -256,7 +262,6 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (!atEnd) m_pLastPlaced = event;
   NoteTailPlace(event);
   CountEvent(event, true);
-  return true;
 }
 
 bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after) {
@@ -274,35 +279,38 @@ bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* af
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
   if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
-  auto it = Find(event);
-  if (it == m_Events.end()) return true;
-  PlayStateEventRemoved(event);
-  Unlist(it);
-  CountEvent(event, false);
+  if (event->m_pListedIn != this) return true;
+  UnlistEvent(event);
   if (deleteEvent) delete event;
   return true;
 }
 
+void CMidiMeasure::UnlistEvent(CMidiTrackEvent* event) {
+  auto it = Find(event);
+  if (it == m_Events.end()) return;
+  PlayStateEventRemoved(event);
+  Unlist(it);
+  CountEvent(event, false);
+}
+
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
-  // The events of a long read lie far apart in memory, in the order they
-  // were read across the tracks, so each one's first touch here waits on
-  // memory, and the next one's place is known only once the one before it
-  // has come in. The list is taken from both its ends in turn: two walks
-  // whose waits overlap. Each end asks ahead for the event a few places on
-  // (the first lines of it that its removal reads). The ends are read anew
-  // each time, as an event that leaves may take others (a note its end
-  // event) along.
-  constexpr int kAhead = 4;
-  bool fromFront = true;
+  // The events deleted here lie in a few blocks of the event storage when a
+  // file's read made them: each block's shared count is stepped once for
+  // the run of them.
+  CMidiEventStorage::CDeletions deletions;
+  // From the front, in the order a read made them in: their memory is then
+  // read in order. The event a few places on is asked for ahead (its first
+  // lines, which its removal reads) for events the allocator made one by
+  // one, which lie apart. The front is read anew each time, as an event
+  // that leaves may take others (a note its end event) along.
   while (!m_Events.empty()) {
-    CMidiTrackEvent* event = fromFront ? m_Events.front() : m_Events.back();
+    CMidiTrackEvent* event = m_Events.front();
     CMidiTrackEvent* ahead = event;
-    for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = fromFront ? ahead->m_pNextListed : ahead->m_pPrevListed;
+    for (int k = 0; k < 4 && ahead != nullptr; ++k) ahead = ahead->m_pNextListed;
     if (ahead != nullptr) {
-      const char* bytes = reinterpret_cast<const char*>(ahead);
-      for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + 64 * line);
-      __builtin_prefetch(&ahead->m_pNextListed);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
     }
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
@@ -311,7 +319,6 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
       CountEvent(event, false);
       if (deleteEvents) delete event;
     }
-    fromFront = !fromFront;
   }
 }
 

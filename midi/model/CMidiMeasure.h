@@ -7,9 +7,10 @@
 // equal keep the order they arrived in. Only the sorts and SortEvent reorder.
 //
 // Insertion and removal run through both sides: InsertEvent first asks the
-// event to insert itself (InsertSelfToMeasure), which comes back through a
-// nested InsertEvent; the nested call appends, re-sorts and counts the
-// event's instrument in the track's usage tables. Removal mirrors it.
+// event to insert itself (InsertSelfToMeasure), which comes back to the
+// measure once the event names it; the measure then lists the event at its
+// place and counts its instrument in the track's usage tables. Removal
+// mirrors it.
 //
 // The measure also takes part in the dirty-measure rebuild of its part
 // (MarkForRecalculation, SetupTimePosFromScore, RecalculateGroups), repairs
@@ -232,6 +233,14 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   CMidiMeasure& operator=(const CMidiMeasure&) = delete;
 
   using EventList = CMidiEventChain;
+  // The second half of InsertEvent and RemoveEvent: what the event's own
+  // InsertSelfToMeasure and RemoveSelfFromMeasure have the measure do once
+  // the event names it (names no measure). They come straight here rather
+  // than through InsertEvent and RemoveEvent, whose first step, asking the
+  // event again, would find nothing left to do.
+  friend class CMidiTrackEvent;
+  void ListEvent(CMidiTrackEvent* event);
+  void UnlistEvent(CMidiTrackEvent* event);
   template <class Less>
   void StableSort(Less less);
   void CountEvent(CMidiTrackEvent* event, bool add);

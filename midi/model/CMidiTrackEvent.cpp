@@ -123,14 +123,14 @@ bool CMidiTrackEvent::SetTimes(long time, long displayTime) {
 bool CMidiTrackEvent::InsertSelfToMeasure(CMidiMeasure* measure) {
   if (measure == nullptr || m_pMeasure == measure) return false;
   m_pMeasure = measure;
-  measure->InsertEvent(this);
+  measure->ListEvent(this);
   return true;
 }
 
 bool CMidiTrackEvent::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (measure == nullptr || m_pMeasure != measure) return false;
   m_pMeasure = nullptr;
-  measure->RemoveEvent(this, false);
+  measure->UnlistEvent(this);
   if (deleteSelf) delete this;
   return true;
 }

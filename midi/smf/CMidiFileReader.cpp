@@ -264,6 +264,7 @@ bool CMidiFileReader::ReadTracks(int count) {
     const Turn* next = pending.size() < 2 ? nullptr : &pending[1];
     if (pending.size() > 2 && later(pending[1], pending[2])) next = &pending[2];
     bool drop = false;
+    storage.SelectLane(state->m_nLane);
     // A track that comes back at a time no later than every waiting one's
     // would be taken again at once: it goes on reading.
     do {
@@ -274,7 +275,6 @@ bool CMidiFileReader::ReadTracks(int count) {
       }
       m_bHitTruncation = false;
       m_pCurrentState = state;
-      storage.SelectLane(state->m_nLane);
       if (!ReadTrackEvent(state->m_pTrack, state)) {
         if (!m_bHitTruncation) return false;
         // The file ends inside the event: the track ends before it.
@@ -620,6 +620,13 @@ CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
   if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
       time >= state->m_nBarStart && time < state->m_nBarEnd)
     return state->m_pCurrentMeasure;
+  return GetMeasureForTimeElsewhere(time, track, state);
+}
+
+// Apart from the kept bar's test, so that the test costs its caller no more
+// than itself.
+[[gnu::noinline]] CMidiMeasure* CMidiFileReader::GetMeasureForTimeElsewhere(long time, CMidiTrack* track,
+                                                                           TrackReadState* state) {
   CMidiMeasure* measure = FindMeasureForTime(time, track, state);
   if (state != nullptr) {
     state->m_pCurrentMeasure = measure;
@@ -762,9 +769,7 @@ void CMidiFileReader::SetWarning(unsigned int id) {
   if (m_nWarning == 0) m_nWarning = id;
 }
 
-CMidiFileReader::TrackReadState* CMidiFileReader::StateOf(CMidiTrack* track) {
-  // Nearly every question is about the track being read.
-  if (m_pCurrentState != nullptr && m_pCurrentState->m_pTrack == track) return m_pCurrentState;
+CMidiFileReader::TrackReadState* CMidiFileReader::FindStateOf(CMidiTrack* track) {
   auto it = m_TrackStates.find(track);
   return it == m_TrackStates.end() ? nullptr : &it->second;
 }

@@ -135,7 +135,16 @@ class CMidiFileReader : public CMidiFileHelper {
   // Marks the read as cut short with the text of id (the first one set
   // stays).
   void SetWarning(unsigned int id);
-  TrackReadState* StateOf(CMidiTrack* track);
+  // The read state of the track; null for a track of no chunk.
+  TrackReadState* StateOf(CMidiTrack* track) {
+    // Nearly every question is about the track being read.
+    if (m_pCurrentState != nullptr && m_pCurrentState->m_pTrack == track) return m_pCurrentState;
+    return FindStateOf(track);
+  }
+  TrackReadState* FindStateOf(CMidiTrack* track);
+  // GetMeasureForTime outside the bar the track keeps: finds the measure
+  // and keeps its bar.
+  CMidiMeasure* GetMeasureForTimeElsewhere(long time, CMidiTrack* track, TrackReadState* state);
   // GetMeasureForTime without the kept bar: walks the part's bars from the
   // track's last one, appending bars as needed.
   CMidiMeasure* FindMeasureForTime(long time, CMidiTrack* track, TrackReadState* state);

@@ -1,7 +1,7 @@
 // Where events take their memory: the blocks of a storage run, one lane of
 // blocks at a time, and the allocator outside a run; a block lives as long
 // as any event in it, whoever deletes the events, in what order and on
-// what thread.
+// what thread, counted one at a time or a run of deletions at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,8 +59,9 @@ TEST(MidiEventStorage, EventsOfARunLieTogetherInTheirLaneAndOthersComeFromTheAll
 TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
   // Enough events to fill several blocks of a lane.
   const int kEvents = 5000;
-  enum class Order { DuringTheRun, InOrderAfter, BackwardsAfter, OnAnotherThread };
-  for (Order order : {Order::DuringTheRun, Order::InOrderAfter, Order::BackwardsAfter, Order::OnAnotherThread}) {
+  enum class Order { DuringTheRun, InOrderAfter, BackwardsAfter, OnAnotherThread, CountedBackwards, CountedOnAnotherThread };
+  for (Order order : {Order::DuringTheRun, Order::InOrderAfter, Order::BackwardsAfter, Order::OnAnotherThread,
+                      Order::CountedBackwards, Order::CountedOnAnotherThread}) {
     SCOPED_TRACE(static_cast<int>(order));
     const long baseline = CMidiEventStorage::LiveBlocks();
     std::vector<TestEvent*> events;
@@ -82,15 +83,24 @@ TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
     const int keep = order == Order::DuringTheRun ? kEvents - 1 : kEvents / 2;
     TestEvent* kept = events[static_cast<size_t>(keep)];
     events[static_cast<size_t>(keep)] = nullptr;
-    if (order == Order::BackwardsAfter) std::reverse(events.begin(), events.end());
+    if (order == Order::BackwardsAfter || order == Order::CountedBackwards) std::reverse(events.begin(), events.end());
     auto deleteAll = [&events] {
       for (TestEvent*& event : events) {
         delete event;
         event = nullptr;
       }
     };
+    // The same, counted a run of deletions at a time.
+    auto deleteAllCounted = [&deleteAll] {
+      CMidiEventStorage::CDeletions deletions;
+      deleteAll();
+    };
     if (order == Order::OnAnotherThread)
       std::thread(deleteAll).join();
+    else if (order == Order::CountedOnAnotherThread)
+      std::thread(deleteAllCounted).join();
+    else if (order == Order::CountedBackwards)
+      deleteAllCounted();
     else
       deleteAll();
     EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline + 1);
@@ -100,6 +110,40 @@ TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
     delete kept;
     EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
   }
+}
+
+TEST(MidiEventStorage, ARunOfDeletionsHoldsOnlyTheBlockItCountsAndGivesItBackWhenItCloses) {
+  const int kEvents = 5000;
+  const long baseline = CMidiEventStorage::LiveBlocks();
+  std::vector<TestEvent*> events;
+  {
+    CMidiEventStorage::CRun run(1);
+    for (int k = 0; k < kEvents; ++k) events.push_back(new TestEvent(static_cast<unsigned int>(k), 0x90, k));
+  }
+  auto* loose = new TestEvent(kEvents);
+  ASSERT_FALSE(CMidiEventStorage::InBlock(loose));
+  const long made = CMidiEventStorage::LiveBlocks() - baseline;
+  ASSERT_GT(made, 2);
+  const size_t half = events.size() / 2;
+  {
+    CMidiEventStorage::CDeletions deletions;
+    // The first half, one block after another: each block the run has left
+    // behind goes as the next one's events come; the one it counts stays.
+    for (size_t k = 0; k < half; ++k) delete events[k];
+    // An event of the allocator goes straight back to it.
+    delete loose;
+    EXPECT_GE(CMidiEventStorage::LiveBlocks() - baseline, 1);
+    // Another thread, with no run of deletions, deletes the rest, the
+    // counted block's other events among them: that block still stays.
+    std::thread([&events, half] {
+      for (size_t k = half; k < events.size(); ++k) delete events[k];
+    }).join();
+    EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline + 1);
+    // A run opened inside another changes nothing when it closes.
+    { CMidiEventStorage::CDeletions nested; }
+    EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline + 1);
+  }
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
 }
 
 }  // namespace ORKENNA_TEST_FILE
