@@ -13,6 +13,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -143,6 +144,13 @@ class COCR : public CLinearClassification {
   void AddWord(CLineInfo& line, COCRInfo& w);
   void SortWords();
   CLineInfo* FindLine(int nLine);
+  // Reads again each line whose blob stage rejected a quarter of its
+  // characters or more: its box of the area image with every stroke grown
+  // by a pixel, blobs found again, recognised and built into a line as the
+  // first reading was. The second reading replaces the line where its blob
+  // stage rejected fewer characters, its text holds no more rejection marks
+  // and it parts no fewer words.
+  void ReadBrokenLinesAgain();
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
   // The same, and in margin how surely the box reads as it does (Margin).
@@ -174,4 +182,10 @@ class COCR : public CLinearClassification {
   CFeatures m_features;
   CRect m_area;
   double m_margin = -1.0;
+  // The characters the blob stage rejected, by line, as SplitInLines dealt
+  // them out.
+  std::map<int, int> m_rejectedByLine;
+  // Set on the engine that reads a broken line again: it reads no line a
+  // third time.
+  bool m_readingAgain = false;
 };

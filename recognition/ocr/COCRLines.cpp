@@ -9,6 +9,9 @@
 
 #include "recognition/ocr/COCR.h"
 
+#include "imaging/IMGSTRUCT.h"
+#include "recognition/ocr/CDocArea.h"
+
 namespace {
 
 // Letters, digits, "&", "%" and the umlaut letters and sharp s of the Mac OS
@@ -181,6 +184,9 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 
 void COCR::PostRecognition() {
   SplitInLines();
+  m_rejectedByLine.clear();
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
@@ -192,6 +198,133 @@ void COCR::PostRecognition() {
   for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
   JoinWords();
   SortWords();
+  ReadBrokenLinesAgain();
+}
+
+namespace {
+
+// The rejection marks a line's text holds (CheckChar's marks of the
+// characters nothing read).
+int RejectionMarks(const CLineResults& line) {
+  int n = 0;
+  for (const COCRInfo& w : line.words)
+    for (int i = 0; i < w.Recognized.GetLength(); ++i)
+      if (std::strchr("*~$^@", w.Recognized.GetAt(i)) != nullptr) ++n;
+  return n;
+}
+
+}  // namespace
+
+void COCR::ReadBrokenLinesAgain() {
+  // Where the hairlines of a thin print broke, a letter comes as pieces
+  // that stand as far apart as letters do, and the blob stage rejects many
+  // of them; no rule on the gaps between pieces tells them from letters.
+  // Grown by a pixel, the strokes close again. The growing also makes
+  // letters touch that stood apart, so the second reading is kept only
+  // where it reads surer by the engine's own measures.
+  if (m_readingAgain || !m_image) return;
+  for (CLineResults& result : m_lineResults) {
+    if (result.words.empty()) continue;
+    const int nLine = result.words.front().Line;
+    const auto rejected = m_rejectedByLine.find(nLine);
+    if (rejected == m_rejectedByLine.end()) continue;
+    int count = 0;
+    CRect box(0, 0, 0, 0);
+    for (const COCRInfo& c : m_characters) {
+      if (c.Line != nLine) continue;
+      if (count++ == 0)
+        box = c.Rect;
+      else
+        box |= c.Rect;
+    }
+    if (count == 0 || 4 * rejected->second < count) continue;
+    // The line's box on the area image, a pixel more on every side for
+    // the grown strokes and one for the paper around them.
+    const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
+    const int x1 = std::min(box.right - m_offsetX + 2, m_image->GetWidth());
+    const int y1 = std::min(box.bottom - m_offsetY + 2, m_image->GetHeight());
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) continue;
+    auto* grown = new CImage(w, h);
+    grown->Erase(0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = x0 + x, sy = y0 + y;
+        if (m_image->GetAtXY(sx, sy) || m_image->GetAtXY(sx - 1, sy) || m_image->GetAtXY(sx + 1, sy) ||
+            m_image->GetAtXY(sx, sy - 1) || m_image->GetAtXY(sx, sy + 1))
+          grown->SetAtXY(x, y, 1);
+      }
+    CImage grownArea(grown->GetImage());
+    CDocArea area;
+    area.SetRectangles({CRect(0, 0, w, h)});
+    area.SetImage(grown);
+    area.OCR();
+    COCR again;
+    again.m_readingAgain = true;
+    again.SetImage(&grownArea, m_offsetX + x0, m_offsetY + y0);
+    for (CDocLine* line : area.GetLines()) {
+      again.InitLine();
+      for (const CBlob& b : *line->blobs) {
+        if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+        COCRInfo info;
+        info.countBlack = b.inkCount;
+        info.Umlaut = b.umlaut;
+        again.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                        info, true);
+      }
+    }
+    again.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
+    again.PostRecognition();
+    if (again.m_lineResults.size() != 1 || again.m_lines.empty()) continue;
+    int againRejected = 0;
+    for (const auto& r : again.m_rejectedByLine) againRejected += r.second;
+    const CLineResults& read = again.m_lineResults.front();
+    if (againRejected >= rejected->second || RejectionMarks(read) > RejectionMarks(result) ||
+        read.words.size() < result.words.size())
+      continue;
+    // The second reading takes the line's place: its characters, words,
+    // metrics and result, under the line's number and rank.
+    const int againLine = read.words.front().Line;
+    const int sLine = result.words.front().sLine;
+    std::list<COCRInfo> characters, words;
+    for (COCRInfo c : again.m_characters) {
+      if (c.Line != againLine) continue;
+      c.Line = nLine;
+      c.sLine = sLine;
+      characters.push_back(c);
+    }
+    for (COCRInfo c : read.words) {
+      c.Line = nLine;
+      c.sLine = sLine;
+      words.push_back(c);
+    }
+    // The line's entries give way to the new ones where the first of them
+    // stood.
+    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
+      std::list<COCRInfo> out;
+      bool placed = false;
+      for (COCRInfo& c : into) {
+        if (c.Line != nLine) {
+          out.push_back(c);
+        } else if (!placed) {
+          out.splice(out.end(), by);
+          placed = true;
+        }
+      }
+      if (!placed) out.splice(out.end(), by);
+      into.swap(out);
+    };
+    replace(m_characters, characters);
+    result.words = words;
+    result.rect = read.rect;
+    replace(m_words, words);
+    CLineInfo* line = FindLine(nLine);
+    const CLineInfo* learned = again.getLine(againLine);
+    if (line && learned) {
+      *line = *learned;
+      line->nLine = nLine;
+    }
+  }
 }
 
 void COCR::RemoveOnEdges() {
