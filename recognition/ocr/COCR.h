@@ -145,11 +145,12 @@ class COCR : public CLinearClassification {
   void SortWords();
   CLineInfo* FindLine(int nLine);
   // Reads again each line whose blob stage rejected a quarter of its
-  // characters or more: its box of the area image with every stroke grown
-  // by a pixel, blobs found again, recognised and built into a line as the
-  // first reading was. The second reading replaces the line where its blob
-  // stage rejected fewer characters, its text holds no more rejection marks
-  // and it parts no fewer words.
+  // characters or more and whose text still holds a rejection mark: its
+  // box of the area image with every stroke grown by a pixel, blobs found
+  // again, recognised and built into a line as the first reading was. The
+  // second reading replaces the line where its blob stage rejected fewer
+  // characters, its text holds no more rejection marks and it parts no
+  // fewer words.
   void ReadBrokenLinesAgain();
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);

@@ -237,7 +237,10 @@ void COCR::ReadBrokenLinesAgain() {
       else
         box |= c.Rect;
     }
-    if (count == 0 || 4 * rejected->second < count) continue;
+    // Read again only a line whose rejections the line stage did not all
+    // mend.
+    const int marks = RejectionMarks(result);
+    if (count == 0 || 4 * rejected->second < count || marks == 0) continue;
     // The line's box on the area image, a pixel more on every side for
     // the grown strokes and one for the paper around them.
     const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
@@ -279,7 +282,7 @@ void COCR::ReadBrokenLinesAgain() {
     int againRejected = 0;
     for (const auto& r : again.m_rejectedByLine) againRejected += r.second;
     const CLineResults& read = again.m_lineResults.front();
-    if (againRejected >= rejected->second || RejectionMarks(read) > RejectionMarks(result) ||
+    if (againRejected >= rejected->second || RejectionMarks(read) >= marks ||
         read.words.size() < result.words.size())
       continue;
     // The second reading takes the line's place: its characters, words,

@@ -1156,6 +1156,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // A plain stroke of the small letters' height against a letter joins
       // it where their union reads clearly as one small letter (62).
       {"stem-lines", 2, 64, 62, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
+      // Thinned serif lines at 8 points whose hairlines broke so that most
+      // letters come as pieces standing as far apart as letters do, which
+      // no join by the gap tells from letters ("Scn*g @all. lnc)thcY$.",
+      // "r@n1n3r@/o _acn/L* G'1/11r@r2": 3 of 36 right). The blob stage
+      // rejected a quarter of their characters and more; read again with
+      // their strokes grown by a pixel, they reject fewer, and the second
+      // reading holds fewer rejection marks (23).
+      {"grown-lines", 2, 36, 23, {{0, "rall.", false}, {1, "uitar", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
