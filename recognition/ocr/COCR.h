@@ -144,13 +144,15 @@ class COCR : public CLinearClassification {
   void AddWord(CLineInfo& line, COCRInfo& w);
   void SortWords();
   CLineInfo* FindLine(int nLine);
-  // Reads again each line whose blob stage rejected a quarter of its
-  // characters or more and whose text still holds a rejection mark: its
-  // box of the area image with every stroke grown by a pixel, blobs found
-  // again, recognised and built into a line as the first reading was. The
-  // second reading replaces the line where its blob stage rejected fewer
-  // characters, its text holds no more rejection marks and it parts no
-  // fewer words.
+  // Reads again each line whose text holds a rejection mark: its box of
+  // the area image with every stroke grown by a pixel, blobs found again,
+  // recognised and built into lines as the first reading was. Where the
+  // first reading's blob stage rejected a quarter of the line's characters
+  // or more, the second reading replaces the whole line if its blob stage
+  // rejected fewer, its text holds fewer rejection marks and it parts no
+  // fewer words. Else a word with a rejection mark takes the second
+  // reading's word over the same columns where that one is as long, reads
+  // a letter in place of each mark and the same character everywhere else.
   void ReadBrokenLinesAgain();
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);

@@ -203,14 +203,51 @@ void COCR::PostRecognition() {
 
 namespace {
 
-// The rejection marks a line's text holds (CheckChar's marks of the
-// characters nothing read).
+const char kRejectionMarks[] = "*~$^@";
+
+// The rejection marks a text holds (CheckChar's marks of the characters
+// nothing read).
+int RejectionMarks(const CString& t) {
+  int n = 0;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (std::strchr(kRejectionMarks, t.GetAt(i)) != nullptr) ++n;
+  return n;
+}
+
 int RejectionMarks(const CLineResults& line) {
   int n = 0;
-  for (const COCRInfo& w : line.words)
-    for (int i = 0; i < w.Recognized.GetLength(); ++i)
-      if (std::strchr("*~$^@", w.Recognized.GetAt(i)) != nullptr) ++n;
+  for (const COCRInfo& w : line.words) n += RejectionMarks(w.Recognized);
   return n;
+}
+
+bool IsAlphabetic(unsigned char c) { return std::isalpha(c) != 0 || (IsLetter(c) && c >= 0x80); }
+
+// The same character for the word check: capitals and small letters alike,
+// and "l" and "I", which the line's heights decide.
+bool SameCharacter(unsigned char a, unsigned char b) {
+  auto fold = [](unsigned char c) { return c == 'I' ? 'l' : static_cast<unsigned char>(std::tolower(c)); };
+  return fold(a) == fold(b);
+}
+
+// True when the second reading's word again may take the place of the
+// first reading's word first: first holds a rejection mark, both are as
+// long, again reads a letter wherever first holds a mark and the same
+// character wherever first reads one.
+bool FillsTheMarks(const CString& first, const CString& again) {
+  if (RejectionMarks(first) == 0 || first.GetLength() != again.GetLength()) return false;
+  for (int i = 0; i < first.GetLength(); ++i) {
+    const auto f = static_cast<unsigned char>(first.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
+    if (std::strchr(kRejectionMarks, f) != nullptr ? !IsAlphabetic(g) : !SameCharacter(f, g)) return false;
+  }
+  return true;
+}
+
+// True when the boxes span nearly the same columns: their common columns
+// at least four fifths of the columns either covers.
+bool SameColumns(const CRect& a, const CRect& b) {
+  const int common = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const int either = std::max(a.right, b.right) - std::min(a.left, b.left);
+  return either > 0 && 5 * common >= 4 * either;
 }
 
 }  // namespace
@@ -221,13 +258,15 @@ void COCR::ReadBrokenLinesAgain() {
   // of them; no rule on the gaps between pieces tells them from letters.
   // Grown by a pixel, the strokes close again. The growing also makes
   // letters touch that stood apart, so the second reading is kept only
-  // where it reads surer by the engine's own measures.
+  // where it reads surer by the engine's own measures: the whole line
+  // where the first reading's blob stage rejected a quarter of its
+  // characters and the second rejects fewer, else word by word.
   if (m_readingAgain || !m_image) return;
   for (CLineResults& result : m_lineResults) {
     if (result.words.empty()) continue;
     const int nLine = result.words.front().Line;
-    const auto rejected = m_rejectedByLine.find(nLine);
-    if (rejected == m_rejectedByLine.end()) continue;
+    const auto found = m_rejectedByLine.find(nLine);
+    const int rejected = found == m_rejectedByLine.end() ? 0 : found->second;
     int count = 0;
     CRect box(0, 0, 0, 0);
     for (const COCRInfo& c : m_characters) {
@@ -240,7 +279,7 @@ void COCR::ReadBrokenLinesAgain() {
     // Read again only a line whose rejections the line stage did not all
     // mend.
     const int marks = RejectionMarks(result);
-    if (count == 0 || 4 * rejected->second < count || marks == 0) continue;
+    if (count == 0 || marks == 0) continue;
     // The line's box on the area image, a pixel more on every side for
     // the grown strokes and one for the paper around them.
     const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
@@ -278,36 +317,21 @@ void COCR::ReadBrokenLinesAgain() {
     }
     again.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
     again.PostRecognition();
-    if (again.m_lineResults.size() != 1 || again.m_lines.empty()) continue;
+    if (again.m_lineResults.empty() || again.m_lines.empty()) continue;
     int againRejected = 0;
     for (const auto& r : again.m_rejectedByLine) againRejected += r.second;
     const CLineResults& read = again.m_lineResults.front();
-    if (againRejected >= rejected->second || RejectionMarks(read) >= marks ||
-        read.words.size() < result.words.size())
-      continue;
-    // The second reading takes the line's place: its characters, words,
-    // metrics and result, under the line's number and rank.
-    const int againLine = read.words.front().Line;
     const int sLine = result.words.front().sLine;
-    std::list<COCRInfo> characters, words;
-    for (COCRInfo c : again.m_characters) {
-      if (c.Line != againLine) continue;
-      c.Line = nLine;
-      c.sLine = sLine;
-      characters.push_back(c);
-    }
-    for (COCRInfo c : read.words) {
-      c.Line = nLine;
-      c.sLine = sLine;
-      words.push_back(c);
-    }
     // The line's entries give way to the new ones where the first of them
-    // stood.
-    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
+    // stood; where within is given, only those whose centre lies within
+    // its columns.
+    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by, const CRect* within) {
       std::list<COCRInfo> out;
       bool placed = false;
       for (COCRInfo& c : into) {
-        if (c.Line != nLine) {
+        const CPoint centre = c.Rect.CenterPoint();
+        const bool inside = !within || (centre.x >= within->left && centre.x < within->right);
+        if (c.Line != nLine || !inside) {
           out.push_back(c);
         } else if (!placed) {
           out.splice(out.end(), by);
@@ -317,15 +341,58 @@ void COCR::ReadBrokenLinesAgain() {
       if (!placed) out.splice(out.end(), by);
       into.swap(out);
     };
-    replace(m_characters, characters);
-    result.words = words;
-    result.rect = read.rect;
-    replace(m_words, words);
-    CLineInfo* line = FindLine(nLine);
-    const CLineInfo* learned = again.getLine(againLine);
-    if (line && learned) {
-      *line = *learned;
-      line->nLine = nLine;
+    // The characters of the second reading within the box (all where box
+    // is null), under the line's number and rank.
+    auto taken = [&](const std::list<COCRInfo>& from, int againLine, const CRect* within) {
+      std::list<COCRInfo> out;
+      for (COCRInfo c : from) {
+        const CPoint centre = c.Rect.CenterPoint();
+        if (c.Line != againLine || (within && (centre.x < within->left || centre.x >= within->right))) continue;
+        c.Line = nLine;
+        c.sLine = sLine;
+        out.push_back(c);
+      }
+      return out;
+    };
+    if (4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
+        RejectionMarks(read) < marks && read.words.size() >= result.words.size()) {
+      // The second reading takes the line's place: its characters, words,
+      // metrics and result.
+      const int againLine = read.words.front().Line;
+      std::list<COCRInfo> characters = taken(again.m_characters, againLine, nullptr);
+      std::list<COCRInfo> words = taken(read.words, againLine, nullptr);
+      replace(m_characters, characters, nullptr);
+      result.words = words;
+      result.rect = read.rect;
+      replace(m_words, words, nullptr);
+      CLineInfo* line = FindLine(nLine);
+      const CLineInfo* learned = again.getLine(againLine);
+      if (line && learned) {
+        *line = *learned;
+        line->nLine = nLine;
+      }
+      continue;
+    }
+    // Word by word: a word with a rejection mark takes the word of the
+    // second reading over the same columns where that one reads letters in
+    // place of its marks and agrees with it on every other character.
+    for (COCRInfo& word : result.words) {
+      if (RejectionMarks(word.Recognized) == 0) continue;
+      const COCRInfo* match = nullptr;
+      int matches = 0;
+      for (const CLineResults& r : again.m_lineResults)
+        for (const COCRInfo& g : r.words)
+          if (SameColumns(word.Rect, g.Rect)) {
+            match = &g;
+            ++matches;
+          }
+      if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
+      const CRect span = word.Rect;
+      std::list<COCRInfo> characters = taken(again.m_characters, match->Line, &match->Rect);
+      replace(m_characters, characters, &span);
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == span) kept.Recognized = match->Recognized;
+      word.Recognized = match->Recognized;
     }
   }
 }
