@@ -1010,9 +1010,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
 // the "g" of "Hughes", rejected and named "A" by the tree, which the line
 // stage reads as the "g" it is by its descender, one more (216; 215 with
-// the mark "$" in its place).
+// the mark "$" in its place). The Gothic "h" of "with", rejected ("wit^"),
+// is read where the line read again with its strokes grown by a pixel
+// reads that word with a letter in place of the mark (217).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 216;  // 98.18 %
+  const int kRecordedCharacters = 220, kRecordedRight = 217;  // 98.64 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -1062,7 +1064,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // its bowl and a stem with the arcs of the bowl's right half, "c" and
       // "2" ("Frc2nz": 17 of 18 right, 18 kept). The bars of the "=" of
       // "Parker = Taylor", two blobs read as dashes, join as the sign (81).
-      {"stroke-lines", 4, 83, 81, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "= Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
+      // The rejected "k" of "Par^er" is read where the line read again
+      // with its strokes grown reads a letter in place of the mark (82).
+      {"stroke-lines", 4, 83, 82, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Parker = Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -1106,8 +1110,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
       // and read by its descender (76 of the four lines, 74 cut). With the
       // tables as committed (eleven nodes weighing every character alike)
-      // 77; 78 with a rejected letter read by the tree's near miss.
-      {"descender-lines", 4, 79, 78, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
+      // 77; 78 with a rejected letter read by the tree's near miss; 79 with
+      // the rejected Gothic "h" of "brot^er" read from the line read again
+      // with its strokes grown.
+      {"descender-lines", 4, 79, 79, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "3 8 brother slowly", true}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1147,8 +1153,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // it ("D.^. k1in8;en"); the sign stays (28 of the 33 right, 27 so).
       // The ":" of a thinned Gentium Basic line comes as two specks one above
       // the other, which the word stage dropped as a word of no letter
-      // ("eine."); joined, they read as the sign (35 of 47, 34 apart).
-      {"sign-lines", 4, 47, 35, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
+      // ("eine."); joined, they read as the sign (35 of 47, 34 apart). 39
+      // with the tables as committed and the "g" of "da$" (its descender
+      // mark) read from the line read again with its strokes grown.
+      {"sign-lines", 4, 47, 39, {{0, "day No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
@@ -1237,7 +1245,9 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // the rest; it is dropped (92). The tables as committed read 103 and send
 // the thinned "s" of "aus", one blob, to the leaf of "&", which rejects it;
 // the tree's near miss (one decision within its margin, reversed) reads it
-// "s" (104).
+// "s" (104). The thinned oblique line, whose blob stage rejects a quarter
+// of its characters ("DruI)1s evening r~(lll. .T"), read again with its
+// strokes grown by a pixel rejects fewer and holds fewer marks (105).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1245,7 +1255,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 104);
+  EXPECT_GE(read.right, 105);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
