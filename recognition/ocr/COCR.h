@@ -153,7 +153,8 @@ class COCR : public CLinearClassification {
   // fewer words. Else a word with a rejection mark takes the second
   // reading's word over the same columns where that one is as long, reads
   // a letter in place of each mark and the same character everywhere else.
-  void ReadBrokenLinesAgain();
+  // Only the line results from first on, those of this area, are read.
+  void ReadBrokenLinesAgain(size_t first);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
   // The same, and in margin how surely the box reads as it does (Margin).

@@ -197,8 +197,9 @@ void COCR::PostRecognition() {
   // themselves read as capitals by height; the joined letters tell it.
   for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
   JoinWords();
+  const size_t earlier = m_lineResults.size();
   SortWords();
-  ReadBrokenLinesAgain();
+  ReadBrokenLinesAgain(earlier);
 }
 
 namespace {
@@ -252,7 +253,7 @@ bool SameColumns(const CRect& a, const CRect& b) {
 
 }  // namespace
 
-void COCR::ReadBrokenLinesAgain() {
+void COCR::ReadBrokenLinesAgain(size_t first) {
   // Where the hairlines of a thin print broke, a letter comes as pieces
   // that stand as far apart as letters do, and the blob stage rejects many
   // of them; no rule on the gaps between pieces tells them from letters.
@@ -261,8 +262,9 @@ void COCR::ReadBrokenLinesAgain() {
   // where it reads surer by the engine's own measures: the whole line
   // where the first reading's blob stage rejected a quarter of its
   // characters and the second rejects fewer, else word by word.
-  if (m_readingAgain || !m_image) return;
-  for (CLineResults& result : m_lineResults) {
+  if (m_readingAgain || !m_image || first >= m_lineResults.size()) return;
+  for (auto it = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first)); it != m_lineResults.end(); ++it) {
+    CLineResults& result = *it;
     if (result.words.empty()) continue;
     const int nLine = result.words.front().Line;
     const auto found = m_rejectedByLine.find(nLine);
