@@ -150,9 +150,10 @@ class COCR : public CLinearClassification {
   // first reading's blob stage rejected a quarter of the line's characters
   // or more, the second reading replaces the whole line if its blob stage
   // rejected fewer, its text holds fewer rejection marks and it parts no
-  // fewer words. Else a word with a rejection mark takes the second
+  // fewer words. Else the marks of a word take the letters of the second
   // reading's word over the same columns where that one is as long, reads
   // a letter in place of each mark and the same character everywhere else.
+  // A line whose box another line of the area shares is read once.
   // Only the line results from first on, those of this area, are read.
   void ReadBrokenLinesAgain(size_t first);
   // Recognises c's box again on the area image; the score.

@@ -279,9 +279,24 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         box |= c.Rect;
     }
     // Read again only a line whose rejections the line stage did not all
-    // mend.
+    // mend, and whose box no other line of the area shares: where the line
+    // stage made two lines of one line of print, the box of either holds
+    // ink of the other, which its second reading would read twice.
     const int marks = RejectionMarks(result);
     if (count == 0 || marks == 0) continue;
+    bool alone = true;
+    for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
+         alone && other != m_lineResults.end(); ++other) {
+      if (other == it || other->words.empty()) continue;
+      const int otherLine = other->words.front().Line;
+      for (const COCRInfo& c : m_characters)
+        if (c.Line == otherLine && c.Rect.left < box.right && box.left < c.Rect.right && c.Rect.top < box.bottom &&
+            box.top < c.Rect.bottom) {
+          alone = false;
+          break;
+        }
+    }
+    if (!alone) continue;
     // The line's box on the area image, a pixel more on every side for
     // the grown strokes and one for the paper around them.
     const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
@@ -325,15 +340,12 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     const CLineResults& read = again.m_lineResults.front();
     const int sLine = result.words.front().sLine;
     // The line's entries give way to the new ones where the first of them
-    // stood; where within is given, only those whose centre lies within
-    // its columns.
-    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by, const CRect* within) {
+    // stood.
+    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
       std::list<COCRInfo> out;
       bool placed = false;
       for (COCRInfo& c : into) {
-        const CPoint centre = c.Rect.CenterPoint();
-        const bool inside = !within || (centre.x >= within->left && centre.x < within->right);
-        if (c.Line != nLine || !inside) {
+        if (c.Line != nLine) {
           out.push_back(c);
         } else if (!placed) {
           out.splice(out.end(), by);
@@ -343,13 +355,12 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       if (!placed) out.splice(out.end(), by);
       into.swap(out);
     };
-    // The characters of the second reading within the box (all where box
-    // is null), under the line's number and rank.
-    auto taken = [&](const std::list<COCRInfo>& from, int againLine, const CRect* within) {
+    // The second reading's entries of its line, under the line's number
+    // and rank.
+    auto taken = [&](const std::list<COCRInfo>& from, int againLine) {
       std::list<COCRInfo> out;
       for (COCRInfo c : from) {
-        const CPoint centre = c.Rect.CenterPoint();
-        if (c.Line != againLine || (within && (centre.x < within->left || centre.x >= within->right))) continue;
+        if (c.Line != againLine) continue;
         c.Line = nLine;
         c.sLine = sLine;
         out.push_back(c);
@@ -361,12 +372,12 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       // The second reading takes the line's place: its characters, words,
       // metrics and result.
       const int againLine = read.words.front().Line;
-      std::list<COCRInfo> characters = taken(again.m_characters, againLine, nullptr);
-      std::list<COCRInfo> words = taken(read.words, againLine, nullptr);
-      replace(m_characters, characters, nullptr);
+      std::list<COCRInfo> characters = taken(again.m_characters, againLine);
+      std::list<COCRInfo> words = taken(read.words, againLine);
+      replace(m_characters, characters);
       result.words = words;
       result.rect = read.rect;
-      replace(m_words, words, nullptr);
+      replace(m_words, words);
       CLineInfo* line = FindLine(nLine);
       const CLineInfo* learned = again.getLine(againLine);
       if (line && learned) {
@@ -375,9 +386,10 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       }
       continue;
     }
-    // Word by word: a word with a rejection mark takes the word of the
-    // second reading over the same columns where that one reads letters in
-    // place of its marks and agrees with it on every other character.
+    // Word by word: the marks of a word take the letters the second
+    // reading's word over the same columns reads in their place, where it
+    // agrees with the word on every other character; the word keeps its
+    // own characters everywhere else (their case decided by its line).
     for (COCRInfo& word : result.words) {
       if (RejectionMarks(word.Recognized) == 0) continue;
       const COCRInfo* match = nullptr;
@@ -389,12 +401,12 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
             ++matches;
           }
       if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
-      const CRect span = word.Rect;
-      std::list<COCRInfo> characters = taken(again.m_characters, match->Line, &match->Rect);
-      replace(m_characters, characters, &span);
+      CString filled = word.Recognized;
+      for (int i = 0; i < filled.GetLength(); ++i)
+        if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
       for (COCRInfo& kept : m_words)
-        if (kept.Line == nLine && kept.Rect == span) kept.Recognized = match->Recognized;
-      word.Recognized = match->Recognized;
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
+      word.Recognized = filled;
     }
   }
 }
