@@ -230,7 +230,7 @@ bool SameCharacter(unsigned char a, unsigned char b) {
   return fold(a) == fold(b);
 }
 
-// True when the second reading's word again may take the place of the
+// True when the second reading's word again may fill the marks of the
 // first reading's word first: first holds a rejection mark, both are as
 // long, again reads a letter wherever first holds a mark and the same
 // character wherever first reads one.
