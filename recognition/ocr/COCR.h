@@ -13,6 +13,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -143,6 +144,18 @@ class COCR : public CLinearClassification {
   void AddWord(CLineInfo& line, COCRInfo& w);
   void SortWords();
   CLineInfo* FindLine(int nLine);
+  // Reads again each line whose text holds a rejection mark: its box of
+  // the area image with every stroke grown by a pixel, blobs found again,
+  // recognised and built into lines as the first reading was. Where the
+  // first reading's blob stage rejected a quarter of the line's characters
+  // or more, the second reading replaces the whole line if its blob stage
+  // rejected fewer, its text holds fewer rejection marks and it parts no
+  // fewer words. Else the marks of a word take the letters of the second
+  // reading's word over the same columns where that one is as long, reads
+  // a letter in place of each mark and the same character everywhere else.
+  // A line whose box another line of the area shares is read once.
+  // Only the line results from first on, those of this area, are read.
+  void ReadBrokenLinesAgain(size_t first);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
   // The same, and in margin how surely the box reads as it does (Margin).
@@ -174,4 +187,10 @@ class COCR : public CLinearClassification {
   CFeatures m_features;
   CRect m_area;
   double m_margin = -1.0;
+  // The characters the blob stage rejected, by line, as SplitInLines dealt
+  // them out.
+  std::map<int, int> m_rejectedByLine;
+  // Set on the engine that reads a broken line again: it reads no line a
+  // third time.
+  bool m_readingAgain = false;
 };

@@ -9,6 +9,9 @@
 
 #include "recognition/ocr/COCR.h"
 
+#include "imaging/IMGSTRUCT.h"
+#include "recognition/ocr/CDocArea.h"
+
 namespace {
 
 // Letters, digits, "&", "%" and the umlaut letters and sharp s of the Mac OS
@@ -181,6 +184,9 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
 
 void COCR::PostRecognition() {
   SplitInLines();
+  m_rejectedByLine.clear();
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
@@ -191,7 +197,218 @@ void COCR::PostRecognition() {
   // themselves read as capitals by height; the joined letters tell it.
   for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
   JoinWords();
+  const size_t earlier = m_lineResults.size();
   SortWords();
+  ReadBrokenLinesAgain(earlier);
+}
+
+namespace {
+
+const char kRejectionMarks[] = "*~$^@";
+
+// The rejection marks a text holds (CheckChar's marks of the characters
+// nothing read).
+int RejectionMarks(const CString& t) {
+  int n = 0;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (std::strchr(kRejectionMarks, t.GetAt(i)) != nullptr) ++n;
+  return n;
+}
+
+int RejectionMarks(const CLineResults& line) {
+  int n = 0;
+  for (const COCRInfo& w : line.words) n += RejectionMarks(w.Recognized);
+  return n;
+}
+
+bool IsAlphabetic(unsigned char c) { return std::isalpha(c) != 0 || (IsLetter(c) && c >= 0x80); }
+
+// The same character for the word check: capitals and small letters alike,
+// and "l" and "I", which the line's heights decide.
+bool SameCharacter(unsigned char a, unsigned char b) {
+  auto fold = [](unsigned char c) { return c == 'I' ? 'l' : static_cast<unsigned char>(std::tolower(c)); };
+  return fold(a) == fold(b);
+}
+
+// True when the second reading's word again may fill the marks of the
+// first reading's word first: first holds a rejection mark, both are as
+// long, again reads a letter wherever first holds a mark and the same
+// character wherever first reads one.
+bool FillsTheMarks(const CString& first, const CString& again) {
+  if (RejectionMarks(first) == 0 || first.GetLength() != again.GetLength()) return false;
+  for (int i = 0; i < first.GetLength(); ++i) {
+    const auto f = static_cast<unsigned char>(first.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
+    if (std::strchr(kRejectionMarks, f) != nullptr ? !IsAlphabetic(g) : !SameCharacter(f, g)) return false;
+  }
+  return true;
+}
+
+// True when the boxes span nearly the same columns: their common columns
+// at least four fifths of the columns either covers.
+bool SameColumns(const CRect& a, const CRect& b) {
+  const int common = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const int either = std::max(a.right, b.right) - std::min(a.left, b.left);
+  return either > 0 && 5 * common >= 4 * either;
+}
+
+}  // namespace
+
+void COCR::ReadBrokenLinesAgain(size_t first) {
+  // Where the hairlines of a thin print broke, a letter comes as pieces
+  // that stand as far apart as letters do, and the blob stage rejects many
+  // of them; no rule on the gaps between pieces tells them from letters.
+  // Grown by a pixel, the strokes close again. The growing also makes
+  // letters touch that stood apart, so the second reading is kept only
+  // where it reads surer by the engine's own measures: the whole line
+  // where the first reading's blob stage rejected a quarter of its
+  // characters and the second rejects fewer, else word by word.
+  if (m_readingAgain || !m_image || first >= m_lineResults.size()) return;
+  for (auto it = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first)); it != m_lineResults.end(); ++it) {
+    CLineResults& result = *it;
+    if (result.words.empty()) continue;
+    const int nLine = result.words.front().Line;
+    const auto found = m_rejectedByLine.find(nLine);
+    const int rejected = found == m_rejectedByLine.end() ? 0 : found->second;
+    int count = 0;
+    CRect box(0, 0, 0, 0);
+    for (const COCRInfo& c : m_characters) {
+      if (c.Line != nLine) continue;
+      if (count++ == 0)
+        box = c.Rect;
+      else
+        box |= c.Rect;
+    }
+    // Read again only a line whose rejections the line stage did not all
+    // mend, and whose box no other line of the area shares: where the line
+    // stage made two lines of one line of print, the box of either holds
+    // ink of the other, which its second reading would read twice.
+    const int marks = RejectionMarks(result);
+    if (count == 0 || marks == 0) continue;
+    bool alone = true;
+    for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
+         alone && other != m_lineResults.end(); ++other) {
+      if (other == it || other->words.empty()) continue;
+      const int otherLine = other->words.front().Line;
+      for (const COCRInfo& c : m_characters)
+        if (c.Line == otherLine && c.Rect.left < box.right && box.left < c.Rect.right && c.Rect.top < box.bottom &&
+            box.top < c.Rect.bottom) {
+          alone = false;
+          break;
+        }
+    }
+    if (!alone) continue;
+    // The line's box on the area image, a pixel more on every side for
+    // the grown strokes and one for the paper around them.
+    const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
+    const int x1 = std::min(box.right - m_offsetX + 2, m_image->GetWidth());
+    const int y1 = std::min(box.bottom - m_offsetY + 2, m_image->GetHeight());
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) continue;
+    auto* grown = new CImage(w, h);
+    grown->Erase(0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = x0 + x, sy = y0 + y;
+        if (m_image->GetAtXY(sx, sy) || m_image->GetAtXY(sx - 1, sy) || m_image->GetAtXY(sx + 1, sy) ||
+            m_image->GetAtXY(sx, sy - 1) || m_image->GetAtXY(sx, sy + 1))
+          grown->SetAtXY(x, y, 1);
+      }
+    CImage grownArea(grown->GetImage());
+    CDocArea area;
+    area.SetRectangles({CRect(0, 0, w, h)});
+    area.SetImage(grown);
+    area.OCR();
+    COCR again;
+    again.m_readingAgain = true;
+    again.SetImage(&grownArea, m_offsetX + x0, m_offsetY + y0);
+    for (CDocLine* line : area.GetLines()) {
+      again.InitLine();
+      for (const CBlob& b : *line->blobs) {
+        if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+        COCRInfo info;
+        info.countBlack = b.inkCount;
+        info.Umlaut = b.umlaut;
+        again.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
+                        info, true);
+      }
+    }
+    again.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
+    again.PostRecognition();
+    if (again.m_lineResults.empty() || again.m_lines.empty()) continue;
+    int againRejected = 0;
+    for (const auto& r : again.m_rejectedByLine) againRejected += r.second;
+    const CLineResults& read = again.m_lineResults.front();
+    const int sLine = result.words.front().sLine;
+    // The line's entries give way to the new ones where the first of them
+    // stood.
+    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
+      std::list<COCRInfo> out;
+      bool placed = false;
+      for (COCRInfo& c : into) {
+        if (c.Line != nLine) {
+          out.push_back(c);
+        } else if (!placed) {
+          out.splice(out.end(), by);
+          placed = true;
+        }
+      }
+      if (!placed) out.splice(out.end(), by);
+      into.swap(out);
+    };
+    // The second reading's entries of its line, under the line's number
+    // and rank.
+    auto taken = [&](const std::list<COCRInfo>& from, int againLine) {
+      std::list<COCRInfo> out;
+      for (COCRInfo c : from) {
+        if (c.Line != againLine) continue;
+        c.Line = nLine;
+        c.sLine = sLine;
+        out.push_back(c);
+      }
+      return out;
+    };
+    if (4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
+        RejectionMarks(read) < marks && read.words.size() >= result.words.size()) {
+      // The second reading takes the line's place: its characters, words,
+      // metrics and result.
+      const int againLine = read.words.front().Line;
+      std::list<COCRInfo> characters = taken(again.m_characters, againLine);
+      std::list<COCRInfo> words = taken(read.words, againLine);
+      replace(m_characters, characters);
+      result.words = words;
+      result.rect = read.rect;
+      replace(m_words, words);
+      CLineInfo* line = FindLine(nLine);
+      const CLineInfo* learned = again.getLine(againLine);
+      if (line && learned) {
+        *line = *learned;
+        line->nLine = nLine;
+      }
+      continue;
+    }
+    // Word by word: the marks of a word take the letters the second
+    // reading's word over the same columns reads in their place, where it
+    // agrees with the word on every other character; the word keeps its
+    // own characters everywhere else (their case decided by its line).
+    for (COCRInfo& word : result.words) {
+      if (RejectionMarks(word.Recognized) == 0) continue;
+      const COCRInfo* match = nullptr;
+      int matches = 0;
+      for (const CLineResults& r : again.m_lineResults)
+        for (const COCRInfo& g : r.words)
+          if (SameColumns(word.Rect, g.Rect)) {
+            match = &g;
+            ++matches;
+          }
+      if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
+      CString filled = word.Recognized;
+      for (int i = 0; i < filled.GetLength(); ++i)
+        if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
+      word.Recognized = filled;
+    }
+  }
 }
 
 void COCR::RemoveOnEdges() {

@@ -1040,7 +1040,9 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // stage reads as the "g" it is by its descender, one more (216; 215 with
 // the mark "$" in its place). The "p" of "espressivo" and the Gothic "h" of
 // "with", which the tree rejects, read by its near miss (the "p" had been
-// merged with the "r" after it, "espessivo"), two more (218).
+// merged with the "r" after it, "espessivo"), two more (218). A word whose
+// rejected letter no near miss reads takes the letter of the line read again
+// with its strokes grown by a pixel where that reading fills the mark.
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
   const int kRecordedCharacters = 220, kRecordedRight = 218;  // 99.09 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
@@ -1092,7 +1094,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // its bowl and a stem with the arcs of the bowl's right half, "c" and
       // "2" ("Frc2nz": 17 of 18 right, 18 kept). The bars of the "=" of
       // "Parker = Taylor", two blobs read as dashes, join as the sign (81).
-      {"stroke-lines", 4, 83, 81, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "= Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
+      // The rejected "k" of "Par^er" is read where the line read again
+      // with its strokes grown reads a letter in place of the mark (82).
+      {"stroke-lines", 4, 83, 82, {{0, "arranged", false}, {0, "Clarinet Grace al", false}, {1, "animato", false}, {2, "Parker = Taylor and tranquillo", false}, {3, "Abend ist Words Franz", true}}, false},
       // A thinned and a noisy line whose letters broke into a letter and a
       // rejected piece of the full height: the "o" of "animato" and "Piano"
       // into a "c" and the rest of its bowl, the "n" of "queen" and an "m" of
@@ -1141,7 +1145,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // tables as committed (eleven nodes weighing every character alike)
       // 77; 78 with a rejected letter read by the tree's near miss; 79 with
       // the Gothic "h" of "brother" ("brot^er") read so too.
-      {"descender-lines", 4, 79, 79, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
+      {"descender-lines", 4, 79, 79, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "3 8 brother slowly", true}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1183,7 +1187,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the other, which the word stage dropped as a word of no letter
       // ("eine."); joined, they read as the sign (35 of 47, 34 apart).
       // The rejected "y" of "day", read by the tree's near miss (39).
-      {"sign-lines", 4, 47, 39, {{0, "No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
+      {"sign-lines", 4, 47, 39, {{0, "day No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
@@ -1192,6 +1196,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // it where their union reads clearly as one small letter (62). The
       // rejected "g" of "gently", read by the tree's near miss (63).
       {"stem-lines", 2, 64, 63, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
+      // Thinned serif lines at 8 points whose hairlines broke so that most
+      // letters come as pieces standing as far apart as letters do, which
+      // no join by the gap tells from letters ("Scn*g @all. lnc)thcY$.",
+      // "r@n1n3r@/o _acn/L* G'1/11r@r2": 3 of 36 right). The blob stage
+      // rejected a quarter of their characters and more; read again with
+      // their strokes grown by a pixel, they reject fewer, and the second
+      // reading holds fewer rejection marks (23).
+      {"grown-lines", 2, 36, 23, {{0, "rall.", false}, {1, "uitar", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -1265,7 +1277,9 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // the rest; it is dropped (92). The tables as committed read 103 and send
 // the thinned "s" of "aus", one blob, to the leaf of "&", which rejects it;
 // the tree's near miss (one decision within its margin, reversed) reads it
-// "s" (104).
+// "s" (104). The thinned oblique line, whose blob stage rejects a quarter
+// of its characters ("DruI)1s evening r~(lll. .T"), read again with its
+// strokes grown by a pixel rejects fewer and holds fewer marks (105).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1273,7 +1287,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 104);
+  EXPECT_GE(read.right, 105);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];

@@ -58,6 +58,10 @@ fonts-urw-base35 that training never draws):
   Theme", of the other faces below) stands apart from the rest of its
   letter, read "In", and the right stem of the "h" of an oblique C059 line
   ("Scherzo") from its ascender, read "l1".
+- data/grown-lines: two thinned serif lines at 8 points whose hairlines
+  broke so that most letters come as pieces standing as far apart as the
+  letters ("Scn*g @all. lnc)thcY$.", "r@n1n3r@/o _acn/L* G'1/11r@r2"):
+  read again with their strokes grown by a pixel.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -93,6 +97,7 @@ SETS = {
     "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
+    "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
 }
 
 
