@@ -33,9 +33,13 @@ void* toolkitLibraryHandles[kToolkitLibraryCount];
 // A program that cannot reach its toolkit cannot go on: the caller expects
 // a window, a surface or a layout that no fallback could give. This is the
 // error the dynamic linker would have given at start, given at first use.
-[[noreturn]] void ToolkitUnavailable(const char* what, const char* name, const char* library) {
+[[noreturn]] void ToolkitUnavailable(const char* library, const char* entry) {
   const char* detail = dlerror();
-  std::fprintf(stderr, "orkenna: %s %s of %s: %s\n", what, name, library, detail ? detail : "not found");
+  if (entry == nullptr) {
+    std::fprintf(stderr, "orkenna: the library %s cannot be loaded: %s\n", library, detail ? detail : "not found");
+  } else {
+    std::fprintf(stderr, "orkenna: the library %s has no entry %s: %s\n", library, entry, detail ? detail : "not found");
+  }
   std::fflush(stderr);
   std::_Exit(127);
 }
@@ -46,7 +50,7 @@ void* OpenToolkitLibrary(unsigned library) {
     // RTLD_GLOBAL: the toolkit's own modules (image loaders, input methods,
     // print back-ends) that it loads later bind to these same copies.
     void* handle = dlopen(kToolkitLibraryNames[library], RTLD_LAZY | RTLD_GLOBAL);
-    if (!handle) ToolkitUnavailable("cannot load", "the library", kToolkitLibraryNames[library]);
+    if (!handle) ToolkitUnavailable(kToolkitLibraryNames[library], nullptr);
     toolkitLibraryHandles[library] = handle;
   }
   return toolkitLibraryHandles[library];
@@ -66,7 +70,7 @@ void* orkenna_ResolveToolkitEntry(unsigned index) {
   void* handle = OpenToolkitLibrary(entry.library);
   dlerror();
   void* address = dlsym(handle, entry.name);
-  if (!address) ToolkitUnavailable("cannot find", entry.name, kToolkitLibraryNames[entry.library]);
+  if (!address) ToolkitUnavailable(kToolkitLibraryNames[entry.library], entry.name);
   // Two threads may fill one slot at once: both write the same address.
   __atomic_store_n(&orkenna_toolkit_entries[index], address, __ATOMIC_RELEASE);
   return address;

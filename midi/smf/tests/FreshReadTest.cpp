@@ -1,10 +1,13 @@
 // A program that reads a Standard MIDI File and shows nothing starts and
 // reads without mapping the window toolkit or its drawing and text
-// libraries; its first use of them (here, the installed fonts) loads them.
+// libraries; its first use of them (here, the installed fonts) loads them,
+// and a library that cannot be loaded then ends it with a message that
+// names the library.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -59,6 +62,27 @@ TEST(FreshRead, MapsNoToolkitLibraryUntilTheProgramFirstUsesOne) {
         EndWith(0, "fresh read as expected");
       },
       testing::ExitedWithCode(0), "fresh read as expected");
+}
+
+TEST(FreshRead, AToolkitLibraryThatCannotBeLoadedEndsTheProgramWithItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The fresh process finds a damaged copy of each library the fonts'
+  // listing may load first (an empty file) before the system's.
+  ScratchFolder folder;
+  for (const char* library : {"libfontconfig.so.1", "libpango-1.0.so.0", "libpangoft2-1.0.so.0", "libharfbuzz.so.0",
+                              "libcairo.so.2", "libpangocairo-1.0.so.0", "libgtk-3.so.0", "libgdk-3.so.0"}) {
+    folder.Write(library, Bytes{});
+  }
+  const char* before = std::getenv("LD_LIBRARY_PATH");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("LD_LIBRARY_PATH", folder.File("").c_str(), 1);
+  EXPECT_EXIT(plat::InstalledFontFamilies(), testing::ExitedWithCode(127),
+              "orkenna: the library lib[a-z0-9_.-]+ cannot be loaded: .*");
+  if (before != nullptr) {
+    setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+  } else {
+    unsetenv("LD_LIBRARY_PATH");
+  }
 }
 
 }  // namespace ORKENNA_TEST_FILE
