@@ -1,0 +1,89 @@
+// A program that reads a Standard MIDI File and shows nothing starts and
+// reads without mapping the window toolkit or its drawing and text
+// libraries; its first use of them (here, the installed fonts) loads them,
+// and a library that cannot be loaded then ends it with a message that
+// names the library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "midi/smf/tests/SmfTestSupport.h"
+#include "platform/text/Fonts.h"
+
+namespace {
+namespace ORKENNA_TEST_FILE {
+
+// The first of the toolkit's libraries that the process has mapped, or an
+// empty string.
+std::string MappedToolkitLibrary() {
+  static const char* const kToolkit[] = {"/libgtk-3.so", "/libgdk-3.so",     "/libcairo.so",  "/libpango-1.0.so",
+                                         "/libpangoft2", "/libfontconfig.so", "/libharfbuzz.so", "/libgio-2.0.so"};
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* library : kToolkit) {
+      if (line.find(library) != std::string::npos) return library;
+    }
+  }
+  return {};
+}
+
+// Ends the process with `code` (0 when all went as it should), saying why
+// on the error stream.
+[[noreturn]] void EndWith(int code, const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::fflush(stderr);
+  _exit(code);
+}
+
+TEST(FreshRead, MapsNoToolkitLibraryUntilTheProgramFirstUsesOne) {
+  // The check runs in a process started anew (this program again, with
+  // this test alone), so that no earlier test of the run has loaded
+  // anything.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bytes song = Smf(1, 96, {{0x00, 0x90, 60, 64, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00},
+                                 {0x00, 0x91, 64, 64, 0x60, 0x81, 64, 0, 0x00, 0xFF, 0x2F, 0x00}});
+  EXPECT_EXIT(
+      {
+        std::string mapped = MappedToolkitLibrary();
+        if (!mapped.empty()) EndWith(1, "mapped at start: " + mapped);
+        {
+          ReaderFixture f;
+          if (!f.Read(song) || ModelNotes(f.midi).size() != 2) EndWith(2, "the file did not read");
+        }
+        mapped = MappedToolkitLibrary();
+        if (!mapped.empty()) EndWith(3, "mapped by the read: " + mapped);
+        if (plat::InstalledFontFamilies().empty()) EndWith(4, "no installed fonts");
+        if (MappedToolkitLibrary().empty()) EndWith(5, "the fonts were listed without the toolkit");
+        EndWith(0, "fresh read as expected");
+      },
+      testing::ExitedWithCode(0), "fresh read as expected");
+}
+
+TEST(FreshRead, AToolkitLibraryThatCannotBeLoadedEndsTheProgramWithItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The fresh process finds a damaged copy of each library the fonts'
+  // listing may load first (an empty file) before the system's.
+  ScratchFolder folder;
+  for (const char* library : {"libfontconfig.so.1", "libpango-1.0.so.0", "libpangoft2-1.0.so.0", "libharfbuzz.so.0",
+                              "libcairo.so.2", "libpangocairo-1.0.so.0", "libgtk-3.so.0", "libgdk-3.so.0"}) {
+    folder.Write(library, Bytes{});
+  }
+  const char* before = std::getenv("LD_LIBRARY_PATH");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("LD_LIBRARY_PATH", folder.File("").c_str(), 1);
+  EXPECT_EXIT(plat::InstalledFontFamilies(), testing::ExitedWithCode(127),
+              "orkenna: the library lib[a-z0-9_.-]+ cannot be loaded: .*");
+  if (before != nullptr) {
+    setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+  } else {
+    unsetenv("LD_LIBRARY_PATH");
+  }
+}
+
+}  // namespace ORKENNA_TEST_FILE
+}  // namespace
