@@ -120,10 +120,17 @@ TEST(EngineBlobTest, UmlautDots) {
 // "c" (the ball of a bold "c" almost closes it), its "f" for a stem with
 // nothing wide at the top a "t" (one with no turn at its foot); an "e" with
 // its bar, a closed bowl and an "f" with its arm keep the tree's answer.
+// The small bold "c" (C059 Bold at 8 points) has its lower stroke curve in
+// to the middle columns below the rows where an "e" has its bar.
 TEST(EngineBlobTest, AnEWithoutItsBarIsACAndAnFWithoutItsArmIsAT) {
   const std::vector<std::string> c = {"..######..", ".##....##.", "##......##", "##........", "##........",
                                       "##........", "##........", "##........", "##......##", ".##....##.",
                                       "..######.."};
+  const std::vector<std::string> boldC = {
+      "......#######...", "....##########..", "...#####...####.", "..#####....#####", ".#####....######",
+      ".#####.....#####", "######.....####.", "######..........", "######..........", "######..........",
+      "######........##", ".######.......##", ".######......##.", "..#######..####.", "....##########..",
+      "......######...."};
   const std::vector<std::string> e = {"..######..", ".##....##.", "##......##", "##......##", "##########",
                                       "##........", "##........", "##......##", ".##....##.", "..######.."};
   const std::vector<std::string> o = {"..######..", ".##....##.", "##......##", "##......##", "##......##",
@@ -136,8 +143,8 @@ TEST(EngineBlobTest, AnEWithoutItsBarIsACAndAnFWithoutItsArmIsAT) {
     const std::vector<std::string>* rows;
     const char* leaf;
     const char* recorded;
-  } cases[] = {{&c, "e", "c"}, {&e, "e", "e"}, {&o, "e", "e"}, {&c, "o", "o"}, {&t, "f", "t"}, {&f, "f", "f"},
-               {&t, "l", "l"}};
+  } cases[] = {{&c, "e", "c"}, {&boldC, "e", "c"}, {&e, "e", "e"}, {&o, "e", "e"}, {&c, "o", "o"},
+               {&t, "f", "t"},  {&f, "f", "f"},     {&t, "l", "l"}};
   for (const Case& k : cases) {
     auto img = ocrtest::FromRows(*k.rows);
     Installed tree(ocrtest::FixedTree(k.leaf));
