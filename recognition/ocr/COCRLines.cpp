@@ -765,6 +765,18 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Group = 1;
     return;
   }
+  // The tree sends the "h" of a face whose arch leaves its stem low (the
+  // Gothic "h") to the leaf of "n", which rejects it: the "n" has no
+  // ascender, and one named so that reaches the capitals' height standing
+  // on the base line, no wider than four fifths of its height (one letter,
+  // not a stem touching an "n"), is the "h".
+  if (c.IsBad() && c.Alternative == "n" && !line.IsUnderLine(c) && line.IsBigLetter(c) &&
+      5 * r.Width() <= 4 * h) {
+    c.Recognized = "h";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
   if (c.IsBad()) {
     int w = r.Width();
     if (w <= 0.55 * line.avgCharWidth)

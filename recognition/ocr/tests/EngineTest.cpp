@@ -535,6 +535,31 @@ TEST(EngineLinesTest, AJStandingOnTheBaseLineIsAnI) {
   }
 }
 
+// The tree sends the Gothic "h" to the leaf of "n", which rejects it: a
+// rejected character named "n" that reaches the capitals' height and stands
+// on the base line is the "h"; of the small letters' height, hanging below
+// the base line, wider than four fifths of its height or named otherwise,
+// it is not.
+TEST(EngineLinesTest, ARejectedNOfTheCapitalsHeightIsAnH) {
+  struct Case {
+    const char* name;
+    int top, w, h;
+    const char* kept;
+  } cases[] = {{"n", 100, 20, 30, "She "}, {"n", 100, 24, 30, "She "}, {"n", 110, 18, 20, "S@e "},
+               {"n", 100, 26, 30, "S^e "}, {"n", 106, 20, 30, "S$e "}, {"d", 100, 20, 30, "S^e "}};
+  for (const Case& c : cases) {
+    // Touching letters on base 130, the small ones 20 high.
+    COCR engine;
+    COCRInfo rejected = Char("*", 30, c.top, c.w, c.h, -1);
+    rejected.Alternative = c.name;
+    engine.Characters() = {Char("S", 10, 100, 20, 30), rejected, Char("e", 30 + c.w, 110, 18, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << "\"" << c.name << "\" " << c.top << " " << c.w << "x" << c.h;
+  }
+}
+
 // A rejected speck on the base line, about square and at most 0.3 of the
 // letters' height, that the tree could not read or named a full stop, is a
 // full stop; raised, named a letter or a mark, or long, it is dropped as
