@@ -313,18 +313,34 @@ void COCR::KeepDescendersWhole() {
     // Every piece read as a letter is one that stands on the base line and
     // hangs below it all the same; a piece that stands on it may be a
     // letter of its own beside the descending one.
-    size_t letters = 0;
-    bool misread = true;
+    // Or the cut reads the descending letter itself once and rejects every
+    // other piece: it took off a rejected piece of that letter (the ear of
+    // a bold "g" that touches it).
+    const char descending = DescendingLetter(whole.Alternative);
+    size_t letters = 0, itself = 0;
+    bool misread = true, othersRejected = true;
     for (const auto& p : pieces) {
-      if (p->IsBad() || p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
+      if (p->IsBad()) continue;
+      const bool named = p->Recognized.GetLength() == 1 && p->Recognized.GetAt(0) == descending;
+      itself += named;
+      othersRejected = othersRejected && named;
+      if (p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
       ++letters;
       misread = misread && p->Recognized.GetLength() == 1 &&
                 std::strchr(kMayHangBelow, p->Recognized.GetAt(0)) == nullptr && base.IsUnderLine(*p);
     }
-    if (letters == 0 || !misread) continue;
+    const bool oneWithItsPiece = itself == 1 && othersRejected && pieces.size() >= 2;
+    if (!oneWithItsPiece && (letters == 0 || !misread)) continue;
     COCRInfo kept = whole;
     kept.Line = nLine;
     kept.sLine = pieces.front()->sLine;
+    // The letter the cut read and the tree named is what the ink shows: the
+    // whole is that letter, read, as the pieces' neighbours see it.
+    if (oneWithItsPiece) {
+      kept.Recognized = CString(descending, 1);
+      kept.Alternative = "";
+      kept.Group = 1;
+    }
     m_characters.insert(pieces.front(), kept);
     for (const auto& p : pieces) m_characters.erase(p);
     CLineInfo* line = FindLine(nLine);

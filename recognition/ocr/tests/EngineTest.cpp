@@ -1042,9 +1042,10 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // the Gothic "t" of "Alto" and "with", read "f" by the tree, two more (213);
 // the "g" of "Hughes", rejected and named "A" by the tree, which the line
 // stage reads as the "g" it is by its descender, one more (216; 215 with
-// the mark "$" in its place).
+// the mark "$" in its place); the Gothic "h" of "with", which the leaf of
+// "n" rejects, read as the "h" by its height, one more (217).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 216;  // 98.18 %
+  const int kRecordedCharacters = 220, kRecordedRight = 217;  // 98.64 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -1138,8 +1139,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // while the "Y" hangs below it ("slowlY/"); the blob is kept whole
       // and read by its descender (76 of the four lines, 74 cut). With the
       // tables as committed (eleven nodes weighing every character alike)
-      // 77; 78 with a rejected letter read by the tree's near miss.
-      {"descender-lines", 4, 79, 78, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
+      // 77; 78 with a rejected letter read by the tree's near miss; 79 with
+      // the Gothic "h" of "brother", which the leaf of "n" rejects, read by
+      // its height.
+      {"descender-lines", 4, 79, 79, {{0, "go nicht great", false}, {1, "arranged", false}, {1, "morning", false}, {2, "Largo", false}, {3, "slowly", false}}, true},
       // Lines whose full stops the blob stage rejects as too small for the
       // tree ("3 Oboe", "1 16 Fugue 1", "/// Dal", "D S."; 63 of 71 right):
       // the word stage reads them as the full stops on the base line (71).
@@ -1188,6 +1191,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // A plain stroke of the small letters' height against a letter joins
       // it where their union reads clearly as one small letter (62).
       {"stem-lines", 2, 64, 62, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
+      // Clean lines of shapes the tree sends astray (54 of 62 right): the
+      // small bold "c" whose lower stroke curves in to its middle columns
+      // read "e" ("Noeturne eon eon"), read "c" where the middle columns
+      // are paper in the rows of an "e"'s bar (57); the Gothic "h" the leaf
+      // of "n" rejects ("Hug^es ... c^ildren"), the "h" by its height (60);
+      // the bold "g" whose ear touches it, rejected whole and named "A",
+      // cut into the "g" and its rejected ear ("Morg~en"), put back whole
+      // as the "g" (61).
+      {"shape-lines", 3, 62, 61, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

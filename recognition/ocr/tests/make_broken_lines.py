@@ -58,6 +58,11 @@ fonts-urw-base35 that training never draws):
   Theme", of the other faces below) stands apart from the rest of its
   letter, read "In", and the right stem of the "h" of an oblique C059 line
   ("Scherzo") from its ascender, read "l1".
+- data/shape-lines: three clean lines of shapes the tree sends astray: the
+  small bold "c" whose lower stroke curves in to its middle columns, read
+  "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
+  Theme children"), and the bold "g" whose ear touches it, rejected whole
+  and cut into the "g" and its rejected ear ("Morgen").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -93,6 +98,7 @@ SETS = {
     "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
+    "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean")],
 }
 
 
