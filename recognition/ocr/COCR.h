@@ -133,6 +133,10 @@ class COCR : public CLinearClassification {
   // base line, and whose cut reads only letters that stand on the base
   // line while their ink hangs below it.
   void KeepDescendersWhole();
+  // True when a speck no taller than 0.4 of stem and about as wide lies in
+  // stem's columns just above it, within the height of stem's line (of any
+  // line: a dot that stands high may start one): the dot of an "i".
+  bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
   void RemoveEmptyLines();
   void MergeInLines();

@@ -155,6 +155,37 @@ bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
   return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
 }
 
+// True when rows of paper part the box r of img (page coordinates less x0,
+// y0) into a speck at its top and a stem of the line's small letters'
+// height below: the dot of an "i" and its stem. The speck is no taller than
+// twice its width and than 0.4 of the stem (the piece of a broken "l"
+// above its break is a stroke many times as tall as wide).
+bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y0) {
+  if (!img) return false;
+  auto inkAt = [&](int y, int& left, int& right) {
+    left = -1;
+    for (int x = r.left; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    return left >= 0;
+  };
+  int y = r.top, left = 0, right = 0, dotLeft = r.right, dotRight = r.left;
+  for (; y < r.bottom && inkAt(y, left, right); ++y) {
+    dotLeft = std::min(dotLeft, left);
+    dotRight = std::max(dotRight, right);
+  }
+  const int dot = y - r.top;
+  if (dot == 0 || y >= r.bottom) return false;
+  while (y < r.bottom && !inkAt(y, left, right)) ++y;
+  const int stemTop = y;
+  for (; y < r.bottom; ++y)
+    if (!inkAt(y, left, right)) return false;
+  const int stem = r.bottom - stemTop;
+  return stem > 0 && dot <= 2 * (dotRight - dotLeft + 1) && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -838,6 +869,17 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "i";
     return;
   }
+  // A stroke with the dot of an "i" above it is the "i": the dot is a
+  // speck in the stroke's columns just above it (the stem of a Gothic "i",
+  // whose tall dot stands as high as the capitals and may start a line of
+  // its own, read "l" where the line shows its ascenders little taller than
+  // its small letters), or came with its stem as one character, which makes
+  // the stroke as tall as an "l".
+  if ((c.Recognized == "l" || c.Recognized == "I" || c.Recognized == "1") && !line.IsUnderLine(c) &&
+      (DotAbove(line, c) || DotAboveAStem(m_image, line, r, m_offsetX, m_offsetY))) {
+    c.Recognized = "i";
+    return;
+  }
   // An apostrophe stands above the small letters; a wedge of their full
   // height that stands on the base line is the stem and arm of an "r"
   // (the bold sans-serif "r", thickened, reads "'").
@@ -872,6 +914,26 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   if (c.Recognized == "p" && line.nChar > 1 && !line.IsUnderLine(c)) c.Recognized = "P";
   if (c.Recognized.FindOneOf("cosuvxzw") >= 0 && line.IsBigLetter(c)) c.Recognized.MakeUpper();
+}
+
+bool COCR::DotAbove(const CLineInfo& line, const COCRInfo& stem) const {
+  const CRect& r = stem.Rect;
+  const int h = r.Height(), w = r.Width();
+  // The line stage may have put a dot that stands as high as the capitals
+  // in a line of its own: it is taken from any line, but no higher above
+  // the stem's foot than a quarter more than the line's tallest letter.
+  const double highest = r.bottom - 1.25 * std::max(line.hugeLetterHeight, h);
+  for (const COCRInfo& x : m_characters) {
+    if (&x == &stem) continue;
+    const CRect& d = x.Rect;
+    const int shared = std::min(d.right, r.right) - std::max(d.left, r.left);
+    if (2 * shared < std::min(d.Width(), w) || d.bottom > r.top || r.top - d.bottom > 0.4 * h || d.top < highest)
+      continue;
+    if (10 * d.Height() <= 4 * h && d.Width() <= 2 * w && d.Height() <= 2 * d.Width() &&
+        (x.IsBad() || x.Recognized == "." || x.Recognized == "'"))
+      return true;
+  }
+  return false;
 }
 
 CLineInfo* COCR::FindLine(int nLine) {

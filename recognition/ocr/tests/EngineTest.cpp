@@ -1191,15 +1191,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // A plain stroke of the small letters' height against a letter joins
       // it where their union reads clearly as one small letter (62).
       {"stem-lines", 2, 64, 62, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
-      // Clean lines of shapes the tree sends astray (54 of 62 right): the
+      // Clean lines of shapes the tree sends astray (54 of the first three
+      // lines' 62 characters right): the
       // small bold "c" whose lower stroke curves in to its middle columns
       // read "e" ("Noeturne eon eon"), read "c" where the middle columns
       // are paper in the rows of an "e"'s bar (57); the Gothic "h" the leaf
       // of "n" rejects ("Hug^es ... c^ildren"), the "h" by its height (60);
       // the bold "g" whose ear touches it, rejected whole and named "A",
       // cut into the "g" and its rejected ear ("Morg~en"), put back whole
-      // as the "g" (61).
-      {"shape-lines", 3, 62, 61, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}}, false},
+      // as the "g" (61); the "i" the tree reads "l" though its dot is there
+      // ("Violln", "Fellx"), the tall Gothic dot apart above its stem and an
+      // oblique dot that came with its stem as one character, read "i" by
+      // the dot (92 of the five lines, 90 without).
+      {"shape-lines", 5, 95, 92, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin", false}, {4, "Felix", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -62,7 +62,10 @@ fonts-urw-base35 that training never draws):
   small bold "c" whose lower stroke curves in to its middle columns, read
   "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
   Theme children"), and the bold "g" whose ear touches it, rejected whole
-  and cut into the "g" and its rejected ear ("Morgen").
+  and cut into the "g" and its rejected ear ("Morgen"); and two whose "i"
+  the tree reads "l" though its dot is there: the tall Gothic dot apart
+  above its stem ("Violin"), and an oblique one that came with its stem as
+  one character ("Felix").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -98,7 +101,8 @@ SETS = {
     "bowl-lines": [("NimbusRoman-Italic", 24, 7, "thin"), ("NimbusRoman-Italic", 24, 5, "thin")],
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
-    "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean")],
+    "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
+                    ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
 }
 
 
