@@ -326,7 +326,10 @@ void COCR::KeepDescendersWhole() {
   };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
-    if (DescendingLetter(whole.Alternative) == 0) continue;
+    // The Gothic "h", which the tree rejects whole while naming it "n", is
+    // cut apart as well (below).
+    const bool namedN = whole.Alternative == "n";
+    if (DescendingLetter(whole.Alternative) == 0 && !namedN) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
       if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
@@ -338,6 +341,31 @@ void COCR::KeepDescendersWhole() {
     std::vector<const COCRInfo*> skip;
     for (const auto& p : pieces) skip.push_back(&*p);
     CLineInfo base;
+    if (namedN) {
+      // The whole named "n" that reaches the capitals' height, as the
+      // line's check reads the "h" (CheckChar), cut into letters one of
+      // which reads as a capital no taller than the small letters.
+      const int hw = whole.Rect.Height(), ww = whole.Rect.Width();
+      if (!learn(nLine, skip, base) || base.IsUnderLine(whole) || !base.IsBigLetter(whole) || 5 * ww > 4 * hw)
+        continue;
+      bool letters = true, shortCapital = false;
+      for (const auto& p : pieces) {
+        letters = letters && !p->IsBad() && p->Recognized.GetLength() == 1 &&
+                  std::isalpha(static_cast<unsigned char>(p->Recognized.GetAt(0)));
+        shortCapital = shortCapital || (letters && std::isupper(static_cast<unsigned char>(p->Recognized.GetAt(0))) &&
+                                        !base.IsBigLetter(*p));
+      }
+      if (!letters || !shortCapital) continue;
+      COCRInfo kept = whole;
+      kept.Line = nLine;
+      kept.sLine = pieces.front()->sLine;
+      m_characters.insert(pieces.front(), kept);
+      for (const auto& p : pieces) m_characters.erase(p);
+      CLineInfo* line = FindLine(nLine);
+      CLineInfo relearned;
+      if (line && learn(nLine, {}, relearned)) *line = relearned;
+      continue;
+    }
     if (!learn(nLine, skip, base) || !base.IsUnderLine(whole)) continue;
     const int w = whole.Rect.Width();
     if (w <= 0.55 * base.avgCharWidth || w >= 1.5 * base.avgCharWidth) continue;

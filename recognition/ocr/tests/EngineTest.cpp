@@ -1202,8 +1202,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // as the "g" (61); the "i" the tree reads "l" though its dot is there
       // ("Violln", "Fellx"), the tall Gothic dot apart above its stem and an
       // oblique dot that came with its stem as one character, read "i" by
-      // the dot (92 of the five lines, 90 without).
-      {"shape-lines", 5, 95, 92, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin", false}, {4, "Felix", false}}, false},
+      // the dot (92 of the five lines, 90 without); the 16-point Gothic
+      // "h", rejected whole and named "n", which the blob stage cuts into
+      // "E" and an "A" of the small letters' height ("brotEAer"), put back
+      // whole and read by its height (94).
+      {"shape-lines", 5, 95, 94, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
