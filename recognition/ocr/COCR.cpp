@@ -269,8 +269,11 @@ bool COCR::OpenInTheMiddle() const {
             y1 = m_picture.GetLastY();
   const int h = y1 - y0 + 1;
   if (h < 9 || x1 - x0 < 6) return false;
+  // The bar of an "e" crosses the middle columns in the upper part of the
+  // bowl (three to six tenths of its height); below it the lower stroke of
+  // a small bold "c" curves in as far as those columns.
   for (int x = (x0 + x1) / 2 - 1; x <= (x0 + x1) / 2 + 1; ++x)
-    for (int y = y0 + 3 * h / 10; y <= y0 + 7 * h / 10; ++y)
+    for (int y = y0 + 3 * h / 10; y <= y0 + 6 * h / 10; ++y)
       if (m_picture.GetPixel(x, y) == 0) return false;
   // The mouth of the "c": a row of its lower part with paper across the
   // right quarter, beneath the ball (a closed bowl, an "o", is no "c").

@@ -132,8 +132,15 @@ class COCR : public CLinearClassification {
   // Puts back whole, as the rejected blob it was, each blob cut apart
   // whose tree named it a descending letter, that hangs below its line's
   // base line, and whose cut reads only letters that stand on the base
-  // line while their ink hangs below it.
+  // line while their ink hangs below it (as that letter, read, where the
+  // cut reads it once beside rejected pieces); and each one named "n" that
+  // reaches the capitals' height on the base line, cut into letters one
+  // of which reads as a capital no taller than the small letters.
   void KeepDescendersWhole();
+  // True when a speck no taller than 0.4 of stem and about as wide lies in
+  // stem's columns just above it, within the height of stem's line (of any
+  // line: a dot that stands high may start one): the dot of an "i".
+  bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
   void RemoveEmptyLines();
   void MergeInLines();

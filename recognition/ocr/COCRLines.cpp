@@ -158,6 +158,37 @@ bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
   return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
 }
 
+// True when rows of paper part the box r of img (page coordinates less x0,
+// y0) into a speck at its top and a stem of the line's small letters'
+// height below: the dot of an "i" and its stem. The speck is no taller than
+// twice its width and than 0.4 of the stem (the piece of a broken "l"
+// above its break is a stroke many times as tall as wide).
+bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y0) {
+  if (!img) return false;
+  auto inkAt = [&](int y, int& left, int& right) {
+    left = -1;
+    for (int x = r.left; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    return left >= 0;
+  };
+  int y = r.top, left = 0, right = 0, dotLeft = r.right, dotRight = r.left;
+  for (; y < r.bottom && inkAt(y, left, right); ++y) {
+    dotLeft = std::min(dotLeft, left);
+    dotRight = std::max(dotRight, right);
+  }
+  const int dot = y - r.top;
+  if (dot == 0 || y >= r.bottom) return false;
+  while (y < r.bottom && !inkAt(y, left, right)) ++y;
+  const int stemTop = y;
+  for (; y < r.bottom; ++y)
+    if (!inkAt(y, left, right)) return false;
+  const int stem = r.bottom - stemTop;
+  return stem > 0 && dot <= 2 * (dotRight - dotLeft + 1) && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -512,7 +543,10 @@ void COCR::KeepDescendersWhole() {
   };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
-    if (DescendingLetter(whole.Alternative) == 0) continue;
+    // The Gothic "h", which the tree rejects whole while naming it "n", is
+    // cut apart as well (below).
+    const bool namedN = whole.Alternative == "n";
+    if (DescendingLetter(whole.Alternative) == 0 && !namedN) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
       if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
@@ -524,24 +558,65 @@ void COCR::KeepDescendersWhole() {
     std::vector<const COCRInfo*> skip;
     for (const auto& p : pieces) skip.push_back(&*p);
     CLineInfo base;
+    if (namedN) {
+      // The whole named "n" that reaches the capitals' height, as the
+      // line's check reads the "h" (CheckChar), cut into letters one of
+      // which reads as a capital no taller than the small letters.
+      const int hw = whole.Rect.Height(), ww = whole.Rect.Width();
+      if (!learn(nLine, skip, base) || base.IsUnderLine(whole) || !base.IsBigLetter(whole) || 5 * ww > 4 * hw)
+        continue;
+      bool letters = true, shortCapital = false;
+      for (const auto& p : pieces) {
+        letters = letters && !p->IsBad() && p->Recognized.GetLength() == 1 &&
+                  std::isalpha(static_cast<unsigned char>(p->Recognized.GetAt(0)));
+        shortCapital = shortCapital || (letters && std::isupper(static_cast<unsigned char>(p->Recognized.GetAt(0))) &&
+                                        !base.IsBigLetter(*p));
+      }
+      if (!letters || !shortCapital) continue;
+      COCRInfo kept = whole;
+      kept.Line = nLine;
+      kept.sLine = pieces.front()->sLine;
+      m_characters.insert(pieces.front(), kept);
+      for (const auto& p : pieces) m_characters.erase(p);
+      CLineInfo* line = FindLine(nLine);
+      CLineInfo relearned;
+      if (line && learn(nLine, {}, relearned)) *line = relearned;
+      continue;
+    }
     if (!learn(nLine, skip, base) || !base.IsUnderLine(whole)) continue;
     const int w = whole.Rect.Width();
     if (w <= 0.55 * base.avgCharWidth || w >= 1.5 * base.avgCharWidth) continue;
     // Every piece read as a letter is one that stands on the base line and
     // hangs below it all the same; a piece that stands on it may be a
     // letter of its own beside the descending one.
-    size_t letters = 0;
-    bool misread = true;
+    // Or the cut reads the descending letter itself once and rejects every
+    // other piece: it took off a rejected piece of that letter (the ear of
+    // a bold "g" that touches it).
+    const char descending = DescendingLetter(whole.Alternative);
+    size_t letters = 0, itself = 0;
+    bool misread = true, othersRejected = true;
     for (const auto& p : pieces) {
-      if (p->IsBad() || p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
+      if (p->IsBad()) continue;
+      const bool named = p->Recognized.GetLength() == 1 && p->Recognized.GetAt(0) == descending;
+      itself += named;
+      othersRejected = othersRejected && named;
+      if (p->Recognized.IsEmpty() || !IsLetter(static_cast<unsigned char>(p->Recognized.GetAt(0)))) continue;
       ++letters;
       misread = misread && p->Recognized.GetLength() == 1 &&
                 std::strchr(kMayHangBelow, p->Recognized.GetAt(0)) == nullptr && base.IsUnderLine(*p);
     }
-    if (letters == 0 || !misread) continue;
+    const bool oneWithItsPiece = itself == 1 && othersRejected && pieces.size() >= 2;
+    if (!oneWithItsPiece && (letters == 0 || !misread)) continue;
     COCRInfo kept = whole;
     kept.Line = nLine;
     kept.sLine = pieces.front()->sLine;
+    // The letter the cut read and the tree named is what the ink shows: the
+    // whole is that letter, read, as the pieces' neighbours see it.
+    if (oneWithItsPiece) {
+      kept.Recognized = CString(descending, 1);
+      kept.Alternative = "";
+      kept.Group = 1;
+    }
     m_characters.insert(pieces.front(), kept);
     for (const auto& p : pieces) m_characters.erase(p);
     CLineInfo* line = FindLine(nLine);
@@ -995,6 +1070,18 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Group = 1;
     return;
   }
+  // The tree sends the "h" of a face whose arch leaves its stem low (the
+  // Gothic "h") to the leaf of "n", which rejects it: the "n" has no
+  // ascender, and one named so that reaches the capitals' height standing
+  // on the base line, no wider than four fifths of its height (one letter,
+  // not a stem touching an "n"), is the "h".
+  if (c.IsBad() && c.Alternative == "n" && !line.IsUnderLine(c) && line.IsBigLetter(c) &&
+      5 * r.Width() <= 4 * h) {
+    c.Recognized = "h";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
   // A rejected character that no join took, read by the tree with one near
   // decision reversed where a leaf accepts it, is that reading (and is
   // checked as any character below); one that hangs below the base line
@@ -1047,6 +1134,17 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "i";
     return;
   }
+  // A stroke with the dot of an "i" above it is the "i": the dot is a
+  // speck in the stroke's columns just above it (the stem of a Gothic "i",
+  // whose tall dot stands as high as the capitals and may start a line of
+  // its own, read "l" where the line shows its ascenders little taller than
+  // its small letters), or came with its stem as one character, which makes
+  // the stroke as tall as an "l".
+  if ((c.Recognized == "l" || c.Recognized == "I" || c.Recognized == "1") && !line.IsUnderLine(c) &&
+      (DotAbove(line, c) || DotAboveAStem(m_image, line, r, m_offsetX, m_offsetY))) {
+    c.Recognized = "i";
+    return;
+  }
   // An apostrophe stands above the small letters; a wedge of their full
   // height that stands on the base line is the stem and arm of an "r"
   // (the bold sans-serif "r", thickened, reads "'").
@@ -1081,6 +1179,26 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   if (c.Recognized == "p" && line.nChar > 1 && !line.IsUnderLine(c)) c.Recognized = "P";
   if (c.Recognized.FindOneOf("cosuvxzw") >= 0 && line.IsBigLetter(c)) c.Recognized.MakeUpper();
+}
+
+bool COCR::DotAbove(const CLineInfo& line, const COCRInfo& stem) const {
+  const CRect& r = stem.Rect;
+  const int h = r.Height(), w = r.Width();
+  // The line stage may have put a dot that stands as high as the capitals
+  // in a line of its own: it is taken from any line, but no higher above
+  // the stem's foot than a quarter more than the line's tallest letter.
+  const double highest = r.bottom - 1.25 * std::max(line.hugeLetterHeight, h);
+  for (const COCRInfo& x : m_characters) {
+    if (&x == &stem) continue;
+    const CRect& d = x.Rect;
+    const int shared = std::min(d.right, r.right) - std::max(d.left, r.left);
+    if (2 * shared < std::min(d.Width(), w) || d.bottom > r.top || r.top - d.bottom > 0.4 * h || d.top < highest)
+      continue;
+    if (10 * d.Height() <= 4 * h && d.Width() <= 2 * w && d.Height() <= 2 * d.Width() &&
+        (x.IsBad() || x.Recognized == "." || x.Recognized == "'"))
+      return true;
+  }
+  return false;
 }
 
 CLineInfo* COCR::FindLine(int nLine) {

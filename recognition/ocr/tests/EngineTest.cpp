@@ -120,10 +120,17 @@ TEST(EngineBlobTest, UmlautDots) {
 // "c" (the ball of a bold "c" almost closes it), its "f" for a stem with
 // nothing wide at the top a "t" (one with no turn at its foot); an "e" with
 // its bar, a closed bowl and an "f" with its arm keep the tree's answer.
+// The small bold "c" (C059 Bold at 8 points) has its lower stroke curve in
+// to the middle columns below the rows where an "e" has its bar.
 TEST(EngineBlobTest, AnEWithoutItsBarIsACAndAnFWithoutItsArmIsAT) {
   const std::vector<std::string> c = {"..######..", ".##....##.", "##......##", "##........", "##........",
                                       "##........", "##........", "##........", "##......##", ".##....##.",
                                       "..######.."};
+  const std::vector<std::string> boldC = {
+      "......#######...", "....##########..", "...#####...####.", "..#####....#####", ".#####....######",
+      ".#####.....#####", "######.....####.", "######..........", "######..........", "######..........",
+      "######........##", ".######.......##", ".######......##.", "..#######..####.", "....##########..",
+      "......######...."};
   const std::vector<std::string> e = {"..######..", ".##....##.", "##......##", "##......##", "##########",
                                       "##........", "##........", "##......##", ".##....##.", "..######.."};
   const std::vector<std::string> o = {"..######..", ".##....##.", "##......##", "##......##", "##......##",
@@ -136,8 +143,8 @@ TEST(EngineBlobTest, AnEWithoutItsBarIsACAndAnFWithoutItsArmIsAT) {
     const std::vector<std::string>* rows;
     const char* leaf;
     const char* recorded;
-  } cases[] = {{&c, "e", "c"}, {&e, "e", "e"}, {&o, "e", "e"}, {&c, "o", "o"}, {&t, "f", "t"}, {&f, "f", "f"},
-               {&t, "l", "l"}};
+  } cases[] = {{&c, "e", "c"}, {&boldC, "e", "c"}, {&e, "e", "e"}, {&o, "e", "e"}, {&c, "o", "o"},
+               {&t, "f", "t"},  {&f, "f", "f"},     {&t, "l", "l"}};
   for (const Case& k : cases) {
     auto img = ocrtest::FromRows(*k.rows);
     Installed tree(ocrtest::FixedTree(k.leaf));
@@ -553,6 +560,31 @@ TEST(EngineLinesTest, AJStandingOnTheBaseLineIsAnI) {
     engine.PostRecognition();
     ASSERT_EQ(engine.LineResults().size(), 1u) << c.top;
     EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept) << c.top;
+  }
+}
+
+// The tree sends the Gothic "h" to the leaf of "n", which rejects it: a
+// rejected character named "n" that reaches the capitals' height and stands
+// on the base line is the "h"; of the small letters' height, hanging below
+// the base line, wider than four fifths of its height or named otherwise,
+// it is not.
+TEST(EngineLinesTest, ARejectedNOfTheCapitalsHeightIsAnH) {
+  struct Case {
+    const char* name;
+    int top, w, h;
+    const char* kept;
+  } cases[] = {{"n", 100, 20, 30, "She "}, {"n", 100, 24, 30, "She "}, {"n", 110, 18, 20, "S@e "},
+               {"n", 100, 26, 30, "S^e "}, {"n", 106, 20, 30, "S$e "}, {"d", 100, 20, 30, "S^e "}};
+  for (const Case& c : cases) {
+    // Touching letters on base 130, the small ones 20 high.
+    COCR engine;
+    COCRInfo rejected = Char("*", 30, c.top, c.w, c.h, -1);
+    rejected.Alternative = c.name;
+    engine.Characters() = {Char("S", 10, 100, 20, 30), rejected, Char("e", 30 + c.w, 110, 18, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.name << c.top;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), c.kept)
+        << "\"" << c.name << "\" " << c.top << " " << c.w << "x" << c.h;
   }
 }
 
@@ -1204,6 +1236,22 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // their strokes grown by a pixel, they reject fewer, and the second
       // reading holds fewer rejection marks (23).
       {"grown-lines", 2, 36, 23, {{0, "rall.", false}, {1, "uitar", false}}, false},
+      // Clean lines of shapes the tree sends astray (54 of the first three
+      // lines' 62 characters right): the
+      // small bold "c" whose lower stroke curves in to its middle columns
+      // read "e" ("Noeturne eon eon"), read "c" where the middle columns
+      // are paper in the rows of an "e"'s bar (57); the Gothic "h" the leaf
+      // of "n" rejects ("Hug^es ... c^ildren"), the "h" by its height (60);
+      // the bold "g" whose ear touches it, rejected whole and named "A",
+      // cut into the "g" and its rejected ear ("Morg~en"), put back whole
+      // as the "g" (61); the "i" the tree reads "l" though its dot is there
+      // ("Violln", "Fellx"), the tall Gothic dot apart above its stem and an
+      // oblique dot that came with its stem as one character, read "i" by
+      // the dot (92 of the five lines, 90 without); the 16-point Gothic
+      // "h", rejected whole and named "n", which the blob stage cuts into
+      // "E" and an "A" of the small letters' height ("brotEAer"), put back
+      // whole and read by its height (94).
+      {"shape-lines", 5, 95, 94, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -62,6 +62,14 @@ fonts-urw-base35 that training never draws):
   broke so that most letters come as pieces standing as far apart as the
   letters ("Scn*g @all. lnc)thcY$.", "r@n1n3r@/o _acn/L* G'1/11r@r2"):
   read again with their strokes grown by a pixel.
+- data/shape-lines: three clean lines of shapes the tree sends astray: the
+  small bold "c" whose lower stroke curves in to its middle columns, read
+  "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
+  Theme children"), and the bold "g" whose ear touches it, rejected whole
+  and cut into the "g" and its rejected ear ("Morgen"); and two whose "i"
+  the tree reads "l" though its dot is there: the tall Gothic dot apart
+  above its stem ("Violin"), and an oblique one that came with its stem as
+  one character ("Felix").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -98,6 +106,8 @@ SETS = {
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
+    "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
+                    ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
 }
 
 
