@@ -180,6 +180,12 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
   return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
 }
 
+// The near-miss mask of a character's text for its word
+// (COCRInfo::NearMissTaken).
+CString TakenMask(const COCRInfo& c) {
+  return CString(c.NearMissTaken.IsEmpty() ? '0' : '1', c.Recognized.GetLength());
+}
+
 }  // namespace
 
 void COCR::PostRecognition() {
@@ -215,9 +221,24 @@ int RejectionMarks(const CString& t) {
   return n;
 }
 
+// Whether the word's character i is a rejected character's near miss.
+bool NearMissAt(const COCRInfo& w, int i) {
+  return w.NearMissTaken.GetLength() == w.Recognized.GetLength() && w.NearMissTaken.GetAt(i) == '1';
+}
+
+// The word's text with each character that only a near miss read written
+// as the rejected mark: the blob stage rejected it, and for a second
+// reading it is a rejection as any mark left.
+CString AsRejected(const COCRInfo& w) {
+  CString t = w.Recognized;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (NearMissAt(w, i)) t.SetAt(i, COCRInfo::REJECTED);
+  return t;
+}
+
 int RejectionMarks(const CLineResults& line) {
   int n = 0;
-  for (const COCRInfo& w : line.words) n += RejectionMarks(w.Recognized);
+  for (const COCRInfo& w : line.words) n += RejectionMarks(AsRejected(w));
   return n;
 }
 
@@ -231,14 +252,19 @@ bool SameCharacter(unsigned char a, unsigned char b) {
 }
 
 // True when the second reading's word again may fill the marks of the
-// first reading's word first: first holds a rejection mark, both are as
-// long, again reads a letter wherever first holds a mark and the same
-// character wherever first reads one.
-bool FillsTheMarks(const CString& first, const CString& again) {
-  if (RejectionMarks(first) == 0 || first.GetLength() != again.GetLength()) return false;
-  for (int i = 0; i < first.GetLength(); ++i) {
-    const auto f = static_cast<unsigned char>(first.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
-    if (std::strchr(kRejectionMarks, f) != nullptr ? !IsAlphabetic(g) : !SameCharacter(f, g)) return false;
+// first reading's word first: first holds a rejection mark or a character
+// only a near miss read, both are as long, again reads a letter wherever
+// first holds a mark, a letter or the same character wherever a near miss
+// read first's, and the same character wherever first reads one.
+bool FillsTheMarks(const COCRInfo& first, const CString& again) {
+  const CString& t = first.Recognized;
+  if (RejectionMarks(AsRejected(first)) == 0 || t.GetLength() != again.GetLength()) return false;
+  for (int i = 0; i < t.GetLength(); ++i) {
+    const auto f = static_cast<unsigned char>(t.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
+    const bool ok = std::strchr(kRejectionMarks, f) != nullptr ? IsAlphabetic(g)
+                    : NearMissAt(first, i)                     ? IsAlphabetic(g) || SameCharacter(f, g)
+                                                               : SameCharacter(f, g);
+    if (!ok) return false;
   }
   return true;
 }
@@ -391,7 +417,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // agrees with the word on every other character; the word keeps its
     // own characters everywhere else (their case decided by its line).
     for (COCRInfo& word : result.words) {
-      if (RejectionMarks(word.Recognized) == 0) continue;
+      if (RejectionMarks(AsRejected(word)) == 0) continue;
       const COCRInfo* match = nullptr;
       int matches = 0;
       for (const CLineResults& r : again.m_lineResults)
@@ -400,10 +426,15 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
             match = &g;
             ++matches;
           }
-      if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
+      if (matches != 1 || !FillsTheMarks(word, match->Recognized)) continue;
+      // A near miss the second reading reads as the same character keeps
+      // the word's own.
       CString filled = word.Recognized;
-      for (int i = 0; i < filled.GetLength(); ++i)
-        if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
+      for (int i = 0; i < filled.GetLength(); ++i) {
+        const auto f = static_cast<unsigned char>(filled.GetAt(i)), g = static_cast<unsigned char>(match->Recognized.GetAt(i));
+        if (std::strchr(kRejectionMarks, f) != nullptr || (NearMissAt(word, i) && !SameCharacter(f, g)))
+          filled.SetAt(i, static_cast<char>(g));
+      }
       for (COCRInfo& kept : m_words)
         if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
       word.Recognized = filled;
@@ -1007,6 +1038,7 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = c.NearMiss;
     c.Alternative = "";
     c.Group = 1;
+    c.NearMissTaken = "1";
   }
   if (c.IsBad()) {
     int w = r.Width();
@@ -1096,6 +1128,7 @@ void COCR::JoinWords() {
   if (!line) line = &m_lines.front();
   CheckChar(*line, *it);
   COCRInfo word = *it;
+  word.NearMissTaken = TakenMask(*it);
   for (++it; it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
@@ -1113,6 +1146,7 @@ void COCR::JoinWords() {
         word.Rect.right = c.Rect.right;
         word.Rect.top = std::min(word.Rect.top, c.Rect.top);
         word.Recognized += ",";
+        word.NearMissTaken += "0";
       } else if (0.45 * word.Rect.Height() > h) {
         continue;
       }
@@ -1122,6 +1156,7 @@ void COCR::JoinWords() {
       if (CLineInfo* found = FindLine(c.Line)) line = found;
       CheckChar(*line, c);
       word = c;
+      word.NearMissTaken = TakenMask(c);
       continue;
     }
     const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
@@ -1161,12 +1196,14 @@ void COCR::JoinWords() {
       word.Rect.top = std::min(word.Rect.top, c.Rect.top);
       word.Rect.bottom = std::max(word.Rect.bottom, c.Rect.bottom);
       word.Recognized += c.Recognized;
+      word.NearMissTaken += TakenMask(c);
       word.Alternative += c.Alternative;
       word.Group = std::max(word.Group, c.Group);
       word.iItalic += c.iItalic;
     } else {
       AddWord(*line, word);
       word = c;
+      word.NearMissTaken = TakenMask(c);
     }
   }
   AddWord(*line, word);
@@ -1186,6 +1223,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   ZerosOfNumbers(t);
   if (t.Find('l') >= 0 && t.GetLength() >= 2 && t.FindOneOf("qwertyuiopkjhgfdsazxcvbnm") < 0 && t.Find("ll") < 0)
     t.Replace('l', 'I');
+  if (w.NearMissTaken.GetLength() != t.GetLength() || w.NearMissTaken.Find('1') < 0) w.NearMissTaken = CString();
   if (HasLetter(t) || t.FindOneOf("%&?!/=();:-_") >= 0) m_words.push_back(w);
 }
 
