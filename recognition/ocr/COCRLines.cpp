@@ -252,19 +252,16 @@ bool SameCharacter(unsigned char a, unsigned char b) {
 }
 
 // True when the second reading's word again may fill the marks of the
-// first reading's word first: first holds a rejection mark or a character
-// only a near miss read, both are as long, again reads a letter wherever
-// first holds a mark, a letter or the same character wherever a near miss
-// read first's, and the same character wherever first reads one.
-bool FillsTheMarks(const COCRInfo& first, const CString& again) {
-  const CString& t = first.Recognized;
-  if (RejectionMarks(AsRejected(first)) == 0 || t.GetLength() != again.GetLength()) return false;
-  for (int i = 0; i < t.GetLength(); ++i) {
-    const auto f = static_cast<unsigned char>(t.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
-    const bool ok = std::strchr(kRejectionMarks, f) != nullptr ? IsAlphabetic(g)
-                    : NearMissAt(first, i)                     ? IsAlphabetic(g) || SameCharacter(f, g)
-                                                               : SameCharacter(f, g);
-    if (!ok) return false;
+// first reading's word first: first holds a rejection mark, both are as
+// long, again reads a letter wherever first holds a mark and the same
+// character wherever first reads one. A character only a near miss read
+// is kept as it is: where the second reading reads another, two uncertain
+// readings disagree ("C" of a thinned serif face read "G" grown).
+bool FillsTheMarks(const CString& first, const CString& again) {
+  if (RejectionMarks(first) == 0 || first.GetLength() != again.GetLength()) return false;
+  for (int i = 0; i < first.GetLength(); ++i) {
+    const auto f = static_cast<unsigned char>(first.GetAt(i)), g = static_cast<unsigned char>(again.GetAt(i));
+    if (std::strchr(kRejectionMarks, f) != nullptr ? !IsAlphabetic(g) : !SameCharacter(f, g)) return false;
   }
   return true;
 }
@@ -305,7 +302,9 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         box |= c.Rect;
     }
     // Read again only a line whose rejections the line stage did not all
-    // mend, and whose box no other line of the area shares: where the line
+    // mend (a character only a near miss read is still the blob stage's
+    // rejection: the near miss is a guess), and whose box no other line of
+    // the area shares: where the line
     // stage made two lines of one line of print, the box of either holds
     // ink of the other, which its second reading would read twice.
     const int marks = RejectionMarks(result);
@@ -417,7 +416,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // agrees with the word on every other character; the word keeps its
     // own characters everywhere else (their case decided by its line).
     for (COCRInfo& word : result.words) {
-      if (RejectionMarks(AsRejected(word)) == 0) continue;
+      if (RejectionMarks(word.Recognized) == 0) continue;
       const COCRInfo* match = nullptr;
       int matches = 0;
       for (const CLineResults& r : again.m_lineResults)
@@ -426,15 +425,10 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
             match = &g;
             ++matches;
           }
-      if (matches != 1 || !FillsTheMarks(word, match->Recognized)) continue;
-      // A near miss the second reading reads as the same character keeps
-      // the word's own.
+      if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
       CString filled = word.Recognized;
-      for (int i = 0; i < filled.GetLength(); ++i) {
-        const auto f = static_cast<unsigned char>(filled.GetAt(i)), g = static_cast<unsigned char>(match->Recognized.GetAt(i));
-        if (std::strchr(kRejectionMarks, f) != nullptr || (NearMissAt(word, i) && !SameCharacter(f, g)))
-          filled.SetAt(i, static_cast<char>(g));
-      }
+      for (int i = 0; i < filled.GetLength(); ++i)
+        if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
       for (COCRInfo& kept : m_words)
         if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
       word.Recognized = filled;
