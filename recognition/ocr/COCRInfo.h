@@ -48,6 +48,11 @@ class COCRInfo {
   // A rejected character's reading with one near decision of the tree
   // reversed (CSVMClassifier::NearMiss); empty when there is none.
   CString NearMiss;
+  // For a word, one character for each of Recognized: '1' where the word's
+  // character is a rejected character's near miss (CheckChar), '0'
+  // elsewhere; for a character, "1" when its text is its near miss. Empty
+  // when no near miss was taken.
+  CString NearMissTaken;
   int Group;
   int Line;
   int sLine;

@@ -211,6 +211,12 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
   return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
 }
 
+// The near-miss mask of a character's text for its word
+// (COCRInfo::NearMissTaken).
+CString TakenMask(const COCRInfo& c) {
+  return CString(c.NearMissTaken.IsEmpty() ? '0' : '1', c.Recognized.GetLength());
+}
+
 }  // namespace
 
 void COCR::PostRecognition() {
@@ -246,9 +252,24 @@ int RejectionMarks(const CString& t) {
   return n;
 }
 
+// Whether the word's character i is a rejected character's near miss.
+bool NearMissAt(const COCRInfo& w, int i) {
+  return w.NearMissTaken.GetLength() == w.Recognized.GetLength() && w.NearMissTaken.GetAt(i) == '1';
+}
+
+// The word's text with each character that only a near miss read written
+// as the rejected mark: the blob stage rejected it, and for a second
+// reading it is a rejection as any mark left.
+CString AsRejected(const COCRInfo& w) {
+  CString t = w.Recognized;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (NearMissAt(w, i)) t.SetAt(i, COCRInfo::REJECTED);
+  return t;
+}
+
 int RejectionMarks(const CLineResults& line) {
   int n = 0;
-  for (const COCRInfo& w : line.words) n += RejectionMarks(w.Recognized);
+  for (const COCRInfo& w : line.words) n += RejectionMarks(AsRejected(w));
   return n;
 }
 
@@ -264,7 +285,9 @@ bool SameCharacter(unsigned char a, unsigned char b) {
 // True when the second reading's word again may fill the marks of the
 // first reading's word first: first holds a rejection mark, both are as
 // long, again reads a letter wherever first holds a mark and the same
-// character wherever first reads one.
+// character wherever first reads one. A character only a near miss read
+// is kept as it is: where the second reading reads another, two uncertain
+// readings disagree ("C" of a thinned serif face read "G" grown).
 bool FillsTheMarks(const CString& first, const CString& again) {
   if (RejectionMarks(first) == 0 || first.GetLength() != again.GetLength()) return false;
   for (int i = 0; i < first.GetLength(); ++i) {
@@ -310,7 +333,9 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         box |= c.Rect;
     }
     // Read again only a line whose rejections the line stage did not all
-    // mend, and whose box no other line of the area shares: where the line
+    // mend (a character only a near miss read is still the blob stage's
+    // rejection: the near miss is a guess), and whose box no other line of
+    // the area shares: where the line
     // stage made two lines of one line of print, the box of either holds
     // ink of the other, which its second reading would read twice.
     const int marks = RejectionMarks(result);
@@ -1094,6 +1119,7 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = c.NearMiss;
     c.Alternative = "";
     c.Group = 1;
+    c.NearMissTaken = "1";
   }
   if (c.IsBad()) {
     int w = r.Width();
@@ -1214,6 +1240,7 @@ void COCR::JoinWords() {
   if (!line) line = &m_lines.front();
   CheckChar(*line, *it);
   COCRInfo word = *it;
+  word.NearMissTaken = TakenMask(*it);
   for (++it; it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
@@ -1231,6 +1258,7 @@ void COCR::JoinWords() {
         word.Rect.right = c.Rect.right;
         word.Rect.top = std::min(word.Rect.top, c.Rect.top);
         word.Recognized += ",";
+        word.NearMissTaken += "0";
       } else if (0.45 * word.Rect.Height() > h) {
         continue;
       }
@@ -1240,6 +1268,7 @@ void COCR::JoinWords() {
       if (CLineInfo* found = FindLine(c.Line)) line = found;
       CheckChar(*line, c);
       word = c;
+      word.NearMissTaken = TakenMask(c);
       continue;
     }
     const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
@@ -1279,12 +1308,14 @@ void COCR::JoinWords() {
       word.Rect.top = std::min(word.Rect.top, c.Rect.top);
       word.Rect.bottom = std::max(word.Rect.bottom, c.Rect.bottom);
       word.Recognized += c.Recognized;
+      word.NearMissTaken += TakenMask(c);
       word.Alternative += c.Alternative;
       word.Group = std::max(word.Group, c.Group);
       word.iItalic += c.iItalic;
     } else {
       AddWord(*line, word);
       word = c;
+      word.NearMissTaken = TakenMask(c);
     }
   }
   AddWord(*line, word);
@@ -1304,6 +1335,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   ZerosOfNumbers(t);
   if (t.Find('l') >= 0 && t.GetLength() >= 2 && t.FindOneOf("qwertyuiopkjhgfdsazxcvbnm") < 0 && t.Find("ll") < 0)
     t.Replace('l', 'I');
+  if (w.NearMissTaken.GetLength() != t.GetLength() || w.NearMissTaken.Find('1') < 0) w.NearMissTaken = CString();
   if (HasLetter(t) || t.FindOneOf("%&?!/=();:-_") >= 0) m_words.push_back(w);
 }
 

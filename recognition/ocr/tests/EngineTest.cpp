@@ -1327,10 +1327,10 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // the tree's near miss (one decision within its margin, reversed) reads it
 // "s" (104). The thinned oblique line, whose blob stage rejects a quarter
 // of its characters ("DruI)1s evening r~(lll. .T"), read again with its
-// strokes grown by a pixel rejects fewer and holds fewer marks (105 with
-// the near miss taken only for a letter's width on the base line; taken
-// for every rejected character no join took, the near miss reads its
-// marks, "DruI)1s evening r'(lll. .T", and the line is read once: 104).
+// strokes grown by a pixel rejects fewer and holds fewer marks (105). The
+// near miss reads its marks ("DruI)1s evening r'(lll. .T"), yet a
+// character only a near miss read is still a rejection for the second
+// reading: seen as read, the line is read once (104).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1338,7 +1338,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 104);
+  EXPECT_GE(read.right, 105);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
