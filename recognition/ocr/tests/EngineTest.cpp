@@ -1112,8 +1112,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "tei-)-)po" (44 of 82 right; 75 joined). The first stem of each "m"
       // of the 24-point line, whose hairline broke off it, stands apart
       // from the rest of its letter ("inountain", "Truinpet"); it joins the
-      // rest as the stroke of the small letters' height it is (79).
-      {"broken-lines", 3, 82, 79, {{0, "Concerto", false}, {0, "mother", false}, {1, "tempo", false}, {2, "mountain arran", false}, {2, "Trumpet", false}}, false},
+      // rest as the stroke of the small letters' height it is (79). With
+      // the near miss of every rejected character, the second reading of broken
+      // lines and the shapes of the clean lines: 81.
+      {"broken-lines", 3, 82, 81, {{0, "Concerto", false}, {0, "mother", false}, {1, "tempo", false}, {2, "mountain arran", false}, {2, "Trumpet", false}}, false},
       // Clean oblique lines whose one-storey "a" the tree rejects whole.
       // Named "d", the Nimbus Roman one is cut into its strokes "l", "(" and
       // "l" or "i"; the blob keeps the letter it was named, which the line
@@ -1158,12 +1160,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // is the "r", the strokes of a word of Roman numerals with its full
       // stop "I" (82); the apostrophe of "ev'ry" (read "@?v'ry") stays. The
       // bars of the "=" after "dim.", two blobs read as dashes, join as the
-      // sign (83).
-      {"sans-lines", 4, 87, 83, {{0, "Felix III. praise star", true}, {1, "der star dim. =", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
+      // sign (83). With the near miss of every rejected character, the second reading of broken
+      // lines and the shapes of the clean lines: 87.
+      {"sans-lines", 4, 87, 87, {{0, "Felix III. praise star", true}, {1, "der star dim. =", false}, {2, "v'ry", false}, {3, "with II. praise", false}}, false},
       // A noisy and a rotated serif line whose "l" the tree reads as the
       // digit "1" ("a1 9na wir ra11. sie", "accel. zur F1ute": 53 of 59
       // right; 57 with the word's "l"); the "1st" of a rotated line stays.
-      {"one-lines", 3, 59, 57, {{0, "al ", false}, {0, "rall.", false}, {1, "Flute", false}, {2, "1st", false}}, false},
+      // With the near miss of every rejected character, the second reading of broken
+      // lines and the shapes of the clean lines: 59.
+      {"one-lines", 3, 59, 59, {{0, "al ", false}, {0, "rall.", false}, {1, "Flute", false}, {2, "1st", false}}, false},
       // Lines whose two-storey "g" the tree rejects while naming it "g" or
       // "A", and whose "y" naming it "y" ("48 Voice $o nicht $reat", "f
       // allin$ arran$ed Tutti heart mornin$", "hills s^* Lc2rgo": 55 of 64
@@ -1218,8 +1223,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // The ":" of a thinned Gentium Basic line comes as two specks one above
       // the other, which the word stage dropped as a word of no letter
       // ("eine."); joined, they read as the sign (35 of 47, 34 apart).
-      // The rejected "y" of "day", read by the tree's near miss (39).
-      {"sign-lines", 4, 47, 39, {{0, "day No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
+      // The rejected "y" of "day", read by the tree's near miss (39). With
+      // the near miss of every rejected character, the second reading of broken
+      // lines and the shapes of the clean lines: 40.
+      {"sign-lines", 4, 47, 40, {{0, "day No. =", false}, {1, "=", false}, {2, ". = k", false}, {3, "eine :", false}}, false},
       // Thinned lines whose letters lost the hairline that held a stem: the
       // right stem of the "h" of an oblique "Scherzo" stands apart from its
       // ascender ("Scllerzo"), the first stem of each "m" of a Caladea line
@@ -1283,13 +1290,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // under the letter and, read "K", made a line of its own, read after the
 // rest ("No( tur@1e K K"); it is dropped. 14 of the 40 right with
 // neither, 16 with the loops dropped alone, 23 with the bowls joined
-// alone, 25 with both.
+// alone, 25 with both; 27 with the near miss of every rejected character,
+// the second reading of broken lines and the shapes of the clean lines.
 TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
   const ReadLines read = ReadFixtureLines("bowl-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
   ASSERT_EQ(2u, read.got.size());
   EXPECT_EQ(40, read.characters);
-  EXPECT_GE(read.right, 25);
+  EXPECT_GE(read.right, 27);
   EXPECT_EQ(read.got[0].find('K'), std::string::npos) << read.got[0];
   for (const char* word : {"Largo", "al arra"}) EXPECT_NE(read.got[0].find(word), std::string::npos) << read.got[0];
   EXPECT_EQ(read.got[1].find('@'), std::string::npos) << read.got[1];
