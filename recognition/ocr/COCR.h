@@ -24,6 +24,8 @@
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/COCRInfo.h"
 
+class CDocArea;
+
 class COCR : public CLinearClassification {
  public:
   COCR();
@@ -40,6 +42,10 @@ class COCR : public CLinearClassification {
   // returns the score; -1.0 when the blob is not recognised at all (Umlaut
   // 0: the dots of an umlaut).
   double Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit);
+  // Recognises every blob of the area's lines, line by line, as found by
+  // the area's own blob stage (each blob's image turned to ink = set bit
+  // first); the area's image is the one SetImage gave.
+  void RecognizeAreaBlobs(CDocArea& area);
   // The same for a tablature fret digit: the digit classifier (CTabs_OCR)
   // in place of the tree, no umlauts, no re-recognition and no splitting.
   // A blob read as a digit scores 1.0 and is recorded as accepted; anything

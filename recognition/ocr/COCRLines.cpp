@@ -307,6 +307,20 @@ bool SameColumns(const CRect& a, const CRect& b) {
 
 }  // namespace
 
+void COCR::RecognizeAreaBlobs(CDocArea& area) {
+  for (CDocLine* line : area.GetLines()) {
+    InitLine();
+    for (const CBlob& b : *line->blobs) {
+      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
+      COCRInfo info;
+      info.countBlack = b.inkCount;
+      info.Umlaut = b.umlaut;
+      Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height), info,
+                true);
+    }
+  }
+}
+
 void COCR::ReadBrokenLinesAgain(size_t first) {
   // Where the hairlines of a thin print broke, a letter comes as pieces
   // that stand as far apart as letters do, and the blob stage rejects many
@@ -377,17 +391,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     COCR again;
     again.m_readingAgain = true;
     again.SetImage(&grownArea, m_offsetX + x0, m_offsetY + y0);
-    for (CDocLine* line : area.GetLines()) {
-      again.InitLine();
-      for (const CBlob& b : *line->blobs) {
-        if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
-        COCRInfo info;
-        info.countBlack = b.inkCount;
-        info.Umlaut = b.umlaut;
-        again.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
-                        info, true);
-      }
-    }
+    again.RecognizeAreaBlobs(area);
     again.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
     again.PostRecognition();
     if (again.m_lineResults.empty() || again.m_lines.empty()) continue;

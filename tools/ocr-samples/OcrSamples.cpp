@@ -81,17 +81,7 @@ std::string ReadStrip(const CImage& page, int top, int bottom, std::string* stag
   area.OCR();
   COCR engine;
   engine.SetImage(&engineImage, 0, 0);
-  for (CDocLine* line : area.GetLines()) {
-    engine.InitLine();
-    for (const CBlob& b : *line->blobs) {
-      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
-      COCRInfo info;
-      info.countBlack = b.inkCount;
-      info.Umlaut = b.umlaut;
-      engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
-                       info, true);
-    }
-  }
+  engine.RecognizeAreaBlobs(area);
   engine.PostAreaRecognition(CRect(0, 0, w, h));
   auto characters = [&engine](bool marks) {
     std::string t;

@@ -989,17 +989,7 @@ std::string ReadArea(const CImage& page, int top, int bottom) {
   area.OCR();
   COCR engine;
   engine.SetImage(&engineImage, 0, 0);
-  for (CDocLine* line : area.GetLines()) {
-    engine.InitLine();
-    for (const CBlob& b : *line->blobs) {
-      if (CImage* img = b.GetImage()) InvertImg(img->GetImage());
-      COCRInfo info;
-      info.countBlack = b.inkCount;
-      info.Umlaut = b.umlaut;
-      engine.Recognize(b.GetImage(), CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height),
-                       info, true);
-    }
-  }
+  engine.RecognizeAreaBlobs(area);
   engine.PostAreaRecognition(CRect(0, 0, w, h));
   engine.PostRecognition();
   engine.SetImage(nullptr, 0, 0);
