@@ -51,7 +51,8 @@ class ScopedHome {
   }
   ~ScopedHome() {
     setenv("HOME", m_old.c_str(), 1);
-    std::remove(CCustTabTemplatesFile().c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_home, ignored);
   }
   std::string CCustTabTemplatesFile() const { return m_home + "/Library/Orkenna/tab_templates.dat"; }
 

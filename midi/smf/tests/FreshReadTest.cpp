@@ -67,15 +67,25 @@ TEST(FreshRead, MapsNoToolkitLibraryUntilTheProgramFirstUsesOne) {
 TEST(FreshRead, AToolkitLibraryThatCannotBeLoadedEndsTheProgramWithItsName) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The fresh process finds a damaged copy of each library the fonts'
-  // listing may load first (an empty file) before the system's.
+  // listing may load first (an empty file) before the system's. The death
+  // test runs this body again in a process of its own that ends inside the
+  // statement and so could not remove a folder it made: it finds the
+  // damaged copies in the folder of the first process, named by
+  // ORKENNA_TEST_DAMAGED_LIBRARIES, which that process removes.
   ScratchFolder folder;
-  for (const char* library : {"libfontconfig.so.1", "libpango-1.0.so.0", "libpangoft2-1.0.so.0", "libharfbuzz.so.0",
-                              "libcairo.so.2", "libpangocairo-1.0.so.0", "libgtk-3.so.0", "libgdk-3.so.0"}) {
-    folder.Write(library, Bytes{});
+  const char* inherited = std::getenv("ORKENNA_TEST_DAMAGED_LIBRARIES");
+  const std::string libraries = inherited != nullptr ? std::string(inherited) : folder.File("");
+  if (inherited == nullptr) {
+    for (const char* library : {"libfontconfig.so.1", "libpango-1.0.so.0", "libpangoft2-1.0.so.0",
+                                "libharfbuzz.so.0", "libcairo.so.2", "libpangocairo-1.0.so.0", "libgtk-3.so.0",
+                                "libgdk-3.so.0"}) {
+      folder.Write(library, Bytes{});
+    }
+    setenv("ORKENNA_TEST_DAMAGED_LIBRARIES", libraries.c_str(), 1);
   }
   const char* before = std::getenv("LD_LIBRARY_PATH");
   const std::string kept = before != nullptr ? before : "";
-  setenv("LD_LIBRARY_PATH", folder.File("").c_str(), 1);
+  setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
   EXPECT_EXIT(plat::InstalledFontFamilies(), testing::ExitedWithCode(127),
               "orkenna: the library lib[a-z0-9_.-]+ cannot be loaded: .*");
   if (before != nullptr) {
@@ -83,6 +93,7 @@ TEST(FreshRead, AToolkitLibraryThatCannotBeLoadedEndsTheProgramWithItsName) {
   } else {
     unsetenv("LD_LIBRARY_PATH");
   }
+  unsetenv("ORKENNA_TEST_DAMAGED_LIBRARIES");
 }
 
 }  // namespace ORKENNA_TEST_FILE

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -77,19 +78,20 @@ inline std::vector<NoteRow> ModelNotes(CMidi& midi) {
   return rows;
 }
 
-// A folder of its own for the files a test writes.
+// A folder of its own for the files a test writes, removed with everything
+// in it. It is made when the test first names a file in it, so that a
+// fixture made in a child process that is killed before it writes anything
+// (as the save-fault rows kill their savers) leaves no folder behind.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/orkenna-smf-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_Path = made == nullptr ? std::string("/tmp") : std::string(made);
-  }
+  ScratchFolder() = default;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
   ~ScratchFolder() {
-    std::vector<std::string> argv{"rm", "-rf", m_Path};
-    if (m_Path != "/tmp") plat::RunHelperProgram(argv);
+    std::error_code ignored;
+    if (m_Owned) std::filesystem::remove_all(m_Path, ignored);
   }
-  std::string File(const std::string& name) const { return m_Path + "/" + name; }
+  std::string File(const std::string& name) const { return Path() + "/" + name; }
   std::string Write(const std::string& name, const Bytes& bytes) const {
     std::string path = File(name);
     std::ofstream out(path, std::ios::binary);
@@ -98,7 +100,17 @@ class ScratchFolder {
   }
 
  private:
-  std::string m_Path;
+  const std::string& Path() const {
+    if (m_Path.empty()) {
+      char pattern[] = "/tmp/orkenna-smf-XXXXXX";
+      const char* made = mkdtemp(pattern);
+      m_Owned = made != nullptr;
+      m_Path = m_Owned ? std::string(made) : std::string("/tmp");
+    }
+    return m_Path;
+  }
+  mutable std::string m_Path;
+  mutable bool m_Owned = false;
 };
 
 inline std::string ReadText(const std::string& path) {
