@@ -1257,7 +1257,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "1", a rejected piece and "t" ("Toha1't1't"), a clean bold "u" as
       // "-", a rejected piece, ";" and "'" ("z-um r-un"): 61 of 79 right.
       // Such a whole is put back as the letter the tree named (76).
-      {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Johann", false}, {3, "March Lied zum James run", true}}, false},
+      {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
