@@ -35,6 +35,10 @@ bool StartsWithOneOf(const CString& s, const char* set) {
 // oblique face).
 const char kMayHangBelow[] = "gjpqyfJQ";
 
+// The small letters that neither rise above the small letters' height nor
+// hang below the base line.
+const char kSmallOnly[] = "acemnorsuvwxz";
+
 // What the pieces of a broken character are read as.
 const char kPieceMarks[] = "-'()~";
 
@@ -575,7 +579,8 @@ void COCR::KeepDescendersWhole() {
     // The Gothic "h", which the tree rejects whole while naming it "n", is
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
-    if (DescendingLetter(whole.Alternative) == 0 && !namedN) continue;
+    const bool namedSmall = whole.Alternative.GetLength() == 1 && std::strchr(kSmallOnly, whole.Alternative.GetAt(0));
+    if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
       if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
@@ -587,6 +592,34 @@ void COCR::KeepDescendersWhole() {
     std::vector<const COCRInfo*> skip;
     for (const auto& p : pieces) skip.push_back(&*p);
     CLineInfo base;
+    if (namedSmall && learn(nLine, skip, base) && !base.IsUnderLine(whole) &&
+        OfTheSmallLettersHeight(base, whole.Rect.Height()) && whole.Rect.Width() <= 1.5 * whole.Rect.Height()) {
+      // A whole of the small letters' height that the tree rejected while
+      // naming a small letter, cut into pieces one of which is read as a
+      // digit or a mark spanning the whole's rows: no digit or mark but a
+      // letter's stem is as tall as the small letters and no taller (the
+      // noisy oblique "n" cut into "3", "Y", "l" and a rejected piece).
+      // It is the letter the tree named.
+      bool stem = false;
+      for (const auto& p : pieces) {
+        const auto t = p->Recognized.IsEmpty() ? 0 : static_cast<unsigned char>(p->Recognized.GetAt(0));
+        stem = stem || (!p->IsBad() && t != 0 && !IsAlphabetic(t) && 10 * p->Rect.Height() >= 9 * whole.Rect.Height());
+      }
+      if (stem) {
+        COCRInfo kept = whole;
+        kept.Line = nLine;
+        kept.sLine = pieces.front()->sLine;
+        kept.Recognized = whole.Alternative;
+        kept.Alternative = "";
+        kept.Group = 1;
+        m_characters.insert(pieces.front(), kept);
+        for (const auto& p : pieces) m_characters.erase(p);
+        CLineInfo* line = FindLine(nLine);
+        CLineInfo relearned;
+        if (line && learn(nLine, {}, relearned)) *line = relearned;
+        continue;
+      }
+    }
     if (namedN) {
       // The whole named "n" that reaches the capitals' height, as the
       // line's check reads the "h" (CheckChar), cut into letters one of

@@ -1249,6 +1249,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "E" and an "A" of the small letters' height ("brotEAer"), put back
       // whole and read by its height (94).
       {"shape-lines", 5, 95, 94, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
+      // Lines whose letter of the small letters' height the tree rejects
+      // whole while naming it, and the cut reads as pieces one of which is
+      // a digit or a mark as tall as the letter: a noisy oblique "n" as "3",
+      // "Y", "l" and a rejected piece ("Abenld"), a thickened bold "n" as
+      // "t", "'" and "L" ("Tenlor anlimato"), a thickened oblique "n" as
+      // "1", a rejected piece and "t" ("Toha1't1't"), a clean bold "u" as
+      // "-", a rejected piece, ";" and "'" ("z-um r-un"): 61 of 79 right.
+      // Such a whole is put back as the letter the tree named (76).
+      {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -70,6 +70,13 @@ fonts-urw-base35 that training never draws):
   the tree reads "l" though its dot is there: the tall Gothic dot apart
   above its stem ("Violin"), and an oblique one that came with its stem as
   one character ("Felix").
+- data/cut-lines: a noisy, two thickened and a clean serif line whose
+  letter of the small letters' height the tree rejects whole while naming
+  it, and the cut reads as pieces one of which is a digit or a mark as tall
+  as the letter: the oblique "n" of "Abend" as "3", "Y", "l" and a rejected
+  piece, the bold "n" of "Tenor" as "t", "'" and "L", the oblique "n" of
+  "Johann" as "1", a rejected piece and "t", the bold "u" of "zum" as "-", a
+  rejected piece, ";" and "'".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -108,6 +115,8 @@ SETS = {
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
     "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
+    "cut-lines": [("C059-Italic", 16, 5, "noise"), ("C059-Bold", 12, 9, "thick"), ("C059-Italic", 24, 7, "thick"),
+                  ("C059-Bold", 24, 6, "clean")],
 }
 
 
