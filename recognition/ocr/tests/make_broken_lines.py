@@ -62,6 +62,10 @@ fonts-urw-base35 that training never draws):
   broke so that most letters come as pieces standing as far apart as the
   letters ("Scn*g @all. lnc)thcY$.", "r@n1n3r@/o _acn/L* G'1/11r@r2"):
   read again with their strokes grown by a pixel.
+- data/thin-lines: two thinned sans-serif lines whose text holds no mark
+  but whose broken strokes read as other characters ("Hymn Herz l l l
+  mountain 2 Fugue", "zum falling winfer"): their strokes are thin for
+  their size, and read again with the strokes grown by a pixel.
 - data/shape-lines: three clean lines of shapes the tree sends astray: the
   small bold "c" whose lower stroke curves in to its middle columns, read
   "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
@@ -106,6 +110,7 @@ SETS = {
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
+    "thin-lines": [("URWGothic-Book", 24, 3, "thin"), ("URWGothic-Book", 10, 1, "thin")],
     "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
 }
