@@ -224,6 +224,9 @@ void COCR::PostRecognition() {
   m_rejectedByLine.clear();
   for (const COCRInfo& c : m_characters)
     if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
+  m_blobsByLine.clear();
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0) ++m_blobsByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
@@ -490,6 +493,25 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       const auto grownCount = std::count_if(again.m_characters.begin(), again.m_characters.end(),
                                             [againLine](const COCRInfo& c) { return c.Line == againLine; });
       surer = grownCount <= own && again.LineMargin(againLine) > LineMargin(nLine);
+      // Where the line stage joined no pieces of the line, its words stand
+      // on whole blobs, and a word the grown reading reads otherwise must
+      // read no less surely there: in a light face the grown strokes merge
+      // letters that read surely all the same ("zum" read "mm").
+      const auto blobs = m_blobsByLine.find(nLine);
+      if (surer && blobs != m_blobsByLine.end() && blobs->second <= own) {
+        for (const COCRInfo& word : result.words) {
+          const COCRInfo* match = nullptr;
+          int matches = 0;
+          for (const COCRInfo& g : read.words)
+            if (SameColumns(word.Rect, g.Rect)) {
+              match = &g;
+              ++matches;
+            }
+          if (matches == 1 && match->Recognized != word.Recognized &&
+              again.WordMargin(againLine, match->Rect) < WordMargin(nLine, word.Rect))
+            surer = false;
+        }
+      }
     }
     if (surer || (marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
         RejectionMarks(read) < marks && read.words.size() >= result.words.size())) {
@@ -789,6 +811,22 @@ double COCR::LineMargin(int nLine) {
   int n = 0;
   for (const COCRInfo& c : m_characters) {
     if (c.Line != nLine) continue;
+    COCRInfo out;
+    double margin = -1.0;
+    RecognizeAgain(c.Rect, out, margin);
+    sum += std::max(-1.0, std::min(1.0, margin));
+    ++n;
+  }
+  return n > 0 ? sum / n : -1.0;
+}
+
+double COCR::WordMargin(int nLine, const CRect& rect) {
+  double sum = 0.0;
+  int n = 0;
+  for (const COCRInfo& c : m_characters) {
+    if (c.Line != nLine) continue;
+    const CPoint m = c.Rect.CenterPoint();
+    if (m.x < rect.left || m.x >= rect.right || m.y < rect.top || m.y >= rect.bottom) continue;
     COCRInfo out;
     double margin = -1.0;
     RecognizeAgain(c.Rect, out, margin);
