@@ -162,8 +162,8 @@ class COCR : public CLinearClassification {
   // area image with every stroke grown by a pixel, blobs found again,
   // recognised and built into lines as the first reading was. A thin
   // line's second reading replaces it whole where its blob stage rejected
-  // fewer, it makes one line with no more marks and no more characters,
-  // and its characters read surer (LineMargin); where the line stage
+  // fewer, it makes one line with no more marks, characters or words, and
+  // its characters read surer (LineMargin); where the line stage
   // joined no pieces of the line, every word it reads otherwise must read
   // no less surely (WordMargin). Else, where the
   // first reading's blob stage rejected a quarter of the line's characters

@@ -481,10 +481,10 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       return out;
     };
     // A thin line's grown reading replaces it where its blob stage
-    // rejected fewer, it makes one line, holds no more marks and no more
-    // characters (growing only joins ink: a grown line that parts more
-    // characters has cut merged letters apart), and its characters read
-    // surer on the whole (LineMargin).
+    // rejected fewer, it makes one line, holds no more marks, no more
+    // characters and no more words (growing only joins ink: a grown line
+    // that parts more has cut apart what the first reading had whole), and
+    // its characters read surer on the whole (LineMargin).
     bool surer = false;
     if (thin && again.m_lineResults.size() == 1 && againRejected < rejected && RejectionMarks(read) <= marks) {
       const int againLine = read.words.front().Line;
@@ -492,7 +492,8 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
                                      [nLine](const COCRInfo& c) { return c.Line == nLine; });
       const auto grownCount = std::count_if(again.m_characters.begin(), again.m_characters.end(),
                                             [againLine](const COCRInfo& c) { return c.Line == againLine; });
-      surer = grownCount <= own && again.LineMargin(againLine) > LineMargin(nLine);
+      surer = grownCount <= own && read.words.size() <= result.words.size() &&
+              again.LineMargin(againLine) > LineMargin(nLine);
       // Where the line stage joined no pieces of the line, its words stand
       // on whole blobs, and a word the grown reading reads otherwise must
       // read no less surely there: in a light face the grown strokes merge
