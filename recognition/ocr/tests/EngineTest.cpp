@@ -1244,13 +1244,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // more characters and they read surer, so the grown reading is kept
       // (42).
       {"thin-lines", 2, 42, 42, {{0, "Hymn Herz III. mountain 2 Fugue", true}, {1, "zum falling winter", true}}, false},
-      // Clean lines of a light oblique face whose strokes are thin for its
-      // size, so that they are read again grown, where their letters merge
-      // and read surely all the same ("NWme und dng 7oh", "mm blow Words
-      // D.S. light Tdo": 28 of 44 right). The line stage joined no pieces
-      // of them, and the words the grown reading reads otherwise read less
-      // surely there than they did: the first reading stays (38).
-      {"light-lines", 2, 44, 38, {{0, "Nocturne und sing", false}, {1, "zum", false}}, false},
+      // Clean lines of oblique faces whose strokes are thin for their size,
+      // so that they are read again grown. The grown Nimbus Roman Italic
+      // line parts more words ("Stimme f orest walk &"), and the grown
+      // letters of the Gentium Basic Italic lines merge and read surely all
+      // the same ("NWme und dng 7oh", "mm blow Words D.S. light Tdo": 45 of
+      // the 61 right). The line stage joined no pieces of them, and the
+      // words the grown reading reads otherwise read less surely there
+      // than they did: the first reading stays (55).
+      {"light-lines", 3, 61, 55, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
       // Clean lines of shapes the tree sends astray (54 of the first three
       // lines' 62 characters right): the
       // small bold "c" whose lower stroke curves in to its middle columns

@@ -66,10 +66,12 @@ fonts-urw-base35 that training never draws):
   but whose broken strokes read as other characters ("Hymn Herz l l l
   mountain 2 Fugue", "zum falling winfer"): their strokes are thin for
   their size, and read again with the strokes grown by a pixel.
-- data/light-lines: two clean Gentium Basic Italic lines at 10 points, a
-  face whose strokes are thin for its size: read again grown, their
-  letters merge and read surely all the same ("Nocturne und sing" read
-  "NWme und dng", "zum" read "mm").
+- data/light-lines: clean lines of oblique faces whose strokes are thin
+  for their size, read again grown: a Nimbus Roman Italic line at 24
+  points that the grown reading parts into more words ("f orest"), and two
+  Gentium Basic Italic lines at 10 points whose grown letters merge and
+  read surely all the same ("Nocturne und sing" read "NWme und dng", "zum"
+  read "mm").
 - data/shape-lines: three clean lines of shapes the tree sends astray: the
   small bold "c" whose lower stroke curves in to its middle columns, read
   "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
@@ -115,6 +117,7 @@ SETS = {
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
     "thin-lines": [("URWGothic-Book", 24, 3, "thin"), ("URWGothic-Book", 10, 1, "thin")],
+    "light-lines": [("NimbusRoman-Italic", 24, 4, "clean")],
     "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
 }
