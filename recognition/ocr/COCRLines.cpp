@@ -400,7 +400,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // their own ("a" as "l", "o" as ")"). Its strokes are thin for its size
     // where their mean width is under 0.085 of the line's height. Clean
     // lines measure from about 0.07 (a light italic face) to 0.15, bold
-    // ones to 0.25, and thinned print 0.06 to 0.10 (0.13 to 0.20 bold): the
+    // ones to 0.25, and thinned print 0.06 to 0.12 (0.12 to 0.20 bold): the
     // width alone does not tell a light face from thinned print, so the
     // grown reading is taken only where it reads surer (below). A line
     // whose blob stage rejected nothing is taken as read.
