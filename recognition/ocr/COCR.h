@@ -157,9 +157,15 @@ class COCR : public CLinearClassification {
   void AddWord(CLineInfo& line, COCRInfo& w);
   void SortWords();
   CLineInfo* FindLine(int nLine);
-  // Reads again each line whose text holds a rejection mark: its box of
-  // the area image with every stroke grown by a pixel, blobs found again,
-  // recognised and built into lines as the first reading was. Where the
+  // Reads again each line whose text holds a rejection mark, and each line
+  // of thin print whose blob stage rejected a character: its box of the
+  // area image with every stroke grown by a pixel, blobs found again,
+  // recognised and built into lines as the first reading was. A thin
+  // line's second reading replaces it whole where its blob stage rejected
+  // fewer, it makes one line with no more marks, characters or words, and
+  // its characters read surer (LineMargin); where the line stage
+  // joined no pieces of the line, every word it reads otherwise must read
+  // no less surely (WordMargin). Else, where the
   // first reading's blob stage rejected a quarter of the line's characters
   // or more, the second reading replaces the whole line if its blob stage
   // rejected fewer, its text holds fewer rejection marks and it parts no
@@ -178,6 +184,12 @@ class COCR : public CLinearClassification {
   // minus its size when the tree or the box test rejected the box, 0 for
   // a dot or dash of the shape tests, -1 for a box too small or too wide.
   double Margin() const { return m_margin; }
+  // How surely the characters of the line numbered nLine read as they do:
+  // the mean of their boxes' margins (Margin) recognised again, each held
+  // to -1 .. 1; -1 when the line has none.
+  double LineMargin(int nLine);
+  // The same for the characters of that line whose centres lie in rect.
+  double WordMargin(int nLine, const CRect& rect);
 
   std::list<COCRInfo> m_parts;
   std::list<COCRInfo>::iterator m_part;
@@ -203,6 +215,9 @@ class COCR : public CLinearClassification {
   // The characters the blob stage rejected, by line, as SplitInLines dealt
   // them out.
   std::map<int, int> m_rejectedByLine;
+  // The characters of each line as SplitInLines dealt them out, before the
+  // line stage joined any pieces.
+  std::map<int, int> m_blobsByLine;
   // Set on the engine that reads a broken line again: it reads no line a
   // third time.
   bool m_readingAgain = false;

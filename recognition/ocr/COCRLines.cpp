@@ -228,6 +228,9 @@ void COCR::PostRecognition() {
   m_rejectedByLine.clear();
   for (const COCRInfo& c : m_characters)
     if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
+  m_blobsByLine.clear();
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0) ++m_blobsByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
@@ -246,6 +249,10 @@ void COCR::PostRecognition() {
 namespace {
 
 const char kRejectionMarks[] = "*~$^@";
+
+// The mean stroke width, against the line's height, under which a line's
+// print is thin (ReadBrokenLinesAgain).
+const double kThinStroke = 0.085;
 
 // The rejection marks a text holds (CheckChar's marks of the characters
 // nothing read).
@@ -309,6 +316,40 @@ bool SameColumns(const CRect& a, const CRect& b) {
   return either > 0 && 5 * common >= 4 * either;
 }
 
+// The mean stroke width of the ink in the box r of img (ink = set bit):
+// for each ink pixel the shorter of its horizontal and vertical runs of
+// ink, averaged over the ink; 0 when the box holds none.
+double MeanStrokeWidth(const CImage& img, const CRect& r) {
+  const int w = r.Width(), h = r.Height();
+  if (w <= 0 || h <= 0) return 0.0;
+  std::vector<int> across(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w;) {
+      if (!img.GetAtXY(r.left + x, r.top + y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < w && img.GetAtXY(r.left + end, r.top + y)) ++end;
+      for (int k = x; k < end; ++k) across[static_cast<size_t>(y) * w + k] = end - x;
+      x = end;
+    }
+  long total = 0, ink = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h;) {
+      if (!img.GetAtXY(r.left + x, r.top + y)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < h && img.GetAtXY(r.left + x, r.top + end)) ++end;
+      for (int k = y; k < end; ++k) total += std::min(end - y, across[static_cast<size_t>(k) * w + x]);
+      ink += end - y;
+      y = end;
+    }
+  return ink > 0 ? static_cast<double>(total) / ink : 0.0;
+}
+
 }  // namespace
 
 void COCR::RecognizeAreaBlobs(CDocArea& area) {
@@ -357,7 +398,19 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // stage made two lines of one line of print, the box of either holds
     // ink of the other, which its second reading would read twice.
     const int marks = RejectionMarks(result);
-    if (count == 0 || marks == 0) continue;
+    if (count == 0) continue;
+    // A line of thin print is read again even where the line stage left
+    // no mark: the pieces of its broken letters often read as letters of
+    // their own ("a" as "l", "o" as ")"). Its strokes are thin for its size
+    // where their mean width is under 0.085 of the line's height. Clean
+    // lines measure from about 0.07 (a light italic face) to 0.15, bold
+    // ones to 0.25, and thinned print 0.06 to 0.12 (0.12 to 0.20 bold): the
+    // width alone does not tell a light face from thinned print, so the
+    // grown reading is taken only where it reads surer (below). A line
+    // whose blob stage rejected nothing is taken as read.
+    const CRect inArea(box.left - m_offsetX, box.top - m_offsetY, box.right - m_offsetX, box.bottom - m_offsetY);
+    const bool thin = rejected > 0 && MeanStrokeWidth(*m_image, inArea) < kThinStroke * box.Height();
+    if (marks == 0 && !thin) continue;
     bool alone = true;
     for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
          alone && other != m_lineResults.end(); ++other) {
@@ -431,8 +484,42 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       }
       return out;
     };
-    if (4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
-        RejectionMarks(read) < marks && read.words.size() >= result.words.size()) {
+    // A thin line's grown reading replaces it where its blob stage
+    // rejected fewer, it makes one line, holds no more marks, no more
+    // characters and no more words (growing only joins ink: a grown line
+    // that parts more has cut apart what the first reading had whole), and
+    // its characters read surer on the whole (LineMargin).
+    bool surer = false;
+    if (thin && again.m_lineResults.size() == 1 && againRejected < rejected && RejectionMarks(read) <= marks) {
+      const int againLine = read.words.front().Line;
+      const auto own = std::count_if(m_characters.begin(), m_characters.end(),
+                                     [nLine](const COCRInfo& c) { return c.Line == nLine; });
+      const auto grownCount = std::count_if(again.m_characters.begin(), again.m_characters.end(),
+                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
+      surer = grownCount <= own && read.words.size() <= result.words.size() &&
+              again.LineMargin(againLine) > LineMargin(nLine);
+      // Where the line stage joined no pieces of the line, its words stand
+      // on whole blobs, and a word the grown reading reads otherwise must
+      // read no less surely there: in a light face the grown strokes merge
+      // letters that read surely all the same ("zum" read "mm").
+      const auto blobs = m_blobsByLine.find(nLine);
+      if (surer && blobs != m_blobsByLine.end() && blobs->second <= own) {
+        for (const COCRInfo& word : result.words) {
+          const COCRInfo* match = nullptr;
+          int matches = 0;
+          for (const COCRInfo& g : read.words)
+            if (SameColumns(word.Rect, g.Rect)) {
+              match = &g;
+              ++matches;
+            }
+          if (matches == 1 && match->Recognized != word.Recognized &&
+              again.WordMargin(againLine, match->Rect) < WordMargin(nLine, word.Rect))
+            surer = false;
+        }
+      }
+    }
+    if (surer || (marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
+        RejectionMarks(read) < marks && read.words.size() >= result.words.size())) {
       // The second reading takes the line's place: its characters, words,
       // metrics and result.
       const int againLine = read.words.front().Line;
@@ -751,6 +838,36 @@ double COCR::RecognizeAgain(const CRect& box, COCRInfo& out, double& margin) {
   const double score = Recognize(m_image, box, out, false, false, count, box.left - m_offsetX, box.top - m_offsetY);
   margin = m_margin;
   return score;
+}
+
+double COCR::LineMargin(int nLine) {
+  double sum = 0.0;
+  int n = 0;
+  for (const COCRInfo& c : m_characters) {
+    if (c.Line != nLine) continue;
+    COCRInfo out;
+    double margin = -1.0;
+    RecognizeAgain(c.Rect, out, margin);
+    sum += std::max(-1.0, std::min(1.0, margin));
+    ++n;
+  }
+  return n > 0 ? sum / n : -1.0;
+}
+
+double COCR::WordMargin(int nLine, const CRect& rect) {
+  double sum = 0.0;
+  int n = 0;
+  for (const COCRInfo& c : m_characters) {
+    if (c.Line != nLine) continue;
+    const CPoint m = c.Rect.CenterPoint();
+    if (m.x < rect.left || m.x >= rect.right || m.y < rect.top || m.y >= rect.bottom) continue;
+    COCRInfo out;
+    double margin = -1.0;
+    RecognizeAgain(c.Rect, out, margin);
+    sum += std::max(-1.0, std::min(1.0, margin));
+    ++n;
+  }
+  return n > 0 ? sum / n : -1.0;
 }
 
 double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {

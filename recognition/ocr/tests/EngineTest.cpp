@@ -1193,8 +1193,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // joined letters and capitals told by the mean heights of the line's
       // capitals and small letters (46 without either), and the specks the
       // line's check rejects dropped from their words (47 without). 53
-      // with the tables as committed.
-      {"thinned-lines", 4, 92, 53, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // with the tables as committed. A Caladea line of thin print whose
+      // text holds no mark ("uiider"), read again grown and read surer
+      // there (55).
+      {"thinned-lines", 4, 92, 55, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
       // Two more thinned lines of those faces. The "a" of "mountain" broke
       // into a rejected bowl, its top and its stem: the bowl and the top
       // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
@@ -1233,6 +1235,24 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // their strokes grown by a pixel, they reject fewer, and the second
       // reading holds fewer rejection marks (23).
       {"grown-lines", 2, 36, 23, {{0, "rall.", false}, {1, "uitar", false}}, false},
+      // Thinned sans-serif lines whose text holds no rejection mark, though
+      // their broken strokes read as other characters: the "III." as three
+      // strokes apart, the "t" of "winter" as an "f" ("Hymn Herz l l l
+      // mountain 2 Fugue", "zum falling winfer": 37 of 42 right). Their
+      // strokes are thin for the lines' height; read again with the strokes
+      // grown by a pixel, the blob stage rejects fewer, the line makes no
+      // more characters and they read surer, so the grown reading is kept
+      // (42).
+      {"thin-lines", 2, 42, 42, {{0, "Hymn Herz III. mountain 2 Fugue", true}, {1, "zum falling winter", true}}, false},
+      // Clean lines of oblique faces whose strokes are thin for their size,
+      // so that they are read again grown. The grown Nimbus Roman Italic
+      // line parts more words ("Stimme f orest walk &"), and the grown
+      // letters of the Gentium Basic Italic lines merge and read surely all
+      // the same ("NWme und dng 7oh", "mm blow Words D.S. light Tdo": 45 of
+      // the 61 right). The line stage joined no pieces of them, and the
+      // words the grown reading reads otherwise read less surely there
+      // than they did: the first reading stays (55).
+      {"light-lines", 3, 61, 55, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
       // Clean lines of shapes the tree sends astray (54 of the first three
       // lines' 62 characters right): the
       // small bold "c" whose lower stroke curves in to its middle columns
@@ -1290,13 +1310,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // rest ("No( tur@1e K K"); it is dropped. 14 of the 40 right with
 // neither, 16 with the loops dropped alone, 23 with the bowls joined
 // alone, 25 with both; 27 with the near miss of every rejected character,
-// the second reading of broken lines and the shapes of the clean lines.
+// the second reading of broken lines and the shapes of the clean lines; 30
+// with the lines of thin print read again where no mark is left (the first
+// line, "Jo/1ailil ... arrailgeG/ No( turile", read "Johailil ... arrailged
+// Nocttirile").
 TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
   const ReadLines read = ReadFixtureLines("bowl-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
   ASSERT_EQ(2u, read.got.size());
   EXPECT_EQ(40, read.characters);
-  EXPECT_GE(read.right, 27);
+  EXPECT_GE(read.right, 30);
   EXPECT_EQ(read.got[0].find('K'), std::string::npos) << read.got[0];
   for (const char* word : {"Largo", "al arra"}) EXPECT_NE(read.got[0].find(word), std::string::npos) << read.got[0];
   EXPECT_EQ(read.got[1].find('@'), std::string::npos) << read.got[1];

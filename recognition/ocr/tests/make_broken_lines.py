@@ -62,6 +62,16 @@ fonts-urw-base35 that training never draws):
   broke so that most letters come as pieces standing as far apart as the
   letters ("Scn*g @all. lnc)thcY$.", "r@n1n3r@/o _acn/L* G'1/11r@r2"):
   read again with their strokes grown by a pixel.
+- data/thin-lines: two thinned sans-serif lines whose text holds no mark
+  but whose broken strokes read as other characters ("Hymn Herz l l l
+  mountain 2 Fugue", "zum falling winfer"): their strokes are thin for
+  their size, and read again with the strokes grown by a pixel.
+- data/light-lines: clean lines of oblique faces whose strokes are thin
+  for their size, read again grown: a Nimbus Roman Italic line at 24
+  points that the grown reading parts into more words ("f orest"), and two
+  Gentium Basic Italic lines at 10 points whose grown letters merge and
+  read surely all the same ("Nocturne und sing" read "NWme und dng", "zum"
+  read "mm").
 - data/shape-lines: three clean lines of shapes the tree sends astray: the
   small bold "c" whose lower stroke curves in to its middle columns, read
   "e" ("Nocturne con"), the Gothic "h" the leaf of "n" rejects ("Hughes
@@ -113,6 +123,8 @@ SETS = {
     "sign-lines": [("C059-Bold", 10, 7, "noise"), ("URWGothic-Book", 24, 7, "thin")],
     "stem-lines": [("C059-Italic", 16, 1, "thin")],
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
+    "thin-lines": [("URWGothic-Book", 24, 3, "thin"), ("URWGothic-Book", 10, 1, "thin")],
+    "light-lines": [("NimbusRoman-Italic", 24, 4, "clean")],
     "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
     "cut-lines": [("C059-Italic", 16, 5, "noise"), ("C059-Bold", 12, 9, "thick"), ("C059-Italic", 24, 7, "thick"),
@@ -145,6 +157,36 @@ MORE_SETS = {
 }
 
 
+# Lines of the light faces drawn as the held-out lines are, in Caladea,
+# Charis SIL and Gentium Basic: per face and size six lines, every second
+# one clean, the others scan-like; each set picks (seed, face, points, the
+# line's place among that face's and size's, its variant).
+LIGHT_FACES = [("Caladea-Regular", "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf"),
+               ("Caladea-Italic", "/usr/share/fonts/truetype/crosextra/Caladea-Italic.ttf"),
+               ("Caladea-Bold", "/usr/share/fonts/truetype/crosextra/Caladea-Bold.ttf"),
+               ("CharisSIL-Regular", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf"),
+               ("CharisSIL-Italic", "/usr/share/fonts/truetype/charis/CharisSIL-Italic.ttf"),
+               ("CharisSIL-Bold", "/usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf"),
+               ("GentiumBasic-Regular", "/usr/share/fonts/truetype/gentium-basic/GenBasR.ttf"),
+               ("GentiumBasic-Italic", "/usr/share/fonts/truetype/gentium-basic/GenBasI.ttf")]
+LIGHT_SETS = {
+    "light-lines": [(9302, "GentiumBasic-Italic", 10, 0, "clean"), (9301, "GentiumBasic-Italic", 10, 2, "clean")],
+}
+
+
+def light_cells(seed):
+    rng = random.Random(seed)
+    cells = []
+    for name, path in LIGHT_FACES:
+        for points in lines.POINTS:
+            for k in range(6):
+                variant = "clean" if k % 2 == 0 else rng.choice(["thick", "thin", "noise", "rotate"])
+                text = lines.line_text(rng)
+                cells.append((name, points, variant, text,
+                              lines.render(path, round(points * lines.DPI / 72), text, rng, variant)))
+    return cells
+
+
 def other_cells(seed=OTHER_SEED, per_cell=4):
     rng = random.Random(seed)
     cells = []
@@ -168,6 +210,9 @@ def main():
     more = {seed: other_cells(seed, MORE_PER_CELL) for wanted in MORE_SETS.values() for seed, _, _, _ in wanted}
     wanted_sets += [(name, [([c for c in more[seed] if c[0] == face and c[1] == points][k], "thin")
                             for seed, face, points, k in wanted]) for name, wanted in MORE_SETS.items()]
+    light = {seed: light_cells(seed) for wanted in LIGHT_SETS.values() for seed, _, _, _, _ in wanted}
+    wanted_sets += [(name, [([c for c in light[seed] if c[0] == face and c[1] == points][k], variant)
+                            for seed, face, points, k, variant in wanted]) for name, wanted in LIGHT_SETS.items()]
     # A set drawn from both kinds of lines holds its held-out lines first.
     merged = {}
     for name, wanted in wanted_sets:
