@@ -437,7 +437,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   step();
   std::vector<size_t> staves;
   CScoreLoadCheck::Keys keys;
-  bool notesOnOtherStaves = true;
+  CScoreLoadCheck::Found found;
   if (whole) {
     {
       // The objects connect through their places in the batch, four bytes
@@ -466,7 +466,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     unsigned int firstID = 0;
     CIDRecalculator(generator).TakeRun(list, firstID);
     CScoreLoadCheck::Marked marked;
-    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked, keys, notesOnOtherStaves);
+    staves = CScoreLoadCheck::FinishObjects(list, firstID, marked, keys, found);
     // Empty slots and stray objects of a damaged file go no further.
     whole = CScoreLoadCheck::IsWhole(list, this, marked);
   }
@@ -480,9 +480,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   keys.clear();
   // Once the grid stands, each staff rebuilds its spanners, lists its
   // instruments and sets up the pedals, keys, clefs and dynamics in force
-  // (and the visiting events, when a note of the batch is drawn on another
-  // staff).
-  CScoreLoadCheck::FinishStaves(list, staves, notesOnOtherStaves);
+  // (the visiting events only when a note of the batch is drawn on another
+  // staff, the pedals' copies only when the batch holds a pedal).
+  CScoreLoadCheck::FinishStaves(list, staves, found);
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

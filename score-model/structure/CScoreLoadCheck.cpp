@@ -18,6 +18,7 @@
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -185,14 +186,15 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
 }
 
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, unsigned int firstID,
-                                                   Marked& marked, Keys& keys, bool& notesOnOtherStaves) {
+                                                   Marked& marked, Keys& keys, Found& found) {
   // FinishObjects above, with the renumbering before each object's finish
   // and its key and the check's mark after it, while it is at hand.
   std::vector<size_t> staves;
   unsigned int id = firstID;
   marked.distinct = 0;
   keys.clear();
-  notesOnOtherStaves = false;
+  found.notesOnOtherStaves = false;
+  found.pedals = false;
   for (size_t i = 0; i < loaded.size(); ++i) {
     // The objects lie apart in memory: the next ones are asked for ahead.
     if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
@@ -210,7 +212,9 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
       staves.push_back(i);
     if (type == CNoteChunk::kType) {
       const int staff = static_cast<const CNoteChunk*>(object)->GetStaffClass();
-      if (staff == NOTE_CLASS_ABOVE || staff == NOTE_CLASS_BELOW) notesOnOtherStaves = true;
+      if (staff == NOTE_CLASS_ABOVE || staff == NOTE_CLASS_BELOW) found.notesOnOtherStaves = true;
+    } else if (type == CPedalChunk::kType || type == CLongPedalStepChunk::kType) {
+      found.pedals = true;
     }
     // A load's batch holds each object once: its key is final here.
     keys.push_back(KeyOf(object));
@@ -270,11 +274,11 @@ void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {
 }
 
 void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves,
-                                   bool notesOnOtherStaves) {
+                                   const Found& found) {
   for (size_t place : staves) {
     CScoreObject* object = place < loaded.size() ? loaded[place] : nullptr;
     if (object != nullptr && object->GetType() == CStaff::kType)
-      static_cast<CStaff*>(object)->FinishLoading(true, notesOnOtherStaves);
+      static_cast<CStaff*>(object)->FinishLoading(true, found.notesOnOtherStaves, found.pedals);
   }
 }
 

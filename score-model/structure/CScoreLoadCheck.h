@@ -52,6 +52,15 @@ class CScoreLoadCheck {
     Key* m_pEnd = nullptr;
     size_t m_nSize = 0;
   };
+  // What FinishObjects found among the objects for the staves' finish:
+  // whether a note is drawn on the staff above or below (the staves then
+  // make visiting events), and whether a pedal mark or a long pedal's step
+  // is among them (the staves then give them their copies on the other
+  // staves of a grand staff). Both are true until a walk found otherwise.
+  struct Found {
+    bool notesOnOtherStaves = true;
+    bool pedals = true;
+  };
   // What FinishObjects marked for the IsWhole that follows it: every object
   // of the batch, as that check's first walk would mark them.
   struct Marked {
@@ -75,11 +84,10 @@ class CScoreLoadCheck {
   // identifier); at the end its key goes into `keys` (one per entry, in
   // batch order, 0 for an empty one) for the RemoveInvalidObjects that
   // follows, and it is marked for the IsWhole(loaded, score, marked) that
-  // must follow (its marks are cleared only there). notesOnOtherStaves
-  // answers whether any note of the batch is drawn on the staff above or
-  // below, for FinishStaves.
+  // must follow (its marks are cleared only there). `found` answers what
+  // the batch holds for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded, unsigned int firstID, Marked& marked,
-                                           Keys& keys, bool& notesOnOtherStaves);
+                                           Keys& keys, Found& found);
   // Every object of the batch that is invalid once finished (an event left
   // without stems, a tie without its two notes) removes itself, in batch
   // order. An object that goes may take others of the batch with it (an
@@ -95,10 +103,11 @@ class CScoreLoadCheck {
   // The same for the staves at the places FinishObjects answered, without a
   // walk over the whole batch (a large score holds some hundred thousand
   // objects and a handful of staves); a place whose object went is passed.
-  // With notesOnOtherStaves false (FinishObjects found no such note) the
-  // staves make no visiting events.
+  // What FinishObjects did not find, the staves do not look for: without a
+  // note drawn on another staff they make no visiting events, without a
+  // pedal mark or step they look for none.
   static void FinishStaves(const CScoreObjectList& loaded, const std::vector<size_t>& staves,
-                           bool notesOnOtherStaves = true);
+                           const Found& found);
   // Destroys every object of the batch once, after undoing the links between
   // them, whatever state a failed load left them in. The list is emptied.
   static void Dispose(CScoreObjectList& loaded);

@@ -649,7 +649,7 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
   }
 }
 
-void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves) {
+void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves, bool pedals) {
   // The part has linked every staff to its bars' measures by now
   // (CSystemManager::LinkMeasuresToStaves), so the repair only fills what a
   // staff built otherwise (the recognition's) still lacks. The spanners'
@@ -658,7 +658,9 @@ void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves) {
   BuildLongSymbolPieces(measuresSetUp);
   RecalculateLongSymbols();
   AddInstrumentsToList();
-  CheckPedals();
+  // Pedal marks and long pedals' steps make their copies on the grand
+  // staff's other staves, which files never hold.
+  if (pedals) CheckPedals();
   // A note drawn on the staff above or below takes its clef and accidentals
   // there through its event's visiting event, which files never hold.
   if (notesOnOtherStaves) MakeVisitingEvents();

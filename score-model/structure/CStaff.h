@@ -603,7 +603,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // notesOnOtherStaves false says that no note of the staff is drawn on the
   // staff above or below (a load found none among its objects): there are
   // no visiting events to make, and no walk over every note looks for them.
-  void FinishLoading(bool measuresSetUp, bool notesOnOtherStaves = true);
+  // pedals false says that the staff's measures hold no pedal mark and no
+  // long pedal's step (a load found none among its objects): no walk over
+  // every measure's chunks looks for them to give them their copies.
+  void FinishLoading(bool measuresSetUp, bool notesOnOtherStaves = true, bool pedals = true);
   // The clefs (or, with the clef recalculation off, the events' clefs and
   // accidentals) and the dynamics in force set up again, each measure both
   // at once: RecalculateClefInfo and RecalculateDynamicsInfo in one walk.

@@ -301,9 +301,10 @@ TEST_F(Grid, TheLoadCheckComparesTheBatchWithWhatThePartReaches) {
   };
   const auto finish = [](const CScoreObjectList& batch, unsigned int first, CScoreLoadCheck::Marked& marked) {
     CScoreLoadCheck::Keys keys;
-    bool notesOnOtherStaves = true;
-    CScoreLoadCheck::FinishObjects(batch, first, marked, keys, notesOnOtherStaves);
-    EXPECT_FALSE(notesOnOtherStaves);
+    CScoreLoadCheck::Found found;
+    CScoreLoadCheck::FinishObjects(batch, first, marked, keys, found);
+    EXPECT_FALSE(found.notesOnOtherStaves);
+    EXPECT_FALSE(found.pedals);
     ASSERT_EQ(keys.size(), batch.size());
     unsigned int id = first;
     for (size_t i = 0; i < batch.size(); ++i) {

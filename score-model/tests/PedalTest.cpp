@@ -59,6 +59,38 @@ class Pedals : public ::testing::Test {
     return step;
   }
 
+  // Saves the score with a press mark in the first bar and a long pedal
+  // over the first two bars, or either alone, or neither, loads it and
+  // expects the loaded marks and steps to have their copies on the lower
+  // staff, and no other copies.
+  void ExpectTheLoadMakesTheCopies(bool withMark, bool withLongPedal) {
+    if (withMark) Mark(0, 4000, PEDAL_KIND_PRESS);
+    if (withLongPedal) LongPedal(LONG_SUBTYPE_PEDAL_1, 0, 1000, 1, 1000);
+    GiveStavesTheirNameChunks(b.n.bench.m_Score);
+    ReloadedScore loaded(ScoreFileBytes(b.n.bench.m_Score));
+    ASSERT_TRUE(loaded.ok);
+    CSystemManager* grid = loaded.score.GetPart(0)->GetSystemManager();
+    int copies = 0;
+    for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
+      for (CMeasureChunk* chunk : grid->GetSystemRef(bar)->GetMeasureRef(1)->GetChunks())
+        copies += chunk->GetType() == CVisitingPedalChunk::kType || chunk->GetType() == CLongPedalStepVisitingChunk::kType;
+    EXPECT_EQ(copies, (withMark ? 1 : 0) + (withLongPedal ? 2 : 0));
+    auto* mark = dynamic_cast<CPedalChunk*>(grid->GetSystemRef(0)->GetMeasureRef(0)->GetFirstChunk(CPedalChunk::kType));
+    ASSERT_EQ(mark != nullptr, withMark);
+    if (mark != nullptr) {
+      ASSERT_EQ(mark->GetVisitingPedals().size(), 1u);
+      EXPECT_EQ(mark->GetVisitingPedals().front()->GetMeasure(), grid->GetSystemRef(0)->GetMeasureRef(1));
+    }
+    auto* pedal = static_cast<CLongPedalChunkData*>(grid->GetStaffRef(0)->GetFirstLongChunk(CLongPedalChunkData::kType));
+    ASSERT_EQ(pedal != nullptr, withLongPedal);
+    if (pedal == nullptr) return;
+    ASSERT_EQ(pedal->GetSteps().size(), 2u);
+    for (CLongPedalStepChunk* step : pedal->GetSteps()) {
+      ASSERT_EQ(step->GetVisitingSteps().size(), 1u);
+      EXPECT_EQ(step->GetVisitingSteps().front()->GetStaff(), grid->GetStaffRef(1));
+    }
+  }
+
   SpannerBench b;
 };
 
@@ -280,6 +312,13 @@ TEST_F(Pedals, PedalsRoundTripWithoutTheirCopies) {
   std::ofstream(std::string(ORKENNA_BINARY_DIR) + "/qvf-seed-pedals.qvf", std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A load gives pedal marks and long pedals' steps their copies on the grand
+// staff's other staff when the score holds only one kind of them, and makes
+// no copy in a score without pedals (its staves look for none).
+TEST_F(Pedals, ALoadGivesAMarkAloneItsCopy) { ExpectTheLoadMakesTheCopies(true, false); }
+TEST_F(Pedals, ALoadGivesALongPedalsStepsAloneTheirCopies) { ExpectTheLoadMakesTheCopies(false, true); }
+TEST_F(Pedals, ALoadOfAScoreWithoutPedalsMakesNoCopy) { ExpectTheLoadMakesTheCopies(false, false); }
 
 // A failed load destroys each object of its batch once: a long pedal lets
 // go of its steps first, so that it does not also destroy a step that
