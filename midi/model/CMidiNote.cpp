@@ -85,7 +85,7 @@ CMidiNote::~CMidiNote() {
   m_pPrevTied = m_pNextTied = nullptr;
   delete m_pRareNote;
   m_pRareNote = nullptr;
-  AssignInstrument(nullptr);
+  ReleaseInstrument();
 }
 
 CMidiNote::CRareNoteParts& CMidiNote::RareNoteParts() {
