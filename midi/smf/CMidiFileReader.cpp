@@ -464,7 +464,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     }
   }
 
-  if (!AddEventLogic(time, track, event)) {
+  if (!AddChannelEvent(time, track, event)) {
     if (control != nullptr && control->IsMSB())
       slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
     delete event;
@@ -691,6 +691,28 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
   long offset = time - measure->GetSystem()->GetStartTime();
   event->SetTimes(offset, offset);
   measure->InsertEvent(event);
+  return true;
+}
+
+bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
+  // Notes place their end events as they enter, through their own calls.
+  if (event->GetStatus() == 0x90) return AddEvent(time, track, event);
+  CMidiMeasure* measure = GetMeasureForTime(time, track);
+  if (measure == nullptr) {
+    // Past the last bar a part may have: the track ends here.
+    TrackReadState* state = StateOf(track);
+    if (state != nullptr && !state->m_bEnded) {
+      state->m_bEnded = true;
+      CloseOpenNotes(track, time);
+    }
+    return false;
+  }
+  // Key and channel pressures, controllers, program changes and pitch bends
+  // take their times and enter a measure as every track event does.
+  const long offset = time - measure->GetSystem()->GetStartTime();
+  event->CMidiTrackEvent::SetTime(offset);
+  event->CMidiTrackEvent::SetDisplayTime(offset);
+  event->CMidiTrackEvent::InsertSelfToMeasure(measure);
   return true;
 }
 

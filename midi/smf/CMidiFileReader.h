@@ -28,6 +28,7 @@
 
 class CMidi;
 class CMidiControlEvent;
+class CMidiEvent;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
@@ -118,6 +119,10 @@ class CMidiFileReader : public CMidiFileHelper {
   // AddEvent, but a time signature in the second half of its bar goes to
   // the start of the next bar.
   bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
+  // AddEvent for a channel event: a channel event other than a note keeps
+  // the times and measure it is given as they are, so it is placed without
+  // the calls through the event an edit's insertion makes.
+  bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
 
   CMidi* GetMidi() const { return m_pMidi; }
