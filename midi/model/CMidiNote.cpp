@@ -362,6 +362,20 @@ bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
   return true;
 }
 
+bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
+  if (measure == nullptr || GetMeasure() != nullptr || GetEnd() != nullptr || m_pPrevTied != nullptr ||
+      m_pNextTied != nullptr || HasNoteGroups() || GetCorrespondingScoreObject() != nullptr ||
+      GetDuration(MIDI_TIME_PLAYED) < 0)
+    return false;
+  // Out of a measure the times are only kept: the note has no end to move.
+  CMidiTrackEvent::SetTime(time);
+  CMidiTrackEvent::SetDisplayTime(time);
+  CMidiTrackEvent::InsertSelfToMeasure(measure);
+  // The last note of its chain, in a measure: it has an end event.
+  SetEnd(CreateEnd());
+  return true;
+}
+
 bool CMidiNote::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (measure == nullptr || measure != GetMeasure()) return false;
   if (deleteSelf)

@@ -365,7 +365,7 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   return true;
 }
 
-CMidiInstrument* CMidiFileReader::GetInstrument(unsigned char channel) {
+CMidiInstrument* CMidiFileReader::MakeInstrument(unsigned char channel) {
   if (channel > 15) return nullptr;
   ChannelState& slot = m_Channels[channel];
   if (slot.m_pInstrument == nullptr) {
@@ -695,8 +695,6 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
 }
 
 bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
-  // Notes place their end events as they enter, through their own calls.
-  if (event->GetStatus() == 0x90) return AddEvent(time, track, event);
   CMidiMeasure* measure = GetMeasureForTime(time, track);
   if (measure == nullptr) {
     // Past the last bar a part may have: the track ends here.
@@ -707,9 +705,17 @@ bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* 
     }
     return false;
   }
+  const long offset = time - measure->GetSystem()->GetStartTime();
+  if (event->GetStatus() == 0x90) {
+    // A note enters with its end event.
+    if (!static_cast<CMidiNote*>(event)->EnterMeasureAsRead(measure, offset)) {
+      event->SetTimes(offset, offset);
+      measure->InsertEvent(event);
+    }
+    return true;
+  }
   // Key and channel pressures, controllers, program changes and pitch bends
   // take their times and enter a measure as every track event does.
-  const long offset = time - measure->GetSystem()->GetStartTime();
   event->CMidiTrackEvent::SetTime(offset);
   event->CMidiTrackEvent::SetDisplayTime(offset);
   event->CMidiTrackEvent::InsertSelfToMeasure(measure);

@@ -109,7 +109,14 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track);
   bool ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
   // The channel's instrument, made on first use; null above channel 15.
-  CMidiInstrument* GetInstrument(unsigned char channel);
+  // Nearly every channel event asks for it: the instrument at hand is
+  // returned inline.
+  CMidiInstrument* GetInstrument(unsigned char channel) {
+    if (channel < m_Channels.size() && m_Channels[channel].m_pInstrument != nullptr)
+      return m_Channels[channel].m_pInstrument;
+    return MakeInstrument(channel);
+  }
+  CMidiInstrument* MakeInstrument(unsigned char channel);
   // The track's measure of the bar holding the time, appending bars as
   // needed; null when the bar would lie past kMaxBars.
   CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track);
