@@ -276,6 +276,60 @@ TEST(MidiNote, ANoteInAMeasureHasItsEndEventAtItsEnd) {
   delete note;
 }
 
+// A note a file's read makes enters its measure with its end event in one
+// step: the measure must then hold what the note's times and the measure's
+// insertion give, in the same order, with the same identifiers taken; a
+// note of a tie chain is refused and left as it was.
+TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
+  struct Listed {
+    unsigned int id;
+    int status;
+    long time;
+    bool operator==(const Listed& other) const {
+      return id == other.id && status == other.status && time == other.time;
+    }
+  };
+  auto run = [](bool asRead, long time, bool others) {
+    NoteFixture f;
+    if (others) {
+      // An event at the note's time and one after it.
+      for (long at : {time, time + 50}) {
+        auto* bend = new CMidiPitchBend(f.midi.GenID());
+        bend->SetTimes(at, at);
+        f.Measure(0)->InsertEvent(bend);
+      }
+    }
+    auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+    if (asRead) {
+      EXPECT_TRUE(note->EnterMeasureAsRead(f.Measure(0), time));
+    } else {
+      note->SetTimes(time, time);
+      f.Measure(0)->InsertEvent(note);
+    }
+    EXPECT_NE(note->GetEnd(), nullptr);
+    std::vector<Listed> listed;
+    for (CMidiTrackEvent* event : f.Measure(0)->GetEvents())
+      listed.push_back({event->GetID(), event->GetStatus(), event->GetTime(MIDI_TIME_PLAYED)});
+    listed.push_back({f.midi.GenID(), -1, 0});  // the next identifier
+    return listed;
+  };
+  for (long time : {0L, 120L})
+    for (bool others : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "time " << time << (others ? ", among others" : ", alone"));
+      EXPECT_EQ(run(true, time, others), run(false, time, others));
+    }
+
+  NoteFixture f;
+  CMidiNote* first = f.Place(0, 0, 10);
+  auto* tied = new CMidiNote(f.midi.GenID(), 0x90);
+  tied->SetPrevTiedNote(first);
+  EXPECT_FALSE(tied->EnterMeasureAsRead(f.Measure(1), 0));
+  EXPECT_EQ(tied->GetMeasure(), nullptr);
+  EXPECT_EQ(f.Measure(1)->GetNumEvents(), 0);
+  tied->SetPrevTiedNote(nullptr);
+  delete tied;
+}
+
 TEST(MidiNote, ATieChainHasOneEndEvent) {
   NoteFixture f;
   CMidiNote* first = f.Place(0, 0, 480);
