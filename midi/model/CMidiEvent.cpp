@@ -21,7 +21,7 @@ void CMidiEvent::RefreshFromScore() {
   if (GetCorrespondingScoreObject() != nullptr && GetMeasure() != nullptr) CScore2Midi::ConvertScoreChunk(this);
 }
 
-CMidiEvent::~CMidiEvent() { AssignInstrument(nullptr); }
+CMidiEvent::~CMidiEvent() { ReleaseInstrument(); }
 
 int CMidiEvent::ChannelOf(const CMidiInstrument* instrument) {
   return instrument == nullptr ? 0 : instrument->GetChannel() & 0x0F;
@@ -56,6 +56,55 @@ void CountUse(CMidiInstrument* instrument, CMidiTrack* track, bool note, int ste
 }
 
 }  // namespace
+
+namespace {
+
+thread_local CMidiEvent::CUseRelease* t_pUseRelease = nullptr;
+
+}  // namespace
+
+CMidiEvent::CUseRelease::CUseRelease() : m_pOuter(t_pUseRelease) { t_pUseRelease = this; }
+
+CMidiEvent::CUseRelease::~CUseRelease() {
+  t_pUseRelease = m_pOuter;
+  // As the uses given back one at a time would leave them: the flag goes up
+  // when a count comes down to 0.
+  for (const Taken& taken : m_Taken) {
+    CMidiInstrument* instrument = taken.m_pInstrument;
+    const int uses = instrument->GetUseCount();
+    instrument->SetUseCount(uses - taken.m_nUses);
+    if (uses > 0 && uses - taken.m_nUses <= 0) instrument->SetAssignmentChanged(true);
+    if (taken.m_nNoteUses == 0) continue;
+    const int notes = instrument->GetNoteUseCount();
+    instrument->SetNoteUseCount(notes - taken.m_nNoteUses);
+    if (notes > 0 && notes - taken.m_nNoteUses <= 0) instrument->SetAssignmentChanged(true);
+  }
+}
+
+// Nearly all the events of a track play one or a few instruments: the entry
+// of the last one is at hand, the others are looked for.
+inline void CMidiEvent::CUseRelease::Take(CMidiInstrument* instrument, bool note) {
+  Taken* taken = m_pLast != nullptr && m_pLast->m_pInstrument == instrument ? m_pLast : Entry(instrument);
+  ++taken->m_nUses;
+  if (note) ++taken->m_nNoteUses;
+}
+
+[[gnu::noinline]] CMidiEvent::CUseRelease::Taken* CMidiEvent::CUseRelease::Entry(CMidiInstrument* instrument) {
+  for (Taken& taken : m_Taken)
+    if (taken.m_pInstrument == instrument) return m_pLast = &taken;
+  m_Taken.push_back({instrument, 0, 0});
+  return m_pLast = &m_Taken.back();
+}
+
+void CMidiEvent::ReleaseInstrument() {
+  if (m_pInstrument == nullptr) return;
+  if (t_pUseRelease != nullptr && GetMeasure() == nullptr) {
+    t_pUseRelease->Take(m_pInstrument, CMidiTrackEvent::GetStatus() == 0x90);
+    m_pInstrument = nullptr;
+    return;
+  }
+  AssignInstrument(nullptr);
+}
 
 void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
   if (instrument == m_pInstrument) return;

@@ -11,6 +11,8 @@
 // to its score twin where the twin owns the value.
 #pragma once
 
+#include <vector>
+
 #include "midi/model/CMidiTrackEvent.h"
 #include "score-model/elements/IMidiTwinEvent.h"
 
@@ -70,6 +72,32 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
   static int TranspositionOf(const CMidiInstrument* instrument);
   static bool IsMuted(const CMidiInstrument* instrument);
 
+  // Opened while a whole track goes (its destructor): the uses that the
+  // events destroyed on this thread give back are gathered, and each
+  // instrument's counts are taken down once, when the scope closes, instead
+  // of once an event. The instruments outlive the track, so their counts are
+  // exact again before anything after the track's removal can look.
+  class CUseRelease {
+   public:
+    CUseRelease();
+    ~CUseRelease();
+    CUseRelease(const CUseRelease&) = delete;
+    CUseRelease& operator=(const CUseRelease&) = delete;
+
+   private:
+    friend class CMidiEvent;
+    struct Taken {
+      CMidiInstrument* m_pInstrument;
+      int m_nUses;
+      int m_nNoteUses;
+    };
+    void Take(CMidiInstrument* instrument, bool note);
+    Taken* Entry(CMidiInstrument* instrument);
+    std::vector<Taken> m_Taken;
+    Taken* m_pLast = nullptr;  // the entry taken from last, in m_Taken
+    CUseRelease* m_pOuter;
+  };
+
  protected:
   // The voice (with a score twin, modulo 4) or the channel (modulo 16) of
   // the event-list column, each as one undoable operation; true.
@@ -77,6 +105,9 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
   // The instrument assignment without the work of a whole chain (notes
   // assign their tie chain through it).
   void AssignInstrument(CMidiInstrument* instrument);
+  // What a destroyed event does with its instrument: AssignInstrument(null),
+  // or, out of every measure while a CUseRelease is open, a use handed to it.
+  void ReleaseInstrument();
 
  private:
   CMidiInstrument* m_pInstrument;

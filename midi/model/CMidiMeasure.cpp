@@ -131,7 +131,7 @@ CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
 }
 
 void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
-  if (m_pTrack == nullptr) return;
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return;
   CMidiInstrument* instrument = GetEventInstrument(event);
   if (instrument == nullptr) return;
   bool note = event->GetStatus() == STATUS_NOTE;

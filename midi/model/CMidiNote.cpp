@@ -85,7 +85,7 @@ CMidiNote::~CMidiNote() {
   m_pPrevTied = m_pNextTied = nullptr;
   delete m_pRareNote;
   m_pRareNote = nullptr;
-  AssignInstrument(nullptr);
+  ReleaseInstrument();
 }
 
 CMidiNote::CRareNoteParts& CMidiNote::RareNoteParts() {
@@ -359,6 +359,20 @@ bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
   if (!CMidiDurationEvent::InsertSelfToMeasure(measure)) return false;
   std::list<CMidiNoteGroup*> groups = GetGroups();
   for (CMidiNoteGroup* group : groups) group->Reassociate();
+  return true;
+}
+
+bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
+  if (measure == nullptr || GetMeasure() != nullptr || GetEnd() != nullptr || m_pPrevTied != nullptr ||
+      m_pNextTied != nullptr || HasNoteGroups() || GetCorrespondingScoreObject() != nullptr ||
+      GetDuration(MIDI_TIME_PLAYED) < 0)
+    return false;
+  // Out of a measure the times are only kept: the note has no end to move.
+  CMidiTrackEvent::SetTime(time);
+  CMidiTrackEvent::SetDisplayTime(time);
+  CMidiTrackEvent::InsertSelfToMeasure(measure);
+  // The last note of its chain, in a measure: it has an end event.
+  SetEnd(CreateEnd());
   return true;
 }
 

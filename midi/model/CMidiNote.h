@@ -123,6 +123,11 @@ class CMidiNote : public CMidiDurationEvent {
   bool IsSelected() const override;
   CMidiTrackEvent* Clone() const override;
   bool InsertSelfToMeasure(CMidiMeasure* measure) override;
+  // A note just read (in no measure, alone in its tie chain, without note
+  // groups or score twin) enters the measure at the time with its end event
+  // behind it: what SetTimes and the measure's InsertEvent do for such a
+  // note, in one step. False, and nothing done, for any other note.
+  bool EnterMeasureAsRead(CMidiMeasure* measure, long time);
   bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) override;
   using CMidiEvent::GetStatus;
   // The note-on status for a positive index, the note-off for 0 or less.

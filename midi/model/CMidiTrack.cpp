@@ -5,6 +5,7 @@
 
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiNote.h"
@@ -27,6 +28,9 @@
 namespace {
 
 const int META_TRACK_NAME = 0x03;
+
+// Tells the part's views that the instrument usage changed.
+void TellUsageChanged(CMidiPart* part);
 
 // Undo names: an automatic program change inserted, removed.
 const unsigned int IDS_UNDO_INSERT_PROGRAM = 44172;
@@ -57,10 +61,26 @@ CMidiTrack::CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack)
       m_nIndex(-1) {}
 
 CMidiTrack::~CMidiTrack() {
-  m_Measures.Clear(true);
-  // The end-of-track event went with its measure unless it sat in none.
-  if (m_pEOT != nullptr && m_pEOT->GetMeasure() == nullptr) delete m_pEOT;
-  m_pEOT = nullptr;
+  // The track's events go with their measures. The track's own tables go
+  // with the track, and each instrument's counts are taken down once for all
+  // the uses the track's events give back.
+  m_bGoing = true;
+  {
+    CMidiEvent::CUseRelease uses;
+    m_Measures.Clear(true);
+    // The end-of-track event went with its measure unless it sat in none.
+    if (m_pEOT != nullptr && m_pEOT->GetMeasure() == nullptr) delete m_pEOT;
+    m_pEOT = nullptr;
+  }
+  // The views hear of each instrument the track's notes no longer play, as
+  // when its last note left.
+  int played = 0;
+  for (const auto& [instrument, count] : m_NoteUsage)
+    if (count > 0) ++played;
+  m_Usage.clear();
+  m_NoteUsage.clear();
+  m_LastUsage = m_LastNoteUsage = CountedUsage();
+  for (int k = 0; k < played; ++k) TellUsageChanged(m_pPart);
 }
 
 int CMidiTrack::GetAbsTrackNo() const { return m_nIndex + (m_pPart != nullptr ? m_pPart->GetFirstTrackNumber() : 0); }
@@ -406,15 +426,18 @@ void CMidiTrack::EraseUsage(std::map<CMidiInstrument*, int>& table, CountedUsage
 }
 
 void CMidiTrack::IncUsage(CMidiInstrument* instrument) {
+  if (m_bGoing) return;
   if (++UsageCount(m_Usage, m_LastUsage, instrument) == 1) InsertAutoProgramChangeFromScore(instrument);
 }
 
 void CMidiTrack::IncNoteUsage(CMidiInstrument* instrument) {
+  if (m_bGoing) return;
   IncUsage(instrument);
   if (++UsageCount(m_NoteUsage, m_LastNoteUsage, instrument) == 1) TellUsageChanged(m_pPart);
 }
 
 void CMidiTrack::DecUsage(CMidiInstrument* instrument) {
+  if (m_bGoing) return;
   int* counted = FindUsageCount(m_Usage, m_LastUsage, instrument);
   if (counted == nullptr) return;
   if (*counted > 0) --*counted;
@@ -424,6 +447,7 @@ void CMidiTrack::DecUsage(CMidiInstrument* instrument) {
 }
 
 void CMidiTrack::DecNoteUsage(CMidiInstrument* instrument) {
+  if (m_bGoing) return;
   DecUsage(instrument);
   int* counted = FindUsageCount(m_NoteUsage, m_LastNoteUsage, instrument);
   if (counted == nullptr) return;

@@ -140,6 +140,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   int GetInstrumentNoteUsage(CMidiInstrument* instrument) const;
   const std::map<CMidiInstrument*, int>& GetInstrumentUsageTable() const { return m_Usage; }
   const std::map<CMidiInstrument*, int>& GetInstrumentNoteUsageTable() const { return m_NoteUsage; }
+  // Whether the track is being destroyed (its usage tables then stay as they
+  // were, and are emptied once its events are gone).
+  bool IsGoing() const { return m_bGoing; }
   void IncUsage(CMidiInstrument* instrument);
   void DecUsage(CMidiInstrument* instrument);
   void IncNoteUsage(CMidiInstrument* instrument);
@@ -254,6 +257,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CMidiPart* m_pPart;
   CMidiMetaEOT* m_pEOT;
   bool m_bUpdatingEOT;
+  // The track is being destroyed: its tables go with it, so its events
+  // leaving are not counted in them one by one.
+  bool m_bGoing = false;
   std::map<CMidiInstrument*, int> m_Usage;
   std::map<CMidiInstrument*, int> m_NoteUsage;
   // The entry of each table that was counted last: nearly all the events of

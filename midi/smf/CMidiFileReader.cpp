@@ -365,7 +365,7 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   return true;
 }
 
-CMidiInstrument* CMidiFileReader::GetInstrument(unsigned char channel) {
+CMidiInstrument* CMidiFileReader::MakeInstrument(unsigned char channel) {
   if (channel > 15) return nullptr;
   ChannelState& slot = m_Channels[channel];
   if (slot.m_pInstrument == nullptr) {
@@ -464,7 +464,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     }
   }
 
-  if (!AddEventLogic(time, track, event)) {
+  if (!AddChannelEvent(time, track, event)) {
     if (control != nullptr && control->IsMSB())
       slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
     delete event;
@@ -691,6 +691,34 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
   long offset = time - measure->GetSystem()->GetStartTime();
   event->SetTimes(offset, offset);
   measure->InsertEvent(event);
+  return true;
+}
+
+bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
+  CMidiMeasure* measure = GetMeasureForTime(time, track);
+  if (measure == nullptr) {
+    // Past the last bar a part may have: the track ends here.
+    TrackReadState* state = StateOf(track);
+    if (state != nullptr && !state->m_bEnded) {
+      state->m_bEnded = true;
+      CloseOpenNotes(track, time);
+    }
+    return false;
+  }
+  const long offset = time - measure->GetSystem()->GetStartTime();
+  if (event->GetStatus() == 0x90) {
+    // A note enters with its end event.
+    if (!static_cast<CMidiNote*>(event)->EnterMeasureAsRead(measure, offset)) {
+      event->SetTimes(offset, offset);
+      measure->InsertEvent(event);
+    }
+    return true;
+  }
+  // Key and channel pressures, controllers, program changes and pitch bends
+  // take their times and enter a measure as every track event does.
+  event->CMidiTrackEvent::SetTime(offset);
+  event->CMidiTrackEvent::SetDisplayTime(offset);
+  event->CMidiTrackEvent::InsertSelfToMeasure(measure);
   return true;
 }
 

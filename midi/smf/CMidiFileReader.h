@@ -28,6 +28,7 @@
 
 class CMidi;
 class CMidiControlEvent;
+class CMidiEvent;
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
@@ -108,7 +109,14 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track);
   bool ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
   // The channel's instrument, made on first use; null above channel 15.
-  CMidiInstrument* GetInstrument(unsigned char channel);
+  // Nearly every channel event asks for it: the instrument at hand is
+  // returned inline.
+  CMidiInstrument* GetInstrument(unsigned char channel) {
+    if (channel < m_Channels.size() && m_Channels[channel].m_pInstrument != nullptr)
+      return m_Channels[channel].m_pInstrument;
+    return MakeInstrument(channel);
+  }
+  CMidiInstrument* MakeInstrument(unsigned char channel);
   // The track's measure of the bar holding the time, appending bars as
   // needed; null when the bar would lie past kMaxBars.
   CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track);
@@ -118,6 +126,10 @@ class CMidiFileReader : public CMidiFileHelper {
   // AddEvent, but a time signature in the second half of its bar goes to
   // the start of the next bar.
   bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
+  // AddEvent for a channel event: a channel event other than a note keeps
+  // the times and measure it is given as they are, so it is placed without
+  // the calls through the event an edit's insertion makes.
+  bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
 
   CMidi* GetMidi() const { return m_pMidi; }

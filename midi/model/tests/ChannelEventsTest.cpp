@@ -276,6 +276,60 @@ TEST(MidiNote, ANoteInAMeasureHasItsEndEventAtItsEnd) {
   delete note;
 }
 
+// A note a file's read makes enters its measure with its end event in one
+// step: the measure must then hold what the note's times and the measure's
+// insertion give, in the same order, with the same identifiers taken; a
+// note of a tie chain is refused and left as it was.
+TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
+  struct Listed {
+    unsigned int id;
+    int status;
+    long time;
+    bool operator==(const Listed& other) const {
+      return id == other.id && status == other.status && time == other.time;
+    }
+  };
+  auto run = [](bool asRead, long time, bool others) {
+    NoteFixture f;
+    if (others) {
+      // An event at the note's time and one after it.
+      for (long at : {time, time + 50}) {
+        auto* bend = new CMidiPitchBend(f.midi.GenID());
+        bend->SetTimes(at, at);
+        f.Measure(0)->InsertEvent(bend);
+      }
+    }
+    auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+    if (asRead) {
+      EXPECT_TRUE(note->EnterMeasureAsRead(f.Measure(0), time));
+    } else {
+      note->SetTimes(time, time);
+      f.Measure(0)->InsertEvent(note);
+    }
+    EXPECT_NE(note->GetEnd(), nullptr);
+    std::vector<Listed> listed;
+    for (CMidiTrackEvent* event : f.Measure(0)->GetEvents())
+      listed.push_back({event->GetID(), event->GetStatus(), event->GetTime(MIDI_TIME_PLAYED)});
+    listed.push_back({f.midi.GenID(), -1, 0});  // the next identifier
+    return listed;
+  };
+  for (long time : {0L, 120L})
+    for (bool others : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "time " << time << (others ? ", among others" : ", alone"));
+      EXPECT_EQ(run(true, time, others), run(false, time, others));
+    }
+
+  NoteFixture f;
+  CMidiNote* first = f.Place(0, 0, 10);
+  auto* tied = new CMidiNote(f.midi.GenID(), 0x90);
+  tied->SetPrevTiedNote(first);
+  EXPECT_FALSE(tied->EnterMeasureAsRead(f.Measure(1), 0));
+  EXPECT_EQ(tied->GetMeasure(), nullptr);
+  EXPECT_EQ(f.Measure(1)->GetNumEvents(), 0);
+  tied->SetPrevTiedNote(nullptr);
+  delete tied;
+}
+
 TEST(MidiNote, ATieChainHasOneEndEvent) {
   NoteFixture f;
   CMidiNote* first = f.Place(0, 0, 480);
@@ -338,6 +392,79 @@ TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
   EXPECT_EQ(instrument.GetNoteUseCount(), 0);
   EXPECT_TRUE(instrument.IsAssignmentChanged());
   EXPECT_EQ(track->GetInstrumentUsage(&instrument), 0);
+}
+
+// A track destroyed whole takes its events' uses from their instruments
+// once, at its end: the instruments must be left as removing the events one
+// by one leaves them, and the views must hear as often, while an instrument
+// the part's other track plays keeps that track's uses.
+TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
+  struct After {
+    int pianoUses, pianoNotes, stringsUses, stringsNotes;
+    bool pianoChanged, stringsChanged;
+    long usageHints;
+  };
+  auto run = [](bool oneByOne) {
+    Instrument piano(0), strings(1);
+    MidiFixture f;
+    auto* going = new CMidiTrack(f.midi.GenID(), f.part, false);
+    auto* staying = new CMidiTrack(f.midi.GenID(), f.part, false);
+    f.part->AppendTrack(going);
+    f.part->AppendTrack(staying);
+    for (int bar = 0; bar < 3; ++bar) f.part->AppendNewSystem(true);
+    std::vector<CMidiEvent*> events;
+    auto note = [&](CMidiTrack* track, int bar, long time, CMidiInstrument& instrument) {
+      auto* made = new CMidiNote(f.midi.GenID(), 60, 90, time, 100);
+      EXPECT_TRUE(made->InsertSelfToMeasure(track->GetMeasureAtPos(bar)));
+      made->SetInstrument(&instrument);
+      if (track == going) events.push_back(made);
+    };
+    auto bend = [&](int bar, long time, CMidiInstrument& instrument) {
+      auto* made = new CMidiPitchBend(f.midi.GenID());
+      made->SetTimes(time, time);
+      EXPECT_TRUE(made->InsertSelfToMeasure(going->GetMeasureAtPos(bar)));
+      made->SetInstrument(&instrument);
+      events.push_back(made);
+    };
+    note(going, 0, 0, piano.instrument);
+    note(going, 0, 240, piano.instrument);
+    bend(0, 120, piano.instrument);
+    note(going, 1, 0, strings.instrument);
+    bend(2, 60, strings.instrument);
+    note(staying, 0, 0, piano.instrument);
+    EXPECT_EQ(piano.instrument.GetUseCount(), 4);
+    EXPECT_EQ(strings.instrument.GetNoteUseCount(), 1);
+    piano.instrument.SetAssignmentChanged(false);
+    strings.instrument.SetAssignmentChanged(false);
+    f.document.m_Heard.clear();
+    if (oneByOne)
+      for (CMidiEvent* event : events) event->RemoveSelf();
+    f.part->RemoveTrack(going, true);
+    long hints = 0;
+    for (const TestMidiDocument::Heard& heard : f.document.m_Heard) hints += heard.kind == 19;
+    After after{piano.instrument.GetUseCount(),        piano.instrument.GetNoteUseCount(),
+                strings.instrument.GetUseCount(),      strings.instrument.GetNoteUseCount(),
+                piano.instrument.IsAssignmentChanged(), strings.instrument.IsAssignmentChanged(),
+                hints};
+    EXPECT_EQ(staying->GetInstrumentUsage(&piano.instrument), 1);
+    EXPECT_EQ(staying->GetInstrumentNoteUsage(&piano.instrument), 1);
+    return after;
+  };
+  const After single = run(true), whole = run(false);
+  EXPECT_EQ(single.pianoUses, 1);
+  EXPECT_EQ(single.pianoNotes, 1);
+  EXPECT_EQ(single.stringsUses, 0);
+  EXPECT_EQ(single.stringsNotes, 0);
+  EXPECT_FALSE(single.pianoChanged);
+  EXPECT_TRUE(single.stringsChanged);
+  EXPECT_EQ(single.usageHints, 2);
+  EXPECT_EQ(whole.pianoUses, single.pianoUses);
+  EXPECT_EQ(whole.pianoNotes, single.pianoNotes);
+  EXPECT_EQ(whole.stringsUses, single.stringsUses);
+  EXPECT_EQ(whole.stringsNotes, single.stringsNotes);
+  EXPECT_EQ(whole.pianoChanged, single.pianoChanged);
+  EXPECT_EQ(whole.stringsChanged, single.stringsChanged);
+  EXPECT_EQ(whole.usageHints, single.usageHints);
 }
 
 }  // namespace
