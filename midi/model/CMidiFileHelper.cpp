@@ -180,13 +180,30 @@ bool CMidiFileHelper::ReadFile() {
   if (m_strPath.IsEmpty()) return false;
   std::FILE* file = std::fopen(m_strPath, "rb");
   if (file == nullptr) return false;
-  std::vector<unsigned char> bytes;
-  bool ok = ReadWhole(file, bytes);
+  // The bytes go from the file straight into a block of the file's length
+  // (unbuffered: no copy through the stream's own buffer, no block filled
+  // with zeros first), which takes the buffer's place once every byte is
+  // read, so that a failed read leaves the buffer as it was.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  if (length < 0 || length > INT_MAX || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(length);
+  unsigned char* block = bytes > 0 ? new (std::nothrow) unsigned char[bytes] : nullptr;
+  const bool ok = bytes == 0 || (block != nullptr && std::fread(block, 1, bytes, file) == bytes);
   std::fclose(file);
-  if (!ok) return false;
-  int length = static_cast<int>(bytes.size());
-  if (!Realloc(length)) return false;
-  if (length > 0) std::memcpy(m_pData, bytes.data(), bytes.size());
+  if (!ok) {
+    delete[] block;
+    return false;
+  }
+  if (bytes == 0) return Realloc(0);
+  delete[] m_pData;
+  m_pData = block;
+  m_nSize = m_nCapacity = static_cast<int>(length);
+  if (m_nOffset > m_nSize) m_nOffset = m_nSize;
   return true;
 }
 

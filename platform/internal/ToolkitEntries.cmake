@@ -14,6 +14,31 @@ else()
   set(ORKENNA_TOOLKIT_STUBS OFF)
 endif()
 
+set_property(GLOBAL PROPERTY ORKENNA_TOOLKIT_STUBS ${ORKENNA_TOOLKIT_STUBS})
+
+# orkenna_first_use_library(<target> <package target>)
+# A module outside the platform layer that calls a library of
+# ToolkitEntries.txt compiles with the library's headers. Where the stubs
+# are on, the programs reach the library through them (the platform layer
+# has them), so the module links nothing of it; elsewhere it links the
+# library. A program that links the module without the platform layer
+# links the library itself.
+function(orkenna_first_use_library target package)
+  get_property(stubs GLOBAL PROPERTY ORKENNA_TOOLKIT_STUBS)
+  if(stubs)
+    get_target_property(include_dirs ${package} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(options ${package} INTERFACE_COMPILE_OPTIONS)
+    if(include_dirs)
+      target_include_directories(${target} SYSTEM PRIVATE ${include_dirs})
+    endif()
+    if(options)
+      target_compile_options(${target} PRIVATE ${options})
+    endif()
+  else()
+    target_link_libraries(${target} PRIVATE ${package})
+  endif()
+endfunction()
+
 function(orkenna_toolkit_entries target)
   set(list_file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ToolkitEntries.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})

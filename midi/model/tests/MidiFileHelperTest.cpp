@@ -210,6 +210,17 @@ TEST_F(MidiFileOnDisk, SaveReplacesOrAppendsAndReadLoadsTheWholeFile) {
   EXPECT_EQ(empty.GetSize(), 0);
   CMidiFileHelper missing(CString((folder + "/none.mid").c_str()));
   EXPECT_FALSE(missing.ReadFile());
+
+  // A second file takes the place of the first whole; one that opens but
+  // cannot be read (a folder) leaves the buffer as it was.
+  Put(path, std::string("MTrk\0\0\0\0", 8));
+  ASSERT_TRUE(in.ReadFile());
+  ASSERT_EQ(in.GetSize(), 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.GetData()), 8), std::string("MTrk\0\0\0\0", 8));
+  in.SetPath(CString(folder.c_str()));
+  EXPECT_FALSE(in.ReadFile());
+  ASSERT_EQ(in.GetSize(), 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.GetData()), 4), "MTrk");
 }
 
 TEST_F(MidiFileOnDisk, AFailedSaveIsReportedAndTheOldFileSurvives) {

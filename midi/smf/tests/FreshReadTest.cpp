@@ -1,35 +1,62 @@
 // A program that reads a Standard MIDI File and shows nothing starts and
-// reads without mapping the window toolkit or its drawing and text
-// libraries; its first use of them (here, the installed fonts) loads them,
-// and a library that cannot be loaded then ends it with a message that
-// names the library.
+// reads without mapping the window toolkit, its drawing and text libraries
+// or libtiff; its first use of them (here, a page image written as TIFF,
+// then the installed fonts) loads them, and a library that cannot be loaded
+// then ends it with a message that names the library.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
 #include "midi/smf/tests/SmfTestSupport.h"
 #include "platform/text/Fonts.h"
 
 namespace {
 namespace ORKENNA_TEST_FILE {
 
-// The first of the toolkit's libraries that the process has mapped, or an
-// empty string.
-std::string MappedToolkitLibrary() {
-  static const char* const kToolkit[] = {"/libgtk-3.so", "/libgdk-3.so",     "/libcairo.so",  "/libpango-1.0.so",
-                                         "/libpangoft2", "/libfontconfig.so", "/libharfbuzz.so", "/libgio-2.0.so"};
+// GLib's object system is not among them: the synthesiser's library, which
+// some programs link, maps it at start.
+const std::vector<const char*> kToolkit = {"/libgtk-3.so",   "/libgdk-3.so",      "/libcairo.so",    "/libpango-1.0.so",
+                                           "/libpangoft2",   "/libfontconfig.so", "/libharfbuzz.so", "/libgio-2.0.so"};
+const std::vector<const char*> kTiff = {"/libtiff.so"};
+
+// The first of the libraries that the process has mapped, or an empty
+// string.
+std::string MappedLibrary(const std::vector<const char*>& libraries) {
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
-    for (const char* library : kToolkit) {
+    for (const char* library : libraries) {
       if (line.find(library) != std::string::npos) return library;
     }
   }
   return {};
+}
+
+std::string MappedToolkitLibrary() {
+  std::string mapped = MappedLibrary(kToolkit);
+  return mapped.empty() ? MappedLibrary(kTiff) : mapped;
+}
+
+// Writes a small blank page as an uncompressed TIFF file into a folder of
+// its own, which it removes again; whether the file was written.
+bool WriteTiffPage() {
+  char folder[] = "/tmp/orkenna_fresh_read_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string path = std::string(folder) + "/page.tif";
+  IMGSTRUCT* page = NewImgBW(8, 16);
+  const bool written = page != nullptr && SaveImg(path.c_str(), page, 40) >= 0;
+  if (page != nullptr) FreeImg(page);
+  unlink(path.c_str());
+  rmdir(folder);
+  return written;
 }
 
 // Ends the process with `code` (0 when all went as it should), saying why
@@ -57,8 +84,12 @@ TEST(FreshRead, MapsNoToolkitLibraryUntilTheProgramFirstUsesOne) {
         }
         mapped = MappedToolkitLibrary();
         if (!mapped.empty()) EndWith(3, "mapped by the read: " + mapped);
+        if (!WriteTiffPage()) EndWith(6, "the page was not written");
+        if (MappedLibrary(kTiff).empty()) EndWith(7, "the page was written without libtiff");
+        mapped = MappedLibrary(kToolkit);
+        if (!mapped.empty()) EndWith(8, "mapped by the page: " + mapped);
         if (plat::InstalledFontFamilies().empty()) EndWith(4, "no installed fonts");
-        if (MappedToolkitLibrary().empty()) EndWith(5, "the fonts were listed without the toolkit");
+        if (MappedLibrary(kToolkit).empty()) EndWith(5, "the fonts were listed without the toolkit");
         EndWith(0, "fresh read as expected");
       },
       testing::ExitedWithCode(0), "fresh read as expected");
