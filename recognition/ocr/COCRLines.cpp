@@ -189,6 +189,37 @@ bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, i
   return stem > 0 && dot <= 2 * (dotRight - dotLeft + 1) && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
 }
 
+// True when the box r of img (page coordinates less x0, y0) shows a "T":
+// its top rows, at least one and at most a third of its height, hold ink
+// across at least nine tenths of its width (the bar), and every row below
+// them holds ink in the middle two fifths of its columns (the stem), at
+// most a tenth of them ink outside those columns too (a speck of the next
+// letter's ink within the box), and none of its last sixth (the foot of an
+// "I" with serifs).
+bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
+  const int w = r.Width(), h = r.Height();
+  if (!img || w < 5 || h < 8) return false;
+  auto ink = [&](int y, int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) n += img->GetAtXY(x - x0, y - y0);
+    return n;
+  };
+  int y = r.top;
+  while (y < r.bottom && 10 * ink(y, r.left, r.right) >= 9 * w) ++y;
+  const int bar = y - r.top;
+  if (bar == 0 || 3 * bar > h) return false;
+  const int from = r.left + 3 * w / 10, to = r.right - 3 * w / 10;
+  const int foot = r.bottom - std::max(1, h / 6);
+  int outside = 0;
+  for (; y < r.bottom; ++y) {
+    if (ink(y, from, to) == 0) return false;
+    if (ink(y, r.left, from) + ink(y, to, r.right) == 0) continue;
+    if (y >= foot) return false;
+    ++outside;
+  }
+  return 10 * outside <= h - bar;
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -211,6 +242,25 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
   return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
 }
 
+// True when arch, of the line's small letters' height and standing on its
+// base line, touches the right side of stem, a stroke read "l", "I", "1" or
+// "/" that reaches above the small letters from the same foot, and the tree
+// reads arch as a "?" or rejects it naming it "#": the arch and the leg of
+// an "h" whose hairline from the stem broke (the oblique serif "h" at small
+// sizes). Both marks are as tall as the capitals; one of the small
+// letters' height against an ascender's stem is a piece of its letter.
+bool ArchBesideItsStem(const CLineInfo& line, const COCRInfo& stem, const COCRInfo& arch) {
+  if (stem.IsBad() || stem.Recognized.GetLength() != 1 || !StartsWithOneOf(stem.Recognized, "lI1/")) return false;
+  const bool named = arch.IsBad() ? arch.Alternative == "sh" : arch.Recognized == "?";
+  if (!named || arch.Rect.left - stem.Rect.right > 1 || arch.Rect.left <= stem.Rect.left) return false;
+  const int h = arch.Rect.Height();
+  if (!OfTheSmallLettersHeight(line, h) || arch.Rect.Width() > h) return false;
+  const double slack = std::max(1.5, 0.15 * h);
+  return std::abs(arch.Rect.bottom - stem.Rect.bottom) <= slack &&
+         std::abs(arch.Rect.bottom - line.GetBase(arch.Rect.CenterPoint().x)) <= slack &&
+         stem.Rect.Height() >= 1.3 * h && stem.Rect.top < arch.Rect.top;
+}
+
 // The near-miss mask of a character's text for its word
 // (COCRInfo::NearMissTaken).
 CString TakenMask(const COCRInfo& c) {
@@ -231,8 +281,13 @@ void COCR::PostRecognition() {
   // The heights the lines learned while the characters were placed count
   // the pieces of broken letters (the arm of an "r", the ball of a "c"),
   // which pull the small letters' height down until the small letters
-  // themselves read as capitals by height; the joined letters tell it.
-  for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
+  // themselves read as capitals by height; the joined letters tell it. So
+  // they tell the base line, which a piece that stood first on the line
+  // (the upper ring of a "%") drew off it.
+  for (CLineInfo& line : m_lines) {
+    line.RelearnLetterHeights(m_characters);
+    line.RelearnBaseLine(m_characters);
+  }
   JoinWords();
   const size_t earlier = m_lineResults.size();
   SortWords();
@@ -572,6 +627,45 @@ void COCR::KeepDescendersWhole() {
   };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
+    // The Gothic "T", which the tree rejects whole while naming it "T", is
+    // cut apart too, its bar cut into pieces ("-" beside an "L"); a piece
+    // of the bar, above the rows of the line, may start a line of its own.
+    // One that shows the bar over the stem (as the line's check reads it)
+    // is put back whole, as the "T", in the line of its tallest piece.
+    if (whole.Alternative == "_T") {
+      std::vector<std::list<COCRInfo>::iterator> pieces;
+      auto tallest = m_characters.end();
+      for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
+        if (!contains(whole.Rect, it->Rect)) continue;
+        pieces.push_back(it);
+        if (tallest == m_characters.end() || it->Rect.Height() > tallest->Rect.Height()) tallest = it;
+      }
+      if (pieces.size() != cut.pieces || tallest->Line == 0) continue;
+      std::vector<const COCRInfo*> skip;
+      for (const auto& p : pieces) skip.push_back(&*p);
+      CLineInfo base;
+      if (!learn(tallest->Line, skip, base) || base.IsUnderLine(whole) ||
+          !TheShapeOfAT(m_image, whole.Rect, m_offsetX, m_offsetY))
+        continue;
+      COCRInfo kept = whole;
+      kept.Recognized = "T";
+      kept.Alternative = "";
+      kept.Group = 1;
+      kept.Line = tallest->Line;
+      kept.sLine = tallest->sLine;
+      m_characters.insert(tallest, kept);
+      std::vector<int> lines;
+      for (const auto& p : pieces) {
+        if (std::find(lines.begin(), lines.end(), p->Line) == lines.end()) lines.push_back(p->Line);
+        m_characters.erase(p);
+      }
+      for (const int n : lines) {
+        CLineInfo* line = FindLine(n);
+        CLineInfo relearned;
+        if (line && learn(n, {}, relearned)) *line = relearned;
+      }
+      continue;
+    }
     // The Gothic "h", which the tree rejects whole while naming it "n", is
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
@@ -830,13 +924,19 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // the right stem of an "h" ("l1"). It joins that letter only by the
     // margin and only where the union reads clearly as a small letter, as a
     // rejected half does: an "i" that lost its dot beside its neighbour is
-    // two letters.
+    // two letters. So does such a stroke the tree rejects while naming it
+    // a stroke (the first stem of a small oblique "m", whose hairline
+    // broke where the arch leaves it, beside the "n" of the rest), where it
+    // touches the letter: no column between them.
     bool stemBeside = false;
-    if (k == 2 && letters == 2 && rejected == 0 && widest[1] <= kStemGap) {
+    if (k == 2 && letters == 2 && rejected <= 1 && widest[1] <= (rejected ? 0 : kStemGap)) {
       const CLineInfo* line = FindLine(first->Line);
-      for (size_t i = 0; i < k && line; ++i)
-        stemBeside = stemBeside || (run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, "lIi1") &&
-                                    OfTheSmallLettersHeight(*line, run[i]->Rect.Height()));
+      for (size_t i = 0; i < k && line; ++i) {
+        const COCRInfo& x = *run[i];
+        const CString& read = x.IsBad() ? x.Alternative : x.Recognized;
+        stemBeside = stemBeside || (read.GetLength() == 1 && StartsWithOneOf(read, "lIi1") &&
+                                    OfTheSmallLettersHeight(*line, x.Rect.Height()));
+      }
     }
     // The dots of a ":" or a ";" are two blobs one above the other, each
     // read as a stop, a comma or an apostrophe, and the word stage dropped
@@ -936,9 +1036,14 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       if (descender) continue;
     }
     if ((halfRejected || stemBeside) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
+    // A rejected stroke of the small letters' height against a letter is
+    // no letter of its own, and the letter it stands against reads surely
+    // as what it is without its first stem (the "n" of an "m"): the union
+    // joins by its own margin alone.
+    const bool rejectedStem = stemBeside && rejected == 1;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
-      if (halfOfRound[i]) continue;
+      if (halfOfRound[i] || (rejectedStem && !run[i]->IsBad())) continue;
       COCRInfo alone;
       double own = 0.0;
       RecognizeAgain(run[i]->Rect, alone, own);
@@ -977,6 +1082,15 @@ void COCR::MergeInLines() {
     if (n.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= c.Rect.Width() / 2) {
       m_characters.erase(it);
       it = std::next(next);
+      continue;
+    }
+    if (ArchBesideItsStem(*line, c, n)) {
+      c.countBlack += n.countBlack;
+      c.Rect |= n.Rect;
+      c.Recognized = "h";
+      c.Alternative = "";
+      c.Group = 1;
+      m_characters.erase(next);
       continue;
     }
     bool tryMerge = false;
@@ -1107,6 +1221,16 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   if (c.IsBad() && c.Alternative == "n" && !line.IsUnderLine(c) && line.IsBigLetter(c) &&
       5 * r.Width() <= 4 * h) {
     c.Recognized = "h";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
+  // The Gothic "T", whose bar is much wider than its stem is thin, the
+  // tree rejects while naming it "T": one that shows the bar over the stem
+  // in the middle of its columns is the "T".
+  if (c.IsBad() && c.Alternative == "_T" && !line.IsUnderLine(c) &&
+      TheShapeOfAT(m_image, r, m_offsetX, m_offsetY)) {
+    c.Recognized = "T";
     c.Alternative = "";
     c.Group = 1;
     return;

@@ -588,6 +588,55 @@ TEST(EngineLinesTest, ARejectedNOfTheCapitalsHeightIsAnH) {
   }
 }
 
+// The arch of an "h" that lost the hairline from its stem, of the small
+// letters' height, against the stem's right side, read "?" or rejected and
+// named "#" by the tree, joins the stem as the "h"; at the capitals'
+// height, two columns apart, named another or beside a stem no taller than
+// itself, it stays apart.
+TEST(EngineLinesTest, AnArchAgainstTheStemOfAnAscenderIsAnH) {
+  struct Case {
+    const char* text;
+    const char* name;
+    int left, top, h, stemH;
+    bool joined;
+  } cases[] = {{"*", "sh", 34, 110, 20, 30, true},  {"?", "", 34, 110, 20, 30, true},  {"?", "", 36, 110, 20, 30, true},
+               {"?", "", 34, 100, 30, 30, false}, {"?", "", 38, 110, 20, 30, false}, {"*", "sn", 34, 110, 20, 30, false},
+               {"?", "", 34, 110, 20, 20, false}};
+  for (const Case& c : cases) {
+    // Letters on base 130, the small ones 20 high; the stem at 30 to 36.
+    COCR engine;
+    COCRInfo arch = Char(c.text, c.left, c.top, 12, c.h, std::string(c.text) == "*" ? -1 : 1);
+    arch.Alternative = c.name;
+    engine.Characters() = {Char("S", 10, 100, 18, 30), Char("l", 30, 130 - c.stemH, 6, c.stemH), arch,
+                           Char("e", c.left + 14, 110, 16, 20), Char("a", c.left + 32, 110, 16, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text << c.name << c.left;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    EXPECT_EQ(got == "Shea", c.joined) << got << " for \"" << c.text << "\" " << c.name << " at " << c.left << ","
+                                        << c.top << " stem " << c.stemH;
+  }
+}
+
+// A line whose first character was a piece that the line stage joined into
+// its letter (the upper ring of a "%", standing above the base line, taken
+// into the "%" read again on the area) learns its base line again from the
+// letters that stand on it: the stops the tree read as commas then stand on
+// it and are full stops. Where the ring stands on the base line, nothing
+// changes.
+TEST(EngineLinesTest, ThePieceThatStartedALineDrawsNoBaseLineOnceJoined) {
+  for (const int ringBottom : {114, 130}) {
+    COCR engine;
+    engine.Characters() = {Char("o", 10, ringBottom - 14, 12, 14), Char("%", 10, 100, 28, 30, 3),
+                           Char("D", 60, 100, 20, 30), Char(",", 82, 125, 4, 5), Char("N", 110, 100, 20, 30),
+                           Char("o", 132, 110, 18, 20), Char(",", 152, 125, 4, 5), Char("a", 180, 110, 18, 20),
+                           Char("e", 200, 110, 18, 20), Char("n", 220, 110, 18, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << ringBottom;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), "% D. No. aen ") << ringBottom;
+  }
+}
+
 // A rejected speck on the base line, about square and at most 0.3 of the
 // letters' height, that the tree could not read or named a full stop, is a
 // full stop; raised, named a letter or a mark, or long, it is dropped as
@@ -1064,9 +1113,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // "with", which the tree rejects, read by its near miss (the "p" had been
 // merged with the "r" after it, "espessivo"), two more (218). A word whose
 // rejected letter no near miss reads takes the letter of the line read again
-// with its strokes grown by a pixel where that reading fills the mark.
+// with its strokes grown by a pixel where that reading fills the mark. The
+// oblique "h" of "brother", whose arch lost the hairline from its stem and
+// was rejected beside it ("brotl@er"), joins its stem (220).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 218;  // 99.09 %
+  const int kRecordedCharacters = 220, kRecordedRight = 220;  // 100 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -1247,8 +1298,29 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the dot (92 of the five lines, 90 without); the 16-point Gothic
       // "h", rejected whole and named "n", which the blob stage cuts into
       // "E" and an "A" of the small letters' height ("brotEAer"), put back
-      // whole and read by its height (94).
-      {"shape-lines", 5, 95, 94, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
+      // whole and read by its height (94). The Gothic "T" of "Theme", which
+      // the tree rejects while naming it "T" ("Hughes ^heme"), read by the
+      // bar over its stem (95).
+      {"shape-lines", 5, 95, 95, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
+      // Clean oblique serif lines whose letters lost the hairline that
+      // leaves a stem. The "h" its arch: the stem reads "/" or "l", the
+      // arch "?" or is rejected ("der wir i/?rarranged", "winter Marcl@
+      // Trumpet"); an arch of the small letters' height against the stem of
+      // an ascender joins it as the "h". The "m" its first stem, rejected
+      // beside the "n" of the rest ("Ja~nes E~nily"); a rejected stroke of
+      // the small letters' height that touches a letter joins it where the
+      // union reads clearly as a small letter. 51 of 59 right with neither,
+      // 55 with the "h" alone, 59 with both.
+      // Clean Gothic lines whose "T", a bar much wider than its thin stem,
+      // the tree rejects while naming it "T": whole, which the near miss
+      // reads "I" ("voung 4 children Iagor"), or cut into a piece of its
+      // bar read "-", which started a line of its own, and the rest read
+      // "L" ("Henry Franz anonymous lenor"): 39 of 45 right. A rejected
+      // character named "T" that shows the bar over the stem in the middle
+      // of its columns is the "T" (40), and the cut one is put back whole
+      // (41).
+      {"bar-lines", 2, 45, 41, {{0, "Henry Franz anonymous Tenor", true}, {1, "children Ta", false}}, false},
+      {"hairline-lines", 3, 59, 59, {{0, "ihr", false}, {1, "winter March Trumpet", true}, {2, "James Emily", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -70,6 +70,15 @@ fonts-urw-base35 that training never draws):
   the tree reads "l" though its dot is there: the tall Gothic dot apart
   above its stem ("Violin"), and an oblique one that came with its stem as
   one character ("Felix").
+- data/hairline-lines: three clean oblique serif lines at 8 and 10 points
+  whose letters lost the hairline that leaves a stem: the "h" its arch,
+  read "?" or rejected beside the stem read "l" or "/" ("i/?r", "Marcl@"),
+  and the "m" its first stem, rejected beside the "n" of the rest
+  ("Ja~nes E~nily").
+- data/bar-lines: two clean Gothic lines whose "T", a bar much wider than
+  its thin stem, the tree rejects while naming it "T": whole ("Iagor"), or
+  cut into a piece of its bar read "-", in a line of its own, and the rest
+  read "L" ("lenor").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -108,6 +117,9 @@ SETS = {
     "grown-lines": [("C059-Roman", 8, 9, "thin"), ("C059-Italic", 8, 1, "thin")],
     "shape-lines": [("C059-Bold", 8, 0, "clean"), ("URWGothic-Book", 24, 0, "clean"), ("C059-Bold", 24, 8, "clean"),
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
+    "hairline-lines": [("NimbusRoman-Italic", 8, 8, "clean"), ("NimbusRoman-Italic", 10, 2, "clean"),
+                       ("NimbusRoman-Italic", 8, 6, "clean")],
+    "bar-lines": [("URWGothic-Book", 16, 2, "clean"), ("URWGothic-Book", 8, 8, "clean")],
 }
 
 
