@@ -129,8 +129,11 @@ void RomanNumberStrokes(CString& t) {
 // "20" as "2o". A word of digits and o alone is a number when it holds a
 // capital "O" or a digit other than 1, and its o are zeros; small o after
 // ones alone ("1o") may be the "l" of "lo" and stay.
+// The "1" of a face whose one is a plain stroke the tree reads "l" or "I":
+// a word of strokes and capital "O" alone, a stroke first ("lO", "lOO"), is
+// such a number too.
 void ZerosOfNumbers(CString& t) {
-  bool digit = false, sure = false, round = false;
+  bool digit = false, sure = false, round = false, stroke = false;
   for (int i = 0; i < t.GetLength(); ++i) {
     const char c = t.GetAt(i);
     if (c == 'o' || c == 'O') {
@@ -139,13 +142,40 @@ void ZerosOfNumbers(CString& t) {
     } else if (c >= '0' && c <= '9') {
       digit = true;
       sure = sure || c != '1';
+    } else if (c == 'l' || c == 'I') {
+      stroke = true;
     } else {
       return;
     }
   }
-  if (!digit || !round || !sure) return;
+  const bool ones = stroke && !digit && t.Find('o') < 0 && (t.GetAt(0) == 'l' || t.GetAt(0) == 'I');
+  if (stroke && !ones) return;
+  if ((!digit && !ones) || !round || !sure) return;
+  t.Replace('l', '1');
+  t.Replace('I', '1');
   t.Replace('o', '0');
   t.Replace('O', '0');
+}
+
+// The characters a number is read as: digits, the tree's "o" for a zero
+// and the strokes it reads for a "1".
+bool OfANumber(const CString& t) {
+  if (t.IsEmpty()) return false;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (std::strchr("0123456789oOlI", t.GetAt(i)) == nullptr) return false;
+  return true;
+}
+
+// Digits stand in cells of one width, and the plain stroke of a "1" leaves
+// paper on both sides of it in its cell: before a digit (or the tree's "o"
+// for a zero) at least twice its width and about its height, the columns
+// of paper the stroke's cell holds beyond its ink on that side, half the
+// difference of their widths; 0 for any other pair.
+int PaperOfTheOnesCell(const COCRInfo& stroke, const COCRInfo& digit) {
+  if (stroke.Recognized.GetLength() != 1 || !StartsWithOneOf(stroke.Recognized, "lI1")) return 0;
+  if (digit.Recognized.GetLength() != 1 || !StartsWithOneOf(digit.Recognized, "0123456789oO")) return 0;
+  if (10 * digit.Rect.Height() < 9 * stroke.Rect.Height() || digit.Rect.Width() < 2 * stroke.Rect.Width()) return 0;
+  return (digit.Rect.Width() - stroke.Rect.Width()) / 2;
 }
 
 // True when a character h rows tall is of the line's small letters' height
@@ -273,11 +303,13 @@ void COCR::PostRecognition() {
   SplitInLines();
   m_rejectedByLine.clear();
   for (const COCRInfo& c : m_characters)
-    if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
+    if (c.Line != 0 && c.IsBad())
+      ++m_rejectedByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
+  TakeInTheRestOfCutLetters();
   // The heights the lines learned while the characters were placed count
   // the pieces of broken letters (the arm of an "r", the ball of a "c"),
   // which pull the small letters' height down until the small letters
@@ -537,7 +569,41 @@ void COCR::RemoveOnEdges() {
   }
 }
 
+void COCR::KeepRejectedLineStarts() {
+  // A rejected character starts no line, so one that stands before the
+  // first character of its line was left out of every line and lost (the
+  // first letter of a line, "roh" for "froh"). One that the tree nearly
+  // read (it has a near miss), that stands on the base line of the line's
+  // first character, reaches above the line's mean character (by a fifth:
+  // an ascender or a capital, as a line's first letter often is), and
+  // stands apart from that first character by at least a column and at
+  // most that height, is the line's; a piece that touches the first
+  // character, hangs below it or is smaller may be a piece of it or a
+  // speck.
+  std::map<int, const COCRInfo*> heads;
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0 && heads.find(c.Line) == heads.end()) heads[c.Line] = &c;
+  for (COCRInfo& c : m_characters) {
+    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0 || c.NearMiss.IsEmpty()) continue;
+    for (const CLineInfo& L : m_lines) {
+      const auto head = heads.find(L.nLine);
+      if (head == heads.end() || L.avgCharHeight <= 0) continue;
+      const CRect& h = head->second->Rect;
+      const int gap = h.left - c.Rect.right;
+      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
+      if (gap < 1 || gap > L.avgCharHeight || c.Rect.Height() < 1.2 * L.avgCharHeight ||
+          std::abs(c.Rect.bottom - h.bottom) > slack ||
+          !c.theSameLine(h, L.avgCharHeight, *head->second))
+        continue;
+      c.Line = L.nLine;
+      m_lineStarts.push_back(c.Rect);
+      break;
+    }
+  }
+}
+
 void COCR::SplitInLines() {
+  m_lineStarts.clear();
   int next = 1;
   for (COCRInfo& c : m_characters) {
     CLineInfo* best = nullptr;
@@ -574,6 +640,7 @@ void COCR::SplitInLines() {
       c.Line = 0;
     }
   }
+  KeepRejectedLineStarts();
   SortLines();
   std::list<COCRInfo> sorted;
   int k = 101;
@@ -745,6 +812,54 @@ void COCR::KeepDescendersWhole() {
     CLineInfo* line = FindLine(nLine);
     CLineInfo relearned;
     if (line && learn(nLine, {}, relearned)) *line = relearned;
+  }
+}
+
+void COCR::TakeInTheRestOfCutLetters() {
+  // The tree rejects a letter whose serif or spur is heavier than it knows
+  // (the bold serif "u", the Gothic "G") while naming it, and the cut takes
+  // the serif or spur apart from the rest; the joins read the rest as the
+  // letter the tree named, and the serif ("-") or spur (rejected) is left
+  // beside it as a character of its own ("z-um", "G~race"). Where the cut
+  // blob's pieces hold one letter, the one the tree named the whole, that
+  // spans at least two thirds of the whole's columns, and nothing else but
+  // rejected pieces and marks of a piece ("-", "'", ".", ",", "_"), the
+  // letter takes them in.
+  auto contains = [](const CRect& outer, const CRect& r) {
+    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+  };
+  for (const CutBlob& cut : m_cuts) {
+    const COCRInfo& whole = cut.whole;
+    const CString& a = whole.Alternative;
+    const char name = a.GetLength() == 1 ? a.GetAt(0) : a.GetLength() == 2 && a.GetAt(0) == '_' ? a.GetAt(1) : 0;
+    if (!std::isalpha(static_cast<unsigned char>(name))) continue;
+    std::vector<std::list<COCRInfo>::iterator> rest;
+    auto letter = m_characters.end();
+    bool others = true;
+    for (auto it = m_characters.begin(); it != m_characters.end() && others; ++it) {
+      if (!contains(whole.Rect, it->Rect)) continue;
+      const bool isLetter = !it->IsBad() && it->Recognized.GetLength() == 1 &&
+                            std::isalpha(static_cast<unsigned char>(it->Recognized.GetAt(0)));
+      if (isLetter && letter == m_characters.end()) {
+        letter = it;
+      } else if (it->IsBad() || (it->Recognized.GetLength() == 1 && StartsWithOneOf(it->Recognized, "-'.,_"))) {
+        rest.push_back(it);
+      } else {
+        others = false;
+      }
+    }
+    if (!others || rest.empty() || letter == m_characters.end() || letter->Line == 0) continue;
+    if (std::tolower(static_cast<unsigned char>(letter->Recognized.GetAt(0))) != std::tolower(static_cast<unsigned char>(name)) ||
+        3 * letter->Rect.Width() < 2 * whole.Rect.Width())
+      continue;
+    bool oneLine = true;
+    for (const auto& p : rest) oneLine = oneLine && p->Line == letter->Line;
+    if (!oneLine) continue;
+    for (const auto& p : rest) {
+      letter->Rect |= p->Rect;
+      letter->countBlack += p->countBlack;
+      m_characters.erase(p);
+    }
   }
 }
 
@@ -1074,6 +1189,12 @@ void COCR::MergeInLines() {
       continue;
     }
     COCRInfo& n = *next;
+    // A rejected line start stands apart from the line's first character:
+    // no piece of it.
+    if (c.IsBad() && std::find(m_lineStarts.begin(), m_lineStarts.end(), c.Rect) != m_lineStarts.end()) {
+      it = next;
+      continue;
+    }
     int gap = n.Rect.left - c.Rect.right;
     if (c.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= n.Rect.Width() / 2) {
       m_characters.erase(next);
@@ -1369,6 +1490,8 @@ void COCR::JoinWords() {
   CheckChar(*line, *it);
   COCRInfo word = *it;
   word.NearMissTaken = TakenMask(*it);
+  // The word's last character.
+  COCRInfo last = *it;
   for (++it; it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
@@ -1397,6 +1520,7 @@ void COCR::JoinWords() {
       CheckChar(*line, c);
       word = c;
       word.NearMissTaken = TakenMask(c);
+      last = c;
       continue;
     }
     const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
@@ -1410,6 +1534,20 @@ void COCR::JoinWords() {
     if (c.Recognized.GetLength() > 0 && c.Recognized.GetAt(0) == '.') gap = gap - c.Rect.Width() / 2 > 0 ? gap - c.Rect.Width() / 2 : 1;
     int len = word.Recognized.GetLength();
     if (len > 0 && word.Recognized.GetAt(len - 1) == 'f') gap += line->avgCharWidth / 5;
+    // In a word of a number's characters, the gap between a "1" and the
+    // digit after it is less the paper of the one's cell on that side:
+    // where the "1" is a plain stroke, that gap is as wide as a word's
+    // ("l O" for "10"). A round character that a letter follows close is
+    // the letter "O" ("I Oboe"); a stroke after a digit may be a numeral
+    // of its own ("14 I.").
+    if (OfANumber(word.Recognized) && OfANumber(c.Recognized)) {
+      int paper = PaperOfTheOnesCell(last, c);
+      const auto after = std::next(it);
+      if (paper > 0 && StartsWithOneOf(c.Recognized, "oO") && after != m_characters.end() && after->Line == c.Line &&
+          after->Rect.left - c.Rect.right < gap && !OfANumber(after->Recognized) && HasLetter(after->Recognized))
+        paper = 0;
+      gap = std::max(gap - paper, 0);
+    }
     double little = line->littleGapWidth, huge = line->hugeGapWidth;
     double tolerance = huge > 10 ? 0.1 * huge : 0.25 * huge;
     bool newWord;
@@ -1440,10 +1578,12 @@ void COCR::JoinWords() {
       word.Alternative += c.Alternative;
       word.Group = std::max(word.Group, c.Group);
       word.iItalic += c.iItalic;
+      last = c;
     } else {
       AddWord(*line, word);
       word = c;
       word.NearMissTaken = TakenMask(c);
+      last = c;
     }
   }
   AddWord(*line, word);

@@ -618,6 +618,71 @@ TEST(EngineLinesTest, AnArchAgainstTheStemOfAnAscenderIsAnH) {
   }
 }
 
+// The plain stroke of a "1" stands in a digit's cell, with paper on both
+// sides: before a digit, or the tree's "o" for a zero, its gap counts less
+// that paper, and a word of strokes and capital "O" is a number ("l O" and
+// "l OO" for "10" and "100"). A round one that a letter follows close is
+// the letter "O"; a stroke after a digit may be a numeral of its own.
+TEST(EngineLinesTest, TheStrokeOfAOneJoinsTheDigitAfterItAcrossItsCell) {
+  struct Case {
+    std::vector<std::pair<const char*, int>> after;  // text and gap before it, after a stroke or a digit
+    const char* first;
+    const char* kept;
+  } cases[] = {{{{"O", 14}}, "l", "Han 10 "},         {{{"O", 14}, {"O", 3}}, "l", "Han 100 "},
+               {{{"6", 14}}, "l", "Han 16 "},         {{{"O", 14}, {"b", 3}}, "l", "Han l Ob "},
+               {{{"I", 14}, {".", 3}}, "4", "Han 4 I. "}, {{{"O", 20}}, "l", "Han l O "}};
+  for (const Case& c : cases) {
+    // Letters 3 columns apart and 30 or 20 high on base 130, 20 between
+    // words; the stroke 6 wide, a digit 24.
+    COCR engine;
+    std::list<COCRInfo> chars = {Char("H", 0, 100, 20, 30), Char("a", 23, 110, 18, 20), Char("n", 44, 110, 18, 20)};
+    const bool stroke = std::string(c.first) == "l";
+    chars.push_back(Char(c.first, 82, 100, stroke ? 6 : 24, 30));
+    int right = chars.back().Rect.right;
+    for (const auto& [text, gap] : c.after) {
+      const std::string t = text;
+      const int w = t == "I" ? 6 : t == "." ? 5 : 24;
+      chars.push_back(t == "." ? Char(".", right + gap, 125, w, 5) : Char(text, right + gap, 100, w, 30));
+      right = chars.back().Rect.right;
+    }
+    chars.push_back(Char("e", right + 20, 110, 18, 20));
+    chars.push_back(Char("n", right + 41, 110, 18, 20));
+    engine.Characters() = chars;
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.kept;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    EXPECT_EQ(got.substr(0, std::min(got.size(), std::string(c.kept).size())), c.kept) << got;
+  }
+}
+
+// A rejected character starts no line: one before the line's first
+// character, that the tree's near miss reads, as tall as an ascender, on
+// the base line and a few columns apart, is the line's first letter
+// ("froh", not "roh"); touching the first character, no taller than the
+// line's letters, hanging below the base line or with no near miss it is
+// left out as before.
+TEST(EngineLinesTest, ARejectedLetterBeforeALinesFirstCharacterIsTheLinesToo) {
+  struct Case {
+    int right, top, h;
+    const char* nearMiss;
+    const char* kept;
+  } cases[] = {{27, 100, 30, "f", "froh"}, {30, 100, 30, "f", "roh"}, {27, 105, 25, "f", "roh"},
+               {27, 105, 30, "f", "roh"},  {27, 100, 30, "", "roh"}};
+  for (const Case& c : cases) {
+    // "roh" from column 30, on base 130, the small letters 20 high.
+    COCR engine;
+    COCRInfo start = Char("*", c.right - 8, c.top, 8, c.h, -1);
+    start.Alternative = "t";
+    start.NearMiss = c.nearMiss;
+    engine.Characters() = {start, Char("r", 30, 110, 12, 20), Char("o", 44, 110, 18, 20), Char("h", 64, 100, 18, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.right << " " << c.h;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    EXPECT_EQ(got, c.kept) << c.right << " " << c.top << " " << c.h << " \"" << c.nearMiss << "\"";
+  }
+}
+
 // A line whose first character was a piece that the line stage joined into
 // its letter (the upper ring of a "%", standing above the base line, taken
 // into the "%" read again on the area) learns its base line again from the
@@ -1320,6 +1385,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // of its columns is the "T" (40), and the cut one is put back whole
       // (41).
       {"bar-lines", 2, 45, 41, {{0, "Henry Franz anonymous Tenor", true}, {1, "children Ta", false}}, false},
+      // Clean lines whose letter the tree rejects whole while naming it,
+      // and whose cut takes a serif or a spur off the rest, which the joins
+      // read as that letter: the bold serif "u" ("March Lied z-um James
+      // r-un"), the Gothic "G" ("poco G~race"), an oblique "n" ("tran~quillo"):
+      // 61 of 65 right. The letter takes in the rest of the cut blob where
+      // that is rejected pieces and marks of a piece alone (65).
+      {"spur-lines", 3, 65, 65, {{0, "March Lied zum James run", true}, {1, "poco Grace Andante", true}, {2, "tranquillo", false}}, false},
       {"hairline-lines", 3, 59, 59, {{0, "ihr", false}, {1, "winter March Trumpet", true}, {2, "James Emily", false}}, false},
   };
   for (const Case& c : cases) {

@@ -79,6 +79,10 @@ fonts-urw-base35 that training never draws):
   its thin stem, the tree rejects while naming it "T": whole ("Iagor"), or
   cut into a piece of its bar read "-", in a line of its own, and the rest
   read "L" ("lenor").
+- data/spur-lines: three clean lines whose letter the tree rejects whole
+  while naming it, and whose cut takes a serif or a spur off the rest the
+  joins read as that letter: the bold serif "u" ("z-um"), the Gothic "G"
+  ("G~race") and an oblique "n" ("tran~quillo").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -120,6 +124,7 @@ SETS = {
     "hairline-lines": [("NimbusRoman-Italic", 8, 8, "clean"), ("NimbusRoman-Italic", 10, 2, "clean"),
                        ("NimbusRoman-Italic", 8, 6, "clean")],
     "bar-lines": [("URWGothic-Book", 16, 2, "clean"), ("URWGothic-Book", 8, 8, "clean")],
+    "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
 }
 
 
