@@ -303,8 +303,7 @@ void COCR::PostRecognition() {
   SplitInLines();
   m_rejectedByLine.clear();
   for (const COCRInfo& c : m_characters)
-    if (c.Line != 0 && c.IsBad())
-      ++m_rejectedByLine[c.Line];
+    if (c.Line != 0 && c.IsBad()) ++m_rejectedByLine[c.Line];
   KeepDescendersWhole();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
