@@ -706,7 +706,7 @@ void COCR::KeepDescendersWhole() {
         pieces.push_back(it);
         if (tallest == m_characters.end() || it->Rect.Height() > tallest->Rect.Height()) tallest = it;
       }
-      if (pieces.size() != cut.pieces || tallest->Line == 0) continue;
+      if (pieces.empty() || pieces.size() != cut.pieces || tallest->Line == 0) continue;
       std::vector<const COCRInfo*> skip;
       for (const auto& p : pieces) skip.push_back(&*p);
       CLineInfo base;
