@@ -156,17 +156,7 @@ void CLineInfo::Update(COCRInfo& c) {
   last = c;
   const CString& text = c.Recognized;
   FeedLetterHeights(c);
-  if (text.FindOneOf("* .,-_'") < 0 && !HasSpecial(text)) {
-    if (text.FindOneOf(kDescenders) < 0) {
-      if (xp != xk) {
-        xk = c.Rect.CenterPoint().x;
-        yk = c.Rect.bottom;
-      } else {
-        xp = c.Rect.CenterPoint().x;
-        yp = c.Rect.bottom;
-      }
-    }
-  }
+  FeedBaseLine(c);
   int gap = c.Rect.left - rcLine.right;
   if (gap > 0) FeedGap(gap < 20 ? gap : 20);
   if (c.Rect.right > rcLine.right) rcLine.right = c.Rect.right;
@@ -188,6 +178,38 @@ void CLineInfo::Update(COCRInfo& c) {
     nChar += 1;
   }
   if (AnchorPoint.x < 0 && text.FindOneOf(" .,-_") < 0) AnchorPoint = c.Rect.TopLeft();
+}
+
+void CLineInfo::FeedBaseLine(const COCRInfo& c) {
+  const CString& text = c.Recognized;
+  if (text.FindOneOf("* .,-_'") >= 0 || HasSpecial(text) || text.FindOneOf(kDescenders) >= 0) return;
+  if (xp != xk) {
+    xk = c.Rect.CenterPoint().x;
+    yk = c.Rect.bottom;
+  } else {
+    xp = c.Rect.CenterPoint().x;
+    yp = c.Rect.bottom;
+  }
+}
+
+void CLineInfo::RelearnBaseLine(const std::list<COCRInfo>& chars) {
+  // Where both characters that drew the base line are still the line's,
+  // the line stays as it was learned.
+  auto kept = [&](int x, int y) {
+    if (x == 0) return true;
+    for (const COCRInfo& c : chars)
+      if (c.Line == nLine && !c.IsBad() && c.Rect.CenterPoint().x == x && c.Rect.bottom == y) return true;
+    return false;
+  };
+  if (kept(xp, yp) && kept(xk, yk)) return;
+  CLineInfo learned;
+  for (const COCRInfo& c : chars)
+    if (c.Line == nLine && !c.IsBad()) learned.FeedBaseLine(c);
+  if (learned.xp == 0 && learned.xk == 0) return;
+  xp = learned.xp;
+  yp = learned.yp;
+  xk = learned.xk;
+  yk = learned.yk;
 }
 
 void CLineInfo::FeedLetterHeights(const COCRInfo& c) {

@@ -27,6 +27,12 @@ class CLineInfo {
   // pieces of broken letters are joined (chars: every character of the
   // page, those of this line among them, left to right).
   void RelearnLetterHeights(const std::list<COCRInfo>& chars);
+  // Learns the base line again from its characters once the pieces of
+  // broken letters are joined, where a character that drew it is no longer
+  // one of the line's (a piece joined into its letter: the upper ring of a
+  // "%" that stood first, read "o", tilted it): the first and the last
+  // letter that stands on it, as Update takes them.
+  void RelearnBaseLine(const std::list<COCRInfo>& chars);
   CPoint GetAnchorPoint() const;
   int GetLineHeight() const;
   double GetBase(int x) const;
@@ -63,6 +69,7 @@ class CLineInfo {
   void RecognizeComa(COCRInfo& c);
   void FeedHeight(int v);
   void FeedLetterHeights(const COCRInfo& c);
+  void FeedBaseLine(const COCRInfo& c);
   void FeedGap(double v);
 };
 

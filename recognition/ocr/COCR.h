@@ -135,6 +135,9 @@ class COCR : public CLinearClassification {
 
   // Lines and words.
   void SplitInLines();
+  // Gives its line a rejected character that stood before the line's first
+  // character and so was left out of every line (SplitInLines).
+  void KeepRejectedLineStarts();
   // Puts back whole, as the rejected blob it was, each blob cut apart
   // whose tree named it a descending letter, that hangs below its line's
   // base line, and whose cut reads only letters that stand on the base
@@ -148,6 +151,11 @@ class COCR : public CLinearClassification {
   // line: a dot that stands high may start one): the dot of an "i".
   bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
+  // A blob the tree rejected whole while naming it a letter, cut into
+  // pieces of which the joins read one as that letter (at least two thirds
+  // of the whole's width) and the rest are rejected or read as marks of a
+  // piece: the letter takes the rest in (a serif or a spur cut off it).
+  void TakeInTheRestOfCutLetters();
   void RemoveEmptyLines();
   void MergeInLines();
   double MergeParts(COCRInfo& c, COCRInfo& n);
@@ -218,6 +226,9 @@ class COCR : public CLinearClassification {
   // The characters of each line as SplitInLines dealt them out, before the
   // line stage joined any pieces.
   std::map<int, int> m_blobsByLine;
+  // The boxes of the rejected characters KeepRejectedLineStarts gave a
+  // line: MergeInLines joins them to nothing.
+  std::vector<CRect> m_lineStarts;
   // Set on the engine that reads a broken line again: it reads no line a
   // third time.
   bool m_readingAgain = false;

@@ -133,8 +133,11 @@ void RomanNumberStrokes(CString& t) {
 // "20" as "2o". A word of digits and o alone is a number when it holds a
 // capital "O" or a digit other than 1, and its o are zeros; small o after
 // ones alone ("1o") may be the "l" of "lo" and stay.
+// The "1" of a face whose one is a plain stroke the tree reads "l" or "I":
+// a word of strokes and capital "O" alone, a stroke first ("lO", "lOO"), is
+// such a number too.
 void ZerosOfNumbers(CString& t) {
-  bool digit = false, sure = false, round = false;
+  bool digit = false, sure = false, round = false, stroke = false;
   for (int i = 0; i < t.GetLength(); ++i) {
     const char c = t.GetAt(i);
     if (c == 'o' || c == 'O') {
@@ -143,13 +146,40 @@ void ZerosOfNumbers(CString& t) {
     } else if (c >= '0' && c <= '9') {
       digit = true;
       sure = sure || c != '1';
+    } else if (c == 'l' || c == 'I') {
+      stroke = true;
     } else {
       return;
     }
   }
-  if (!digit || !round || !sure) return;
+  const bool ones = stroke && !digit && t.Find('o') < 0 && (t.GetAt(0) == 'l' || t.GetAt(0) == 'I');
+  if (stroke && !ones) return;
+  if ((!digit && !ones) || !round || !sure) return;
+  t.Replace('l', '1');
+  t.Replace('I', '1');
   t.Replace('o', '0');
   t.Replace('O', '0');
+}
+
+// The characters a number is read as: digits, the tree's "o" for a zero
+// and the strokes it reads for a "1".
+bool OfANumber(const CString& t) {
+  if (t.IsEmpty()) return false;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (std::strchr("0123456789oOlI", t.GetAt(i)) == nullptr) return false;
+  return true;
+}
+
+// Digits stand in cells of one width, and the plain stroke of a "1" leaves
+// paper on both sides of it in its cell: before a digit (or the tree's "o"
+// for a zero) at least twice its width and about its height, the columns
+// of paper the stroke's cell holds beyond its ink on that side, half the
+// difference of their widths; 0 for any other pair.
+int PaperOfTheOnesCell(const COCRInfo& stroke, const COCRInfo& digit) {
+  if (stroke.Recognized.GetLength() != 1 || !StartsWithOneOf(stroke.Recognized, "lI1")) return 0;
+  if (digit.Recognized.GetLength() != 1 || !StartsWithOneOf(digit.Recognized, "0123456789oO")) return 0;
+  if (10 * digit.Rect.Height() < 9 * stroke.Rect.Height() || digit.Rect.Width() < 2 * stroke.Rect.Width()) return 0;
+  return (digit.Rect.Width() - stroke.Rect.Width()) / 2;
 }
 
 // True when a character h rows tall is of the line's small letters' height
@@ -193,6 +223,37 @@ bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, i
   return stem > 0 && dot <= 2 * (dotRight - dotLeft + 1) && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
 }
 
+// True when the box r of img (page coordinates less x0, y0) shows a "T":
+// its top rows, at least one and at most a third of its height, hold ink
+// across at least nine tenths of its width (the bar), and every row below
+// them holds ink in the middle two fifths of its columns (the stem), at
+// most a tenth of them ink outside those columns too (a speck of the next
+// letter's ink within the box), and none of its last sixth (the foot of an
+// "I" with serifs).
+bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
+  const int w = r.Width(), h = r.Height();
+  if (!img || w < 5 || h < 8) return false;
+  auto ink = [&](int y, int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) n += img->GetAtXY(x - x0, y - y0);
+    return n;
+  };
+  int y = r.top;
+  while (y < r.bottom && 10 * ink(y, r.left, r.right) >= 9 * w) ++y;
+  const int bar = y - r.top;
+  if (bar == 0 || 3 * bar > h) return false;
+  const int from = r.left + 3 * w / 10, to = r.right - 3 * w / 10;
+  const int foot = r.bottom - std::max(1, h / 6);
+  int outside = 0;
+  for (; y < r.bottom; ++y) {
+    if (ink(y, from, to) == 0) return false;
+    if (ink(y, r.left, from) + ink(y, to, r.right) == 0) continue;
+    if (y >= foot) return false;
+    ++outside;
+  }
+  return 10 * outside <= h - bar;
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -215,6 +276,25 @@ bool IsFullStop(const CLineInfo& line, const COCRInfo& c) {
   return c.Alternative.IsEmpty() || c.Alternative == "." || c.Alternative == "sd";
 }
 
+// True when arch, of the line's small letters' height and standing on its
+// base line, touches the right side of stem, a stroke read "l", "I", "1" or
+// "/" that reaches above the small letters from the same foot, and the tree
+// reads arch as a "?" or rejects it naming it "#": the arch and the leg of
+// an "h" whose hairline from the stem broke (the oblique serif "h" at small
+// sizes). Both marks are as tall as the capitals; one of the small
+// letters' height against an ascender's stem is a piece of its letter.
+bool ArchBesideItsStem(const CLineInfo& line, const COCRInfo& stem, const COCRInfo& arch) {
+  if (stem.IsBad() || stem.Recognized.GetLength() != 1 || !StartsWithOneOf(stem.Recognized, "lI1/")) return false;
+  const bool named = arch.IsBad() ? arch.Alternative == "sh" : arch.Recognized == "?";
+  if (!named || arch.Rect.left - stem.Rect.right > 1 || arch.Rect.left <= stem.Rect.left) return false;
+  const int h = arch.Rect.Height();
+  if (!OfTheSmallLettersHeight(line, h) || arch.Rect.Width() > h) return false;
+  const double slack = std::max(1.5, 0.15 * h);
+  return std::abs(arch.Rect.bottom - stem.Rect.bottom) <= slack &&
+         std::abs(arch.Rect.bottom - line.GetBase(arch.Rect.CenterPoint().x)) <= slack &&
+         stem.Rect.Height() >= 1.3 * h && stem.Rect.top < arch.Rect.top;
+}
+
 // The near-miss mask of a character's text for its word
 // (COCRInfo::NearMissTaken).
 CString TakenMask(const COCRInfo& c) {
@@ -235,11 +315,17 @@ void COCR::PostRecognition() {
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
+  TakeInTheRestOfCutLetters();
   // The heights the lines learned while the characters were placed count
   // the pieces of broken letters (the arm of an "r", the ball of a "c"),
   // which pull the small letters' height down until the small letters
-  // themselves read as capitals by height; the joined letters tell it.
-  for (CLineInfo& line : m_lines) line.RelearnLetterHeights(m_characters);
+  // themselves read as capitals by height; the joined letters tell it. So
+  // they tell the base line, which a piece that stood first on the line
+  // (the upper ring of a "%") drew off it.
+  for (CLineInfo& line : m_lines) {
+    line.RelearnLetterHeights(m_characters);
+    line.RelearnBaseLine(m_characters);
+  }
   JoinWords();
   const size_t earlier = m_lineResults.size();
   SortWords();
@@ -573,7 +659,41 @@ void COCR::RemoveOnEdges() {
   }
 }
 
+void COCR::KeepRejectedLineStarts() {
+  // A rejected character starts no line, so one that stands before the
+  // first character of its line was left out of every line and lost (the
+  // first letter of a line, "roh" for "froh"). One that the tree nearly
+  // read (it has a near miss), that stands on the base line of the line's
+  // first character, reaches above the line's mean character (by a fifth:
+  // an ascender or a capital, as a line's first letter often is), and
+  // stands apart from that first character by at least a column and at
+  // most that height, is the line's; a piece that touches the first
+  // character, hangs below it or is smaller may be a piece of it or a
+  // speck.
+  std::map<int, const COCRInfo*> heads;
+  for (const COCRInfo& c : m_characters)
+    if (c.Line != 0 && heads.find(c.Line) == heads.end()) heads[c.Line] = &c;
+  for (COCRInfo& c : m_characters) {
+    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0 || c.NearMiss.IsEmpty()) continue;
+    for (const CLineInfo& L : m_lines) {
+      const auto head = heads.find(L.nLine);
+      if (head == heads.end() || L.avgCharHeight <= 0) continue;
+      const CRect& h = head->second->Rect;
+      const int gap = h.left - c.Rect.right;
+      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
+      if (gap < 1 || gap > L.avgCharHeight || c.Rect.Height() < 1.2 * L.avgCharHeight ||
+          std::abs(c.Rect.bottom - h.bottom) > slack ||
+          !c.theSameLine(h, L.avgCharHeight, *head->second))
+        continue;
+      c.Line = L.nLine;
+      m_lineStarts.push_back(c.Rect);
+      break;
+    }
+  }
+}
+
 void COCR::SplitInLines() {
+  m_lineStarts.clear();
   int next = 1;
   for (COCRInfo& c : m_characters) {
     CLineInfo* best = nullptr;
@@ -610,6 +730,7 @@ void COCR::SplitInLines() {
       c.Line = 0;
     }
   }
+  KeepRejectedLineStarts();
   SortLines();
   std::list<COCRInfo> sorted;
   int k = 101;
@@ -663,6 +784,45 @@ void COCR::KeepDescendersWhole() {
   };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
+    // The Gothic "T", which the tree rejects whole while naming it "T", is
+    // cut apart too, its bar cut into pieces ("-" beside an "L"); a piece
+    // of the bar, above the rows of the line, may start a line of its own.
+    // One that shows the bar over the stem (as the line's check reads it)
+    // is put back whole, as the "T", in the line of its tallest piece.
+    if (whole.Alternative == "_T") {
+      std::vector<std::list<COCRInfo>::iterator> pieces;
+      auto tallest = m_characters.end();
+      for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
+        if (!contains(whole.Rect, it->Rect)) continue;
+        pieces.push_back(it);
+        if (tallest == m_characters.end() || it->Rect.Height() > tallest->Rect.Height()) tallest = it;
+      }
+      if (pieces.empty() || pieces.size() != cut.pieces || tallest->Line == 0) continue;
+      std::vector<const COCRInfo*> skip;
+      for (const auto& p : pieces) skip.push_back(&*p);
+      CLineInfo base;
+      if (!learn(tallest->Line, skip, base) || base.IsUnderLine(whole) ||
+          !TheShapeOfAT(m_image, whole.Rect, m_offsetX, m_offsetY))
+        continue;
+      COCRInfo kept = whole;
+      kept.Recognized = "T";
+      kept.Alternative = "";
+      kept.Group = 1;
+      kept.Line = tallest->Line;
+      kept.sLine = tallest->sLine;
+      m_characters.insert(tallest, kept);
+      std::vector<int> lines;
+      for (const auto& p : pieces) {
+        if (std::find(lines.begin(), lines.end(), p->Line) == lines.end()) lines.push_back(p->Line);
+        m_characters.erase(p);
+      }
+      for (const int n : lines) {
+        CLineInfo* line = FindLine(n);
+        CLineInfo relearned;
+        if (line && learn(n, {}, relearned)) *line = relearned;
+      }
+      continue;
+    }
     // The Gothic "h", which the tree rejects whole while naming it "n", is
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
@@ -671,7 +831,7 @@ void COCR::KeepDescendersWhole() {
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
       if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
-    if (pieces.size() != cut.pieces || pieces.front()->Line == 0) continue;
+    if (pieces.empty() || pieces.size() != cut.pieces || pieces.front()->Line == 0) continue;
     const int nLine = pieces.front()->Line;
     bool oneLine = true;
     for (const auto& p : pieces) oneLine = oneLine && p->Line == nLine;
@@ -771,6 +931,54 @@ void COCR::KeepDescendersWhole() {
     CLineInfo* line = FindLine(nLine);
     CLineInfo relearned;
     if (line && learn(nLine, {}, relearned)) *line = relearned;
+  }
+}
+
+void COCR::TakeInTheRestOfCutLetters() {
+  // The tree rejects a letter whose serif or spur is heavier than it knows
+  // (the bold serif "u", the Gothic "G") while naming it, and the cut takes
+  // the serif or spur apart from the rest; the joins read the rest as the
+  // letter the tree named, and the serif ("-") or spur (rejected) is left
+  // beside it as a character of its own ("z-um", "G~race"). Where the cut
+  // blob's pieces hold one letter, the one the tree named the whole, that
+  // spans at least two thirds of the whole's columns, and nothing else but
+  // rejected pieces and marks of a piece ("-", "'", ".", ",", "_"), the
+  // letter takes them in.
+  auto contains = [](const CRect& outer, const CRect& r) {
+    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+  };
+  for (const CutBlob& cut : m_cuts) {
+    const COCRInfo& whole = cut.whole;
+    const CString& a = whole.Alternative;
+    const char name = a.GetLength() == 1 ? a.GetAt(0) : a.GetLength() == 2 && a.GetAt(0) == '_' ? a.GetAt(1) : 0;
+    if (!std::isalpha(static_cast<unsigned char>(name))) continue;
+    std::vector<std::list<COCRInfo>::iterator> rest;
+    auto letter = m_characters.end();
+    bool others = true;
+    for (auto it = m_characters.begin(); it != m_characters.end() && others; ++it) {
+      if (!contains(whole.Rect, it->Rect)) continue;
+      const bool isLetter = !it->IsBad() && it->Recognized.GetLength() == 1 &&
+                            std::isalpha(static_cast<unsigned char>(it->Recognized.GetAt(0)));
+      if (isLetter && letter == m_characters.end()) {
+        letter = it;
+      } else if (it->IsBad() || (it->Recognized.GetLength() == 1 && StartsWithOneOf(it->Recognized, "-'.,_"))) {
+        rest.push_back(it);
+      } else {
+        others = false;
+      }
+    }
+    if (!others || rest.empty() || letter == m_characters.end() || letter->Line == 0) continue;
+    if (std::tolower(static_cast<unsigned char>(letter->Recognized.GetAt(0))) != std::tolower(static_cast<unsigned char>(name)) ||
+        3 * letter->Rect.Width() < 2 * whole.Rect.Width())
+      continue;
+    bool oneLine = true;
+    for (const auto& p : rest) oneLine = oneLine && p->Line == letter->Line;
+    if (!oneLine) continue;
+    for (const auto& p : rest) {
+      letter->Rect |= p->Rect;
+      letter->countBlack += p->countBlack;
+      m_characters.erase(p);
+    }
   }
 }
 
@@ -980,13 +1188,19 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // the right stem of an "h" ("l1"). It joins that letter only by the
     // margin and only where the union reads clearly as a small letter, as a
     // rejected half does: an "i" that lost its dot beside its neighbour is
-    // two letters.
+    // two letters. So does such a stroke the tree rejects while naming it
+    // a stroke (the first stem of a small oblique "m", whose hairline
+    // broke where the arch leaves it, beside the "n" of the rest), where it
+    // touches the letter: no column between them.
     bool stemBeside = false;
-    if (k == 2 && letters == 2 && rejected == 0 && widest[1] <= kStemGap) {
+    if (k == 2 && letters == 2 && rejected <= 1 && widest[1] <= (rejected ? 0 : kStemGap)) {
       const CLineInfo* line = FindLine(first->Line);
-      for (size_t i = 0; i < k && line; ++i)
-        stemBeside = stemBeside || (run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, "lIi1") &&
-                                    OfTheSmallLettersHeight(*line, run[i]->Rect.Height()));
+      for (size_t i = 0; i < k && line; ++i) {
+        const COCRInfo& x = *run[i];
+        const CString& read = x.IsBad() ? x.Alternative : x.Recognized;
+        stemBeside = stemBeside || (read.GetLength() == 1 && StartsWithOneOf(read, "lIi1") &&
+                                    OfTheSmallLettersHeight(*line, x.Rect.Height()));
+      }
     }
     // The dots of a ":" or a ";" are two blobs one above the other, each
     // read as a stop, a comma or an apostrophe, and the word stage dropped
@@ -1086,9 +1300,14 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       if (descender) continue;
     }
     if ((halfRejected || stemBeside) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
+    // A rejected stroke of the small letters' height against a letter is
+    // no letter of its own, and the letter it stands against reads surely
+    // as what it is without its first stem (the "n" of an "m"): the union
+    // joins by its own margin alone.
+    const bool rejectedStem = stemBeside && rejected == 1;
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
-      if (halfOfRound[i]) continue;
+      if (halfOfRound[i] || (rejectedStem && !run[i]->IsBad())) continue;
       COCRInfo alone;
       double own = 0.0;
       RecognizeAgain(run[i]->Rect, alone, own);
@@ -1119,6 +1338,12 @@ void COCR::MergeInLines() {
       continue;
     }
     COCRInfo& n = *next;
+    // A rejected line start stands apart from the line's first character:
+    // no piece of it.
+    if (c.IsBad() && std::find(m_lineStarts.begin(), m_lineStarts.end(), c.Rect) != m_lineStarts.end()) {
+      it = next;
+      continue;
+    }
     int gap = n.Rect.left - c.Rect.right;
     if (c.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= n.Rect.Width() / 2) {
       m_characters.erase(next);
@@ -1127,6 +1352,15 @@ void COCR::MergeInLines() {
     if (n.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= c.Rect.Width() / 2) {
       m_characters.erase(it);
       it = std::next(next);
+      continue;
+    }
+    if (ArchBesideItsStem(*line, c, n)) {
+      c.countBlack += n.countBlack;
+      c.Rect |= n.Rect;
+      c.Recognized = "h";
+      c.Alternative = "";
+      c.Group = 1;
+      m_characters.erase(next);
       continue;
     }
     bool tryMerge = false;
@@ -1257,6 +1491,16 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   if (c.IsBad() && c.Alternative == "n" && !line.IsUnderLine(c) && line.IsBigLetter(c) &&
       5 * r.Width() <= 4 * h) {
     c.Recognized = "h";
+    c.Alternative = "";
+    c.Group = 1;
+    return;
+  }
+  // The Gothic "T", whose bar is much wider than its stem is thin, the
+  // tree rejects while naming it "T": one that shows the bar over the stem
+  // in the middle of its columns is the "T".
+  if (c.IsBad() && c.Alternative == "_T" && !line.IsUnderLine(c) &&
+      TheShapeOfAT(m_image, r, m_offsetX, m_offsetY)) {
+    c.Recognized = "T";
     c.Alternative = "";
     c.Group = 1;
     return;
@@ -1395,6 +1639,8 @@ void COCR::JoinWords() {
   CheckChar(*line, *it);
   COCRInfo word = *it;
   word.NearMissTaken = TakenMask(*it);
+  // The word's last character.
+  COCRInfo last = *it;
   for (++it; it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     int h = c.Rect.Height();
@@ -1423,6 +1669,7 @@ void COCR::JoinWords() {
       CheckChar(*line, c);
       word = c;
       word.NearMissTaken = TakenMask(c);
+      last = c;
       continue;
     }
     const bool mark = c.Recognized == CString(COCRInfo::REJECTED);
@@ -1436,6 +1683,20 @@ void COCR::JoinWords() {
     if (c.Recognized.GetLength() > 0 && c.Recognized.GetAt(0) == '.') gap = gap - c.Rect.Width() / 2 > 0 ? gap - c.Rect.Width() / 2 : 1;
     int len = word.Recognized.GetLength();
     if (len > 0 && word.Recognized.GetAt(len - 1) == 'f') gap += line->avgCharWidth / 5;
+    // In a word of a number's characters, the gap between a "1" and the
+    // digit after it is less the paper of the one's cell on that side:
+    // where the "1" is a plain stroke, that gap is as wide as a word's
+    // ("l O" for "10"). A round character that a letter follows close is
+    // the letter "O" ("I Oboe"); a stroke after a digit may be a numeral
+    // of its own ("14 I.").
+    if (OfANumber(word.Recognized) && OfANumber(c.Recognized)) {
+      int paper = PaperOfTheOnesCell(last, c);
+      const auto after = std::next(it);
+      if (paper > 0 && StartsWithOneOf(c.Recognized, "oO") && after != m_characters.end() && after->Line == c.Line &&
+          after->Rect.left - c.Rect.right < gap && !OfANumber(after->Recognized) && HasLetter(after->Recognized))
+        paper = 0;
+      gap = std::max(gap - paper, 0);
+    }
     double little = line->littleGapWidth, huge = line->hugeGapWidth;
     double tolerance = huge > 10 ? 0.1 * huge : 0.25 * huge;
     bool newWord;
@@ -1466,10 +1727,12 @@ void COCR::JoinWords() {
       word.Alternative += c.Alternative;
       word.Group = std::max(word.Group, c.Group);
       word.iItalic += c.iItalic;
+      last = c;
     } else {
       AddWord(*line, word);
       word = c;
       word.NearMissTaken = TakenMask(c);
+      last = c;
     }
   }
   AddWord(*line, word);

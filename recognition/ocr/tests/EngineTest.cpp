@@ -588,6 +588,120 @@ TEST(EngineLinesTest, ARejectedNOfTheCapitalsHeightIsAnH) {
   }
 }
 
+// The arch of an "h" that lost the hairline from its stem, of the small
+// letters' height, against the stem's right side, read "?" or rejected and
+// named "#" by the tree, joins the stem as the "h"; at the capitals'
+// height, two columns apart, named another or beside a stem no taller than
+// itself, it stays apart.
+TEST(EngineLinesTest, AnArchAgainstTheStemOfAnAscenderIsAnH) {
+  struct Case {
+    const char* text;
+    const char* name;
+    int left, top, h, stemH;
+    bool joined;
+  } cases[] = {{"*", "sh", 34, 110, 20, 30, true},  {"?", "", 34, 110, 20, 30, true},  {"?", "", 36, 110, 20, 30, true},
+               {"?", "", 34, 100, 30, 30, false}, {"?", "", 38, 110, 20, 30, false}, {"*", "sn", 34, 110, 20, 30, false},
+               {"?", "", 34, 110, 20, 20, false}};
+  for (const Case& c : cases) {
+    // Letters on base 130, the small ones 20 high; the stem at 30 to 36.
+    COCR engine;
+    COCRInfo arch = Char(c.text, c.left, c.top, 12, c.h, std::string(c.text) == "*" ? -1 : 1);
+    arch.Alternative = c.name;
+    engine.Characters() = {Char("S", 10, 100, 18, 30), Char("l", 30, 130 - c.stemH, 6, c.stemH), arch,
+                           Char("e", c.left + 14, 110, 16, 20), Char("a", c.left + 32, 110, 16, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text << c.name << c.left;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    EXPECT_EQ(got == "Shea", c.joined) << got << " for \"" << c.text << "\" " << c.name << " at " << c.left << ","
+                                        << c.top << " stem " << c.stemH;
+  }
+}
+
+// The plain stroke of a "1" stands in a digit's cell, with paper on both
+// sides: before a digit, or the tree's "o" for a zero, its gap counts less
+// that paper, and a word of strokes and capital "O" is a number ("l O" and
+// "l OO" for "10" and "100"). A round one that a letter follows close is
+// the letter "O"; a stroke after a digit may be a numeral of its own.
+TEST(EngineLinesTest, TheStrokeOfAOneJoinsTheDigitAfterItAcrossItsCell) {
+  struct Case {
+    std::vector<std::pair<const char*, int>> after;  // text and gap before it, after a stroke or a digit
+    const char* first;
+    const char* kept;
+  } cases[] = {{{{"O", 14}}, "l", "Han 10 "},         {{{"O", 14}, {"O", 3}}, "l", "Han 100 "},
+               {{{"6", 14}}, "l", "Han 16 "},         {{{"O", 14}, {"b", 3}}, "l", "Han l Ob "},
+               {{{"I", 14}, {".", 3}}, "4", "Han 4 I. "}, {{{"O", 20}}, "l", "Han l O "}};
+  for (const Case& c : cases) {
+    // Letters 3 columns apart and 30 or 20 high on base 130, 20 between
+    // words; the stroke 6 wide, a digit 24.
+    COCR engine;
+    std::list<COCRInfo> chars = {Char("H", 0, 100, 20, 30), Char("a", 23, 110, 18, 20), Char("n", 44, 110, 18, 20)};
+    const bool stroke = std::string(c.first) == "l";
+    chars.push_back(Char(c.first, 82, 100, stroke ? 6 : 24, 30));
+    int right = chars.back().Rect.right;
+    for (const auto& [text, gap] : c.after) {
+      const std::string t = text;
+      const int w = t == "I" ? 6 : t == "." ? 5 : 24;
+      chars.push_back(t == "." ? Char(".", right + gap, 125, w, 5) : Char(text, right + gap, 100, w, 30));
+      right = chars.back().Rect.right;
+    }
+    chars.push_back(Char("e", right + 20, 110, 18, 20));
+    chars.push_back(Char("n", right + 41, 110, 18, 20));
+    engine.Characters() = chars;
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.kept;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    EXPECT_EQ(got.substr(0, std::min(got.size(), std::string(c.kept).size())), c.kept) << got;
+  }
+}
+
+// A rejected character starts no line: one before the line's first
+// character, that the tree's near miss reads, as tall as an ascender, on
+// the base line and a few columns apart, is the line's first letter
+// ("froh", not "roh"); touching the first character, no taller than the
+// line's letters, hanging below the base line or with no near miss it is
+// left out as before.
+TEST(EngineLinesTest, ARejectedLetterBeforeALinesFirstCharacterIsTheLinesToo) {
+  struct Case {
+    int right, top, h;
+    const char* nearMiss;
+    const char* kept;
+  } cases[] = {{27, 100, 30, "f", "froh"}, {30, 100, 30, "f", "roh"}, {27, 105, 25, "f", "roh"},
+               {27, 105, 30, "f", "roh"},  {27, 100, 30, "", "roh"}};
+  for (const Case& c : cases) {
+    // "roh" from column 30, on base 130, the small letters 20 high.
+    COCR engine;
+    COCRInfo start = Char("*", c.right - 8, c.top, 8, c.h, -1);
+    start.Alternative = "t";
+    start.NearMiss = c.nearMiss;
+    engine.Characters() = {start, Char("r", 30, 110, 12, 20), Char("o", 44, 110, 18, 20), Char("h", 64, 100, 18, 30)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.right << " " << c.h;
+    std::string got = engine.LineResults().front().getLineText().GetString();
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    EXPECT_EQ(got, c.kept) << c.right << " " << c.top << " " << c.h << " \"" << c.nearMiss << "\"";
+  }
+}
+
+// A line whose first character was a piece that the line stage joined into
+// its letter (the upper ring of a "%", standing above the base line, taken
+// into the "%" read again on the area) learns its base line again from the
+// letters that stand on it: the stops the tree read as commas then stand on
+// it and are full stops. Where the ring stands on the base line, nothing
+// changes.
+TEST(EngineLinesTest, ThePieceThatStartedALineDrawsNoBaseLineOnceJoined) {
+  for (const int ringBottom : {114, 130}) {
+    COCR engine;
+    engine.Characters() = {Char("o", 10, ringBottom - 14, 12, 14), Char("%", 10, 100, 28, 30, 3),
+                           Char("D", 60, 100, 20, 30), Char(",", 82, 125, 4, 5), Char("N", 110, 100, 20, 30),
+                           Char("o", 132, 110, 18, 20), Char(",", 152, 125, 4, 5), Char("a", 180, 110, 18, 20),
+                           Char("e", 200, 110, 18, 20), Char("n", 220, 110, 18, 20)};
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << ringBottom;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), "% D. No. aen ") << ringBottom;
+  }
+}
+
 // A rejected speck on the base line, about square and at most 0.3 of the
 // letters' height, that the tree could not read or named a full stop, is a
 // full stop; raised, named a letter or a mark, or long, it is dropped as
@@ -1064,9 +1178,11 @@ ReadLines ReadFixtureLines(const std::string& name) {
 // "with", which the tree rejects, read by its near miss (the "p" had been
 // merged with the "r" after it, "espessivo"), two more (218). A word whose
 // rejected letter no near miss reads takes the letter of the line read again
-// with its strokes grown by a pixel where that reading fills the mark.
+// with its strokes grown by a pixel where that reading fills the mark. The
+// oblique "h" of "brother", whose arch lost the hairline from its stem and
+// was rejected beside it ("brotl@er"), joins its stem (220).
 TEST(EngineRenderedTextTest, LinesInFacesTrainingNeverSawHoldTheirRecordedAccuracy) {
-  const int kRecordedCharacters = 220, kRecordedRight = 218;  // 99.09 %
+  const int kRecordedCharacters = 220, kRecordedRight = 220;  // 100 %
   const ReadLines read = ReadFixtureLines("heldout-lines");
   std::printf("%d of %d characters right (%.2f %%)\n", read.right, read.characters,
               100.0 * read.right / std::max(read.characters, 1));
@@ -1267,8 +1383,36 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the dot (92 of the five lines, 90 without); the 16-point Gothic
       // "h", rejected whole and named "n", which the blob stage cuts into
       // "E" and an "A" of the small letters' height ("brotEAer"), put back
-      // whole and read by its height (94).
-      {"shape-lines", 5, 95, 94, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
+      // whole and read by its height (94). The Gothic "T" of "Theme", which
+      // the tree rejects while naming it "T" ("Hughes ^heme"), read by the
+      // bar over its stem (95).
+      {"shape-lines", 5, 95, 95, {{0, "Lied Dal Nocturne con con", true}, {1, "Hughes", false}, {1, "children", false}, {2, "Morgen 24", false}, {3, "Violin brother", false}, {4, "Felix", false}}, false},
+      // Clean oblique serif lines whose letters lost the hairline that
+      // leaves a stem. The "h" its arch: the stem reads "/" or "l", the
+      // arch "?" or is rejected ("der wir i/?rarranged", "winter Marcl@
+      // Trumpet"); an arch of the small letters' height against the stem of
+      // an ascender joins it as the "h". The "m" its first stem, rejected
+      // beside the "n" of the rest ("Ja~nes E~nily"); a rejected stroke of
+      // the small letters' height that touches a letter joins it where the
+      // union reads clearly as a small letter. 51 of 59 right with neither,
+      // 55 with the "h" alone, 59 with both.
+      // Clean Gothic lines whose "T", a bar much wider than its thin stem,
+      // the tree rejects while naming it "T": whole, which the near miss
+      // reads "I" ("voung 4 children Iagor"), or cut into a piece of its
+      // bar read "-", which started a line of its own, and the rest read
+      // "L" ("Henry Franz anonymous lenor"): 39 of 45 right. A rejected
+      // character named "T" that shows the bar over the stem in the middle
+      // of its columns is the "T" (40), and the cut one is put back whole
+      // (41).
+      {"bar-lines", 2, 45, 41, {{0, "Henry Franz anonymous Tenor", true}, {1, "children Ta", false}}, false},
+      // Clean lines whose letter the tree rejects whole while naming it,
+      // and whose cut takes a serif or a spur off the rest, which the joins
+      // read as that letter: the bold serif "u" ("March Lied z-um James
+      // r-un"), the Gothic "G" ("poco G~race"), an oblique "n" ("tran~quillo"):
+      // 61 of 65 right. The letter takes in the rest of the cut blob where
+      // that is rejected pieces and marks of a piece alone (65).
+      {"spur-lines", 3, 65, 65, {{0, "March Lied zum James run", true}, {1, "poco Grace Andante", true}, {2, "tranquillo", false}}, false},
+      {"hairline-lines", 3, 59, 59, {{0, "ihr", false}, {1, "winter March Trumpet", true}, {2, "James Emily", false}}, false},
       // Lines whose letter of the small letters' height the tree rejects
       // whole while naming it, and the cut reads as pieces one of which is
       // a digit or a mark as tall as the letter: a noisy oblique "n" as "3",

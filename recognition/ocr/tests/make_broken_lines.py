@@ -87,6 +87,19 @@ fonts-urw-base35 that training never draws):
   piece, the bold "n" of "Tenor" as "t", "'" and "L", the oblique "n" of
   "Johann" as "1", a rejected piece and "t", the bold "u" of "zum" as "-", a
   rejected piece, ";" and "'".
+- data/hairline-lines: three clean oblique serif lines at 8 and 10 points
+  whose letters lost the hairline that leaves a stem: the "h" its arch,
+  read "?" or rejected beside the stem read "l" or "/" ("i/?r", "Marcl@"),
+  and the "m" its first stem, rejected beside the "n" of the rest
+  ("Ja~nes E~nily").
+- data/bar-lines: two clean Gothic lines whose "T", a bar much wider than
+  its thin stem, the tree rejects while naming it "T": whole ("Iagor"), or
+  cut into a piece of its bar read "-", in a line of its own, and the rest
+  read "L" ("lenor").
+- data/spur-lines: three clean lines whose letter the tree rejects whole
+  while naming it, and whose cut takes a serif or a spur off the rest the
+  joins read as that letter: the bold serif "u" ("z-um"), the Gothic "G"
+  ("G~race") and an oblique "n" ("tran~quillo").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -129,6 +142,10 @@ SETS = {
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
     "cut-lines": [("C059-Italic", 16, 5, "noise"), ("C059-Bold", 12, 9, "thick"), ("C059-Italic", 24, 7, "thick"),
                   ("C059-Bold", 24, 6, "clean")],
+    "hairline-lines": [("NimbusRoman-Italic", 8, 8, "clean"), ("NimbusRoman-Italic", 10, 2, "clean"),
+                       ("NimbusRoman-Italic", 8, 6, "clean")],
+    "bar-lines": [("URWGothic-Book", 16, 2, "clean"), ("URWGothic-Book", 8, 8, "clean")],
+    "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
 }
 
 
