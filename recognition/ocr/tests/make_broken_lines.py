@@ -87,6 +87,13 @@ fonts-urw-base35 that training never draws):
   piece, the bold "n" of "Tenor" as "t", "'" and "L", the oblique "n" of
   "Johann" as "1", a rejected piece and "t", the bold "u" of "zum" as "-", a
   rejected piece, ";" and "'".
+- data/twice-lines: two thinned serif lines whose hairlines broke by more
+  than a pixel on each side, so that the strokes grown by one pixel still
+  part or reject letters ("con meno Guitar praise praise" in Nimbus Roman
+  Italic at 8 points, "joy slowly zum Nacht arranged March" in Charis SIL
+  at 12), and two clean Gentium Basic lines whose letters stand so close
+  that grown by two pixels they merge ("rising come joy" in the italic at
+  8 points, "still legato 32 rit. bells 4." at 16).
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -129,6 +136,7 @@ SETS = {
                     ("URWGothic-Book", 16, 8, "clean"), ("NimbusSans-Italic", 8, 0, "clean")],
     "cut-lines": [("C059-Italic", 16, 5, "noise"), ("C059-Bold", 12, 9, "thick"), ("C059-Italic", 24, 7, "thick"),
                   ("C059-Bold", 24, 6, "clean")],
+    "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
 }
 
 
@@ -171,6 +179,8 @@ LIGHT_FACES = [("Caladea-Regular", "/usr/share/fonts/truetype/crosextra/Caladea-
                ("GentiumBasic-Italic", "/usr/share/fonts/truetype/gentium-basic/GenBasI.ttf")]
 LIGHT_SETS = {
     "light-lines": [(9302, "GentiumBasic-Italic", 10, 0, "clean"), (9301, "GentiumBasic-Italic", 10, 2, "clean")],
+    "twice-lines": [(7903, "CharisSIL-Regular", 12, 5, "thin"), (9301, "GentiumBasic-Italic", 8, 0, "clean"),
+                    (7901, "GentiumBasic-Regular", 16, 4, "clean")],
 }
 
 
