@@ -173,7 +173,12 @@ class COCR : public CLinearClassification {
   // fewer, it makes one line with no more marks, characters or words, and
   // its characters read surer (LineMargin); where the line stage
   // joined no pieces of the line, every word it reads otherwise must read
-  // no less surely (WordMargin). Else, where the
+  // no less surely (WordMargin). A thin line whose grown reading was not
+  // taken or still rejects characters is read once more with its strokes
+  // grown by two pixels, and that reading replaces the one it would
+  // replace by the same measures where it also rejects at least two fewer
+  // than that one, fewer than the once-grown reading, and parts as many
+  // words. Else, where the
   // first reading's blob stage rejected a quarter of the line's characters
   // or more, the second reading replaces the whole line if its blob stage
   // rejected fewer, its text holds fewer rejection marks and it parts no

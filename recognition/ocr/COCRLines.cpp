@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "recognition/ocr/COCR.h"
@@ -438,6 +439,20 @@ double MeanStrokeWidth(const CImage& img, const CRect& r) {
 
 }  // namespace
 
+namespace {
+
+// A second reading of a line: the grown image it was read from, its blobs
+// and the engine that read them, and how many characters its blob stage
+// rejected.
+struct GrownReading {
+  std::unique_ptr<CImage> image;
+  CDocArea area;
+  COCR ocr;
+  int rejected = 0;
+};
+
+}  // namespace
+
 void COCR::RecognizeAreaBlobs(CDocArea& area) {
   for (CDocLine* line : area.GetLines()) {
     InitLine();
@@ -510,36 +525,88 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         }
     }
     if (!alone) continue;
-    // The line's box on the area image, a pixel more on every side for
-    // the grown strokes and one for the paper around them.
-    const int x0 = std::max(box.left - m_offsetX - 2, 0), y0 = std::max(box.top - m_offsetY - 2, 0);
-    const int x1 = std::min(box.right - m_offsetX + 2, m_image->GetWidth());
-    const int y1 = std::min(box.bottom - m_offsetY + 2, m_image->GetHeight());
-    const int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) continue;
-    auto* grown = new CImage(w, h);
-    grown->Erase(0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int sx = x0 + x, sy = y0 + y;
-        if (m_image->GetAtXY(sx, sy) || m_image->GetAtXY(sx - 1, sy) || m_image->GetAtXY(sx + 1, sy) ||
-            m_image->GetAtXY(sx, sy - 1) || m_image->GetAtXY(sx, sy + 1))
-          grown->SetAtXY(x, y, 1);
+    // The line's box on the area image, every stroke grown by `by` pixels
+    // (ink where a pixel no more than `by` steps across and down from it is
+    // ink), read again from its blobs on as the callers read an area.
+    // The box gains a pixel on every side for each step of growth and one
+    // for the paper around them.
+    auto readGrown = [&](int by) -> std::unique_ptr<GrownReading> {
+      const int pad = by + 1;
+      const int x0 = std::max(box.left - m_offsetX - pad, 0), y0 = std::max(box.top - m_offsetY - pad, 0);
+      const int x1 = std::min(box.right - m_offsetX + pad, m_image->GetWidth());
+      const int y1 = std::min(box.bottom - m_offsetY + pad, m_image->GetHeight());
+      const int w = x1 - x0, h = y1 - y0;
+      if (w <= 0 || h <= 0) return nullptr;
+      auto* grown = new CImage(w, h);
+      grown->Erase(0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          bool ink = false;
+          for (int dy = -by; dy <= by && !ink; ++dy) {
+            const int across = by - std::abs(dy);
+            for (int dx = -across; dx <= across && !ink; ++dx) ink = m_image->GetAtXY(x0 + x + dx, y0 + y + dy) != 0;
+          }
+          if (ink) grown->SetAtXY(x, y, 1);
+        }
+      auto g = std::make_unique<GrownReading>();
+      g->image = std::make_unique<CImage>(grown->GetImage());
+      g->area.SetRectangles({CRect(0, 0, w, h)});
+      g->area.SetImage(grown);
+      g->area.OCR();
+      g->ocr.m_readingAgain = true;
+      g->ocr.SetImage(g->image.get(), m_offsetX + x0, m_offsetY + y0);
+      g->ocr.RecognizeAreaBlobs(g->area);
+      g->ocr.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
+      g->ocr.PostRecognition();
+      if (g->ocr.m_lineResults.empty() || g->ocr.m_lines.empty() || g->ocr.m_lineResults.front().words.empty())
+        return nullptr;
+      for (const auto& r : g->ocr.m_rejectedByLine) g->rejected += r.second;
+      return g;
+    };
+    // Whether a thin line's grown reading g reads it surer than the reading
+    // of its line numbered firstLine in first (firstRead its result, its
+    // blob stage rejecting firstRejected): g's blob stage rejected fewer,
+    // g makes one line, holds no more marks, no more characters and no more
+    // words (growing only joins ink: a grown line that parts more has cut
+    // apart what the first reading had whole), and its characters read
+    // surer on the whole (LineMargin).
+    auto surerThan = [](COCR& first, int firstLine, const CLineResults& firstRead, int firstRejected,
+                        GrownReading& g) {
+      if (g.ocr.m_lineResults.size() != 1 || g.rejected >= firstRejected) return false;
+      const CLineResults& read = g.ocr.m_lineResults.front();
+      if (RejectionMarks(read) > RejectionMarks(firstRead)) return false;
+      const int againLine = read.words.front().Line;
+      const auto own = std::count_if(first.m_characters.begin(), first.m_characters.end(),
+                                     [firstLine](const COCRInfo& c) { return c.Line == firstLine; });
+      const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
+                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
+      bool surer = grownCount <= own && read.words.size() <= firstRead.words.size() &&
+                   g.ocr.LineMargin(againLine) > first.LineMargin(firstLine);
+      // Where the line stage joined no pieces of the line, its words stand
+      // on whole blobs, and a word the grown reading reads otherwise must
+      // read no less surely there: in a light face the grown strokes merge
+      // letters that read surely all the same ("zum" read "mm").
+      const auto blobs = first.m_blobsByLine.find(firstLine);
+      if (surer && blobs != first.m_blobsByLine.end() && blobs->second <= own) {
+        for (const COCRInfo& word : firstRead.words) {
+          const COCRInfo* match = nullptr;
+          int matches = 0;
+          for (const COCRInfo& w : read.words)
+            if (SameColumns(word.Rect, w.Rect)) {
+              match = &w;
+              ++matches;
+            }
+          if (matches == 1 && match->Recognized != word.Recognized &&
+              g.ocr.WordMargin(againLine, match->Rect) < first.WordMargin(firstLine, word.Rect))
+            surer = false;
+        }
       }
-    CImage grownArea(grown->GetImage());
-    CDocArea area;
-    area.SetRectangles({CRect(0, 0, w, h)});
-    area.SetImage(grown);
-    area.OCR();
-    COCR again;
-    again.m_readingAgain = true;
-    again.SetImage(&grownArea, m_offsetX + x0, m_offsetY + y0);
-    again.RecognizeAreaBlobs(area);
-    again.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
-    again.PostRecognition();
-    if (again.m_lineResults.empty() || again.m_lines.empty()) continue;
-    int againRejected = 0;
-    for (const auto& r : again.m_rejectedByLine) againRejected += r.second;
+      return surer;
+    };
+    std::unique_ptr<GrownReading> once = readGrown(1);
+    if (!once) continue;
+    COCR& again = once->ocr;
+    const int againRejected = once->rejected;
     const CLineResults& read = again.m_lineResults.front();
     const int sLine = result.words.front().sLine;
     // The line's entries give way to the new ones where the first of them
@@ -570,53 +637,44 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       }
       return out;
     };
-    // A thin line's grown reading replaces it where its blob stage
-    // rejected fewer, it makes one line, holds no more marks, no more
-    // characters and no more words (growing only joins ink: a grown line
-    // that parts more has cut apart what the first reading had whole), and
-    // its characters read surer on the whole (LineMargin).
-    bool surer = false;
-    if (thin && again.m_lineResults.size() == 1 && againRejected < rejected && RejectionMarks(read) <= marks) {
-      const int againLine = read.words.front().Line;
-      const auto own = std::count_if(m_characters.begin(), m_characters.end(),
-                                     [nLine](const COCRInfo& c) { return c.Line == nLine; });
-      const auto grownCount = std::count_if(again.m_characters.begin(), again.m_characters.end(),
-                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
-      surer = grownCount <= own && read.words.size() <= result.words.size() &&
-              again.LineMargin(againLine) > LineMargin(nLine);
-      // Where the line stage joined no pieces of the line, its words stand
-      // on whole blobs, and a word the grown reading reads otherwise must
-      // read no less surely there: in a light face the grown strokes merge
-      // letters that read surely all the same ("zum" read "mm").
-      const auto blobs = m_blobsByLine.find(nLine);
-      if (surer && blobs != m_blobsByLine.end() && blobs->second <= own) {
-        for (const COCRInfo& word : result.words) {
-          const COCRInfo* match = nullptr;
-          int matches = 0;
-          for (const COCRInfo& g : read.words)
-            if (SameColumns(word.Rect, g.Rect)) {
-              match = &g;
-              ++matches;
-            }
-          if (matches == 1 && match->Recognized != word.Recognized &&
-              again.WordMargin(againLine, match->Rect) < WordMargin(nLine, word.Rect))
-            surer = false;
-        }
-      }
+    GrownReading* chosen = thin && surerThan(*this, nLine, result, rejected, *once) ? once.get() : nullptr;
+    // Where a gap of a hairline is wider than a pixel on each side, the
+    // once-grown strokes still break: a thin line whose once-grown reading
+    // was not taken or still rejects characters is read grown by two
+    // pixels. Grown that far, letters that stood close merge as well, and a
+    // merged pair may read as one letter the tree accepts, which takes a
+    // rejection away as a joined letter does. So the twice-grown reading is
+    // taken by the same measures against the reading it would replace and
+    // only where it also rejects at least two fewer than that one, fewer
+    // than the once-grown reading, and parts exactly as many words.
+    std::unique_ptr<GrownReading> twice;
+    if (thin && (!chosen || againRejected > 0)) {
+      twice = readGrown(2);
+      const CLineResults& replaced = chosen ? read : result;
+      const int replacedRejected = chosen ? againRejected : rejected;
+      if (twice && twice->rejected + 2 <= replacedRejected && twice->rejected < againRejected &&
+          twice->ocr.m_lineResults.front().words.size() == replaced.words.size() &&
+          (chosen ? surerThan(again, read.words.front().Line, read, againRejected, *twice)
+                  : surerThan(*this, nLine, result, rejected, *twice)))
+        chosen = twice.get();
     }
-    if (surer || (marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 && againRejected < rejected &&
-        RejectionMarks(read) < marks && read.words.size() >= result.words.size())) {
-      // The second reading takes the line's place: its characters, words,
+    if (!chosen && marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 &&
+        againRejected < rejected && RejectionMarks(read) < marks && read.words.size() >= result.words.size())
+      chosen = once.get();
+    if (chosen) {
+      // The chosen reading takes the line's place: its characters, words,
       // metrics and result.
-      const int againLine = read.words.front().Line;
-      std::list<COCRInfo> characters = taken(again.m_characters, againLine);
-      std::list<COCRInfo> words = taken(read.words, againLine);
+      COCR& by = chosen->ocr;
+      const CLineResults& chosenRead = by.m_lineResults.front();
+      const int againLine = chosenRead.words.front().Line;
+      std::list<COCRInfo> characters = taken(by.m_characters, againLine);
+      std::list<COCRInfo> words = taken(chosenRead.words, againLine);
       replace(m_characters, characters);
       result.words = words;
-      result.rect = read.rect;
+      result.rect = chosenRead.rect;
       replace(m_words, words);
       CLineInfo* line = FindLine(nLine);
-      const CLineInfo* learned = again.getLine(againLine);
+      const CLineInfo* learned = by.getLine(againLine);
       if (line && learned) {
         *line = *learned;
         line->nLine = nLine;

@@ -1422,6 +1422,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "-", a rejected piece, ";" and "'" ("z-um r-un"): 61 of 79 right.
       // Such a whole is put back as the letter the tree named (76).
       {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
+      // Thinned serif lines whose hairlines broke by more than a pixel on
+      // each side (")/I lllcll@) ()uIhll /@/c/Isc /@/c/Isc", "joy slowly
+      // zum N;@cht ;@rr;mgccl M;@rch": 48 of the four lines' 92 characters
+      // right): grown by one pixel, their strokes still part and reject
+      // letters, and that reading is not kept; grown by two, they reject at least two fewer, part as many
+      // words and read surer, and that reading is kept (70). Two clean
+      // Gentium Basic lines whose letters stand close, which grown by two
+      // pixels merge and reject one fewer ("risin$ comeJoy" read "6 69",
+      // "rit." read "dt.": 57), stay as they read.
+      {"twice-lines", 4, 92, 70, {{1, "Nacht", false}, {1, "March", false}, {2, "risin$ comeJoy", true}, {3, "still legato 32 rit. bells 4.", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -100,6 +100,13 @@ fonts-urw-base35 that training never draws):
   while naming it, and whose cut takes a serif or a spur off the rest the
   joins read as that letter: the bold serif "u" ("z-um"), the Gothic "G"
   ("G~race") and an oblique "n" ("tran~quillo").
+- data/twice-lines: two thinned serif lines whose hairlines broke by more
+  than a pixel on each side, so that the strokes grown by one pixel still
+  part or reject letters ("con meno Guitar praise praise" in Nimbus Roman
+  Italic at 8 points, "joy slowly zum Nacht arranged March" in Charis SIL
+  at 12), and two clean Gentium Basic lines whose letters stand so close
+  that grown by two pixels they merge ("rising come joy" in the italic at
+  8 points, "still legato 32 rit. bells 4." at 16).
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -146,6 +153,7 @@ SETS = {
                        ("NimbusRoman-Italic", 8, 6, "clean")],
     "bar-lines": [("URWGothic-Book", 16, 2, "clean"), ("URWGothic-Book", 8, 8, "clean")],
     "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
+    "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
 }
 
 
@@ -188,6 +196,8 @@ LIGHT_FACES = [("Caladea-Regular", "/usr/share/fonts/truetype/crosextra/Caladea-
                ("GentiumBasic-Italic", "/usr/share/fonts/truetype/gentium-basic/GenBasI.ttf")]
 LIGHT_SETS = {
     "light-lines": [(9302, "GentiumBasic-Italic", 10, 0, "clean"), (9301, "GentiumBasic-Italic", 10, 2, "clean")],
+    "twice-lines": [(7903, "CharisSIL-Regular", 12, 5, "thin"), (9301, "GentiumBasic-Italic", 8, 0, "clean"),
+                    (7901, "GentiumBasic-Regular", 16, 4, "clean")],
 }
 
 
