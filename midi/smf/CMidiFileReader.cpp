@@ -677,7 +677,7 @@ CMidiMeasure* CMidiFileReader::FindMeasureForTime(long time, CMidiTrack* track, 
   return bar->GetMeasureByTrack(track);
 }
 
-bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* event) {
+CMidiMeasure* CMidiFileReader::MeasureOrTrackEnd(long time, CMidiTrack* track) {
   CMidiMeasure* measure = GetMeasureForTime(time, track);
   if (measure == nullptr) {
     // Past the last bar a part may have: the track ends here.
@@ -686,8 +686,13 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
       state->m_bEnded = true;
       CloseOpenNotes(track, time);
     }
-    return false;
   }
+  return measure;
+}
+
+bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* event) {
+  CMidiMeasure* measure = MeasureOrTrackEnd(time, track);
+  if (measure == nullptr) return false;
   long offset = time - measure->GetSystem()->GetStartTime();
   event->SetTimes(offset, offset);
   measure->InsertEvent(event);
@@ -695,16 +700,8 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
 }
 
 bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
-  CMidiMeasure* measure = GetMeasureForTime(time, track);
-  if (measure == nullptr) {
-    // Past the last bar a part may have: the track ends here.
-    TrackReadState* state = StateOf(track);
-    if (state != nullptr && !state->m_bEnded) {
-      state->m_bEnded = true;
-      CloseOpenNotes(track, time);
-    }
-    return false;
-  }
+  CMidiMeasure* measure = MeasureOrTrackEnd(time, track);
+  if (measure == nullptr) return false;
   const long offset = time - measure->GetSystem()->GetStartTime();
   if (event->GetStatus() == 0x90) {
     // A note enters with its end event.

@@ -120,6 +120,9 @@ class CMidiFileReader : public CMidiFileHelper {
   // The track's measure of the bar holding the time, appending bars as
   // needed; null when the bar would lie past kMaxBars.
   CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track);
+  // The measure of the track for `time`; none past the last bar a part may
+  // have, where the track ends (its open notes closed there).
+  CMidiMeasure* MeasureOrTrackEnd(long time, CMidiTrack* track);
   // False when no measure could be found for the time (the event is not
   // placed).
   bool AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* event);
