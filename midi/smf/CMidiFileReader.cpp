@@ -231,38 +231,51 @@ bool CMidiFileReader::ReadTracks(int count) {
   // tracks, however the tracks' times interleave. The track being read
   // stays at the heap's front and takes its new place there in one pass
   // when it comes back.
+  //
+  // A turn's time and order make one key, compared once: the time in the
+  // high half, the order in the low, each a 32-bit signed value with its
+  // sign bit flipped, so that unsigned order of keys is the order of
+  // (time, order). A time waiting here is a delta time or a sum of them
+  // kept within 32 bits (a sum past 2^31 - 1 ends its track), and each
+  // comeback follows the read of at least one byte of a file shorter than
+  // 2^31 bytes, so both halves fit.
   struct Turn {
-    long time;
-    long order;
+    unsigned long long key;
     TrackReadState* state;
   };
-  auto later = [](const Turn& a, const Turn& b) { return a.time != b.time ? a.time > b.time : a.order > b.order; };
+  auto keyOf = [](long time, long order) {
+    return (static_cast<unsigned long long>(static_cast<unsigned int>(time) ^ 0x80000000u) << 32) |
+           (static_cast<unsigned int>(order) ^ 0x80000000u);
+  };
+  auto later = [](const Turn& a, const Turn& b) { return a.key > b.key; };
   std::vector<Turn> pending;
   long order = 0;
   for (CMidiTrack* track : m_Tracks) {
     TrackReadState* state = StateOf(track);
-    if (state->m_nNext < state->m_nEnd) pending.push_back({state->m_nTime, order++, state});
+    if (state->m_nNext < state->m_nEnd) pending.push_back({keyOf(state->m_nTime, order++), state});
   }
   std::make_heap(pending.begin(), pending.end(), later);
   // The front's turn goes down to its place among the others.
-  auto settleFront = [&pending, &later]() {
+  auto settleFront = [&pending]() {
+    Turn* heap = pending.data();
     const size_t n = pending.size();
-    const Turn moving = pending[0];
+    const Turn moving = heap[0];
     size_t k = 0;
     for (size_t child = 1; child < n; child = 2 * k + 1) {
-      if (child + 1 < n && later(pending[child], pending[child + 1])) ++child;
-      if (!later(moving, pending[child])) break;
-      pending[k] = pending[child];
+      if (child + 1 < n && heap[child + 1].key < heap[child].key) ++child;
+      if (moving.key <= heap[child].key) break;
+      heap[k] = heap[child];
       k = child;
     }
-    pending[k] = moving;
+    heap[k] = moving;
   };
   long comeBack = 0;
   while (!pending.empty()) {
     TrackReadState* state = pending.front().state;
     // The earliest of the other tracks: one of the front's two children.
-    const Turn* next = pending.size() < 2 ? nullptr : &pending[1];
-    if (pending.size() > 2 && later(pending[1], pending[2])) next = &pending[2];
+    unsigned long long next = ~0ULL;
+    if (pending.size() > 1) next = pending[1].key;
+    if (pending.size() > 2 && pending[2].key < next) next = pending[2].key;
     bool drop = false;
     storage.SelectLane(state->m_nLane);
     // A track that comes back at a time no later than every waiting one's
@@ -284,14 +297,14 @@ bool CMidiFileReader::ReadTracks(int count) {
         break;
       }
       drop = state->m_nNext >= state->m_nEnd || state->m_bEnded;
-    } while (!drop && (next == nullptr || state->m_nTime <= next->time));
+    } while (!drop && keyOf(state->m_nTime, comeBack - 1) < next);
     // Notes a dropped track left open stay open: a note-off of another
     // track may still end them.
     if (drop) {
       pending.front() = pending.back();
       pending.pop_back();
     } else {
-      pending.front() = {state->m_nTime, --comeBack, state};
+      pending.front() = {keyOf(state->m_nTime, --comeBack), state};
     }
     if (!pending.empty()) settleFront();
   }
