@@ -324,6 +324,27 @@ TEST(MidiFileReader, TracksAtOneTickAreReadInFileOrder) {
   EXPECT_LT(first[1]->GetID(), second[0]->GetID());
 }
 
+TEST(MidiFileReader, TracksThatComeBackToATickGoBeforeTheTracksWaitingThere) {
+  // Four tracks of controllers, each its own channel; the identifiers give
+  // the order of the read. The first three each read one event and come
+  // back at tick 10, the third last: it goes on reading there, since no
+  // track waits at an earlier time. Then the second and the first go, the
+  // later to come back first, and only then the fourth, which waited at
+  // tick 10 from the start.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 96,
+                         {Track({0x00, 0xB0, 10, 1, 0x0A, 0xB0, 10, 2}), Track({0x05, 0xB1, 10, 1, 0x05, 0xB1, 10, 2}),
+                          Track({0x07, 0xB2, 10, 1, 0x03, 0xB2, 10, 2}), Track({0x0A, 0xB3, 10, 1})})));
+  std::vector<std::pair<unsigned int, std::string>> read;
+  for (int t = 0; t < 4; ++t)
+    for (CMidiTrackEvent* e : OfStatus(f.Track(0, t), 0xB0))
+      read.emplace_back(e->GetID(), std::string(1, static_cast<char>('a' + t)) + std::to_string(e->GetAbsTime()));
+  std::sort(read.begin(), read.end());
+  std::string order;
+  for (const auto& [id, name] : read) order += name + " ";
+  EXPECT_EQ(order, "a0 b5 c7 c10 b10 a10 d10 ");
+}
+
 TEST(MidiFileReader, TheObjectsOfAReadTakeTheIdentifiersInTurnAndLeaveNoneUnused) {
   // Two tracks of notes over some fifty bars, more objects than two runs of
   // identifiers hold, a program change halfway that makes a new instrument
