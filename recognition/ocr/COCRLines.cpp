@@ -1391,40 +1391,51 @@ int COCR::JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first) {
   // an "l" or a "1" rises above the small letters. They join where their
   // union reads surely as the small letter of stems and more surely than
   // each stroke the tree accepted reads as itself. The three stems of an
-  // "m" are tried before two of them.
+  // "m" are tried before two of them; where a fourth stroke follows, the
+  // first two may be a letter of two stems of their own ("un"), and the
+  // three join only where they read more surely as the "m" than the two
+  // as their letter.
   std::vector<std::list<COCRInfo>::iterator> run{first};
-  for (auto it = std::next(first); it != m_characters.end() && run.size() < 3 && it->Line == first->Line; ++it)
+  for (auto it = std::next(first); it != m_characters.end() && run.size() < 4 && it->Line == first->Line; ++it)
     run.push_back(it);
-  for (size_t k = run.size(); k >= 2; --k) {
-    if (!StrokesOfOneLetter(run, k)) continue;
-    CRect u = run[0]->Rect;
+  const bool four = run.size() == 4 && StrokesOfOneLetter(run, 4);
+  // The union of the first k strokes and its margin, where it reads as
+  // the letter of k stems.
+  auto letterOf = [&](size_t k, CRect& u, COCRInfo& merged, double& margin) {
+    if (k > run.size() || !StrokesOfOneLetter(run, k)) return false;
+    u = run[0]->Rect;
     for (size_t i = 1; i < k; ++i) u |= run[i]->Rect;
-    COCRInfo merged;
-    double margin = 0.0;
-      if (RecognizeAgain(u, merged, margin) < 1.0 || margin < kHalfRejectedMargin || merged.Recognized.GetLength() != 1 ||
+    if (RecognizeAgain(u, merged, margin) < 1.0 || margin < kHalfRejectedMargin || merged.Recognized.GetLength() != 1 ||
         std::strchr(k == 3 ? "m" : "nu", merged.Recognized.GetAt(0)) == nullptr)
-      continue;
-    // A stroke read "l", "I" or "1" as tall as the small letters is none of
-    // them however surely the tree reads it; one read "i" may be an "i"
-    // that lost its dot, and must read less surely than the union.
-    bool surer = true;
-    for (size_t i = 0; i < k && surer; ++i) {
+      return false;
+    // A stroke read "l", "I" or "1" as tall as the small letters is none
+    // of them however surely the tree reads it; one read "i" may be an
+    // "i" that lost its dot, and must read less surely than the union.
+    for (size_t i = 0; i < k; ++i) {
       if (run[i]->IsBad() || run[i]->Recognized != "i") continue;
       COCRInfo alone;
       double own = 0.0;
       RecognizeAgain(run[i]->Rect, alone, own);
-      surer = margin > own;
+      if (!(margin > own)) return false;
     }
-    if (!surer) continue;
-    COCRInfo& c = *first;
-    for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
-    c.Rect = u;
-    c.Recognized = merged.Recognized;
-    c.Alternative = "";
-    c.Group = 1;
-    return static_cast<int>(k) - 1;
-  }
-  return 0;
+    return true;
+  };
+  CRect u3, u2;
+  COCRInfo m3, m2;
+  double g3 = 0.0, g2 = 0.0;
+  const bool three = letterOf(3, u3, m3, g3);
+  const bool two = letterOf(2, u2, m2, g2);
+  size_t k = 0;
+  if (three && !(four && two && g2 >= g3)) k = 3;
+  else if (two) k = 2;
+  if (k == 0) return 0;
+  COCRInfo& c = *first;
+  for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
+  c.Rect = k == 3 ? u3 : u2;
+  c.Recognized = k == 3 ? m3.Recognized : m2.Recognized;
+  c.Alternative = "";
+  c.Group = 1;
+  return static_cast<int>(k) - 1;
 }
 
 void COCR::MergeInLines() {
