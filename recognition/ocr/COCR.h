@@ -146,6 +146,15 @@ class COCR : public CLinearClassification {
   // reaches the capitals' height on the base line, cut into letters one
   // of which reads as a capital no taller than the small letters.
   void KeepDescendersWhole();
+  // True when the first k pieces of run are strokes of the line's small
+  // letters' height, each read or named a plain stroke, with no dot above,
+  // none hanging below the base line, at most kJoinGap columns apart: the
+  // stems of one small letter whose hairlines broke.
+  bool StrokesOfOneLetter(const std::vector<std::list<COCRInfo>::iterator>& run, size_t k) const;
+  // Joins the two or three strokes from first on that StrokesOfOneLetter
+  // takes for the stems of one small letter where their union reads it
+  // surely; returns how many pieces after first it took in.
+  int JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first);
   // True when a speck no taller than 0.4 of stem and about as wide lies in
   // stem's columns just above it, within the height of stem's line (of any
   // line: a dot that stands high may start one): the dot of an "i".

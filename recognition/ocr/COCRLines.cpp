@@ -1383,6 +1383,61 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   return 0;
 }
 
+int COCR::JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first) {
+  // The stems of a small "m", "n" or "u" whose hairlines the print lost
+  // (specks of paper across an oblique arch) stand as two or three
+  // strokes of the small letters' height, each read or named a plain
+  // stroke. No letter of a word is such a stroke: an "i" carries its dot,
+  // an "l" or a "1" rises above the small letters. They join where their
+  // union reads surely as the small letter of stems and more surely than
+  // each stroke the tree accepted reads as itself. The three stems of an
+  // "m" are tried before two of them; where a fourth stroke follows, the
+  // first two may be a letter of two stems of their own ("un"), and the
+  // three join only where they read more surely as the "m" than the two
+  // as their letter.
+  std::vector<std::list<COCRInfo>::iterator> run{first};
+  for (auto it = std::next(first); it != m_characters.end() && run.size() < 4 && it->Line == first->Line; ++it)
+    run.push_back(it);
+  const bool four = run.size() == 4 && StrokesOfOneLetter(run, 4);
+  // The union of the first k strokes and its margin, where it reads as
+  // the letter of k stems.
+  auto letterOf = [&](size_t k, CRect& u, COCRInfo& merged, double& margin) {
+    if (k > run.size() || !StrokesOfOneLetter(run, k)) return false;
+    u = run[0]->Rect;
+    for (size_t i = 1; i < k; ++i) u |= run[i]->Rect;
+    if (RecognizeAgain(u, merged, margin) < 1.0 || margin < kHalfRejectedMargin || merged.Recognized.GetLength() != 1 ||
+        std::strchr(k == 3 ? "m" : "nu", merged.Recognized.GetAt(0)) == nullptr)
+      return false;
+    // A stroke read "l", "I" or "1" as tall as the small letters is none
+    // of them however surely the tree reads it; one read "i" may be an
+    // "i" that lost its dot, and must read less surely than the union.
+    for (size_t i = 0; i < k; ++i) {
+      if (run[i]->IsBad() || run[i]->Recognized != "i") continue;
+      COCRInfo alone;
+      double own = 0.0;
+      RecognizeAgain(run[i]->Rect, alone, own);
+      if (!(margin > own)) return false;
+    }
+    return true;
+  };
+  CRect u3, u2;
+  COCRInfo m3, m2;
+  double g3 = 0.0, g2 = 0.0;
+  const bool three = letterOf(3, u3, m3, g3);
+  const bool two = letterOf(2, u2, m2, g2);
+  size_t k = 0;
+  if (three && !(four && two && g2 >= g3)) k = 3;
+  else if (two) k = 2;
+  if (k == 0) return 0;
+  COCRInfo& c = *first;
+  for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
+  c.Rect = k == 3 ? u3 : u2;
+  c.Recognized = k == 3 ? m3.Recognized : m2.Recognized;
+  c.Alternative = "";
+  c.Group = 1;
+  return static_cast<int>(k) - 1;
+}
+
 void COCR::MergeInLines() {
   if (m_lines.empty()) return;
   auto line = m_lines.begin();
@@ -1419,6 +1474,10 @@ void COCR::MergeInLines() {
       c.Alternative = "";
       c.Group = 1;
       m_characters.erase(next);
+      continue;
+    }
+    if (const int joined = JoinStrokesOfOneLetter(it)) {
+      m_characters.erase(next, std::next(next, joined));
       continue;
     }
     bool tryMerge = false;
@@ -1661,6 +1720,24 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   if (c.Recognized == "p" && line.nChar > 1 && !line.IsUnderLine(c)) c.Recognized = "P";
   if (c.Recognized.FindOneOf("cosuvxzw") >= 0 && line.IsBigLetter(c)) c.Recognized.MakeUpper();
+}
+
+bool COCR::StrokesOfOneLetter(const std::vector<std::list<COCRInfo>::iterator>& run, size_t k) const {
+  const CLineInfo* line = nullptr;
+  for (const CLineInfo& L : m_lines)
+    if (L.nLine == run[0]->Line) line = &L;
+  if (!line || k < 2) return false;
+  for (size_t i = 0; i < k; ++i) {
+    const COCRInfo& x = *run[i];
+    const CString& read = x.IsBad() ? x.Alternative : x.Recognized;
+    const bool stroke = (read.GetLength() == 1 && StartsWithOneOf(read, "lIi1j")) ||
+                        (x.IsBad() && x.NearMiss.GetLength() == 1 && StartsWithOneOf(x.NearMiss, "lIi1"));
+    if (!stroke || 10 * x.Rect.Width() > 6 * x.Rect.Height() || !OfTheSmallLettersHeight(*line, x.Rect.Height()) ||
+        line->IsUnderLine(x) || DotAbove(*line, x))
+      return false;
+    if (i > 0 && run[i]->Rect.left - run[i - 1]->Rect.right > kJoinGap) return false;
+  }
+  return true;
 }
 
 bool COCR::DotAbove(const CLineInfo& line, const COCRInfo& stem) const {

@@ -1432,6 +1432,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // pixels merge and reject one fewer ("risin$ comeJoy" read "6 69",
       // "rit." read "dt.": 57), stay as they read.
       {"twice-lines", 4, 92, 70, {{1, "Nacht", false}, {1, "March", false}, {2, "risin$ comeJoy", true}, {3, "still legato 32 rit. bells 4.", true}}, false},
+      // Serif lines whose small "m" or "n" broke into its stems, each a
+      // stroke of the small letters' height read "l" or "1" or rejected:
+      // the noisy oblique "immer" and "James" ("inuiier hoh Janles"), the
+      // thinned bold "mother" ("niother") and "Hymn", five strokes ("Hynni"):
+      // 75 of 95 right. Two or three such strokes join as the letter of
+      // stems their union reads surely (85). A thinned "sun" whose "un"
+      // stands as four strokes stays two letters of two stems, not an "m"
+      // and a stroke ("smi"); the three stems of "immer" read the "m" more
+      // surely than two of them the "n".
+      {"stems-lines", 4, 95, 85, {{0, "immer", false}, {0, "James", false}, {1, "mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -1467,13 +1477,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
 // the second reading of broken lines and the shapes of the clean lines; 30
 // with the lines of thin print read again where no mark is left (the first
 // line, "Jo/1ailil ... arrailgeG/ No( turile", read "Johailil ... arrailged
-// Nocttirile").
+// NocttirileNocttirile"); 38 with the broken stems of an "n" joined as the letter
+// ("Johann ... arranged Nocttirne").
 TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
   const ReadLines read = ReadFixtureLines("bowl-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
   ASSERT_EQ(2u, read.got.size());
   EXPECT_EQ(40, read.characters);
-  EXPECT_GE(read.right, 30);
+  EXPECT_GE(read.right, 38);
   EXPECT_EQ(read.got[0].find('K'), std::string::npos) << read.got[0];
   for (const char* word : {"Largo", "al arra"}) EXPECT_NE(read.got[0].find(word), std::string::npos) << read.got[0];
   EXPECT_EQ(read.got[1].find('@'), std::string::npos) << read.got[1];

@@ -107,6 +107,12 @@ fonts-urw-base35 that training never draws):
   at 12), and two clean Gentium Basic lines whose letters stand so close
   that grown by two pixels they merge ("rising come joy" in the italic at
   8 points, "still legato 32 rit. bells 4." at 16).
+- data/stems-lines: serif lines whose small "m" or "n" broke into its
+  stems, each a stroke of the small letters' height read "l" or "1" or
+  rejected: the noisy oblique "immer holy James mother" ("inuiier",
+  "Janles"), thinned bold "mother" and "Hymn" ("niother", "Hynni": five
+  strokes, an "m" and an "n"), and a thinned "sun" whose "un" stands as four
+  strokes that are two letters of two stems, not an "m" and a stroke.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -154,6 +160,7 @@ SETS = {
     "bar-lines": [("URWGothic-Book", 16, 2, "clean"), ("URWGothic-Book", 8, 8, "clean")],
     "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
     "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
+    "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
 }
 
 
@@ -198,6 +205,8 @@ LIGHT_SETS = {
     "light-lines": [(9302, "GentiumBasic-Italic", 10, 0, "clean"), (9301, "GentiumBasic-Italic", 10, 2, "clean")],
     "twice-lines": [(7903, "CharisSIL-Regular", 12, 5, "thin"), (9301, "GentiumBasic-Italic", 8, 0, "clean"),
                     (7901, "GentiumBasic-Regular", 16, 4, "clean")],
+    "stems-lines": [(7906, "Caladea-Bold", 10, 3, "thin"), (7904, "Caladea-Bold", 10, 1, "thin"),
+                    (7902, "Caladea-Regular", 12, 5, "thin")],
 }
 
 
