@@ -152,7 +152,7 @@ void CMCButton::OnDraw(CDC* pDC) {
   dis.CtlID = UINT(GetDlgCtrlID());
   dis.hwndItem = GetSafeHwnd();
   dis.hDC = pDC->GetSafeHdc();
-  dis.itemState = IsWindowEnabled() ? 0 : ODS_DISABLED;
+  dis.itemState = IsWindowEnabled() ? 0u : UINT(ODS_DISABLED);
   CRect client;
   GetClientRect(&client);
   dis.rcItem = client;

@@ -333,7 +333,7 @@ void CMidiVDrumKitDialog::StopGetInstr(BYTE drum) {
 void CMidiVDrumKitDialog::OnSelchangeDrums() {
   if (!m_bChoosingDrum) return;
   const int chosen = m_drums.GetCurSel();
-  StopGetInstr(chosen >= 0 && chosen < int(CVDrumKit::kNotes) ? BYTE(chosen) : CVDKListBox::kNoDrum);
+  StopGetInstr(chosen >= 0 && chosen < int(CVDrumKit::kNotes) ? BYTE(chosen) : BYTE(CVDKListBox::kNoDrum));
 }
 
 void CMidiVDrumKitDialog::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -172,7 +172,7 @@ int CAssociateDlg::SelectedRow() const { return m_ScoreList.GetNextItem(-1, LVNI
 
 void CAssociateDlg::SelectRow(int row) {
   for (int r = 0; r < m_ScoreList.GetItemCount(); ++r)
-    m_ScoreList.SetItemState(r, r == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    m_ScoreList.SetItemState(r, r == row ? UINT(LVIS_SELECTED) : 0u, LVIS_SELECTED);
 }
 
 void CAssociateDlg::OnAssociate() {
