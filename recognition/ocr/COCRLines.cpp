@@ -840,6 +840,22 @@ void COCR::KeepDescendersWhole() {
     }
     return started;
   };
+  // The whole takes its pieces' place, in front of `at`, and each line the
+  // pieces stood in learns its metrics again without them.
+  auto putBack = [this, &learn](const COCRInfo& kept, std::list<COCRInfo>::iterator at,
+                                const std::vector<std::list<COCRInfo>::iterator>& pieces) {
+    m_characters.insert(at, kept);
+    std::vector<int> lines;
+    for (const auto& p : pieces) {
+      if (std::find(lines.begin(), lines.end(), p->Line) == lines.end()) lines.push_back(p->Line);
+      m_characters.erase(p);
+    }
+    for (const int n : lines) {
+      CLineInfo* line = FindLine(n);
+      CLineInfo relearned;
+      if (line && learn(n, {}, relearned)) *line = relearned;
+    }
+  };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
     // The Gothic "T", which the tree rejects whole while naming it "T", is
@@ -868,17 +884,7 @@ void COCR::KeepDescendersWhole() {
       kept.Group = 1;
       kept.Line = tallest->Line;
       kept.sLine = tallest->sLine;
-      m_characters.insert(tallest, kept);
-      std::vector<int> lines;
-      for (const auto& p : pieces) {
-        if (std::find(lines.begin(), lines.end(), p->Line) == lines.end()) lines.push_back(p->Line);
-        m_characters.erase(p);
-      }
-      for (const int n : lines) {
-        CLineInfo* line = FindLine(n);
-        CLineInfo relearned;
-        if (line && learn(n, {}, relearned)) *line = relearned;
-      }
+      putBack(kept, tallest, pieces);
       continue;
     }
     // The Gothic "h", which the tree rejects whole while naming it "n", is
@@ -917,11 +923,7 @@ void COCR::KeepDescendersWhole() {
         kept.Recognized = whole.Alternative;
         kept.Alternative = "";
         kept.Group = 1;
-        m_characters.insert(pieces.front(), kept);
-        for (const auto& p : pieces) m_characters.erase(p);
-        CLineInfo* line = FindLine(nLine);
-        CLineInfo relearned;
-        if (line && learn(nLine, {}, relearned)) *line = relearned;
+        putBack(kept, pieces.front(), pieces);
         continue;
       }
     }
@@ -943,11 +945,7 @@ void COCR::KeepDescendersWhole() {
       COCRInfo kept = whole;
       kept.Line = nLine;
       kept.sLine = pieces.front()->sLine;
-      m_characters.insert(pieces.front(), kept);
-      for (const auto& p : pieces) m_characters.erase(p);
-      CLineInfo* line = FindLine(nLine);
-      CLineInfo relearned;
-      if (line && learn(nLine, {}, relearned)) *line = relearned;
+      putBack(kept, pieces.front(), pieces);
       continue;
     }
     if (!learn(nLine, skip, base) || !base.IsUnderLine(whole)) continue;
@@ -984,11 +982,7 @@ void COCR::KeepDescendersWhole() {
       kept.Alternative = "";
       kept.Group = 1;
     }
-    m_characters.insert(pieces.front(), kept);
-    for (const auto& p : pieces) m_characters.erase(p);
-    CLineInfo* line = FindLine(nLine);
-    CLineInfo relearned;
-    if (line && learn(nLine, {}, relearned)) *line = relearned;
+    putBack(kept, pieces.front(), pieces);
   }
 }
 
