@@ -40,6 +40,11 @@ const char kMayHangBelow[] = "gjpqyfJQ";
 // hang below the base line.
 const char kSmallOnly[] = "acemnorsuvwxz";
 
+// The letters that rise above the small letters' height by a full
+// ascender or a capital's stem (not the "t", whose top may stand little
+// above them).
+const char kRisingLetters[] = "bdfhklI";
+
 // What the pieces of a broken character are read as.
 const char kPieceMarks[] = "-'()~";
 
@@ -910,11 +915,15 @@ void COCR::KeepDescendersWhole() {
       // digit or a mark spanning the whole's rows: no digit or mark but a
       // letter's stem is as tall as the small letters and no taller (the
       // noisy oblique "n" cut into "3", "Y", "l" and a rejected piece).
-      // It is the letter the tree named.
+      // Nor is a letter that rises above the small letters (the large
+      // oblique serif "n", turned a little off the line, cut into "r", "l"
+      // and a rejected piece of its foot). It is the letter the tree named.
       bool stem = false;
       for (const auto& p : pieces) {
         const auto t = p->Recognized.IsEmpty() ? 0 : static_cast<unsigned char>(p->Recognized.GetAt(0));
-        stem = stem || (!p->IsBad() && t != 0 && !IsAlphabetic(t) && 10 * p->Rect.Height() >= 9 * whole.Rect.Height());
+        const bool risingLetter = p->Recognized.GetLength() == 1 && std::strchr(kRisingLetters, t) != nullptr;
+        stem = stem || (!p->IsBad() && t != 0 && (!IsAlphabetic(t) || risingLetter) &&
+                        10 * p->Rect.Height() >= 9 * whole.Rect.Height());
       }
       if (stem) {
         COCRInfo kept = whole;
