@@ -129,7 +129,7 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
   // that hangs below the base line (KeepDescendersWhole): it keeps the
   // whole as the tree rejected and named it.
   if (n >= 2 && !info.Alternative.IsEmpty()) {
-    CutBlob cut{info, n};
+    CutBlob cut{info, n, info.NearMiss};
     cut.whole.Rect.OffsetRect(m_offsetX, m_offsetY);
     cut.whole.Recognized = CString(COCRInfo::REJECTED);
     cut.whole.NearMiss = "";

@@ -142,9 +142,13 @@ class COCR : public CLinearClassification {
   // whose tree named it a descending letter, that hangs below its line's
   // base line, and whose cut reads only letters that stand on the base
   // line while their ink hangs below it (as that letter, read, where the
-  // cut reads it once beside rejected pieces); and each one named "n" that
+  // cut reads it once beside rejected pieces); each one named "n" that
   // reaches the capitals' height on the base line, cut into letters one
-  // of which reads as a capital no taller than the small letters.
+  // of which reads as a capital no taller than the small letters; and each
+  // one of the small letters' height on the base line named a small letter
+  // (or a character that rises above them, its near miss a small letter)
+  // whose cut reads a digit, a mark or a rising letter spanning its rows,
+  // as that small letter.
   void KeepDescendersWhole();
   // True when the first k pieces of run are strokes of the line's small
   // letters' height, each read or named a plain stroke, with no dot above,
@@ -217,10 +221,12 @@ class COCR : public CLinearClassification {
   std::list<COCRInfo>::iterator m_part;
   // A blob the tree rejected whole and the cut recorded as pieces: the
   // whole as it was rejected (page coordinates, the tree's name for it in
-  // Alternative) and how many pieces the cut recorded.
+  // Alternative), how many pieces the cut recorded, and the whole's near
+  // miss (the whole is put back with none, as a rejected blob).
   struct CutBlob {
     COCRInfo whole;
     size_t pieces;
+    CString nearMiss;
   };
   std::vector<CutBlob> m_cuts;
   CImage* m_image;

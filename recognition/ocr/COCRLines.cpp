@@ -45,6 +45,24 @@ const char kSmallOnly[] = "acemnorsuvwxz";
 // above them).
 const char kRisingLetters[] = "bdfhklI";
 
+// The small letter of kSmallOnly a rejected whole is taken for: the
+// tree's name for it (its Alternative) where that is one, else its near
+// miss where that is one and the name is a character that rises above the
+// small letters (a digit, "&", a capital or a letter of kRisingLetters);
+// 0 otherwise.
+char SmallLetterNamed(const CString& name, const CString& nearMiss) {
+  auto smallOnly = [](const CString& s) {
+    return s.GetLength() == 1 && std::strchr(kSmallOnly, s.GetAt(0)) != nullptr ? s.GetAt(0) : 0;
+  };
+  if (const char c = smallOnly(name)) return c;
+  const bool rising = (name.GetLength() == 1 && (std::isdigit(static_cast<unsigned char>(name.GetAt(0))) ||
+                                                 std::strchr(kRisingLetters, name.GetAt(0)) != nullptr)) ||
+                      name == "sn" ||
+                      (name.GetLength() == 2 && name.GetAt(0) == '_' &&
+                       std::isupper(static_cast<unsigned char>(name.GetAt(1))));
+  return rising ? smallOnly(nearMiss) : 0;
+}
+
 // What the pieces of a broken character are read as.
 const char kPieceMarks[] = "-'()~";
 
@@ -895,7 +913,13 @@ void COCR::KeepDescendersWhole() {
     // The Gothic "h", which the tree rejects whole while naming it "n", is
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
-    const bool namedSmall = whole.Alternative.GetLength() == 1 && std::strchr(kSmallOnly, whole.Alternative.GetAt(0));
+    // A whole the tree named a character that rises above the small
+    // letters (a digit, "&", a capital or an ascending letter) while its
+    // near miss is a small letter is named that letter where the whole is
+    // of the small letters' height (below): no such character is that
+    // short (the thickened oblique "n" named "&").
+    const char small = SmallLetterNamed(whole.Alternative, cut.nearMiss);
+    const bool namedSmall = small != 0;
     if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
@@ -929,7 +953,7 @@ void COCR::KeepDescendersWhole() {
         COCRInfo kept = whole;
         kept.Line = nLine;
         kept.sLine = pieces.front()->sLine;
-        kept.Recognized = whole.Alternative;
+        kept.Recognized = CString(small, 1);
         kept.Alternative = "";
         kept.Group = 1;
         putBack(kept, pieces.front(), pieces);
