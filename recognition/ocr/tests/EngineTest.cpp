@@ -1442,6 +1442,17 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // and a stroke ("smi"); the three stems of "immer" read the "m" more
       // surely than two of them the "n".
       {"stems-lines", 4, 95, 85, {{0, "immer", false}, {0, "James", false}, {1, "mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
+      // Serif lines whose "n" the tree rejects whole and the cut reads as
+      // pieces one of which, as tall as the whole, is a letter that rises
+      // above the small letters, or a digit or mark: the oblique "n",
+      // turned a little, as "r", "l" and a rejected piece ("Johari ri"),
+      // the Gentium Basic "n", named "h", as "r" and "1" ("eirle
+      // Joharlrl"), and the thickened oblique "n", named "&", as "'" and a
+      // rejected piece ("arrar@ged &@dar@te"): 51 of 67 right. A whole of
+      // the small letters' height is no such character, and no taller
+      // character the tree named it; it is put back as the small letter
+      // named (55 with the rising letter alone) or its near miss (67).
+      {"rise-lines", 3, 67, 67, {{0, "Johann", false}, {1, "arranged 64 Andante", false}, {2, "dim. eine Licht Johann", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

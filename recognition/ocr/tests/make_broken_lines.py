@@ -113,6 +113,14 @@ fonts-urw-base35 that training never draws):
   "Janles"), thinned bold "mother" and "Hymn" ("niother", "Hynni": five
   strokes, an "m" and an "n"), and a thinned "sun" whose "un" stands as four
   strokes that are two letters of two stems, not an "m" and a stroke.
+- data/rise-lines: serif lines whose "n" of the small letters' height the
+  tree rejects whole and the cut reads as pieces one of which is a letter
+  that rises above the small letters, or a digit or a mark, as tall as the
+  whole: the oblique "n" of "Johann", turned a little, as "r", "l" and a
+  rejected piece ("Johari ri"), the Gentium Basic "n" as "r" and "l"
+  ("eirle Joharlrl"), and the thickened oblique "n" of "arranged" and
+  "Andante", which the tree names "&" (its near miss "n"), as "'" and a
+  rejected piece ("arrar@ged &@dar@te").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -161,6 +169,7 @@ SETS = {
     "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
     "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
     "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
+    "rise-lines": [("C059-Italic", 24, 5, "rotate"), ("C059-Italic", 12, 5, "thick")],
 }
 
 
@@ -207,6 +216,7 @@ LIGHT_SETS = {
                     (7901, "GentiumBasic-Regular", 16, 4, "clean")],
     "stems-lines": [(7906, "Caladea-Bold", 10, 3, "thin"), (7904, "Caladea-Bold", 10, 1, "thin"),
                     (7902, "Caladea-Regular", 12, 5, "thin")],
+    "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
 }
 
 
