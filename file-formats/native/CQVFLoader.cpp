@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,6 +23,48 @@ unsigned int PageSize() {
   }();
   return size;
 }
+
+// A file of at least this size is read into memory laid out on the grid of
+// the system's large (2 MiB) pages and asked to come in them: a large
+// score's bytes then take a few page faults instead of thousands, each of
+// which costs far more than the bytes it brings (on a virtual machine above
+// all). A smaller file keeps the small pages: a large one would clear more
+// memory than the file holds.
+const size_t kLargePage = size_t{2} << 20;
+
+// The memory of a file's bytes, `length` long: fresh, readable and writable,
+// of its own mapping. A large file's mapping starts on the large-page grid
+// and is asked for large pages, which the read brings in as it fills them;
+// a small one's is made whole at once with the mapping. Null when there is
+// no memory.
+char* MapFreshMemory(size_t length) {
+  if (length < kLargePage) {
+    void* memory =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return memory != MAP_FAILED ? static_cast<char*>(memory) : nullptr;
+  }
+  // Room for the length's pages from any large-page boundary within it;
+  // what lies before the boundary and after those pages goes back at once.
+  const size_t pages = (length + PageSize() - 1) / PageSize() * PageSize();
+  const size_t reserved = pages + kLargePage - PageSize();
+  void* memory = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  char* const first = static_cast<char*>(memory);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(first);
+  char* const data = first + ((kLargePage - at % kLargePage) % kLargePage);
+  if (data > first) munmap(first, static_cast<size_t>(data - first));
+  char* const end = data + pages;
+  if (end < first + reserved) munmap(end, static_cast<size_t>(first + reserved - end));
+  // Without large pages (none configured, or none to be had) the read
+  // brings in small ones: the same memory, the same bytes.
+  madvise(data, length, MADV_HUGEPAGE);
+  return data;
+}
+
+// What ForgetBytesBefore gives back of a file's memory at a time, given
+// `length` of it: whole large pages of a large file's (giving back part of
+// one would make the system break it up), whole pages of a small one's.
+size_t ReleaseUnit(size_t length) { return length < kLargePage ? PageSize() : kLargePage; }
 
 // Windows Latin-1: the encoding of strings from streams without a code byte.
 const int kLatin1 = CEncodingConversion::WindowsLatin1;
@@ -98,7 +141,15 @@ void CQVFLoader::ForgetPagesBefore(unsigned int position) {
   if (keep < 1) return;
   const unsigned int bound = (keep - 1) * page;
   if (bound <= m_nForgotten) return;
-  if (m_nMappedLength > 0) madvise(m_pData + m_nForgotten, bound - m_nForgotten, MADV_DONTNEED);
+  if (m_nMappedLength > 0) {
+    // The memory goes in whole units: from the end of what went before to
+    // the last unit boundary at or below the new bound. The bytes between
+    // that boundary and the bound stay in memory, but no read reaches them.
+    const size_t unit = ReleaseUnit(m_nMappedLength);
+    const size_t from = m_nForgotten / unit * unit;
+    const size_t to = bound / unit * unit;
+    if (to > from) madvise(m_pData + from, to - from, MADV_DONTNEED);
+  }
   m_nForgotten = bound;
   m_nForgetStep = bound + (kForgetStepPages + 1) * page;
 }
@@ -116,16 +167,13 @@ int CQVFLoader::LoadFromDisk() {
     std::fclose(file);
     return 0;
   }
-  // Fresh memory of its own for the bytes, filled by reading the file. The
-  // read fills every page: they are made in one go with the mapping rather
-  // than one fault at a time (a large score's file is thousands of pages).
+  // Fresh memory of its own for the bytes, filled by reading the file.
   const size_t mapped = length > 0 ? static_cast<size_t>(length) : 1;
-  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (memory == MAP_FAILED) {
+  char* data = MapFreshMemory(mapped);
+  if (data == nullptr) {
     std::fclose(file);
     return 0;
   }
-  char* data = static_cast<char*>(memory);
   size_t read = std::fread(data, 1, static_cast<size_t>(length), file);
   std::fclose(file);
   if (read != static_cast<size_t>(length)) {

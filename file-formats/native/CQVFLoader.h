@@ -56,12 +56,13 @@ class CQVFLoader {
   int LoadFromDisk();
 
   // The reader will not come back before `position` (a score's records are
-  // read in order, each from its own start): the whole memory pages of the
-  // data before the page holding `position`, less one page, are given back
-  // (a file's bytes only, in steps of a few hundred pages; a writer's copy
-  // keeps all of them), and from then on a move or a read there finds nothing: zeros, the cursor at the end
-  // and the loader marked, as past the end. A position at or beyond the
-  // cursor counts as the cursor.
+  // read in order, each from its own start): the data before the page
+  // holding `position`, less one page, is forgotten, and from then on a
+  // move or a read there finds nothing: zeros, the cursor at the end and
+  // the loader marked, as past the end. A file's memory of it goes back to
+  // the system in steps of a few hundred pages, whole large pages of a
+  // large file's; a writer's copy keeps all of its bytes. A position at or
+  // beyond the cursor counts as the cursor.
   void ForgetBytesBefore(unsigned int position) {
     if (position >= m_nForgetStep) ForgetPagesBefore(position);
   }

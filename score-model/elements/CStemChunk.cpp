@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -129,6 +130,32 @@ CChunk* CStemChunk::FindSubChunkByID(unsigned int id) {
 
 // Record.
 
+namespace {
+
+// Identifiers read from a record to be stored later: a stem's few notes in
+// place, a longer list on the heap.
+class StagedIDs {
+ public:
+  // The room for a list of `count` that the loader fills.
+  unsigned int* Places(size_t count) {
+    m_nCount = count;
+    if (count <= kInline) return m_Inline;
+    m_Heap.resize(count);
+    return m_Heap.data();
+  }
+  void clear() { m_nCount = 0; }
+  size_t Count() const { return m_nCount; }
+  const unsigned int* Data() const { return m_nCount <= kInline ? m_Inline : m_Heap.data(); }
+
+ private:
+  static constexpr size_t kInline = 8;
+  unsigned int m_Inline[kInline];
+  std::vector<unsigned int> m_Heap;
+  size_t m_nCount = 0;
+};
+
+}  // namespace
+
 bool CStemChunk::Load(CQVFLoader& loader) {
   const bool base = CDurationChunk::Load(loader);
   const unsigned short version = loader.GetVersion();
@@ -145,8 +172,13 @@ bool CStemChunk::Load(CQVFLoader& loader) {
   }
   m_nHeight = static_cast<int>(loader.GetValue(4));
   if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(loader.GetValue(1)));
-  loader.LoadIDList(m_LoadIDs[kNoteList]);
+  // The record names the notes before the links, and the lists keep the
+  // links first: the notes wait aside while the links are read, so that
+  // each list is filled as the last one and no identifier has to move.
+  StagedIDs notes;
+  loader.LoadIDList(notes);
   loader.LoadIDList(m_LoadIDs[kLinkList]);
+  std::copy_n(notes.Data(), notes.Count(), m_LoadIDs[kNoteList].Places(notes.Count()));
   if (m_nHeight > kLongestHeight || m_nHeight < -kLongestHeight) {
     // A stem longer than the page's whole reach would carry its end past
     // the range of an int: the record is damaged.

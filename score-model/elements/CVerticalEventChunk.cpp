@@ -162,7 +162,9 @@ bool CVerticalEventChunk::Load(CQVFLoader& loader) {
   CVeBaseChunk::Load(loader);
   if (m_LoadIDs.size() != 3 || m_LoadIDs[kSubList].size() != VE_VOICE_COUNT + 1) PrepareLoadData();
   m_bGrace = loader.GetValue(1) == 1;
-  for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) m_LoadIDs[kSubList][slot] = loader.GetValue(4);
+  // The list stands at its size: its places are filled through one pointer.
+  unsigned int* const slots = m_LoadIDs[kSubList].begin();
+  for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = loader.GetValue(4);
   const int count = static_cast<int>(loader.GetValue(1));
   m_Lyrics.clear();
   for (int line = 0; line < count && !loader.HasReadPastEnd(); ++line) {

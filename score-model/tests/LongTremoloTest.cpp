@@ -294,6 +294,41 @@ TEST_F(LongTremolos, ATremoloReloadsByteForByteAndSeedsTheStreamFuzzer) {
       .write(seed.data(), static_cast<std::streamsize>(seed.size()));
 }
 
+// A stem's record names its notes before its links. Chords of one note, of
+// as many notes as a stem holds aside while its links are read, and of more,
+// come back from a file with every note, in order, and with their tremolo.
+TEST(LongTremoloReload, ChordsOfAnySizeKeepTheirNotesAndTheirTremolo) {
+  for (int count : {1, 8, 9, 12}) {
+    SCOPED_TRACE(::testing::Message() << count << " notes");
+    CRectManager<CStaffRect> pool;
+    NotationBench n;
+    CStemChunk* first = n.Chord(0, 0, QVF_HALF, {});
+    CStemChunk* second = n.Chord(0, 16384, QVF_HALF, {0x8004});
+    for (int i = 0; i < count; ++i) n.AddNote(first, 0x8001 + i);
+    ASSERT_NE(CLongTremoloChunkData::CreateTremolo(nullptr, first, second), nullptr);
+    ReloadedScore copy(ScoreFileBytes(n.bench.m_Score));
+    ASSERT_TRUE(copy.ok);
+    CMeasure* measure = copy.score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
+    auto* event = static_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+    ASSERT_NE(event, nullptr);
+    auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    std::vector<int> pitches;
+    for (const CNoteChunk* note : stem->GetNotes().GetList()) {
+      EXPECT_EQ(note->GetParent(), stem);
+      pitches.push_back(note->GetPitch());
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(OwnPitch(0x8001 + i));
+    EXPECT_EQ(pitches, expected);
+    auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(stem->GetLongTremolo());
+    ASSERT_NE(tremolo, nullptr);
+    EXPECT_EQ(tremolo->GetFirstStem(), stem);
+    ASSERT_NE(tremolo->GetLastStem(), nullptr);
+    EXPECT_EQ(tremolo->GetLastStem()->GetLongTremolo(), tremolo);
+  }
+}
+
 }  // namespace
 
 }  // namespace ORKENNA_TEST_FILE

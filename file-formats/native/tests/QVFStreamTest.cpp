@@ -562,6 +562,55 @@ TEST(QVFLoader, PagesPassedAreGivenBackAndReadsThereFindNothing) {
   EXPECT_FALSE(copy.HasReadPastEnd());
 }
 
+// A file of several large pages reads whole from the first byte to its odd
+// end. Walked as a score's records are, forgetting as it goes, every byte
+// from the kept page on still reads as in the file, a read into what was
+// forgotten finds nothing, and the memory passed goes back to the system.
+TEST(QVFLoader, ALargeFileReadsWholeAndGivesBackTheMemoryItsReaderPassed) {
+  const unsigned int page = static_cast<unsigned int>(sysconf(_SC_PAGESIZE));
+  const size_t large = size_t{2} << 20;
+  std::vector<unsigned char> bytes(4 * large + 5 * page + 123);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 4093);
+  TempFile file(bytes);
+  auto resident = [page] {
+    long total = 0, pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return -1L;
+    const bool read = std::fscanf(statm, "%ld %ld", &total, &pages) == 2;
+    std::fclose(statm);
+    return read ? pages * static_cast<long>(page) : -1L;
+  };
+
+  CQVFLoader loader(file.Path(), nullptr);
+  ASSERT_EQ(loader.LoadFromDisk(), 1);
+  ASSERT_EQ(loader.GetSize(), bytes.size());
+  const long before = resident();
+  const unsigned int step = 64 * 1024 + 3;
+  for (unsigned int at = 0; at < bytes.size(); at += step) {
+    loader.SetPosition(at);
+    loader.ForgetBytesBefore(at);
+    ASSERT_EQ(loader.GetValue(1), bytes[at]) << at;
+    if (at >= page) {
+      char out = 0;
+      loader.GetInvNumberFromPos(&out, static_cast<int>(at / page * page - page), 1);
+      ASSERT_EQ(static_cast<unsigned char>(out), bytes[at / page * page - page]) << at;
+    }
+    ASSERT_FALSE(loader.HasReadPastEnd()) << at;
+  }
+  loader.SetPosition(static_cast<unsigned int>(bytes.size() - 2));
+  EXPECT_EQ(loader.GetValue(2), static_cast<unsigned int>(bytes[bytes.size() - 2] << 8 | bytes[bytes.size() - 1]));
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+  // Some seven large pages' worth lie behind the reader, which gives memory
+  // back in steps: at least two large pages of it have gone.
+  if (before > 0) {
+    EXPECT_LE(resident(), before - static_cast<long>(2 * large));
+  }
+  loader.SetPosition(static_cast<unsigned int>(large));
+  EXPECT_TRUE(loader.HasReadPastEnd());
+  EXPECT_EQ(loader.GetValue(1), 0u);
+}
+
 // A loader that let go of its data once its records were read holds none:
 // even with the cursor set back to the start, every read finds nothing and
 // marks the load, as a read past the end does.
