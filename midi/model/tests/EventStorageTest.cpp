@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,38 @@ TEST(MidiEventStorage, EventsOfARunLieTogetherInTheirLaneAndOthersComeFromTheAll
   for (const std::vector<TestEvent*>& lane : lanes)
     for (TestEvent* event : lane) delete event;
   for (TestEvent* event : {before, inner, otherThread, after}) delete event;
+}
+
+// An event whose size is an odd multiple of 8 bytes (a pitch bend's, a
+// program change's).
+class OddSizedEvent : public TestEvent {
+ public:
+  using TestEvent::TestEvent;
+  long m_nExtra = 0;
+};
+static_assert(sizeof(TestEvent) % 16 == 0 && sizeof(OddSizedEvent) % 16 == 8);
+
+TEST(MidiEventStorage, AnEventTakesItsSizeOnEightBytesAndStartsOnSixteenWhenItsSizeIsAMultipleOfThem) {
+  // Odd sizes after odd and even ones, even sizes after odd runs of both
+  // lengths: an odd-sized event follows the last without a gap, an even
+  // one skips to the next 16 bytes when the last left it 8 short.
+  const bool odd[] = {true, true, false, true, false, true, true, true, false, false, true, false};
+  const long blocks = CMidiEventStorage::LiveBlocks();
+  std::vector<TestEvent*> events;
+  {
+    CMidiEventStorage::CRun run(1);
+    for (bool isOdd : odd) events.push_back(isOdd ? new OddSizedEvent(1) : new TestEvent(1));
+  }
+  const char* next = reinterpret_cast<const char*>(events[0]);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next) % 16, 0u);
+  for (size_t k = 0; k < events.size(); ++k) {
+    if (!odd[k] && reinterpret_cast<std::uintptr_t>(next) % 16 != 0) next += 8;
+    EXPECT_EQ(reinterpret_cast<const char*>(events[k]), next) << k;
+    EXPECT_TRUE(CMidiEventStorage::InBlock(events[k])) << k;
+    next += odd[k] ? sizeof(OddSizedEvent) : sizeof(TestEvent);
+  }
+  for (TestEvent* event : events) delete event;
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
 }
 
 TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
