@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -28,8 +29,15 @@ namespace {
 
 using BlockHead = CMidiEventBlockHead;
 
-// Events start on 16 bytes, as the allocator's own blocks do.
+// An event takes its size rounded up to 8 bytes, and starts on 16 bytes
+// when that size is a multiple of 16, else on 8: an object whose size is an
+// odd multiple of 8 cannot need more (its size is a multiple of its
+// alignment), so the alignment the allocation functions promise holds, and
+// the many events of such sizes (a pitch bend, a program change) do not
+// each carry 8 bytes of padding.
+constexpr std::size_t kGrain = 8;
 constexpr std::size_t kAlign = 16;
+std::size_t RoundedSize(std::size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
 // The allocation of a lane's first block, and the most a block's grows to
 // (each next block of a lane is twice the last): a small file's read takes
 // little, a long one's blocks stay among the allocator's medium sizes,
@@ -54,20 +62,24 @@ constexpr long kFilling = 1L << 40;
 // leaf, made when first needed and kept; a leaf's entry for each page holds
 // the page number of the block's head (0 where no block is). A page number
 // is no address, so the leak checker still sees a block whose events were
-// never deleted as leaked.
+// never deleted as leaked. A leaf's memory comes zeroed from the allocator
+// (which takes fresh pages from the system already zeroed, so most of the
+// leaf, whose pages no block covers, is never touched) and its entries are
+// read and written as atomics in place.
 constexpr int kPageShift = 12;
 constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 constexpr int kAddressBits = 47;
 constexpr int kLeafBits = 16;
 constexpr std::size_t kRoots = std::size_t{1} << (kAddressBits - kPageShift - kLeafBits);
 struct Leaf {
-  std::atomic<std::uintptr_t> m_Pages[std::size_t{1} << kLeafBits];
+  std::uintptr_t m_Pages[std::size_t{1} << kLeafBits];
 };
+static_assert(alignof(std::uintptr_t) >= std::atomic_ref<std::uintptr_t>::required_alignment);
 std::atomic<Leaf*> g_Roots[kRoots];
 std::mutex g_LeafMutex;
 std::atomic<long> g_nLiveBlocks{0};
 
-std::atomic<std::uintptr_t>* PageEntry(std::uintptr_t page, bool make) {
+std::uintptr_t* PageEntry(std::uintptr_t page, bool make) {
   const std::uintptr_t root = page >> kLeafBits;
   if (root >= kRoots) return nullptr;
   Leaf* leaf = g_Roots[root].load(std::memory_order_acquire);
@@ -76,7 +88,7 @@ std::atomic<std::uintptr_t>* PageEntry(std::uintptr_t page, bool make) {
     std::lock_guard<std::mutex> lock(g_LeafMutex);
     leaf = g_Roots[root].load(std::memory_order_relaxed);
     if (leaf == nullptr) {
-      leaf = new (std::nothrow) Leaf();
+      leaf = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
       if (leaf == nullptr) return nullptr;
       g_Roots[root].store(leaf, std::memory_order_release);
     }
@@ -86,16 +98,16 @@ std::atomic<std::uintptr_t>* PageEntry(std::uintptr_t page, bool make) {
 
 BlockHead* BlockOf(const void* memory) {
   const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(memory) >> kPageShift;
-  std::atomic<std::uintptr_t>* entry = PageEntry(page, false);
+  std::uintptr_t* entry = PageEntry(page, false);
   if (entry == nullptr) return nullptr;
-  const std::uintptr_t head = entry->load(std::memory_order_acquire);
+  const std::uintptr_t head = std::atomic_ref<std::uintptr_t>(*entry).load(std::memory_order_acquire);
   return head == 0 ? nullptr : reinterpret_cast<BlockHead*>(head << kPageShift);
 }
 
 void MarkPages(char* start, std::size_t bytes, std::uintptr_t value) {
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) >> kPageShift;
   for (std::uintptr_t page = first; page < first + bytes / kPageBytes; ++page)
-    PageEntry(page, true)->store(value, std::memory_order_release);
+    std::atomic_ref<std::uintptr_t>(*PageEntry(page, true)).store(value, std::memory_order_release);
 }
 
 // Whether every page of [start, start + bytes) can be marked.
@@ -160,9 +172,14 @@ struct CMidiEventStorage::CRun::Lane {
     m_nMade = 0;
   }
 
-  // Room for bytes (a multiple of kAlign), or null.
+  // Room for bytes (a multiple of kGrain), on 16 bytes when they are a
+  // multiple of 16 (a block's events begin on 16), or null.
   void* Take(std::size_t bytes) {
-    if (static_cast<std::size_t>(m_pEnd - m_pNext) < bytes) {
+    char* next = m_pNext;
+    // Every size is a multiple of 8 and a block's events begin on 16: the
+    // next free byte is 8 short of 16 bytes at most.
+    if (bytes % kAlign == 0) next += reinterpret_cast<std::uintptr_t>(next) % kAlign;
+    if (next > m_pEnd || static_cast<std::size_t>(m_pEnd - next) < bytes) {
       // An event that might not fit a block's whole pages comes from the
       // allocator.
       if (bytes > kLastBlockBytes - kPageBytes - kHeadBytes) return nullptr;
@@ -170,12 +187,12 @@ struct CMidiEventStorage::CRun::Lane {
       while (m_nNextBytes - kPageBytes - kHeadBytes < bytes) m_nNextBytes *= 2;
       m_pHead = NewBlock(m_nNextBytes);
       if (m_pHead == nullptr) return nullptr;
-      m_pNext = reinterpret_cast<char*>(m_pHead) + kHeadBytes;
+      next = m_pNext = reinterpret_cast<char*>(m_pHead) + kHeadBytes;
       m_pEnd = reinterpret_cast<char*>(m_pHead) + m_pHead->m_nBytes;
       if (m_nNextBytes < kLastBlockBytes) m_nNextBytes *= 2;
     }
-    void* memory = m_pNext;
-    m_pNext += bytes;
+    void* memory = next;
+    m_pNext = next + bytes;
     ++m_nMade;
     return memory;
   }
@@ -236,8 +253,7 @@ void CMidiEventStorage::CRun::SelectLane(int lane) {
 
 void* CMidiEventStorage::Allocate(std::size_t size) {
   if (CRun::Lane* lane = t_pLane) {
-    const std::size_t bytes = (size + kAlign - 1) & ~(kAlign - 1);
-    if (void* memory = lane->Take(bytes)) {
+    if (void* memory = lane->Take(RoundedSize(size))) {
       EVENT_STORAGE_UNPOISON(memory, size);
       return memory;
     }
@@ -251,7 +267,7 @@ void CMidiEventStorage::Release(void* memory, std::size_t size) noexcept {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
   if (address - pending.m_nBegin < pending.m_nEnd - pending.m_nBegin) {
     // In the block being counted, which the count held back keeps alive.
-    EVENT_STORAGE_POISON(memory, (size + kAlign - 1) & ~(kAlign - 1));
+    EVENT_STORAGE_POISON(memory, RoundedSize(size));
     ++pending.m_nCount;
     return;
   }
@@ -260,7 +276,7 @@ void CMidiEventStorage::Release(void* memory, std::size_t size) noexcept {
     ::operator delete(memory);
     return;
   }
-  EVENT_STORAGE_POISON(memory, (size + kAlign - 1) & ~(kAlign - 1));
+  EVENT_STORAGE_POISON(memory, RoundedSize(size));
   if (pending.m_bOpen) {
     pending.Settle();
     pending.m_pHead = head;

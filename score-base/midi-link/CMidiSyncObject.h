@@ -24,43 +24,66 @@ class CMidiSyncObject {
   // happens when score already is the twin; null unlinks this side only.
   void SetCorrespondingScoreObject(CScoreSyncObject* score);
 
-  CScoreSyncObject* GetCorrespondingScoreObject() const { return m_pCorrespondingScoreObject; }
+  CScoreSyncObject* GetCorrespondingScoreObject() const { return m_Links.Score(); }
 
  private:
   friend class CScoreSyncObject;
 
   void StorePointer(CScoreSyncObject* score);
 
-  // The score objects whose pointer names this object, in the order they
-  // came, in one word: nearly every MIDI object has none or its twin alone.
-  // The word is null for none, the score object itself for one, and for
-  // several a list on the heap with the low bit set (score objects and the
-  // list are aligned to more than one byte, so the bit is free).
-  class CScoreReferrers {
+  // The score object this one names and the score objects that name this
+  // one (its referrers, in the order they came), in one word: most MIDI
+  // objects (a file's events) have none of either, and a linked one mostly
+  // has its twin for both. The low bits tell which:
+  // - kReferrer: no score object named; the word is the only referrer, or 0
+  //   for none;
+  // - kTwin: the word names the score object, which is also the only
+  //   referrer;
+  // - kScoreOnly: the word names the score object; no referrers;
+  // - kExtended: any other case, kept in a part of its own.
+  class CScoreLinks {
    public:
-    CScoreReferrers() = default;
-    CScoreReferrers(const CScoreReferrers&) = delete;
-    CScoreReferrers& operator=(const CScoreReferrers&) = delete;
-    ~CScoreReferrers();
+    CScoreLinks() = default;
+    CScoreLinks(const CScoreLinks&) = delete;
+    CScoreLinks& operator=(const CScoreLinks&) = delete;
+    ~CScoreLinks();
 
-    bool empty() const { return m_Word == 0; }
-    // The latest that came; only when not empty.
-    CScoreSyncObject* back() const;
-    void push_back(CScoreSyncObject* score);
-    // Removes score's first entry, if any; a list left with one entry gives
-    // way to the entry itself.
-    void Remove(CScoreSyncObject* score);
+    CScoreSyncObject* Score() const {
+      switch (Tag()) {
+        case kReferrer: return nullptr;
+        case kExtended: return Extended()->m_pScore;
+        default: return Pointer();
+      }
+    }
+    void SetScore(CScoreSyncObject* score);
+
+    bool NoReferrers() const;
+    CScoreSyncObject* LastReferrer() const;
+    void AddReferrer(CScoreSyncObject* score);
+    void RemoveReferrer(CScoreSyncObject* score);
 
    private:
-    static constexpr std::uintptr_t kListBit = 1;
-    bool IsList() const { return (m_Word & kListBit) != 0; }
-    std::vector<CScoreSyncObject*>* List() const {
-      return reinterpret_cast<std::vector<CScoreSyncObject*>*>(m_Word & ~kListBit);
-    }
+    static constexpr std::uintptr_t kReferrer = 0;
+    static constexpr std::uintptr_t kTwin = 1;
+    static constexpr std::uintptr_t kScoreOnly = 2;
+    static constexpr std::uintptr_t kExtended = 3;
+    static constexpr std::uintptr_t kTags = 3;
+    struct CExtended {
+      CScoreSyncObject* m_pScore;
+      std::vector<CScoreSyncObject*> m_Referrers;
+    };
+
+    std::uintptr_t Tag() const { return m_Word & kTags; }
+    CScoreSyncObject* Pointer() const { return reinterpret_cast<CScoreSyncObject*>(m_Word & ~kTags); }
+    CExtended* Extended() const { return reinterpret_cast<CExtended*>(m_Word & ~kTags); }
+    // The word for a score object and at most one referrer, or 0 with
+    // false when the pair needs the extended part.
+    static bool Compact(CScoreSyncObject* score, CScoreSyncObject* referrer, std::uintptr_t& word);
+    // Sets the pair; an extended part already there is reused or freed.
+    void Store(CScoreSyncObject* score, CScoreSyncObject* referrer);
 
     std::uintptr_t m_Word = 0;
   };
 
-  CScoreSyncObject* m_pCorrespondingScoreObject;
-  CScoreReferrers m_ScoreReferrers;
+  CScoreLinks m_Links;
 };

@@ -24,15 +24,15 @@ CScoreSyncObject::~CScoreSyncObject() {
 void CScoreSyncObject::StorePointer(CMidiSyncObject* midi) {
   if (m_pCorrespondingMidiObject == midi) return;
   if (m_pCorrespondingMidiObject != nullptr)
-    m_pCorrespondingMidiObject->m_ScoreReferrers.Remove(this);
+    m_pCorrespondingMidiObject->m_Links.RemoveReferrer(this);
   m_pCorrespondingMidiObject = midi;
-  if (midi != nullptr) midi->m_ScoreReferrers.push_back(this);
+  if (midi != nullptr) midi->m_Links.AddReferrer(this);
 }
 
 void CScoreSyncObject::DetachCorrespondingMidiObject() {
   CMidiSyncObject* midi = m_pCorrespondingMidiObject;
   if (midi == nullptr) return;
-  if (midi->m_pCorrespondingScoreObject != nullptr) midi->StorePointer(nullptr);
+  if (midi->GetCorrespondingScoreObject() != nullptr) midi->StorePointer(nullptr);
   StorePointer(nullptr);
 }
 
@@ -46,7 +46,7 @@ void CScoreSyncObject::SetCorrespondingMidiObject(CMidiSyncObject* midi) {
   }
   StorePointer(midi);
   if (midi == nullptr) return;
-  if (midi->m_pCorrespondingScoreObject == this) return;
+  if (midi->GetCorrespondingScoreObject() == this) return;
   // A score object that midi named before is not told: its own pointer still
   // names midi until it is relinked, detached or destroyed.
   midi->StorePointer(this);

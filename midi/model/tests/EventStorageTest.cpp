@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "midi/model/CMidiEventStorage.h"
@@ -14,7 +16,8 @@
 namespace {
 namespace ORKENNA_TEST_FILE {
 
-const std::size_t kStep = (sizeof(TestEvent) + 15) / 16 * 16;
+// Events of one size lie back to back.
+const std::size_t kStep = sizeof(TestEvent);
 
 TEST(MidiEventStorage, EventsOfARunLieTogetherInTheirLaneAndOthersComeFromTheAllocator) {
   auto* before = new TestEvent(1);
@@ -54,6 +57,41 @@ TEST(MidiEventStorage, EventsOfARunLieTogetherInTheirLaneAndOthersComeFromTheAll
   for (const std::vector<TestEvent*>& lane : lanes)
     for (TestEvent* event : lane) delete event;
   for (TestEvent* event : {before, inner, otherThread, after}) delete event;
+}
+
+// Events whose sizes are an odd multiple of 8 bytes and a multiple of 16:
+// the test event and one 8 bytes larger.
+class LargerEvent : public TestEvent {
+ public:
+  using TestEvent::TestEvent;
+  long m_nExtra = 0;
+};
+constexpr bool kTestEventOdd = sizeof(TestEvent) % 16 == 8;
+using OddSizedEvent = std::conditional_t<kTestEventOdd, TestEvent, LargerEvent>;
+using EvenSizedEvent = std::conditional_t<kTestEventOdd, LargerEvent, TestEvent>;
+static_assert(sizeof(OddSizedEvent) % 16 == 8 && sizeof(EvenSizedEvent) % 16 == 0);
+
+TEST(MidiEventStorage, AnEventTakesItsSizeOnEightBytesAndStartsOnSixteenWhenItsSizeIsAMultipleOfThem) {
+  // Odd sizes after odd and even ones, even sizes after odd runs of both
+  // lengths: an odd-sized event follows the last without a gap, an even
+  // one skips to the next 16 bytes when the last left it 8 short.
+  const bool odd[] = {true, true, false, true, false, true, true, true, false, false, true, false};
+  const long blocks = CMidiEventStorage::LiveBlocks();
+  std::vector<TestEvent*> events;
+  {
+    CMidiEventStorage::CRun run(1);
+    for (bool isOdd : odd) events.push_back(isOdd ? static_cast<TestEvent*>(new OddSizedEvent(1)) : new EvenSizedEvent(1));
+  }
+  const char* next = reinterpret_cast<const char*>(events[0]);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next) % 16, 0u);
+  for (size_t k = 0; k < events.size(); ++k) {
+    if (!odd[k] && reinterpret_cast<std::uintptr_t>(next) % 16 != 0) next += 8;
+    EXPECT_EQ(reinterpret_cast<const char*>(events[k]), next) << k;
+    EXPECT_TRUE(CMidiEventStorage::InBlock(events[k])) << k;
+    next += odd[k] ? sizeof(OddSizedEvent) : sizeof(EvenSizedEvent);
+  }
+  for (TestEvent* event : events) delete event;
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
 }
 
 TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {

@@ -158,6 +158,39 @@ TEST(SyncLink, OneSidedLinksNeverDangle) {
   EXPECT_EQ(original.GetCorrespondingScoreObject(), nullptr);
 }
 
+// A MIDI object that names one score object while another names it: its
+// twin unlinked on its own side only, after a copy of the twin came to name
+// the MIDI object. Either the MIDI object goes first, or the copy and then
+// the twin do; nothing is left naming what went.
+TEST(SyncLink, AMidiObjectNamingOneScoreObjectWhileAnotherNamesItLetsGoOfBoth) {
+  for (bool midiFirst : {true, false}) {
+    SCOPED_TRACE(midiFirst ? "MIDI object first" : "copy, then twin first");
+    auto* midi = new MidiSide;
+    auto* twin = new ScoreSide;
+    twin->SetCorrespondingMidiObject(midi);
+    auto* copy = new ScoreSide(*twin);
+    twin->SetCorrespondingMidiObject(nullptr);
+    EXPECT_EQ(midi->GetCorrespondingScoreObject(), twin);
+    EXPECT_EQ(copy->GetCorrespondingMidiObject(), midi);
+    EXPECT_EQ(twin->GetCorrespondingMidiObject(), nullptr);
+    if (midiFirst) {
+      delete midi;
+      EXPECT_EQ(copy->GetCorrespondingMidiObject(), nullptr);
+      delete copy;
+      delete twin;
+      continue;
+    }
+    delete copy;
+    EXPECT_EQ(midi->GetCorrespondingScoreObject(), twin);
+    // The MIDI object can name its twin again and be named back.
+    twin->SetCorrespondingMidiObject(midi);
+    EXPECT_EQ(midi->GetCorrespondingScoreObject(), twin);
+    delete twin;
+    EXPECT_EQ(midi->GetCorrespondingScoreObject(), nullptr);
+    delete midi;
+  }
+}
+
 // Several score objects naming one MIDI object (each later one linked to it
 // while the earlier ones are not told), let go in every order, some by an
 // unlink with null and some by destruction: each that is left still names
