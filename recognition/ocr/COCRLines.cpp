@@ -110,6 +110,25 @@ void StrokesOfWordsAsLetters(CString& t) {
   StrokeRunsAsL(t, '1', false);
 }
 
+// The plain stroke of a sans-serif "l" is the stroke of its capital "I",
+// of the same height in many faces, and the tree reads grey or leaning
+// ones "I" ("moIto", "EmiIy"): a run of "I" with a small letter on either
+// side of it is a run of "l". A capital that begins the word ("Ich") or
+// follows another capital ("III", "AIDA") stays, and so does one at the
+// end of the word: words the line stage ran together end so
+// ("softlyIII.").
+void CapitalStrokesInWords(CString& t) {
+  const int n = t.GetLength();
+  for (int i = 1; i < n - 1; ++i) {
+    if (t.GetAt(i) != 'I' || std::islower(static_cast<unsigned char>(t.GetAt(i - 1))) == 0) continue;
+    int j = i;
+    while (j < n && t.GetAt(j) == 'I') ++j;
+    if (j < n && std::islower(static_cast<unsigned char>(t.GetAt(j))) != 0)
+      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
+    i = j;
+  }
+}
+
 // A movement's number in Roman numerals ("II.", "IV.") is a word of
 // strokes and "V" or "X" with a full stop; the tree reads the plain stroke
 // of a sans-serif "I" as "l" (or, oblique, as "/"), and the word's "ll"
@@ -1873,6 +1892,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   ObliqueStrokesAsLetters(t);
   RomanNumberStrokes(t);
   StrokesOfWordsAsLetters(t);
+  CapitalStrokesInWords(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');
