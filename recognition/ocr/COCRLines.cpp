@@ -910,7 +910,11 @@ void COCR::KeepDescendersWhole() {
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
     const bool namedSmall = whole.Alternative.GetLength() == 1 && std::strchr(kSmallOnly, whole.Alternative.GetAt(0));
-    if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
+    // An "h" is the "n" with an ascender: a whole the tree named "h" that
+    // is no taller than the small letters is the "n" (the noisy oblique "n"
+    // cut into "3", "v", "l" and a rejected piece).
+    const bool namedH = whole.Alternative == "h";
+    if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall && !namedH) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
     for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
       if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
@@ -922,14 +926,14 @@ void COCR::KeepDescendersWhole() {
     std::vector<const COCRInfo*> skip;
     for (const auto& p : pieces) skip.push_back(&*p);
     CLineInfo base;
-    if (namedSmall && learn(nLine, skip, base) && !base.IsUnderLine(whole) &&
+    if ((namedSmall || namedH) && learn(nLine, skip, base) && !base.IsUnderLine(whole) &&
         OfTheSmallLettersHeight(base, whole.Rect.Height()) && whole.Rect.Width() <= 1.5 * whole.Rect.Height()) {
       // A whole of the small letters' height that the tree rejected while
       // naming a small letter, cut into pieces one of which is read as a
       // digit or a mark spanning the whole's rows: no digit or mark but a
       // letter's stem is as tall as the small letters and no taller (the
       // noisy oblique "n" cut into "3", "Y", "l" and a rejected piece).
-      // It is the letter the tree named.
+      // It is the letter the tree named (an "h" so short, the "n").
       bool stem = false;
       for (const auto& p : pieces) {
         const auto t = p->Recognized.IsEmpty() ? 0 : static_cast<unsigned char>(p->Recognized.GetAt(0));
@@ -939,13 +943,14 @@ void COCR::KeepDescendersWhole() {
         COCRInfo kept = whole;
         kept.Line = nLine;
         kept.sLine = pieces.front()->sLine;
-        kept.Recognized = whole.Alternative;
+        kept.Recognized = namedH ? CString("n") : whole.Alternative;
         kept.Alternative = "";
         kept.Group = 1;
         putBack(kept, pieces.front(), pieces);
         continue;
       }
     }
+    if (namedH) continue;
     if (namedN) {
       // The whole named "n" that reaches the capitals' height, as the
       // line's check reads the "h" (CheckChar), cut into letters one of
