@@ -113,6 +113,13 @@ fonts-urw-base35 that training never draws):
   "Janles"), thinned bold "mother" and "Hymn" ("niother", "Hynni": five
   strokes, an "m" and an "n"), and a thinned "sun" whose "un" stands as four
   strokes that are two letters of two stems, not an "m" and a stroke.
+- data/capital-lines: two noisy sans-serif lines and a rotated one whose
+  "l", a plain stroke of the capitals' height, the tree reads "I" between
+  small letters ("moIto", "EmiIy", "softIy").
+- data/short-h-lines: two noisy oblique lines and a clean Gentium Basic
+  line (of the light faces below) whose "n" the tree rejects whole while
+  naming it "h", and the cut reads as pieces one of which is a digit or a
+  mark as tall as the letter ("traditio3i~a1", "u3'i~d", "Joharlrl").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -161,6 +168,9 @@ SETS = {
     "spur-lines": [("C059-Bold", 24, 6, "clean"), ("URWGothic-Book", 12, 2, "clean"), ("C059-Italic", 16, 0, "clean")],
     "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
     "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
+    "capital-lines": [("NimbusSans-Bold", 12, 7, "noise"), ("NimbusSans-Regular", 24, 3, "noise"),
+                      ("NimbusSans-Regular", 10, 1, "rotate")],
+    "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise")],
 }
 
 
@@ -207,6 +217,7 @@ LIGHT_SETS = {
                     (7901, "GentiumBasic-Regular", 16, 4, "clean")],
     "stems-lines": [(7906, "Caladea-Bold", 10, 3, "thin"), (7904, "Caladea-Bold", 10, 1, "thin"),
                     (7902, "Caladea-Regular", 12, 5, "thin")],
+    "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
 }
 
 
