@@ -1719,6 +1719,13 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "a";
     return;
   }
+  // An "h" no taller than the line's small letters has no ascender: it is
+  // the "n", whose arch the tree took for the shoulder of an "h" (the
+  // noisy oblique "n" of "evening" and "know").
+  if (c.Recognized == "h" && OfTheSmallLettersHeight(line, h)) {
+    c.Recognized = "n";
+    return;
+  }
   // The foot of an "L" makes it at least half as wide as it is tall (0.50
   // to 0.69 in the held-out faces): one narrower than five twelfths of its
   // height is an "l" with a serif, or the slanted one of an oblique face
