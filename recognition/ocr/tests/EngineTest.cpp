@@ -1463,9 +1463,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // cut reads as pieces one of which is a digit or a mark as tall as
       // the letter: noisy oblique ones as "3", "v", "l" and a rejected piece
       // ("traditio3i~a1", "u3'i~d"), a clean Gentium Basic one as pieces
-      // read "r" and "l" ("eirle Licht Joharlrl"): 45 of 62 right. A whole
-      // named "h" of the small letters' height is put back as the "n" (59).
-      {"short-h-lines", 3, 62, 59, {{0, "traditional", false}, {1, "und", false}, {2, "dim. eine Licht Johann", true}}, false},
+      // read "r" and "l" ("eirle Licht Joharlrl"), and a noisy oblique "n"
+      // the tree reads "h" ("euenihg", "khow"): 56 of 74 right. A whole
+      // named "h" of the small letters' height is put back as the "n" (70),
+      // and an "h" no taller than the small letters is the "n" (72).
+      {"short-h-lines", 4, 74, 72, {{0, "traditional", false}, {1, "und", false}, {2, "molto know die", true}, {3, "dim. eine Licht Johann", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

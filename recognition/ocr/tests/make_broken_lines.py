@@ -119,7 +119,8 @@ fonts-urw-base35 that training never draws):
 - data/short-h-lines: two noisy oblique lines and a clean Gentium Basic
   line (of the light faces below) whose "n" the tree rejects whole while
   naming it "h", and the cut reads as pieces one of which is a digit or a
-  mark as tall as the letter ("traditio3i~a1", "u3'i~d", "Joharlrl").
+  mark as tall as the letter ("traditio3i~a1", "u3'i~d", "Joharlrl"), and
+  a noisy oblique line whose "n" the tree reads "h" ("khow").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -170,7 +171,7 @@ SETS = {
     "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
     "capital-lines": [("NimbusSans-Bold", 12, 7, "noise"), ("NimbusSans-Regular", 24, 3, "noise"),
                       ("NimbusSans-Regular", 10, 1, "rotate")],
-    "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise")],
+    "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
 }
 
 
