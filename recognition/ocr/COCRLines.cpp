@@ -133,6 +133,25 @@ void StrokesOfWordsAsLetters(CString& t) {
   StrokeRunsAsL(t, '1', false);
 }
 
+// The plain stroke of a sans-serif "l" is the stroke of its capital "I",
+// of the same height in many faces, and the tree reads grey or leaning
+// ones "I" ("moIto", "EmiIy"): a run of "I" with a small letter on either
+// side of it is a run of "l". A capital that begins the word ("Ich") or
+// follows another capital ("III", "AIDA") stays, and so does one at the
+// end of the word: words the line stage ran together end so
+// ("softlyIII.").
+void CapitalStrokesInWords(CString& t) {
+  const int n = t.GetLength();
+  for (int i = 1; i < n - 1; ++i) {
+    if (t.GetAt(i) != 'I' || std::islower(static_cast<unsigned char>(t.GetAt(i - 1))) == 0) continue;
+    int j = i;
+    while (j < n && t.GetAt(j) == 'I') ++j;
+    if (j < n && std::islower(static_cast<unsigned char>(t.GetAt(j))) != 0)
+      for (int k = i; k < j; ++k) t.SetAt(k, 'l');
+    i = j;
+  }
+}
+
 // A movement's number in Roman numerals ("II.", "IV.") is a word of
 // strokes and "V" or "X" with a full stop; the tree reads the plain stroke
 // of a sans-serif "I" as "l" (or, oblique, as "/"), and the word's "ll"
@@ -917,8 +936,13 @@ void COCR::KeepDescendersWhole() {
     // letters (a digit, "&", a capital or an ascending letter) while its
     // near miss is a small letter is named that letter where the whole is
     // of the small letters' height (below): no such character is that
-    // short (the thickened oblique "n" named "&").
-    const char small = SmallLetterNamed(whole.Alternative, cut.nearMiss);
+    // short (the thickened oblique "n" named "&"). An "h" is the "n" with
+    // an ascender: a whole the tree named "h" that is no taller than the
+    // small letters is the "n" where its near miss names no small letter
+    // (the noisy oblique "n" cut into "3", "v", "l" and a rejected piece).
+    const bool namedH = whole.Alternative == "h";
+    const char named = SmallLetterNamed(whole.Alternative, cut.nearMiss);
+    const char small = named != 0 ? named : namedH ? 'n' : 0;
     const bool namedSmall = small != 0;
     if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces;
@@ -941,7 +965,8 @@ void COCR::KeepDescendersWhole() {
       // noisy oblique "n" cut into "3", "Y", "l" and a rejected piece).
       // Nor is a letter that rises above the small letters (the large
       // oblique serif "n", turned a little off the line, cut into "r", "l"
-      // and a rejected piece of its foot). It is the letter the tree named.
+      // and a rejected piece of its foot). It is the letter the tree named
+      // (an "h" so short, the "n").
       bool stem = false;
       for (const auto& p : pieces) {
         const auto t = p->Recognized.IsEmpty() ? 0 : static_cast<unsigned char>(p->Recognized.GetAt(0));
@@ -960,6 +985,7 @@ void COCR::KeepDescendersWhole() {
         continue;
       }
     }
+    if (namedH) continue;
     if (namedN) {
       // The whole named "n" that reaches the capitals' height, as the
       // line's check reads the "h" (CheckChar), cut into letters one of
@@ -1728,6 +1754,13 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "a";
     return;
   }
+  // An "h" no taller than the line's small letters has no ascender: it is
+  // the "n", whose arch the tree took for the shoulder of an "h" (the
+  // noisy oblique "n" of "evening" and "know").
+  if (c.Recognized == "h" && OfTheSmallLettersHeight(line, h)) {
+    c.Recognized = "n";
+    return;
+  }
   // The foot of an "L" makes it at least half as wide as it is tall (0.50
   // to 0.69 in the held-out faces): one narrower than five twelfths of its
   // height is an "l" with a serif, or the slanted one of an oblique face
@@ -1906,6 +1939,7 @@ void COCR::AddWord(CLineInfo&, COCRInfo& w) {
   ObliqueStrokesAsLetters(t);
   RomanNumberStrokes(t);
   StrokesOfWordsAsLetters(t);
+  CapitalStrokesInWords(t);
   if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
     t.Replace('O', '0');
     t.Replace('l', '1');

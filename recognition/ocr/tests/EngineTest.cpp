@@ -375,6 +375,18 @@ TEST(EngineLinesTest, OnesBesideSmallLettersAreTheLOfTheirWord) {
   for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
 }
 
+// The sans-serif "l" and "I" are one stroke, and the tree reads grey ones
+// "I": between two small letters the capital is the word's "l"; at the
+// word's start, after a capital or at the word's end it stays.
+TEST(EngineLinesTest, CapitalIBetweenSmallLettersIsTheLOfItsWord) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"moIto", "molto"}, {"EmiIy", "Emily"}, {"tranquiIIo", "tranquillo"}, {"Ich", "Ich"},
+               {"AIDA", "AIDA"},   {"KIang", "KIang"}, {"yIII", "yIII"},             {"angeI", "angeI"}};
+  for (const Case& c : cases) EXPECT_EQ(KeptWord(c.text), std::string(c.kept) + " ") << c.text;
+}
+
 TEST(EngineLinesTest, AStrokeOfTheSmallLettersHeightIsAnIWithoutItsDot) {
   // "Himmel" with the dot of the i lost: capitals and ascenders 30 high,
   // small letters 20, all on base 130.
@@ -1453,6 +1465,20 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // character the tree named it; it is put back as the small letter
       // named (55 with the rising letter alone) or its near miss (67).
       {"rise-lines", 3, 67, 67, {{0, "Johann", false}, {1, "arranged 64 Andante", false}, {2, "dim. eine Licht Johann", true}}, false},
+      // Noisy and rotated sans-serif lines whose "l", a plain stroke of the
+      // capitals' height, the tree reads "I" between small letters ("the
+      // Taylor moIto mother moIto", "EmiIy", "softIy"): 56 of 61 right. A
+      // capital "I" between two small letters is the word's "l" (60).
+      {"capital-lines", 3, 61, 60, {{0, "the Taylor molto mother molto", true}, {1, "Emily", false}, {2, "softly", false}}, false},
+      // Lines whose "n" the tree rejects whole while naming it "h", and the
+      // cut reads as pieces one of which is a digit or a mark as tall as
+      // the letter: noisy oblique ones as "3", "v", "l" and a rejected piece
+      // ("traditio3i~a1", "u3'i~d"), a clean Gentium Basic one as pieces
+      // read "r" and "l" ("eirle Licht Joharlrl"), and a noisy oblique "n"
+      // the tree reads "h" ("euenihg", "khow"): 56 of 74 right. A whole
+      // named "h" of the small letters' height is put back as the "n" (70),
+      // and an "h" no taller than the small letters is the "n" (72).
+      {"short-h-lines", 4, 74, 72, {{0, "traditional", false}, {1, "und", false}, {2, "molto know die", true}, {3, "dim. eine Licht Johann", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

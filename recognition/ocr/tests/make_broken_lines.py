@@ -121,6 +121,14 @@ fonts-urw-base35 that training never draws):
   ("eirle Joharlrl"), and the thickened oblique "n" of "arranged" and
   "Andante", which the tree names "&" (its near miss "n"), as "'" and a
   rejected piece ("arrar@ged &@dar@te").
+- data/capital-lines: two noisy sans-serif lines and a rotated one whose
+  "l", a plain stroke of the capitals' height, the tree reads "I" between
+  small letters ("moIto", "EmiIy", "softIy").
+- data/short-h-lines: two noisy oblique lines and a clean Gentium Basic
+  line (of the light faces below) whose "n" the tree rejects whole while
+  naming it "h", and the cut reads as pieces one of which is a digit or a
+  mark as tall as the letter ("traditio3i~a1", "u3'i~d", "Joharlrl"), and
+  a noisy oblique line whose "n" the tree reads "h" ("khow").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -170,6 +178,9 @@ SETS = {
     "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
     "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
     "rise-lines": [("C059-Italic", 24, 5, "rotate"), ("C059-Italic", 12, 5, "thick")],
+    "capital-lines": [("NimbusSans-Bold", 12, 7, "noise"), ("NimbusSans-Regular", 24, 3, "noise"),
+                      ("NimbusSans-Regular", 10, 1, "rotate")],
+    "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
 }
 
 
@@ -217,6 +228,7 @@ LIGHT_SETS = {
     "stems-lines": [(7906, "Caladea-Bold", 10, 3, "thin"), (7904, "Caladea-Bold", 10, 1, "thin"),
                     (7902, "Caladea-Regular", 12, 5, "thin")],
     "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
+    "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
 }
 
 
