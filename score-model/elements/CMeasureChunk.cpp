@@ -206,7 +206,11 @@ void CMeasureChunk::SetParentID(unsigned int id) {
 }
 
 unsigned int CMeasureChunk::GetParentID_Load() const {
-  return !m_LoadIDs.empty() && !m_LoadIDs[0].empty() ? m_LoadIDs[0][0] : 0;
+  // One view of the list for both questions: the connection asks this of
+  // every chunk that a measure or an event is offered.
+  if (m_LoadIDs.empty()) return 0;
+  const auto parent = m_LoadIDs[0];
+  return !parent.empty() ? parent[0] : 0;
 }
 
 void CMeasureChunk::SetUncommonName(CScoreOperator* op, const CString& name) {

@@ -111,6 +111,14 @@ void CTimeSignatureChunk::AssociateToSystem(CSystem* bar, bool sort) {
   if (sort) SortSystems();
 }
 
+void CTimeSignatureChunk::AssociateToSystem(CSystem* bar, ListedSystems& listed) {
+  if (bar == nullptr) return;
+  auto [entry, first] = listed.try_emplace(this);
+  if (first) entry->second.insert(m_Systems.begin(), m_Systems.end());
+  bar->SetTimeSignatureDirect(this);
+  if (entry->second.insert(bar).second) m_Systems.push_back(bar);
+}
+
 void CTimeSignatureChunk::DeassociateFromSystem(CSystem* bar, bool deleteWhenEmpty) {
   if (bar == nullptr) return;
   if (bar->GetTimeSignature() == this) bar->SetTimeSignatureDirect(nullptr);

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "score-model/elements/CChunk.h"
 
@@ -68,6 +70,15 @@ class CTimeSignatureChunk : public CChunk {
 
   // The bar points to this signature and joins the list (sorted when sort).
   void AssociateToSystem(CSystem* bar, bool sort);
+  // The bars each signature lists, for a walk that joins bar after bar to
+  // signatures.
+  using ListedSystems = std::unordered_map<const CTimeSignatureChunk*, std::unordered_set<const CSystem*>>;
+  // AssociateToSystem(bar, false) for such a walk over bars that have no
+  // signature yet: `listed` answers whether the bar is on the list already
+  // (taken from the list when the walk first meets the signature, then kept
+  // by the joins), where the list itself would be searched once for each
+  // bar that joins a long score's signature.
+  void AssociateToSystem(CSystem* bar, ListedSystems& listed);
   // Each measure of the bar with a saved time value takes it back; the bar
   // leaves; with deleteWhenEmpty the last bar's leaving destroys the
   // signature.

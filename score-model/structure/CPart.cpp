@@ -274,6 +274,11 @@ bool CPart::Load(CQVFLoader& loader) {
   m_PageTemplates.Load(loader);
   loader.LoadIDList(m_LoadIDs[0]);
   loader.LoadIDList(m_LoadIDs[1]);
+  for (size_t list = 0; list < 2; ++list) {
+    std::vector<unsigned int> ids(m_LoadIDs[list].begin(), m_LoadIDs[list].end());
+    std::sort(ids.begin(), ids.end());
+    m_bDistinctLoadIDs[list] = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+  }
   m_Images.Load(loader);
   return !loader.HasReadPastEnd();
 }
@@ -283,9 +288,20 @@ void CPart::ConnectSelfTo(CScoreObject* object) {
   int list = object->GetType() == CStaff::kType ? 0 : object->GetType() == CSystem::kType ? 1 : -1;
   if (list < 0) return;
   const auto ids = m_LoadIDs[static_cast<size_t>(list)];
-  auto found = std::find(ids.begin(), ids.end(), object->GetID());
-  if (found == ids.end()) return;
-  int position = static_cast<int>(found - ids.begin());
+  // The first slot that names the object takes it. Offered from a slot of
+  // a list without repeats, that is the slot: a part of some thousand
+  // systems would otherwise search its list once for each of them.
+  size_t offeredList = 0;
+  size_t offeredAt = 0;
+  int position = -1;
+  if (m_bDistinctLoadIDs[list] && GetOfferedPlace(offeredList, offeredAt) &&
+      offeredList == static_cast<size_t>(list) && offeredAt < ids.size() && ids[offeredAt] == object->GetID()) {
+    position = static_cast<int>(offeredAt);
+  } else {
+    auto found = std::find(ids.begin(), ids.end(), object->GetID());
+    if (found == ids.end()) return;
+    position = static_cast<int>(found - ids.begin());
+  }
   if (list == 0) {
     m_pSystemManager->SetStaff(position, static_cast<CStaff*>(object));
     static_cast<CStaff*>(object)->SetSystemManager(m_pSystemManager);

@@ -331,6 +331,10 @@ class CPart : public CScoreObject {
   CString m_strName;
   bool m_bShowTitle;
   bool m_bShowComposer;
+  // Set by Load: no identifier stands twice in the staff list, or in the
+  // system list. A connecting staff or system then takes the slot it is
+  // offered from, without a search of the list.
+  bool m_bDistinctLoadIDs[2] = {false, false};
   int m_nTitlePosition;
   int m_nComposerPosition;
   CPageInfoManager m_PageTemplates;

@@ -253,7 +253,10 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys&
     if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
     if (loaded[i] == nullptr) continue;
     const Key own = keys[i];
-    if (gone.count(own) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);
+    // Until an object goes or reports one gone (in nearly every load none
+    // does) there is nothing to look up.
+    if ((gone.empty() || gone.count(own) == 0) && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);
+    if (gone.empty() && removed.empty()) continue;
     // A type past four characters names no object of the batch.
     for (const CRemovedObject& object : removed)
       if (object.m_nType <= 0xFFFFFFFFu) gone.insert(key(object.m_nID, object.m_nType));

@@ -497,12 +497,13 @@ void CSystemManager::CheckTimeSignatures() {
   // once per bar: nothing reads their order in between, and the sort by bar
   // index gives the same list.
   std::vector<CTimeSignatureChunk*> joined;
+  CTimeSignatureChunk::ListedSystems listed;
   CSystem* previous = nullptr;
   for (CSystem* bar : m_Systems) {
     if (bar == nullptr) continue;
     if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr) {
       CTimeSignatureChunk* signature = previous->GetTimeSignature();
-      signature->AssociateToSystem(bar, false);
+      signature->AssociateToSystem(bar, listed);
       if (joined.empty() || joined.back() != signature) joined.push_back(signature);
     }
     previous = bar;

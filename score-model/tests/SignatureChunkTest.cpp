@@ -4,6 +4,7 @@
 // the measures and bars they govern.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -18,6 +19,7 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/tests/AtomRoundTrip.h"
 
 namespace {
@@ -443,6 +445,28 @@ TEST_F(Governed, ATimeSignatureGovernsBarsAndTheLastOneLeavingDestroysIt) {
   EXPECT_FALSE(time->IsSelected());
   // The bars' destruction (the score's) ends both signatures: the sanitizer
   // reports any that is left or freed twice.
+}
+
+// The grid's check hands each bar without a signature the one of the bar
+// before it, and lists it once on that signature, in bar order, also where
+// the signature listed it already (the bar's own pointer lost).
+TEST_F(Governed, BarsWithoutASignatureJoinTheOneBeforeThemOnceEach) {
+  CSystemManager* grid = bench.Grid();
+  auto bar = [grid](int i) { return grid->GetSystemRef(i); };
+  auto* first = new CTimeSignatureChunk(NewID());
+  first->AssociateToSystem(bar(0), true);
+  auto* second = new CTimeSignatureChunk(NewID());
+  second->Set(3, 4, true);
+  second->AssociateToSystem(bar(3), false);
+  bar(3)->SetTimeSignatureDirect(nullptr);
+  second->AssociateToSystem(bar(2), false);
+  ASSERT_EQ(second->GetSystems(), (std::list<CSystem*>{bar(3), bar(2)}));
+  grid->CheckTimeSignatures();
+  EXPECT_EQ(first->GetSystems(), (std::list<CSystem*>{bar(0), bar(1)}));
+  EXPECT_EQ(second->GetSystems(), (std::list<CSystem*>{bar(2), bar(3)}));
+  const std::vector<CTimeSignatureChunk*> expected{first, first, second, second};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bar(i)->GetTimeSignature(), expected[static_cast<size_t>(i)]) << "bar " << i;
+  EXPECT_EQ(measures[3]->GetTimeSignature(), second);
 }
 
 }  // namespace
