@@ -1453,6 +1453,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // character the tree named it; it is put back as the small letter
       // named (55 with the rising letter alone) or its near miss (67).
       {"rise-lines", 3, 67, 67, {{0, "Johann", false}, {1, "arranged 64 Andante", false}, {2, "dim. eine Licht Johann", true}}, false},
+      // A thickened bold serif line whose "r" touches the next letter by the
+      // end of its arm: the cut reads the stem with the start of the arm
+      // "'" (the "r" by its height on the base line) and the arm's end "."
+      // beside the next letter ("chi'dr.en Mar.ch": 12 of 18 right). A
+      // speck in the upper half of the small letters right beside such a
+      // stem joins it (14).
+      {"arm-lines", 1, 18, 14, {{0, "dren March", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -121,6 +121,10 @@ fonts-urw-base35 that training never draws):
   ("eirle Joharlrl"), and the thickened oblique "n" of "arranged" and
   "Andante", which the tree names "&" (its near miss "n"), as "'" and a
   rejected piece ("arrar@ged &@dar@te").
+- data/arm-lines: a thickened bold serif line at 8 points whose "r" touches
+  the next letter by the end of its arm, so that the cut reads the stem and
+  the start of the arm "'", the arm's end "." and the next letter whole
+  ("chi'dr.en Mar.ch").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -170,6 +174,7 @@ SETS = {
     "twice-lines": [("NimbusRoman-Italic", 8, 3, "thin")],
     "stems-lines": [("NimbusRoman-Italic", 12, 5, "noise")],
     "rise-lines": [("C059-Italic", 24, 5, "rotate"), ("C059-Italic", 12, 5, "thick")],
+    "arm-lines": [("NimbusRoman-Bold", 8, 3, "thick")],
 }
 
 
