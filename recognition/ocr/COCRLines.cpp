@@ -1051,7 +1051,8 @@ void COCR::JoinTheArmsEndsOfCutStems() {
           std::abs(stem.Rect.bottom - base) > 0.15 * h)
         continue;
       if (end.IsBad() || (end.Recognized != "." && end.Recognized != "'") || end.Line != stem.Line ||
-          end.Rect.left != stem.Rect.right || 4 * (base - end.Rect.bottom) <= h || end.Rect.top > stem.Rect.top + h / 4)
+          end.Rect.left != stem.Rect.right || 4 * (base - end.Rect.bottom) <= h || end.Rect.top < stem.Rect.top ||
+          end.Rect.top > stem.Rect.top + h / 4)
         continue;
       if (next.IsBad() || next.Recognized.GetLength() != 1 ||
           !std::isalpha(static_cast<unsigned char>(next.Recognized.GetAt(0))))
