@@ -1027,10 +1027,11 @@ void COCR::JoinTheArmsEndsOfCutStems() {
   // "e" or a "c"), it cuts under the arm: the stem with the start of the
   // arm reads "'", which the line's check reads as the "r" where it is of
   // the small letters' height and stands on the base line (CheckChar), and
-  // the end of the arm, cut off beside it, reads "." or "'". A speck in the
-  // upper half of the small letters is no full stop, nor a piece of the
-  // next letter, which the cut reads whole beside it: the arm's end joins
-  // the stem it was cut from, with no column between them.
+  // the end of the arm, cut off beside it, reads "." or "'". A speck that
+  // starts in the stem's top quarter and ends more than a quarter of its
+  // height above the base line is no full stop, nor a piece of the next
+  // letter, which the cut reads whole beside it: the arm's end joins the
+  // stem it was cut from, with no column between them.
   auto contains = [](const CRect& outer, const CRect& r) {
     return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
   };
