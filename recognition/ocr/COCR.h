@@ -150,6 +150,13 @@ class COCR : public CLinearClassification {
   // whose cut reads a digit, a mark or a rising letter spanning its rows,
   // as that small letter.
   void KeepDescendersWhole();
+  // Joins into the piece of a cut blob read "'" that is of the small
+  // letters' height and stands on the base line (the stem of a heavy "r")
+  // the speck read "." or "'" that the cut left right beside it, its top
+  // in the stem's top quarter and its foot more than a quarter of the
+  // stem's height above the base line, before a letter the cut read (the
+  // end of the "r"'s arm, where the arm touched that letter).
+  void JoinTheArmsEndsOfCutStems();
   // True when the first k pieces of run are strokes of the line's small
   // letters' height, each read or named a plain stroke, with no dot above,
   // none hanging below the base line, at most kJoinGap columns apart: the

@@ -355,6 +355,7 @@ void COCR::PostRecognition() {
   for (const COCRInfo& c : m_characters)
     if (c.Line != 0) ++m_blobsByLine[c.Line];
   KeepDescendersWhole();
+  JoinTheArmsEndsOfCutStems();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   MergeInLines();
@@ -1042,6 +1043,52 @@ void COCR::KeepDescendersWhole() {
       kept.Group = 1;
     }
     putBack(kept, pieces.front(), pieces);
+  }
+}
+
+void COCR::JoinTheArmsEndsOfCutStems() {
+  // Two heavy letters that touch are one blob the tree rejects; the cut
+  // looks for paper reaching in from the top or the bottom, and where the
+  // first letter's arm reaches over to the next (the heavy "r" beside an
+  // "e" or a "c"), it cuts under the arm: the stem with the start of the
+  // arm reads "'", which the line's check reads as the "r" where it is of
+  // the small letters' height and stands on the base line (CheckChar), and
+  // the end of the arm, cut off beside it, reads "." or "'". A speck that
+  // starts in the stem's top quarter and ends more than a quarter of its
+  // height above the base line is no full stop, nor a piece of the next
+  // letter, which the cut reads whole beside it: the arm's end joins the
+  // stem it was cut from, with no column between them.
+  auto contains = [](const CRect& outer, const CRect& r) {
+    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+  };
+  for (const CutBlob& cut : m_cuts) {
+    std::vector<std::list<COCRInfo>::iterator> pieces;
+    for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
+      if (contains(cut.whole.Rect, it->Rect)) pieces.push_back(it);
+    if (pieces.size() != cut.pieces || pieces.size() < 3 || pieces.front()->Line == 0) continue;
+    const CLineInfo* line = FindLine(pieces.front()->Line);
+    if (!line) continue;
+    for (size_t k = 0; k + 2 < pieces.size(); ++k) {
+      COCRInfo& stem = *pieces[k];
+      const COCRInfo& end = *pieces[k + 1];
+      const COCRInfo& next = *pieces[k + 2];
+      const int h = stem.Rect.Height();
+      const double base = line->GetBase(stem.Rect.CenterPoint().x);
+      if (stem.IsBad() || stem.Recognized != "'" || stem.Line != line->nLine || !OfTheSmallLettersHeight(*line, h) ||
+          std::abs(stem.Rect.bottom - base) > 0.15 * h)
+        continue;
+      if (end.IsBad() || (end.Recognized != "." && end.Recognized != "'") || end.Line != stem.Line ||
+          end.Rect.left != stem.Rect.right || 4 * (base - end.Rect.bottom) <= h || end.Rect.top < stem.Rect.top ||
+          end.Rect.top > stem.Rect.top + h / 4)
+        continue;
+      if (next.IsBad() || next.Recognized.GetLength() != 1 ||
+          !std::isalpha(static_cast<unsigned char>(next.Recognized.GetAt(0))))
+        continue;
+      stem.Rect |= end.Rect;
+      stem.countBlack += end.countBlack;
+      m_characters.erase(pieces[k + 1]);
+      break;
+    }
   }
 }
 

@@ -1479,6 +1479,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // named "h" of the small letters' height is put back as the "n" (70),
       // and an "h" no taller than the small letters is the "n" (72).
       {"short-h-lines", 4, 74, 72, {{0, "traditional", false}, {1, "und", false}, {2, "molto know die", true}, {3, "dim. eine Licht Johann", true}}, false},
+      // A thickened bold serif line whose "r" touches the next letter by the
+      // end of its arm: the cut reads the stem with the start of the arm
+      // "'" (the "r" by its height on the base line) and the arm's end "."
+      // beside the next letter ("chi'dr.en Mar.ch": 12 of 18 right). A
+      // speck in the upper half of the small letters right beside such a
+      // stem joins it (14).
+      {"arm-lines", 1, 18, 14, {{0, "dren March", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -129,6 +129,10 @@ fonts-urw-base35 that training never draws):
   naming it "h", and the cut reads as pieces one of which is a digit or a
   mark as tall as the letter ("traditio3i~a1", "u3'i~d", "Joharlrl"), and
   a noisy oblique line whose "n" the tree reads "h" ("khow").
+- data/arm-lines: a thickened bold serif line at 8 points whose "r" touches
+  the next letter by the end of its arm, so that the cut reads the stem and
+  the start of the arm "'", the arm's end "." and the next letter whole
+  ("chi'dr.en Mar.ch").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -181,6 +185,7 @@ SETS = {
     "capital-lines": [("NimbusSans-Bold", 12, 7, "noise"), ("NimbusSans-Regular", 24, 3, "noise"),
                       ("NimbusSans-Regular", 10, 1, "rotate")],
     "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
+    "arm-lines": [("NimbusRoman-Bold", 8, 3, "thick")],
 }
 
 
