@@ -60,8 +60,16 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
     return true;
   }
   // The bars up to the note's end; the chain below walks them from the
-  // note's own bar, so no search from the first bar is needed.
-  if (m_pPart != nullptr) m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+  // note's own bar, so no search from the first bar is needed. A note that
+  // ends within the part's last bar, its own, needs no more of them (a
+  // file's read ends most of its notes there).
+  CMidiSystem* ownBar = measure->GetSystem();
+  long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  if (m_pPart != nullptr && !(ownRoom >= 0 && length <= ownRoom && ownBar == m_pPart->GetLastSystem() &&
+                              ownBar->GetNextSystem() == nullptr)) {
+    m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+    ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  }
 
   // A note alone in its chain whose new length stays within its bar (every
   // note a file's release ends there) keeps its end event listed and only
@@ -75,18 +83,18 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // left (its buffered release and its place in the playing order): those
   // notes take the rebuild.
   CMidiDurationEndEvent* ownEnd = note->GetEnd();
-  const long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
   CMidi* ownMidi = note->GetMidi();
   if (note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
       ownEnd->GetSplitNote() == nullptr && !(length > ownRoom && ownRoom > 0) &&
       (ownMidi == nullptr || ownMidi->GetState() == nullptr) && note->GetCorrespondingScoreObject() == nullptr &&
       !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+    // Such a note asks for no other end, so only the end moves.
     if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
       if (ownMidi != nullptr) ownMidi->GenID();
-      note->SetDurations(length, length);
+      note->SetDurationsMovingEnd(length);
     } else {
       note->SetDisplayDuration(length);
-      measure->SortEvent(ownEnd, note);
+      measure->MoveNoteEnd(ownEnd, note);
     }
     return true;
   }

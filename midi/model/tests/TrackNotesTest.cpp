@@ -161,6 +161,27 @@ TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier
   EXPECT_EQ(listed(), moved);
 }
 
+// A note of the last bar that ends at its bar line asks for no more bars;
+// one tick further brings a bar and a tied note in it.
+TEST(MidiTrackNotes, ANoteOfTheLastBarMakesABarOnlyWhenItEndsPastTheBarLine) {
+  NotesFixture f;
+  const int bars = f.part->GetNumSystems();
+  CMidiMeasure* last = f.Measure(bars - 1);
+  auto* note = new CMidiNote(f.midi.GenID(), 64, 80, 240, 0);
+  last->InsertEvent(note);
+  const long room = last->GetMeasureDuration() - 240;
+  ASSERT_TRUE(f.track->SetNoteLength(note, room));
+  EXPECT_EQ(f.part->GetNumSystems(), bars);
+  EXPECT_EQ(note->GetNextTiedNote(), nullptr);
+  ASSERT_NE(note->GetEnd(), nullptr);
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_PLAYED), last->GetMeasureDuration());
+  EXPECT_EQ(last->GetEvents().back(), note->GetEnd());
+  ASSERT_TRUE(f.track->SetNoteLength(note, room + 1));
+  EXPECT_EQ(f.part->GetNumSystems(), bars + 1);
+  ASSERT_NE(note->GetNextTiedNote(), nullptr);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), room + 1);
+}
+
 TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
   NotesFixture f;
   auto pedal = [&](int value) {
