@@ -1,7 +1,9 @@
 // Tracks with notes: the automatic program change of a staff track, a note
 // lengthened over two bar lines and back, a note resized within its bar
-// (its end among the events of its new time, the identifiers it takes),
-// sustain pedals at one tick, the drum bars filled from a pattern over a
+// (its end among the events of its new time, the identifiers it takes), a
+// note of the last bar that ends at its bar line or past it, a note just
+// made released over bar lines as the rebuild makes the chain, sustain
+// pedals at one tick, the drum bars filled from a pattern over a
 // multi-bar rest, and the usage counts of instruments counted in turn.
 #include <gtest/gtest.h>
 
