@@ -76,6 +76,13 @@ bool CMidiDurationEvent::SetDurations(long played, long display) {
   return true;
 }
 
+void CMidiDurationEvent::SetDurationsMovingEnd(long length) {
+  m_nDuration = length;
+  m_nDisplayDuration = length;
+  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + length, GetTime(MIDI_TIME_DISPLAY) + length);
+  GetMeasure()->MoveNoteEnd(m_pEnd, this);
+}
+
 void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
   m_pEnd = end;
   if (end == nullptr) return;

@@ -29,6 +29,13 @@ class CMidiDurationEvent : public CMidiEvent {
   virtual bool SetDuration(long duration);
   virtual bool SetDisplayDuration(long duration);
   bool SetDurations(long played, long display);
+  // SetDurations(length, length) for an event whose end event is listed in
+  // the event's own measure and stays its end (the caller knows the event
+  // asks for no other end): the end takes its times and moves to its place.
+  void SetDurationsMovingEnd(long length);
+  // Both durations become length and nothing else changes: for a note of a
+  // chain being rebuilt that has no end event while it is.
+  void StoreDurations(long length) { m_nDuration = m_nDisplayDuration = length; }
   // Stores time and duration without comparing, then moves the end event.
   void ForceUpdateEndEvent(long time, long duration);
   // Makes end this event's end event, at the end times, in this event's

@@ -9,6 +9,7 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
@@ -363,6 +364,40 @@ void CMidiMeasure::SortEvent(CMidiTrackEvent* event, CMidiTrackEvent* after) {
     CMidiTrackEvent* end = GetEventEndEvent(event);
     if (end != nullptr && end != event && end->GetMeasure() == this) SortEvent(end, event);
   }
+}
+
+void CMidiMeasure::MoveNoteEnd(CMidiDurationEndEvent* end, CMidiTrackEvent* start) {
+  if (end->m_pListedIn != this || start->m_pListedIn != this || end->GetStatus() != STATUS_NOTE_END) {
+    SortEvent(end, start);
+    return;
+  }
+  Unlist(m_Events.At(end));
+  // LowerPlace's walk from both ends: an event goes before the end exactly
+  // when it is earlier, since no rank is below an end's.
+  const long time = end->GetTime(MIDI_TIME_PLAYED);
+  auto goesBefore = [time](const CMidiTrackEvent* other) { return other->GetTime(MIDI_TIME_PLAYED) < time; };
+  EventList::iterator front = std::next(m_Events.At(start)), back = m_Events.end(), place = back;
+  for (;;) {
+    if (front == back) {
+      place = front;
+      break;
+    }
+    if (!goesBefore(*front)) {
+      place = front;
+      break;
+    }
+    ++front;
+    if (front == back) {
+      place = front;
+      break;
+    }
+    if (goesBefore(*std::prev(back))) {
+      place = back;
+      break;
+    }
+    --back;
+  }
+  ListAt(place, end);
 }
 
 // Navigation.

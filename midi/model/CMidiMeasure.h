@@ -32,6 +32,7 @@
 
 class CDrumData;
 class CMeasure;
+class CMidiDurationEndEvent;
 class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiNoteGroup;
@@ -89,6 +90,16 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // behind `after` (an `after` not in the list appends the event at the
   // end). A duration event's end event is then placed behind its start.
   void SortEvent(CMidiTrackEvent* event, CMidiTrackEvent* after = nullptr);
+  // SortEvent(end, start) for the end event of a note, both listed here,
+  // after the end's played time changed. A note's end ranks before every
+  // other event of its time, so its place is found by the times alone, and
+  // no event moves with it; any other end takes SortEvent.
+  void MoveNoteEnd(CMidiDurationEndEvent* end, CMidiTrackEvent* start);
+  // Forgets the ranks gathered at the list's last time, as listing an end
+  // event behind its note does.
+  void ForgetTailRanks() {
+    if (!m_TailRanks.empty()) m_TailRanks.clear();
+  }
   void SortEvents();
   void SortEventsByDisplayTime();
   // Display order for the display time, playback order otherwise.

@@ -60,8 +60,16 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
     return true;
   }
   // The bars up to the note's end; the chain below walks them from the
-  // note's own bar, so no search from the first bar is needed.
-  if (m_pPart != nullptr) m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+  // note's own bar, so no search from the first bar is needed. A note that
+  // ends within the part's last bar, its own, needs no more of them (a
+  // file's read ends most of its notes there).
+  CMidiSystem* ownBar = measure->GetSystem();
+  long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  if (m_pPart != nullptr && !(ownRoom >= 0 && length <= ownRoom && ownBar == m_pPart->GetLastSystem() &&
+                              ownBar->GetNextSystem() == nullptr)) {
+    m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+    ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  }
 
   // A note alone in its chain whose new length stays within its bar (every
   // note a file's release ends there) keeps its end event listed and only
@@ -75,18 +83,63 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // left (its buffered release and its place in the playing order): those
   // notes take the rebuild.
   CMidiDurationEndEvent* ownEnd = note->GetEnd();
-  const long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
   CMidi* ownMidi = note->GetMidi();
   if (note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
       ownEnd->GetSplitNote() == nullptr && !(length > ownRoom && ownRoom > 0) &&
       (ownMidi == nullptr || ownMidi->GetState() == nullptr) && note->GetCorrespondingScoreObject() == nullptr &&
       !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+    // Such a note asks for no other end, so only the end moves.
     if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
       if (ownMidi != nullptr) ownMidi->GenID();
-      note->SetDurations(length, length);
+      note->SetDurationsMovingEnd(length);
     } else {
       note->SetDisplayDuration(length);
-      measure->SortEvent(ownEnd, note);
+      measure->MoveNoteEnd(ownEnd, note);
+    }
+    return true;
+  }
+
+  // The same note whose new length crosses bar lines (a file's release of
+  // a note held over them) becomes a chain with one new note for each bar
+  // it reaches, its own end moving to the last. The rebuild below would
+  // make an end event for each new piece of the chain (and one for the
+  // note itself), list, sort and delete it again as the next piece comes:
+  // here they are not made, but their identifiers are still taken, in the
+  // same order, and each new piece's measure forgets its gathered ranks as
+  // listing such an end made it do.
+  if (note->GetNextTiedNote() == nullptr && note->GetPrevTiedNote() == nullptr && ownEnd != nullptr &&
+      ownEnd->GetMeasure() == measure && ownEnd->GetSplitNote() == nullptr && length > ownRoom && ownRoom > 0 &&
+      ownRoom != note->GetDuration(MIDI_TIME_PLAYED) && (ownMidi == nullptr || ownMidi->GetState() == nullptr) &&
+      note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+    note->SetEnd(nullptr);
+    ownEnd->RemoveSelfFromMeasure(measure, false);
+    // The note's own end for its first bar.
+    if (ownMidi != nullptr) ownMidi->GenID();
+    CMidiNote* current = note;
+    long room = ownRoom;
+    while (length > room && room > 0) {
+      current->StoreDurations(room);
+      length -= room;
+      CMidiSystem* nextBar = current->GetMeasure()->GetSystem()->GetNextSystem();
+      CMidiMeasure* nextMeasure = nextBar == nullptr ? nullptr : nextBar->GetMeasureByTrack(this);
+      if (nextMeasure == nullptr) break;
+      CMidi* midi = m_pPart == nullptr ? nullptr : m_pPart->GetMidi();
+      auto* next = new CMidiNote(midi == nullptr ? MIDI_NO_ID : midi->GenID(), *current);
+      next->SetInstrument(current->GetInstrument());
+      next->SetTimes(0, 0);
+      next->CMidiTrackEvent::InsertSelfToMeasure(nextMeasure);
+      // The new piece's own end.
+      if (CMidi* pieceMidi = next->GetMidi()) pieceMidi->GenID();
+      nextMeasure->ForgetTailRanks();
+      current->LinkNextPiece(next);
+      room = BarLength(nextMeasure);
+      current = next;
+    }
+    current->StoreDurations(length);
+    current->SetEnd(ownEnd);
+    if (current != note) {
+      ownEnd->SetSplitNote(note);
+      ownEnd->CMidiTrackEvent::SetDisplayTime(0);
     }
     return true;
   }

@@ -750,11 +750,13 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   if (duration < 0) duration = 0;
   // The bars up to the note's end; past the last bar a part may have the
   // note ends where its bars end.
-  long end = note->GetAbsTime() + duration;
+  // Bars are only appended here, so the note's start stays where it is.
+  const long start = note->GetAbsTime();
+  long end = start + duration;
   if (GetMeasureForTime(end, track) == nullptr) {
     CMidiSystem* last = track->GetPart()->GetLastSystem();
-    duration = last->GetStartTime() + last->GetMeasureDuration() - note->GetAbsTime();
-    end = note->GetAbsTime() + duration;
+    duration = last->GetStartTime() + last->GetMeasureDuration() - start;
+    end = start + duration;
   }
   // Every bar line the note crosses makes one more tied note. The read
   // makes at most as many of them as kMaxBars plus the file's bytes: a note
@@ -767,7 +769,7 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   while (bar != nullptr && end > bar->GetStartTime() + bar->GetMeasureDuration()) {
     if (m_nTiedNotes >= allowance) {
       SetWarning(IDS_MIDI_TOO_MANY_BARS);
-      duration = bar->GetStartTime() + bar->GetMeasureDuration() - note->GetAbsTime();
+      duration = bar->GetStartTime() + bar->GetMeasureDuration() - start;
       break;
     }
     ++m_nTiedNotes;

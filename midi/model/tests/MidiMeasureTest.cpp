@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiRecalculator.h"
 #include "midi/model/MidiComparers.h"
 #include "midi/model/tests/MidiTestSupport.h"
@@ -124,6 +126,55 @@ TEST(MidiMeasure, SortEventPlacesOneEventAndAppendsBehindAForeignAfter) {
   b->SetTimes(10, 10);
   m->SortEvent(b, &stranger);
   EXPECT_EQ(listed(), (std::vector<CMidiTrackEvent*>{a, c, b}));
+}
+
+// A note's end moved by the times alone lands where SortEvent puts it: two
+// tracks get the same events, the end moves in one by MoveNoteEnd and in the
+// other by SortEvent. Among the cases, events of every rank at the end's new
+// time, a program change listed behind the end at the note's time (the
+// order a read leaves), and a list out of time order, where the walk from
+// the front and the walk from the back disagree.
+TEST(MidiMeasure, ANotesEndMovedByItsTimeGoesWhereSortingPutsIt) {
+  struct Case {
+    const char* name;
+    long noteTime;
+    std::vector<std::pair<int, long>> later;  // listed after the note and its end
+    long endTime;
+    // Moves the event of `later` at this index to `movedTo` without sorting.
+    int unsorted = -1;
+    long movedTo = 0;
+  };
+  const std::vector<Case> cases = {
+      {"every rank at the new time", 0, {{0x90, 0}, {0xC0, 100}, {0x90, 100}, {0xB0, 100}, {0x90, 200}}, 100},
+      {"past every event", 0, {{0x90, 0}, {0x90, 100}, {0x90, 200}}, 400},
+      {"back at its note's time", 100, {{0xC0, 100}, {0x90, 100}, {0x90, 150}}, 100},
+      {"a program change behind the end", 0, {{0xC0, 0}, {0x90, 50}, {0x90, 60}}, 55},
+      {"a list out of time order", 0, {{0x90, 10}, {0x90, 20}, {0x90, 30}, {0x90, 40}}, 25, 0, 70},
+      {"a list out of time order, near its back", 0, {{0x90, 10}, {0x90, 20}, {0x90, 70}, {0x90, 40}}, 25, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackFixture f(2, 1);
+    std::vector<std::vector<std::pair<int, long>>> orders;
+    for (int track = 1; track <= 2; ++track) {
+      CMidiMeasure* m = f.Measure(track, 0);
+      auto* note = new CMidiNote(f.midi.GenID(), 60, 80, c.noteTime, 0);
+      m->InsertEvent(note);
+      CMidiDurationEndEvent* end = note->GetEnd();
+      ASSERT_NE(end, nullptr);
+      std::vector<TestEvent*> added;
+      for (const auto& [status, time] : c.later) added.push_back(f.Add(track, 0, status, time));
+      if (c.unsorted >= 0) added[static_cast<size_t>(c.unsorted)]->SetTimes(c.movedTo, c.movedTo);
+      end->CMidiTrackEvent::SetTimes(c.endTime, c.endTime);
+      if (track == 1)
+        m->MoveNoteEnd(end, note);
+      else
+        m->SortEvent(end, note);
+      orders.emplace_back();
+      for (const CMidiTrackEvent* e : m->GetEvents()) orders.back().emplace_back(e->GetStatus(), e->GetTime(MIDI_TIME_PLAYED));
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+  }
 }
 
 namespace {

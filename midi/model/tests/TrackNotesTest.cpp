@@ -1,7 +1,9 @@
 // Tracks with notes: the automatic program change of a staff track, a note
 // lengthened over two bar lines and back, a note resized within its bar
-// (its end among the events of its new time, the identifiers it takes),
-// sustain pedals at one tick, the drum bars filled from a pattern over a
+// (its end among the events of its new time, the identifiers it takes), a
+// note of the last bar that ends at its bar line or past it, a note just
+// made released over bar lines as the rebuild makes the chain, sustain
+// pedals at one tick, the drum bars filled from a pattern over a
 // multi-bar rest, and the usage counts of instruments counted in turn.
 #include <gtest/gtest.h>
 
@@ -159,6 +161,109 @@ TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier
   ASSERT_TRUE(f.track->SetNoteLength(early, 240));
   EXPECT_EQ(f.midi.GenID(), again + 1);
   EXPECT_EQ(listed(), moved);
+}
+
+// A note of the last bar that ends at its bar line asks for no more bars;
+// one tick further brings a bar and a tied note in it.
+TEST(MidiTrackNotes, ANoteOfTheLastBarMakesABarOnlyWhenItEndsPastTheBarLine) {
+  NotesFixture f;
+  const int bars = f.part->GetNumSystems();
+  CMidiMeasure* last = f.Measure(bars - 1);
+  auto* note = new CMidiNote(f.midi.GenID(), 64, 80, 240, 0);
+  last->InsertEvent(note);
+  const long room = last->GetMeasureDuration() - 240;
+  ASSERT_TRUE(f.track->SetNoteLength(note, room));
+  EXPECT_EQ(f.part->GetNumSystems(), bars);
+  EXPECT_EQ(note->GetNextTiedNote(), nullptr);
+  ASSERT_NE(note->GetEnd(), nullptr);
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_PLAYED), last->GetMeasureDuration());
+  EXPECT_EQ(last->GetEvents().back(), note->GetEnd());
+  ASSERT_TRUE(f.track->SetNoteLength(note, room + 1));
+  EXPECT_EQ(f.part->GetNumSystems(), bars + 1);
+  ASSERT_NE(note->GetNextTiedNote(), nullptr);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), room + 1);
+}
+
+// A note released over two bar lines becomes the chain the rebuild makes,
+// without the end events the rebuild makes and deletes for its pieces: two
+// tracks hold the same events, the note of the first just made (as a read
+// makes it), the note of the second already ending at its bar line, which
+// takes the rebuild. The pieces, their times, lengths and links, and the
+// end's place, time and split note are the same; the first still takes
+// the identifiers of the ends it does not make, so that later objects get
+// the identifiers they always got.
+TEST(MidiTrackNotes, ANoteReleasedOverBarLinesBecomesTheChainTheRebuildMakes) {
+  struct TwoTracks : MidiFixture {
+    TwoTracks() : list(&document) {
+      document.m_pInstruments = &list;
+      for (CMidiTrack** t : {&track, &second}) {
+        *t = new CMidiTrack(midi.GenID(), part, false);
+        part->AppendTrack(*t);
+      }
+      for (int i = 0; i < 4; ++i) part->AppendNewSystem(true);
+    }
+    ~TwoTracks() { midi.ClearMidi(); }
+    CInstrumentList list;
+    CMidiTrack* track = nullptr;
+    CMidiTrack* second = nullptr;
+  } f;
+  CMidiTrack* second = f.second;
+  auto measureOf = [&](CMidiTrack* track, int bar) { return f.Bar(bar)->GetMeasureByTrack(track); };
+  auto fill = [&](CMidiTrack* track, long duration) {
+    auto* program = new CMidiProgramChange(f.midi.GenID());
+    program->SetTimes(0, 0);
+    measureOf(track, 1)->InsertEvent(program);
+    auto* chord = new CMidiNote(f.midi.GenID(), 60, 80, 0, 50);
+    measureOf(track, 2)->InsertEvent(chord);
+    auto* note = new CMidiNote(f.midi.GenID(), 64, 80, 240, duration);
+    measureOf(track, 0)->InsertEvent(note);
+    auto* control = new CMidiControlEvent(f.midi.GenID());
+    control->SetControllerNumber(11);
+    control->SetTimes(100, 100);
+    measureOf(track, 2)->InsertEvent(control);
+    return note;
+  };
+  // Per bar: status, time and, for notes, the length and the links; for
+  // ends, whether they end a chain.
+  auto layout = [&](CMidiTrack* track) {
+    std::vector<std::vector<std::vector<long>>> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+      out.emplace_back();
+      for (CMidiTrackEvent* e : m->GetEvents()) {
+        std::vector<long> row{e->GetStatus(), e->GetTime(MIDI_TIME_PLAYED), e->GetTime(MIDI_TIME_DISPLAY)};
+        if (e->GetStatus() == 0x90) {
+          auto* n = static_cast<CMidiNote*>(e);
+          row.insert(row.end(), {n->GetDuration(MIDI_TIME_PLAYED), n->GetDuration(MIDI_TIME_DISPLAY),
+                                 n->GetPrevTiedNote() != nullptr, n->GetNextTiedNote() != nullptr, n->GetEnd() != nullptr});
+        } else if (e->GetStatus() == 0x80) {
+          row.push_back(static_cast<CMidiDurationEndEvent*>(e)->GetSplitNote() != nullptr);
+        }
+        out.back().push_back(row);
+      }
+    }
+    return out;
+  };
+  CMidiNote* read = fill(f.track, 0);
+  CMidiNote* edited = fill(second, 240);
+  CMidiDurationEndEvent* end = read->GetEnd();
+  const long length = 240 + 480 + 100;
+
+  const unsigned int before = f.midi.GenID();
+  ASSERT_TRUE(f.track->SetNoteLength(read, length));
+  EXPECT_EQ(f.midi.GenID(), before + 6);
+  ASSERT_TRUE(second->SetNoteLength(edited, length));
+  EXPECT_EQ(layout(f.track), layout(second));
+
+  CMidiNote* middle = read->GetNextTiedNote();
+  ASSERT_NE(middle, nullptr);
+  CMidiNote* last = middle->GetNextTiedNote();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(middle->GetID(), before + 2);
+  EXPECT_EQ(last->GetID(), before + 4);
+  EXPECT_EQ(last->GetEnd(), end);
+  EXPECT_EQ(end->GetMainDurationEvent(), last);
+  EXPECT_EQ(end->GetSplitNote(), read);
+  EXPECT_EQ(read->GetTotalDuration(MIDI_TIME_PLAYED), length);
 }
 
 TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
