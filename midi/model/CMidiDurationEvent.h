@@ -33,9 +33,6 @@ class CMidiDurationEvent : public CMidiEvent {
   // the event's own measure and stays its end (the caller knows the event
   // asks for no other end): the end takes its times and moves to its place.
   void SetDurationsMovingEnd(long length);
-  // Both durations become length and nothing else changes: for a note of a
-  // chain being rebuilt that has no end event while it is.
-  void StoreDurations(long length) { m_nDuration = m_nDisplayDuration = length; }
   // Stores time and duration without comparing, then moves the end event.
   void ForceUpdateEndEvent(long time, long duration);
   // Makes end this event's end event, at the end times, in this event's

@@ -95,11 +95,6 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // other event of its time, so its place is found by the times alone, and
   // no event moves with it; any other end takes SortEvent.
   void MoveNoteEnd(CMidiDurationEndEvent* end, CMidiTrackEvent* start);
-  // Forgets the ranks gathered at the list's last time, as listing an end
-  // event behind its note does.
-  void ForgetTailRanks() {
-    if (!m_TailRanks.empty()) m_TailRanks.clear();
-  }
   void SortEvents();
   void SortEventsByDisplayTime();
   // Display order for the display time, playback order otherwise.

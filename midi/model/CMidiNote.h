@@ -79,12 +79,6 @@ class CMidiNote : public CMidiDurationEvent {
   // The links stay symmetric; the tie setters re-evaluate the end event.
   void SetNextTiedNote(CMidiNote* note);
   void SetPrevTiedNote(CMidiNote* note);
-  // Ties note, new and at the start of its bar, behind this note, the last
-  // of a chain being rebuilt without end events: only the links change.
-  void LinkNextPiece(CMidiNote* note) {
-    m_pNextTied = note;
-    note->m_pPrevTied = this;
-  }
   void SetNextAddedNote(CMidiNote* note);
   void SetPrevAddedNote(CMidiNote* note);
   CMidiNote* GetFirstTiedNote();

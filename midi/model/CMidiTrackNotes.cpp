@@ -99,51 +99,6 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
     return true;
   }
 
-  // The same note whose new length crosses bar lines (a file's release of
-  // a note held over them) becomes a chain with one new note for each bar
-  // it reaches, its own end moving to the last. The rebuild below would
-  // make an end event for each new piece of the chain (and one for the
-  // note itself), list, sort and delete it again as the next piece comes:
-  // here they are not made, but their identifiers are still taken, in the
-  // same order, and each new piece's measure forgets its gathered ranks as
-  // listing such an end made it do.
-  if (note->GetNextTiedNote() == nullptr && note->GetPrevTiedNote() == nullptr && ownEnd != nullptr &&
-      ownEnd->GetMeasure() == measure && ownEnd->GetSplitNote() == nullptr && length > ownRoom && ownRoom > 0 &&
-      ownRoom != note->GetDuration(MIDI_TIME_PLAYED) && (ownMidi == nullptr || ownMidi->GetState() == nullptr) &&
-      note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
-    note->SetEnd(nullptr);
-    ownEnd->RemoveSelfFromMeasure(measure, false);
-    // The note's own end for its first bar.
-    if (ownMidi != nullptr) ownMidi->GenID();
-    CMidiNote* current = note;
-    long room = ownRoom;
-    while (length > room && room > 0) {
-      current->StoreDurations(room);
-      length -= room;
-      CMidiSystem* nextBar = current->GetMeasure()->GetSystem()->GetNextSystem();
-      CMidiMeasure* nextMeasure = nextBar == nullptr ? nullptr : nextBar->GetMeasureByTrack(this);
-      if (nextMeasure == nullptr) break;
-      CMidi* midi = m_pPart == nullptr ? nullptr : m_pPart->GetMidi();
-      auto* next = new CMidiNote(midi == nullptr ? MIDI_NO_ID : midi->GenID(), *current);
-      next->SetInstrument(current->GetInstrument());
-      next->SetTimes(0, 0);
-      next->CMidiTrackEvent::InsertSelfToMeasure(nextMeasure);
-      // The new piece's own end.
-      if (CMidi* pieceMidi = next->GetMidi()) pieceMidi->GenID();
-      nextMeasure->ForgetTailRanks();
-      current->LinkNextPiece(next);
-      room = BarLength(nextMeasure);
-      current = next;
-    }
-    current->StoreDurations(length);
-    current->SetEnd(ownEnd);
-    if (current != note) {
-      ownEnd->SetSplitNote(note);
-      ownEnd->CMidiTrackEvent::SetDisplayTime(0);
-    }
-    return true;
-  }
-
   // The chain's end event waits aside while the chain is rebuilt.
   CMidiNote* oldLast = note->GetLastTiedNote();
   CMidiDurationEndEvent* end = oldLast->GetEnd();
