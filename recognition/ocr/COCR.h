@@ -236,6 +236,9 @@ class COCR : public CLinearClassification {
     CString nearMiss;
   };
   std::vector<CutBlob> m_cuts;
+  // The characters that lie within the box of a cut blob's whole: its
+  // pieces, as the line stage left them, in their order.
+  std::vector<std::list<COCRInfo>::iterator> PiecesOf(const CutBlob& cut);
   CImage* m_image;
   int m_offsetX;
   int m_offsetY;

@@ -438,6 +438,11 @@ bool FillsTheMarks(const CString& first, const CString& again) {
   return true;
 }
 
+// True when the box r lies wholly within the box outer.
+bool Contains(const CRect& outer, const CRect& r) {
+  return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
+}
+
 // True when the boxes span nearly the same columns: their common columns
 // at least four fifths of the columns either covers.
 bool SameColumns(const CRect& a, const CRect& b) {
@@ -848,6 +853,13 @@ void COCR::SplitInLines() {
   m_characters.swap(sorted);
 }
 
+std::vector<std::list<COCRInfo>::iterator> COCR::PiecesOf(const CutBlob& cut) {
+  std::vector<std::list<COCRInfo>::iterator> pieces;
+  for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
+    if (Contains(cut.whole.Rect, it->Rect)) pieces.push_back(it);
+  return pieces;
+}
+
 void COCR::KeepDescendersWhole() {
   // A two-storey "g" whose ear touches it, or a "y" of a thin face, is one
   // blob the tree rejects, naming it "g" (or "A") or "y"; the line's check
@@ -860,9 +872,6 @@ void COCR::KeepDescendersWhole() {
   // line and hangs below it all the same. The base
   // line is learned again without the pieces, which drew it down to their
   // feet: letters that stand on it teach it.
-  auto contains = [](const CRect& outer, const CRect& r) {
-    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
-  };
   // The line's metrics as SplitInLines learns them, from its characters in
   // their order, the pieces skipped; false when no accepted character is
   // left to start it.
@@ -910,7 +919,7 @@ void COCR::KeepDescendersWhole() {
       std::vector<std::list<COCRInfo>::iterator> pieces;
       auto tallest = m_characters.end();
       for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
-        if (!contains(whole.Rect, it->Rect)) continue;
+        if (!Contains(whole.Rect, it->Rect)) continue;
         pieces.push_back(it);
         if (tallest == m_characters.end() || it->Rect.Height() > tallest->Rect.Height()) tallest = it;
       }
@@ -946,9 +955,7 @@ void COCR::KeepDescendersWhole() {
     const char small = named != 0 ? named : namedH ? 'n' : 0;
     const bool namedSmall = small != 0;
     if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
-    std::vector<std::list<COCRInfo>::iterator> pieces;
-    for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
-      if (contains(whole.Rect, it->Rect)) pieces.push_back(it);
+    std::vector<std::list<COCRInfo>::iterator> pieces = PiecesOf(cut);
     if (pieces.empty() || pieces.size() != cut.pieces || pieces.front()->Line == 0) continue;
     const int nLine = pieces.front()->Line;
     bool oneLine = true;
@@ -1058,13 +1065,8 @@ void COCR::JoinTheArmsEndsOfCutStems() {
   // height above the base line is no full stop, nor a piece of the next
   // letter, which the cut reads whole beside it: the arm's end joins the
   // stem it was cut from, with no column between them.
-  auto contains = [](const CRect& outer, const CRect& r) {
-    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
-  };
   for (const CutBlob& cut : m_cuts) {
-    std::vector<std::list<COCRInfo>::iterator> pieces;
-    for (auto it = m_characters.begin(); it != m_characters.end(); ++it)
-      if (contains(cut.whole.Rect, it->Rect)) pieces.push_back(it);
+    std::vector<std::list<COCRInfo>::iterator> pieces = PiecesOf(cut);
     if (pieces.size() != cut.pieces || pieces.size() < 3 || pieces.front()->Line == 0) continue;
     const CLineInfo* line = FindLine(pieces.front()->Line);
     if (!line) continue;
@@ -1102,9 +1104,6 @@ void COCR::TakeInTheRestOfCutLetters() {
   // spans at least two thirds of the whole's columns, and nothing else but
   // rejected pieces and marks of a piece ("-", "'", ".", ",", "_"), the
   // letter takes them in.
-  auto contains = [](const CRect& outer, const CRect& r) {
-    return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
-  };
   for (const CutBlob& cut : m_cuts) {
     const COCRInfo& whole = cut.whole;
     const CString& a = whole.Alternative;
@@ -1114,7 +1113,7 @@ void COCR::TakeInTheRestOfCutLetters() {
     auto letter = m_characters.end();
     bool others = true;
     for (auto it = m_characters.begin(); it != m_characters.end() && others; ++it) {
-      if (!contains(whole.Rect, it->Rect)) continue;
+      if (!Contains(whole.Rect, it->Rect)) continue;
       const bool isLetter = !it->IsBad() && it->Recognized.GetLength() == 1 &&
                             std::isalpha(static_cast<unsigned char>(it->Recognized.GetAt(0)));
       if (isLetter && letter == m_characters.end()) {
