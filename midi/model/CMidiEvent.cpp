@@ -108,11 +108,22 @@ void CMidiEvent::ReleaseInstrument() {
 
 void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
   if (instrument == m_pInstrument) return;
-  CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
-  bool note = CMidiTrackEvent::GetStatus() == 0x90;
-  CountUse(m_pInstrument, track, note, -1);
-  m_pInstrument = instrument;
-  CountUse(instrument, track, note, 1);
+  if (m_pInstrument == nullptr && GetMeasure() == nullptr) {
+    // An event in no measure taking its first instrument, as a read makes
+    // them: there is no use to give back and no track to count it in.
+    m_pInstrument = instrument;
+    CountUse(instrument, nullptr, CMidiTrackEvent::GetStatus() == 0x90, 1);
+    return;
+  }
+  // The general case stays out of line, so that the case above needs no
+  // frame of its own.
+  [this, instrument]() __attribute__((noinline)) {
+    CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
+    bool note = CMidiTrackEvent::GetStatus() == 0x90;
+    CountUse(m_pInstrument, track, note, -1);
+    m_pInstrument = instrument;
+    CountUse(instrument, track, note, 1);
+  }();
 }
 
 void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {

@@ -427,12 +427,23 @@ void CMidiTrack::EraseUsage(std::map<CMidiInstrument*, int>& table, CountedUsage
 
 void CMidiTrack::IncUsage(CMidiInstrument* instrument) {
   if (m_bGoing) return;
+  // The instrument counted last and in use already: one use more changes
+  // nothing else (a track's events nearly all play one instrument).
+  if (m_LastUsage.m_pInstrument == instrument && m_LastUsage.m_pCount != nullptr && *m_LastUsage.m_pCount > 0) {
+    ++*m_LastUsage.m_pCount;
+    return;
+  }
   if (++UsageCount(m_Usage, m_LastUsage, instrument) == 1) InsertAutoProgramChangeFromScore(instrument);
 }
 
 void CMidiTrack::IncNoteUsage(CMidiInstrument* instrument) {
   if (m_bGoing) return;
   IncUsage(instrument);
+  if (m_LastNoteUsage.m_pInstrument == instrument && m_LastNoteUsage.m_pCount != nullptr &&
+      *m_LastNoteUsage.m_pCount > 0) {
+    ++*m_LastNoteUsage.m_pCount;
+    return;
+  }
   if (++UsageCount(m_NoteUsage, m_LastNoteUsage, instrument) == 1) TellUsageChanged(m_pPart);
 }
 
