@@ -451,6 +451,29 @@ bool SameColumns(const CRect& a, const CRect& b) {
   return either > 0 && 5 * common >= 4 * either;
 }
 
+// Calls run(line, start, length) for every run of ink (set bits) in the box
+// r of img: along each row (line the row, start the column), or down each
+// column where down is true (line the column, start the row); lines and
+// starts count from the box's corner.
+template <class Run>
+void ForEachInkRun(const CImage& img, const CRect& r, bool down, Run run) {
+  const int lines = down ? r.Width() : r.Height(), length = down ? r.Height() : r.Width();
+  auto ink = [&](int line, int at) {
+    return down ? img.GetAtXY(r.left + line, r.top + at) : img.GetAtXY(r.left + at, r.top + line);
+  };
+  for (int line = 0; line < lines; ++line)
+    for (int at = 0; at < length;) {
+      if (!ink(line, at)) {
+        ++at;
+        continue;
+      }
+      int end = at;
+      while (end < length && ink(line, end)) ++end;
+      run(line, at, end - at);
+      at = end;
+    }
+}
+
 // The mean stroke width of the ink in the box r of img (ink = set bit):
 // for each ink pixel the shorter of its horizontal and vertical runs of
 // ink, averaged over the ink; 0 when the box holds none.
@@ -458,30 +481,14 @@ double MeanStrokeWidth(const CImage& img, const CRect& r) {
   const int w = r.Width(), h = r.Height();
   if (w <= 0 || h <= 0) return 0.0;
   std::vector<int> across(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w;) {
-      if (!img.GetAtXY(r.left + x, r.top + y)) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end < w && img.GetAtXY(r.left + end, r.top + y)) ++end;
-      for (int k = x; k < end; ++k) across[static_cast<size_t>(y) * w + k] = end - x;
-      x = end;
-    }
+  ForEachInkRun(img, r, false, [&](int y, int x, int n) {
+    for (int k = x; k < x + n; ++k) across[static_cast<size_t>(y) * w + k] = n;
+  });
   long total = 0, ink = 0;
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h;) {
-      if (!img.GetAtXY(r.left + x, r.top + y)) {
-        ++y;
-        continue;
-      }
-      int end = y;
-      while (end < h && img.GetAtXY(r.left + x, r.top + end)) ++end;
-      for (int k = y; k < end; ++k) total += std::min(end - y, across[static_cast<size_t>(k) * w + x]);
-      ink += end - y;
-      y = end;
-    }
+  ForEachInkRun(img, r, true, [&](int x, int y, int n) {
+    for (int k = y; k < y + n; ++k) total += std::min(n, across[static_cast<size_t>(k) * w + x]);
+    ink += n;
+  });
   return ink > 0 ? static_cast<double>(total) / ink : 0.0;
 }
 
