@@ -297,6 +297,22 @@ bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
   return 10 * outside <= h - bar;
 }
 
+// True when the box r of img (page coordinates less x0, y0) holds no ink
+// in its lowest rows (the last 3/20 of them, at least one) right of seven
+// tenths of its columns: the foot of a "v" meets its arms left of that,
+// while the right stem of a "u" reaches the base line there (0.76 of the
+// width and more in the faces measured, oblique ones among them; a "v" 0.72
+// and less).
+bool NoStemOnTheRightAtTheFoot(CImage* img, const CRect& r, int x0, int y0) {
+  const int w = r.Width(), h = r.Height();
+  if (!img || w < 5 || h < 5) return false;
+  const int from = r.left + (7 * w + 9) / 10;
+  for (int y = r.bottom - std::max(1, (3 * h) / 20); y < r.bottom; ++y)
+    for (int x = from; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) return false;
+  return true;
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -1800,6 +1816,15 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = "r";
     return;
   }
+  // Nor does it stand on the base line as tall as the capitals: such a
+  // stroke is the "l" (the heavy serif "l", thickened, reads "'"); the word
+  // stage reads its strokes as the word needs them.
+  if (c.Recognized == "'" && line.nSmallLetters >= 2 && line.IsBigLetter(c) &&
+      h >= 1.2 * line.probSmallLettersHeight / line.nSmallLetters &&
+      std::abs(r.bottom - line.GetBase(cx)) <= 0.15 * h) {
+    c.Recognized = "l";
+    return;
+  }
   // A "d" no taller than the line's small letters has no ascender: it is
   // the one-storey "a" (a bowl with a stem on the right) that the tree
   // sends to the "d".
@@ -1812,6 +1837,20 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   // noisy oblique "n" of "evening" and "know").
   if (c.Recognized == "h" && OfTheSmallLettersHeight(line, h)) {
     c.Recognized = "n";
+    return;
+  }
+  // The rounded "v" of an oblique serif face, a bowl whose right arm ends
+  // at the top, the tree reads "u": a "u" whose right stem does not reach
+  // the foot of its box is the "v".
+  if (c.Recognized == "u" && NoStemOnTheRightAtTheFoot(m_image, r, m_offsetX, m_offsetY)) {
+    c.Recognized = "v";
+    return;
+  }
+  // An "f" no taller than the line's small letters has no ascender: it is
+  // the "r", whose arm the tree took for the hook of an "f" (the Gothic "r"
+  // of a grey or leaning line).
+  if (c.Recognized == "f" && OfTheSmallLettersHeight(line, h)) {
+    c.Recognized = "r";
     return;
   }
   // The foot of an "L" makes it at least half as wide as it is tall (0.50
