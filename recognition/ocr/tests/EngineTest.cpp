@@ -1353,8 +1353,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // from the rest of the letter ("anonyinous Theine"): 56 of 64 right.
       // A plain stroke of the small letters' height against a letter joins
       // it where their union reads clearly as one small letter (62). The
-      // rejected "g" of "gently", read by the tree's near miss (63).
-      {"stem-lines", 2, 64, 63, {{0, "Scherzo", false}, {1, "anonymous Theme", false}}, false},
+      // rejected "g" of "gently", read by the tree's near miss (63). Its
+      // rounded oblique "v", which the tree reads "u" ("loue"), read by
+      // the foot of its box (64).
+      {"stem-lines", 2, 64, 64, {{0, "Scherzo", false}, {0, "love", false}, {1, "anonymous Theme", false}}, false},
       // Thinned serif lines at 8 points whose hairlines broke so that most
       // letters come as pieces standing as far apart as letters do, which
       // no join by the gap tells from letters ("Scn*g @all. lnc)thcY$.",
@@ -1477,15 +1479,32 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // read "r" and "l" ("eirle Licht Joharlrl"), and a noisy oblique "n"
       // the tree reads "h" ("euenihg", "khow"): 56 of 74 right. A whole
       // named "h" of the small letters' height is put back as the "n" (70),
-      // and an "h" no taller than the small letters is the "n" (72).
-      {"short-h-lines", 4, 74, 72, {{0, "traditional", false}, {1, "und", false}, {2, "molto know die", true}, {3, "dim. eine Licht Johann", true}}, false},
+      // and an "h" no taller than the small letters is the "n" (72). The
+      // rounded oblique "v" of "euening", read "u", is the "v" by the foot
+      // of its box (73).
+      {"short-h-lines", 4, 74, 73, {{0, "traditional", false}, {1, "und", false}, {1, "evening", false}, {2, "molto know die", true}, {3, "dim. eine Licht Johann", true}}, false},
       // A thickened bold serif line whose "r" touches the next letter by the
       // end of its arm: the cut reads the stem with the start of the arm
       // "'" (the "r" by its height on the base line) and the arm's end "."
       // beside the next letter ("chi'dr.en Mar.ch": 12 of 18 right). A
       // speck in the upper half of the small letters right beside such a
-      // stem joins it (14).
-      {"arm-lines", 1, 18, 14, {{0, "dren March", false}}, false},
+      // stem joins it (14). The heavy "l" beside it, read "'" at the
+      // capitals' height on the base line, is the "l" (15).
+      {"arm-lines", 1, 18, 15, {{0, "children March", false}}, false},
+      // Grey and leaning lines whose letter the tree reads as one of another
+      // height or foot: the Gothic "r" as "f" ("Pfelude ! tfanquillo",
+      // "undef", "V*fiations to Piano fit."), the thickened bold serif "l" as
+      // "'" ("meno 'ight"), the rounded oblique serif "v" as "u" ("Graue",
+      // "loue", "euenind"): 204 of 219 right. An "f" no taller than the
+      // small letters is the "r" (209), a "'" as tall as the capitals on the
+      // base line the "l" (210), and a "u" whose right stem does not reach
+      // the foot of its box the "v" (213). The clean oblique sans-serif "u",
+      // whose leaning stem ends left of its box's corner, and the Gothic "f"
+      // stay.
+      {"height-lines", 9, 219, 213, {{0, "Prelude ! tranquillo", false}, {1, "Liebe under", false}, {2, "Piano rit.", false},
+                                     {3, "Abend ihr meno light heart", true}, {4, "10 Grave 3", true}, {5, "love", false},
+                                     {6, "evenin", false}, {7, "Stimme autumn 5 Franz slowly staccato", true},
+                                     {8, "sostenuto assai", false}, {8, "Adagio softly", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

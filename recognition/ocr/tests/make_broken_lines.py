@@ -133,6 +133,13 @@ fonts-urw-base35 that training never draws):
   the next letter by the end of its arm, so that the cut reads the stem and
   the start of the arm "'", the arm's end "." and the next letter whole
   ("chi'dr.en Mar.ch").
+- data/height-lines: grey and leaning lines whose letters the tree reads
+  as a letter of another height or another foot: the Gothic "r" as "f"
+  ("Pfelude ! tfanquillo", "undef", "V*fiations ... fit."), the thickened
+  bold serif "l" as "'" ("'ight"), the rounded oblique serif "v" as "u"
+  ("Graue", "loue", "euening"); and two clean lines whose "u", "f" and
+  "l" must stay (an oblique sans-serif "u", whose right stem leans left of
+  its tail-less foot, and the Gothic "f").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -186,6 +193,11 @@ SETS = {
                       ("NimbusSans-Regular", 10, 1, "rotate")],
     "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
     "arm-lines": [("NimbusRoman-Bold", 8, 3, "thick")],
+    "height-lines": [("URWGothic-Book", 12, 1, "rotate"), ("URWGothic-Book", 8, 7, "rotate"),
+                     ("URWGothic-Book", 8, 5, "noise"), ("NimbusRoman-Bold", 10, 1, "thick"),
+                     ("C059-Italic", 12, 7, "noise"), ("C059-Italic", 10, 9, "rotate"),
+                     ("C059-Italic", 10, 1, "noise"), ("NimbusSans-Italic", 16, 2, "clean"),
+                     ("URWGothic-Book", 16, 0, "clean")],
 }
 
 
