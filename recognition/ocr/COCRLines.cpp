@@ -82,6 +82,37 @@ constexpr double kStemJoinWidth = 2.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
+// True when a and b, rows apart, stand one above the other as the dots of a
+// ":" or the dot and the tail of a ";": they share half the columns of the
+// narrower, or the upper one stands right of the lower by no more than the
+// slant of an oblique face (0.36 of the rows between their centres, about
+// 20 degrees, and a column for the rounding).
+bool StackedMarks(const CRect& a, const CRect& b) {
+  const CRect& upper = a.top <= b.top ? a : b;
+  const CRect& lower = a.top <= b.top ? b : a;
+  if (upper.bottom > lower.top) return false;
+  const int shared = std::min(a.right, b.right) - std::max(a.left, b.left);
+  if (2 * shared >= std::min(a.Width(), b.Width())) return true;
+  const double dx = 0.5 * (upper.left + upper.right - lower.left - lower.right);
+  const double dy = 0.5 * (lower.top + lower.bottom - upper.top - upper.bottom);
+  return dx > 0 && dx <= 0.36 * dy + 1.0;
+}
+
+// True when c, a mark read ".", "," or "'", could be the other mark of a
+// ":" or ";" whose first mark alone started line L: no letter of L yet,
+// its one character such a mark stacked with c, at most three times the
+// taller one's height of rows between them.
+bool OtherMarkOfASign(const CLineInfo& L, const COCRInfo& c) {
+  auto mark = [](const COCRInfo& x) {
+    return x.IsPositive() && x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, ".,'");
+  };
+  if (L.nChar != 0 || !mark(c) || !mark(L.last) || !StackedMarks(c.Rect, L.last.Rect)) return false;
+  const CRect& a = c.Rect;
+  const CRect& b = L.last.Rect;
+  const int between = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+  return between <= 3 * std::max(a.Height(), b.Height());
+}
+
 // True when bowl, a rejected piece, stands left of stem, a stem read "l",
 // "I", "i" or "1", and each spans at least nine tenths of their union u's
 // rows: the bowl and the stem of a one-storey "a", of one height (a round
@@ -830,6 +861,15 @@ void COCR::SplitInLines() {
         apostropheDistance = d;
       }
     }
+    // The first mark of a ":" or ";" that starts a line holds the line's
+    // rows until its first letter, and the other mark, above or below it,
+    // lies outside them: it is that line's (the line stage joins the two).
+    if (!best && !apostrophe)
+      for (CLineInfo& L : m_lines)
+        if (OtherMarkOfASign(L, c)) {
+          best = &L;
+          break;
+        }
     if (best) {
       best->Update(c);
     } else if (apostrophe) {
@@ -1376,12 +1416,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     bool stackedDots = k == 2;
     for (size_t i = 0; i < k && stackedDots; ++i)
       stackedDots = run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, ".,'");
-    if (stackedDots) {
-      const CRect& a = run[0]->Rect;
-      const CRect& b = run[1]->Rect;
-      const int shared = std::min(a.right, b.right) - std::max(a.left, b.left);
-      stackedDots = 2 * shared >= std::min(a.Width(), b.Width()) && (a.bottom <= b.top || b.bottom <= a.top);
-    }
+    if (stackedDots) stackedDots = StackedMarks(run[0]->Rect, run[1]->Rect);
     if (stackedDots) {
       COCRInfo merged;
       double margin = 0.0;
