@@ -1994,6 +1994,19 @@ void COCR::JoinWords() {
       else
         newWord = gap > 2.5 * little || gap > huge;
     }
+    // A full stop on the base line makes no word of its own, and the word
+    // stage drops it as a word of no letter: one that stands within half
+    // the height of the word before it, farther than the line's word gap
+    // (the paper of a "1"'s cell before it, "1."), ends that word, where
+    // the line's next character stands farther from it than that word and
+    // not over it (the dot of a "!" whose stroke stands apart, a speck
+    // before a letter).
+    if (newWord && c.Recognized == "." && c.IsPositive() && HasLetter(word.Recognized) &&
+        2 * gap <= word.Rect.Height()) {
+      const auto after = std::next(it);
+      newWord = after != m_characters.end() && after->Line == c.Line &&
+                (after->Rect.left < c.Rect.right || after->Rect.left - c.Rect.right <= c.Rect.left - word.Rect.right);
+    }
     if (!newWord) {
       // Rejected characters join too: their marks keep the word's length
       // for the dictionary, which replaces them.
