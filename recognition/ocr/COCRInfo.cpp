@@ -52,15 +52,6 @@ bool COCRInfo::theSameLine(const CRect& R, int avgH, const COCRInfo& last) const
 
 bool COCRInfo::posAphostrophe(const CRect& R) const {
   int h = Rect.Height();
-  // An apostrophe the tree read after a small letter may end above the
-  // small letters' rows (R, the rows of the line's last letter): its foot
-  // stands within a quarter of their height above them, its top no higher
-  // than the ascenders ("ev'ry", "e'en" of a face whose apostrophe is
-  // short). A speck the tree did not read so reaches into the rows or is
-  // no apostrophe of this line.
-  const bool above = IsPositive() && Recognized == "'" && Rect.bottom < R.top &&
-                     4 * (R.top - Rect.bottom) <= R.Height() && Rect.top >= R.top - R.Height();
-  if (!(Rect.right > R.right && Rect.top < R.top && (R.top <= Rect.bottom || above) && 0.75 * R.Height() > h))
-    return false;
+  if (!(Rect.right > R.right && Rect.top < R.top && R.top <= Rect.bottom && 0.75 * R.Height() > h)) return false;
   return h <= 19 || Rect.left - R.right < 2 * Rect.Width();
 }

@@ -98,6 +98,17 @@ bool StackedMarks(const CRect& a, const CRect& b) {
   return dx > 0 && dx <= 0.36 * dy + 1.0;
 }
 
+// True when c, an apostrophe the tree read, stands after the line's last
+// letter (whose rows are R) above its rows: its foot within a quarter of
+// their height above them, its top no higher than the ascenders ("ev'ry",
+// "e'en" in a face whose apostrophe is short). COCRInfo::posAphostrophe
+// takes only one that reaches into the rows.
+bool ApostropheAbove(const COCRInfo& c, const CRect& R) {
+  const CRect& r = c.Rect;
+  return c.IsPositive() && c.Recognized == "'" && r.right > R.right && r.bottom < R.top &&
+         4 * (R.top - r.bottom) <= R.Height() && r.top >= R.top - R.Height() && 4 * r.Height() < 3 * R.Height();
+}
+
 // True when c, a mark read ".", "," or "'", could be the other mark of a
 // ":" or ";" whose first mark alone started line L: no letter of L yet,
 // its one character such a mark stacked with c, at most three times the
@@ -839,7 +850,8 @@ void COCR::KeepRejectedLineStarts() {
 void COCR::SplitInLines() {
   m_lineStarts.clear();
   int next = 1;
-  for (COCRInfo& c : m_characters) {
+  for (auto at = m_characters.begin(); at != m_characters.end(); ++at) {
+    COCRInfo& c = *at;
     CLineInfo* best = nullptr;
     int bestDistance = 1000;
     CLineInfo* apostrophe = nullptr;
@@ -857,6 +869,30 @@ void COCR::SplitInLines() {
         best = &L;
         bestDistance = d;
       } else if (c.posAphostrophe(L.rcLine) && d < apostropheDistance) {
+        apostrophe = &L;
+        apostropheDistance = d;
+      }
+    }
+    // An apostrophe above the rows of the line's last letter, but neither
+    // the dot over the stem that follows it (the tall dot of a Gothic "i"
+    // read "'") nor a piece of an apostrophe the line already took.
+    if (!best && !apostrophe) {
+      for (CLineInfo& L : m_lines) {
+        const int d = c.Rect.left - L.rcLine.right;
+        if (d >= apostropheDistance || !ApostropheAbove(c, L.rcLine)) continue;
+        if (L.last.Recognized == "'" && c.Rect.left - L.last.Rect.right <= 1) continue;
+        // The characters come left to right: the stem starts within the
+        // mark's columns, a few characters before it or after it.
+        auto under = [&c](const COCRInfo& n) {
+          const int shared = std::min(c.Rect.right, n.Rect.right) - std::max(c.Rect.left, n.Rect.left);
+          return n.Rect.top > c.Rect.bottom && 2 * shared >= std::min(c.Rect.Width(), n.Rect.Width());
+        };
+        bool overStem = false;
+        for (auto n = std::next(at); n != m_characters.end() && n->Rect.left < c.Rect.right && !overStem; ++n)
+          overStem = under(*n);
+        for (auto n = at; n != m_characters.begin() && std::distance(n, at) < 3 && !overStem;)
+          overStem = under(*--n);
+        if (overStem) continue;
         apostrophe = &L;
         apostropheDistance = d;
       }
