@@ -133,6 +133,12 @@ fonts-urw-base35 that training never draws):
   the next letter by the end of its arm, so that the cut reads the stem and
   the start of the arm "'", the arm's end "." and the next letter whole
   ("chi'dr.en Mar.ch").
+- data/mark-lines: lines whose marks the line stage lost: a clean and a
+  noisy line that start with a ":" or a ";", whose first mark alone
+  started a line the other did not fit (": the falling Op.", "; Piano"),
+  a rotated oblique line whose ":" leans with the face ("Oboe :"), a clean
+  "ev'ry" whose apostrophe ends above the small letters, and a clean
+  sans-serif "1." whose stop stands apart by the paper of the one's cell.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -186,6 +192,8 @@ SETS = {
                       ("NimbusSans-Regular", 10, 1, "rotate")],
     "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
     "arm-lines": [("NimbusRoman-Bold", 8, 3, "thick")],
+    "mark-lines": [("C059-Roman", 16, 6, "clean"), ("NimbusSans-Bold", 10, 5, "noise"), ("C059-Italic", 8, 7, "rotate"),
+                   ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
 }
 
 
