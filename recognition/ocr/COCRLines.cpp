@@ -1644,6 +1644,21 @@ void COCR::MergeInLines() {
       it = std::next(next);
       continue;
     }
+    // A rejected speck or an apostrophe that stands before a letter, above
+    // the line's small letters (its foot in their top quarter or higher,
+    // its top above them) and no taller than half that letter, is a mark
+    // of its own, no piece of that letter: the apostrophe of "o'er" and
+    // "'tis", whose union with the "e" or "t" the tree reads "Y". It stays
+    // as the line's check reads it.
+    if ((c.IsBad() || c.Recognized == "'") && n.IsPositive() && line->nSmallLetters >= 2 &&
+        2 * c.Rect.CenterPoint().x < 2 * n.Rect.left + 1 && 2 * c.Rect.Height() <= n.Rect.Height()) {
+      const double x = static_cast<double>(line->probSmallLettersHeight) / line->nSmallLetters;
+      const double top = line->GetBase(c.Rect.CenterPoint().x) - x;
+      if (c.Rect.bottom <= top + 0.25 * x && c.Rect.top < top) {
+        it = next;
+        continue;
+      }
+    }
     if (ArchBesideItsStem(*line, c, n)) {
       c.countBlack += n.countBlack;
       c.Rect |= n.Rect;
