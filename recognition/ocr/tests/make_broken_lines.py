@@ -138,7 +138,10 @@ fonts-urw-base35 that training never draws):
   started a line the other did not fit (": the falling Op.", "; Piano"),
   a rotated oblique line whose ":" leans with the face ("Oboe :"), a clean
   "ev'ry" whose apostrophe ends above the small letters, and a clean
-  sans-serif "1." whose stop stands apart by the paper of the one's cell.
+  sans-serif "1." whose stop stands apart by the paper of the one's cell;
+  and three oblique lines of the light faces below whose apostrophe,
+  rejected or read "'", the union with the next letter read "Y" ("Xis" for
+  "'tis", "ebn" for "e'en", "aYy" for "ev'ry").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -242,6 +245,8 @@ LIGHT_SETS = {
                     (7902, "Caladea-Regular", 12, 5, "thin")],
     "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
+    "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
+                   (7906, "Caladea-Italic", 8, 3, "rotate")],
 }
 
 
