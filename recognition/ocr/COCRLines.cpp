@@ -82,6 +82,48 @@ constexpr double kStemJoinWidth = 2.0;
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
+// True when a and b, rows apart, stand one above the other as the dots of a
+// ":" or the dot and the tail of a ";": they share half the columns of the
+// narrower, or the upper one stands right of the lower by no more than the
+// slant of an oblique face (0.36 of the rows between their centres, about
+// 20 degrees, and a column for the rounding).
+bool StackedMarks(const CRect& a, const CRect& b) {
+  const CRect& upper = a.top <= b.top ? a : b;
+  const CRect& lower = a.top <= b.top ? b : a;
+  if (upper.bottom > lower.top) return false;
+  const int shared = std::min(a.right, b.right) - std::max(a.left, b.left);
+  if (2 * shared >= std::min(a.Width(), b.Width())) return true;
+  const double dx = 0.5 * (upper.left + upper.right - lower.left - lower.right);
+  const double dy = 0.5 * (lower.top + lower.bottom - upper.top - upper.bottom);
+  return dx > 0 && dx <= 0.36 * dy + 1.0;
+}
+
+// True when c, an apostrophe the tree read, stands after the line's last
+// letter (whose rows are R) above its rows: its foot within a quarter of
+// their height above them, its top no higher than the ascenders ("ev'ry",
+// "e'en" in a face whose apostrophe is short). COCRInfo::posAphostrophe
+// takes only one that reaches into the rows.
+bool ApostropheAbove(const COCRInfo& c, const CRect& R) {
+  const CRect& r = c.Rect;
+  return c.IsPositive() && c.Recognized == "'" && r.right > R.right && r.bottom < R.top &&
+         4 * (R.top - r.bottom) <= R.Height() && r.top >= R.top - R.Height() && 4 * r.Height() < 3 * R.Height();
+}
+
+// True when c, a mark read ".", "," or "'", could be the other mark of a
+// ":" or ";" whose first mark alone started line L: no letter of L yet,
+// its one character such a mark stacked with c, at most three times the
+// taller one's height of rows between them.
+bool OtherMarkOfASign(const CLineInfo& L, const COCRInfo& c) {
+  auto mark = [](const COCRInfo& x) {
+    return x.IsPositive() && x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, ".,'");
+  };
+  if (L.nChar != 0 || !mark(c) || !mark(L.last) || !StackedMarks(c.Rect, L.last.Rect)) return false;
+  const CRect& a = c.Rect;
+  const CRect& b = L.last.Rect;
+  const int between = std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+  return between <= 3 * std::max(a.Height(), b.Height());
+}
+
 // True when bowl, a rejected piece, stands left of stem, a stem read "l",
 // "I", "i" or "1", and each spans at least nine tenths of their union u's
 // rows: the bowl and the stem of a one-storey "a", of one height (a round
@@ -824,7 +866,8 @@ void COCR::KeepRejectedLineStarts() {
 void COCR::SplitInLines() {
   m_lineStarts.clear();
   int next = 1;
-  for (COCRInfo& c : m_characters) {
+  for (auto at = m_characters.begin(); at != m_characters.end(); ++at) {
+    COCRInfo& c = *at;
     CLineInfo* best = nullptr;
     int bestDistance = 1000;
     CLineInfo* apostrophe = nullptr;
@@ -846,6 +889,39 @@ void COCR::SplitInLines() {
         apostropheDistance = d;
       }
     }
+    // An apostrophe above the rows of the line's last letter, but neither
+    // the dot over the stem that follows it (the tall dot of a Gothic "i"
+    // read "'") nor a piece of an apostrophe the line already took.
+    if (!best && !apostrophe) {
+      for (CLineInfo& L : m_lines) {
+        const int d = c.Rect.left - L.rcLine.right;
+        if (d >= apostropheDistance || !ApostropheAbove(c, L.rcLine)) continue;
+        if (L.last.Recognized == "'" && c.Rect.left - L.last.Rect.right <= 1) continue;
+        // The characters come left to right: the stem starts within the
+        // mark's columns, a few characters before it or after it.
+        auto under = [&c](const COCRInfo& n) {
+          const int shared = std::min(c.Rect.right, n.Rect.right) - std::max(c.Rect.left, n.Rect.left);
+          return n.Rect.top > c.Rect.bottom && 2 * shared >= std::min(c.Rect.Width(), n.Rect.Width());
+        };
+        bool overStem = false;
+        for (auto n = std::next(at); n != m_characters.end() && n->Rect.left < c.Rect.right && !overStem; ++n)
+          overStem = under(*n);
+        for (auto n = at; n != m_characters.begin() && std::distance(n, at) < 3 && !overStem;)
+          overStem = under(*--n);
+        if (overStem) continue;
+        apostrophe = &L;
+        apostropheDistance = d;
+      }
+    }
+    // The first mark of a ":" or ";" that starts a line holds the line's
+    // rows until its first letter, and the other mark, above or below it,
+    // lies outside them: it is that line's (the line stage joins the two).
+    if (!best && !apostrophe)
+      for (CLineInfo& L : m_lines)
+        if (OtherMarkOfASign(L, c)) {
+          best = &L;
+          break;
+        }
     if (best) {
       best->Update(c);
     } else if (apostrophe) {
@@ -1392,12 +1468,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     bool stackedDots = k == 2;
     for (size_t i = 0; i < k && stackedDots; ++i)
       stackedDots = run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, ".,'");
-    if (stackedDots) {
-      const CRect& a = run[0]->Rect;
-      const CRect& b = run[1]->Rect;
-      const int shared = std::min(a.right, b.right) - std::max(a.left, b.left);
-      stackedDots = 2 * shared >= std::min(a.Width(), b.Width()) && (a.bottom <= b.top || b.bottom <= a.top);
-    }
+    if (stackedDots) stackedDots = StackedMarks(run[0]->Rect, run[1]->Rect);
     if (stackedDots) {
       COCRInfo merged;
       double margin = 0.0;
@@ -1588,6 +1659,21 @@ void COCR::MergeInLines() {
       m_characters.erase(it);
       it = std::next(next);
       continue;
+    }
+    // A rejected speck or an apostrophe that stands before a letter, above
+    // the line's small letters (its foot in their top quarter or higher,
+    // its top above them) and no taller than half that letter, is a mark
+    // of its own, no piece of that letter: the apostrophe of "o'er" and
+    // "'tis", whose union with the "e" or "t" the tree reads "Y". It stays
+    // as the line's check reads it.
+    if ((c.IsBad() || c.Recognized == "'") && n.IsPositive() && line->nSmallLetters >= 2 &&
+        2 * c.Rect.CenterPoint().x < 2 * n.Rect.left + 1 && 2 * c.Rect.Height() <= n.Rect.Height()) {
+      const double x = static_cast<double>(line->probSmallLettersHeight) / line->nSmallLetters;
+      const double top = line->GetBase(c.Rect.CenterPoint().x) - x;
+      if (c.Rect.bottom <= top + 0.25 * x && c.Rect.top < top) {
+        it = next;
+        continue;
+      }
     }
     if (ArchBesideItsStem(*line, c, n)) {
       c.countBlack += n.countBlack;
@@ -1997,6 +2083,19 @@ void COCR::JoinWords() {
         newWord = false;
       else
         newWord = gap > 2.5 * little || gap > huge;
+    }
+    // A full stop on the base line makes no word of its own, and the word
+    // stage drops it as a word of no letter: one that stands within half
+    // the height of the word before it, farther than the line's word gap
+    // (the paper of a "1"'s cell before it, "1."), ends that word, where
+    // the line's next character stands farther from it than that word and
+    // not over it (the dot of a "!" whose stroke stands apart, a speck
+    // before a letter).
+    if (newWord && c.Recognized == "." && c.IsPositive() && HasLetter(word.Recognized) &&
+        2 * gap <= word.Rect.Height()) {
+      const auto after = std::next(it);
+      newWord = after != m_characters.end() && after->Line == c.Line &&
+                (after->Rect.left < c.Rect.right || after->Rect.left - c.Rect.right <= c.Rect.left - word.Rect.right);
     }
     if (!newWord) {
       // Rejected characters join too: their marks keep the word's length

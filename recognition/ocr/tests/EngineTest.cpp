@@ -1505,6 +1505,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
                                      {3, "Abend ihr meno light heart", true}, {4, "10 Grave 3", true}, {5, "love", false},
                                      {6, "evenin", false}, {7, "Stimme autumn 5 Franz slowly staccato", true},
                                      {8, "sostenuto assai", false}, {8, "Adagio softly", false}}, false},
+      // Marks the line stage lost: the first mark of a ":" or ";" that
+      // starts a line, alone, held the line's rows and the other mark
+      // started a line of its own, which the word stage dropped with the
+      // first (": the falling Op.", clean; "; Piano", noisy); the dots of an
+      // oblique ":" share less than half their columns ("Oboe :", rotated);
+      // an apostrophe that ends above the small letters' rows fitted no line
+      // ("ev ry"); the stop of a sans-serif "1." stood a word gap from its
+      // one and made a word of no letter ("Song 1"); and the apostrophe of
+      // three oblique lines of the light faces, rejected or read "'", joined
+      // the next letter as the "Y" their union reads ("Xis", "ebn", "aYy"):
+      // 130 of 152 right. Each mark is kept in its word (135 with all but
+      // the last, 142).
+      {"mark-lines", 8, 152, 142, {{0, ": the falling Op.", true}, {1, "; Piano 64 Herz night Symphony", true}, {2, "Oboe :", false}, {3, "7 little moon ev'ry", true}, {4, "Guitar over Song 1.", true}, {5, "'tis Words", false}, {6, "Young 3 e'en (1) D.S.", true}, {7, "a'ry", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

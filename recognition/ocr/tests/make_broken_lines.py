@@ -140,6 +140,15 @@ fonts-urw-base35 that training never draws):
   ("Graue", "loue", "euening"); and two clean lines whose "u", "f" and
   "l" must stay (an oblique sans-serif "u", whose right stem leans left of
   its tail-less foot, and the Gothic "f").
+- data/mark-lines: lines whose marks the line stage lost: a clean and a
+  noisy line that start with a ":" or a ";", whose first mark alone
+  started a line the other did not fit (": the falling Op.", "; Piano"),
+  a rotated oblique line whose ":" leans with the face ("Oboe :"), a clean
+  "ev'ry" whose apostrophe ends above the small letters, and a clean
+  sans-serif "1." whose stop stands apart by the paper of the one's cell;
+  and three oblique lines of the light faces below whose apostrophe,
+  rejected or read "'", the union with the next letter read "Y" ("Xis" for
+  "'tis", "ebn" for "e'en", "aYy" for "ev'ry").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -198,6 +207,8 @@ SETS = {
                      ("C059-Italic", 12, 7, "noise"), ("C059-Italic", 10, 9, "rotate"),
                      ("C059-Italic", 10, 1, "noise"), ("NimbusSans-Italic", 16, 2, "clean"),
                      ("URWGothic-Book", 16, 0, "clean")],
+    "mark-lines": [("C059-Roman", 16, 6, "clean"), ("NimbusSans-Bold", 10, 5, "noise"), ("C059-Italic", 8, 7, "rotate"),
+                   ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
 }
 
 
@@ -246,6 +257,8 @@ LIGHT_SETS = {
                     (7902, "Caladea-Regular", 12, 5, "thin")],
     "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
+    "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
+                   (7906, "Caladea-Italic", 8, 3, "rotate")],
 }
 
 
