@@ -80,8 +80,8 @@ bool CDurationChunk::IsHighlighted() const {
 }
 
 void CDurationChunk::PrepareLoadData() {
-  CChunk::PrepareLoadData();
-  m_LoadIDs[0].assign(1, 0);
+  // The chunk's three lists, the first holding the event.
+  m_LoadIDs.Shape({1, 0, 0});
 }
 
 bool CDurationChunk::Load(CQVFLoader& loader) {

@@ -99,9 +99,10 @@ void CNoteChunk::SetStemID(unsigned int id) {
 // Record.
 
 void CNoteChunk::PrepareLoadData() {
-  CNoteBaseChunk::PrepareLoadData();
-  m_LoadIDs[kStemList].assign(1, 0);
-  m_LoadIDs[kLinkList].assign(kLinkCount, 0);
+  // The chunk's three lists (the base classes add none): the stem and the
+  // links, made at once.
+  static_assert(kStemList == 0 && kLinkList == 1, "the lists in their order");
+  m_LoadIDs.Shape({1, kLinkCount, 0});
 }
 
 bool CNoteChunk::Load(CQVFLoader& loader) {

@@ -148,8 +148,10 @@ void CVerticalEventChunk::UnhighlightAll() {
 // Record and loading.
 
 void CVerticalEventChunk::PrepareLoadData() {
-  CVeBaseChunk::PrepareLoadData();
-  m_LoadIDs[kSubList].assign(VE_VOICE_COUNT + 1, 0);
+  // A measure chunk's lists (the parent first) and the voices' slots, made
+  // at once.
+  static_assert(kSubList == 2, "the slots are the third list");
+  m_LoadIDs.Shape({1, 0, VE_VOICE_COUNT + 1});
 }
 
 void CVerticalEventChunk::AddStemID(unsigned int id, int slot) {
