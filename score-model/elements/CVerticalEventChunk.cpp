@@ -163,11 +163,15 @@ void CVerticalEventChunk::AddStemID(unsigned int id, int slot) {
 bool CVerticalEventChunk::Load(CQVFLoader& loader) {
   CVeBaseChunk::Load(loader);
   if (m_LoadIDs.size() != 3 || m_LoadIDs[kSubList].size() != VE_VOICE_COUNT + 1) PrepareLoadData();
-  m_bGrace = loader.GetValue(1) == 1;
-  // The list stands at its size: its places are filled through one pointer.
-  unsigned int* const slots = m_LoadIDs[kSubList].begin();
-  for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = loader.GetValue(4);
-  const int count = static_cast<int>(loader.GetValue(1));
+  int count = 0;
+  {
+    CQVFFieldReader fields(loader);
+    m_bGrace = fields.GetValue(1) == 1;
+    // The list stands at its size: its places are filled through one pointer.
+    unsigned int* const slots = m_LoadIDs[kSubList].begin();
+    for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = fields.GetValue(4);
+    count = static_cast<int>(fields.GetValue(1));
+  }
   m_Lyrics.clear();
   for (int line = 0; line < count && !loader.HasReadPastEnd(); ++line) {
     CLyricSyllabe syllable;
