@@ -247,6 +247,8 @@ class CQVFLoader {
   // Reads the encoding byte (when the version has one) and the length.
   void ReadStringHeader(int& code, unsigned int& length);
 
+  friend class CQVFFieldReader;
+
   char* m_pData;
   // The length of the memory of a file's bytes (LoadFromDisk), a mapping of
   // its own; 0 when m_pData came from new[] (a writer's copy) or is null.
@@ -264,4 +266,51 @@ class CQVFLoader {
   unsigned int m_nMagic;
   unsigned short m_nVersion;
   bool m_bReadPastEnd;
+};
+
+// Reads a run of a record's fields as CQVFLoader::GetValue does, with the
+// cursor held aside while it stands. A record reader stores most fields into
+// bytes of its object, and as far as the compiler knows a byte's store may
+// change the loader's cursor or bounds: read through the loader, every field
+// reads them again. The loader's cursor moves on when the reader ends; a
+// field that is not all there is read by the loader itself (0, the cursor at
+// the end, the loader marked). Nothing reads the loader directly while a
+// reader of it stands.
+class CQVFFieldReader {
+ public:
+  explicit CQVFFieldReader(CQVFLoader& loader)
+      : m_Loader(loader), m_pData(loader.m_pData), m_nSize(loader.m_nSize), m_nCursor(loader.m_nCursor) {}
+  ~CQVFFieldReader() { m_Loader.m_nCursor = m_nCursor; }
+  CQVFFieldReader(const CQVFFieldReader&) = delete;
+  CQVFFieldReader& operator=(const CQVFFieldReader&) = delete;
+
+  unsigned int GetValue(int width) {
+    if (width == 4 && m_nSize - m_nCursor >= 4) {
+      uint32_t v;
+      std::memcpy(&v, m_pData + m_nCursor, sizeof v);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+      m_nCursor += 4;
+      return v;
+    }
+    if (width == 2 && m_nSize - m_nCursor >= 2) {
+      uint16_t v;
+      std::memcpy(&v, m_pData + m_nCursor, sizeof v);
+      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+      m_nCursor += 2;
+      return v;
+    }
+    if (width == 1 && m_nCursor < m_nSize) return static_cast<unsigned char>(m_pData[m_nCursor++]);
+    m_Loader.m_nCursor = m_nCursor;
+    const unsigned int value = m_Loader.GetValueChecked(width);
+    m_pData = m_Loader.m_pData;
+    m_nSize = m_Loader.m_nSize;
+    m_nCursor = m_Loader.m_nCursor;
+    return value;
+  }
+
+ private:
+  CQVFLoader& m_Loader;
+  const char* m_pData;
+  unsigned int m_nSize;
+  unsigned int m_nCursor;
 };

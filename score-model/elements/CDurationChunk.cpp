@@ -80,21 +80,25 @@ bool CDurationChunk::IsHighlighted() const {
 }
 
 void CDurationChunk::PrepareLoadData() {
-  CChunk::PrepareLoadData();
-  m_LoadIDs[0].assign(1, 0);
+  // The chunk's three lists, the first holding the event.
+  m_LoadIDs.Shape({1, 0, 0});
 }
 
 bool CDurationChunk::Load(CQVFLoader& loader) {
   CChunk::Load(loader);
-  m_LoadIDs[0][0] = loader.GetValue(4);
-  m_nVoice = static_cast<signed char>(loader.GetValue(1));
-  m_nPermanentVoice = static_cast<signed char>(loader.GetValue(1));
-  const unsigned int code = loader.GetValue(2);
-  m_nDots = static_cast<int>(loader.GetValue(1));
-  m_nDrawPriority = static_cast<BYTE>(loader.GetValue(1));
-  m_cFermata = static_cast<char>(loader.GetValue(1));
-  m_nFermataValue = static_cast<BYTE>(loader.GetValue(1));
-  SetHiddenDirect(loader.GetValue(1) != 0);
+  unsigned int code = 0;
+  {
+    CQVFFieldReader fields(loader);
+    m_LoadIDs[0][0] = fields.GetValue(4);
+    m_nVoice = static_cast<signed char>(fields.GetValue(1));
+    m_nPermanentVoice = static_cast<signed char>(fields.GetValue(1));
+    code = fields.GetValue(2);
+    m_nDots = static_cast<int>(fields.GetValue(1));
+    m_nDrawPriority = static_cast<BYTE>(fields.GetValue(1));
+    m_cFermata = static_cast<char>(fields.GetValue(1));
+    m_nFermataValue = static_cast<BYTE>(fields.GetValue(1));
+    SetHiddenDirect(fields.GetValue(1) != 0);
+  }
   m_RecogRect.Load(loader);
   if (!IsValidDuration(code)) {
     // A code with no note value would shift the breve's length out of

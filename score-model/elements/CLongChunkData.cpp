@@ -109,9 +109,8 @@ void CLongChunkData::ToCopyVoices(const int* voices, int count, bool) {
 // Loading and saving.
 
 void CLongChunkData::PrepareLoadData() {
-  m_LoadIDs.Reset(3);
-  m_LoadIDs[kStaffList].assign(1, 0);
-  m_LoadIDs[kEndsList].assign(2, 0);
+  static_assert(kStaffList == 0 && kEndsList == 1, "the lists in their order");
+  m_LoadIDs.Shape({1, 2, 0});
 }
 
 bool CLongChunkData::Load(CQVFLoader& loader) {

@@ -37,8 +37,9 @@ void CLongChunkEnd::ToCopyVoices(const int* voices, int count, bool) {
 }
 
 void CLongChunkEnd::PrepareLoadData() {
-  CMeasureChunk::PrepareLoadData();
-  m_LoadIDs[kDataList].assign(1, 0);
+  // A measure chunk's lists (the parent first) and the spanner, made at once.
+  static_assert(kDataList == 1, "the spanner is the second list");
+  m_LoadIDs.Shape({1, 1, 0});
 }
 
 bool CLongChunkEnd::Load(CQVFLoader& loader) {

@@ -74,8 +74,8 @@ bool CMeasureChunk::Remove(CScoreOperator* op, CStaffRect*) {
 bool CMeasureChunk::IsMeasureChunk() const { return true; }
 
 void CMeasureChunk::PrepareLoadData() {
-  CChunk::PrepareLoadData();
-  m_LoadIDs[0].assign(1, 0);
+  // The chunk's three lists, the first holding the parent.
+  m_LoadIDs.Shape({1, 0, 0});
 }
 
 bool CMeasureChunk::IsLongChunkEnd() const { return false; }

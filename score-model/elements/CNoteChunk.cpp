@@ -99,23 +99,31 @@ void CNoteChunk::SetStemID(unsigned int id) {
 // Record.
 
 void CNoteChunk::PrepareLoadData() {
-  CNoteBaseChunk::PrepareLoadData();
-  m_LoadIDs[kStemList].assign(1, 0);
-  m_LoadIDs[kLinkList].assign(kLinkCount, 0);
+  // The chunk's three lists (the base classes add none): the stem and the
+  // links, made at once.
+  static_assert(kStemList == 0 && kLinkList == 1, "the lists in their order");
+  m_LoadIDs.Shape({1, kLinkCount, 0});
 }
 
 bool CNoteChunk::Load(CQVFLoader& loader) {
   CNoteBaseChunk::Load(loader);  // prepares this class's lists
-  m_LoadIDs[kStemList][0] = loader.GetValue(4);
-  m_nPitch = static_cast<int>(loader.GetValue(4));
-  m_nAccidental = static_cast<QVF_ACCIDENTAL>(loader.GetValue(1));
-  m_nMusicPitch = static_cast<int>(loader.GetValue(1));
-  m_nMusicAccidental = static_cast<signed char>(loader.GetValue(1));
-  if (loader.GetVersion() > kLastVersionWithoutStoredMidiPitch) m_nStoredMidiPitch = static_cast<int>(loader.GetValue(1));
+  const bool storedMidiPitch = loader.GetVersion() > kLastVersionWithoutStoredMidiPitch;
+  {
+    CQVFFieldReader fields(loader);
+    m_LoadIDs[kStemList][0] = fields.GetValue(4);
+    m_nPitch = static_cast<int>(fields.GetValue(4));
+    m_nAccidental = static_cast<QVF_ACCIDENTAL>(fields.GetValue(1));
+    m_nMusicPitch = static_cast<int>(fields.GetValue(1));
+    m_nMusicAccidental = static_cast<signed char>(fields.GetValue(1));
+    if (storedMidiPitch) m_nStoredMidiPitch = static_cast<int>(fields.GetValue(1));
+  }
   loader.LoadIDList(m_LoadIDs[kLinkList]);
   if (m_LoadIDs[kLinkList].size() < kLinkCount) m_LoadIDs[kLinkList].resize(kLinkCount, 0);
-  m_nVelocity = static_cast<int>(loader.GetValue(1));
-  m_nNotehead = static_cast<NoteHeadType>(loader.GetValue(1));
+  {
+    CQVFFieldReader fields(loader);
+    m_nVelocity = static_cast<int>(fields.GetValue(1));
+    m_nNotehead = static_cast<NoteHeadType>(fields.GetValue(1));
+  }
   m_RecogRect.Load(loader);
   if ((m_nPitch & ~kPitchBits) != 0) {
     // Bits beyond the staff step and the staff reference name no staff

@@ -159,19 +159,22 @@ class StagedIDs {
 bool CStemChunk::Load(CQVFLoader& loader) {
   const bool base = CDurationChunk::Load(loader);
   const unsigned short version = loader.GetVersion();
-  for (int i = CStemArticulation::kStaccato; i <= CStemArticulation::kBowing; ++i)
-    m_Articulation.Set(i, static_cast<signed char>(loader.GetValue(1)));
-  if (version > kLastVersionWithoutSforzando)
-    m_Articulation.Set(CStemArticulation::kSforzando, static_cast<signed char>(loader.GetValue(1)));
-  m_Articulation.Set(CStemArticulation::kAccentPercent, static_cast<signed char>(loader.GetValue(1)));
-  m_Articulation.Set(CStemArticulation::kStaccatoPercent, static_cast<signed char>(loader.GetValue(1)));
-  m_Articulation.Set(CStemArticulation::kTenutoPercent, static_cast<signed char>(loader.GetValue(1)));
-  if (version > kLastVersionWithoutOrnamentAccidentals) {
-    m_Articulation.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(loader.GetValue(1)));
-    m_Articulation.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(loader.GetValue(1)));
+  {
+    CQVFFieldReader fields(loader);
+    for (int i = CStemArticulation::kStaccato; i <= CStemArticulation::kBowing; ++i)
+      m_Articulation.Set(i, static_cast<signed char>(fields.GetValue(1)));
+    if (version > kLastVersionWithoutSforzando)
+      m_Articulation.Set(CStemArticulation::kSforzando, static_cast<signed char>(fields.GetValue(1)));
+    m_Articulation.Set(CStemArticulation::kAccentPercent, static_cast<signed char>(fields.GetValue(1)));
+    m_Articulation.Set(CStemArticulation::kStaccatoPercent, static_cast<signed char>(fields.GetValue(1)));
+    m_Articulation.Set(CStemArticulation::kTenutoPercent, static_cast<signed char>(fields.GetValue(1)));
+    if (version > kLastVersionWithoutOrnamentAccidentals) {
+      m_Articulation.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(fields.GetValue(1)));
+      m_Articulation.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(fields.GetValue(1)));
+    }
+    m_nHeight = static_cast<int>(fields.GetValue(4));
+    if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(fields.GetValue(1)));
   }
-  m_nHeight = static_cast<int>(loader.GetValue(4));
-  if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(loader.GetValue(1)));
   // The record names the notes before the links, and the lists keep the
   // links first: the notes wait aside while the links are read, so that
   // each list is filled as the last one and no identifier has to move.

@@ -148,8 +148,10 @@ void CVerticalEventChunk::UnhighlightAll() {
 // Record and loading.
 
 void CVerticalEventChunk::PrepareLoadData() {
-  CVeBaseChunk::PrepareLoadData();
-  m_LoadIDs[kSubList].assign(VE_VOICE_COUNT + 1, 0);
+  // A measure chunk's lists (the parent first) and the voices' slots, made
+  // at once.
+  static_assert(kSubList == 2, "the slots are the third list");
+  m_LoadIDs.Shape({1, 0, VE_VOICE_COUNT + 1});
 }
 
 void CVerticalEventChunk::AddStemID(unsigned int id, int slot) {
@@ -161,11 +163,15 @@ void CVerticalEventChunk::AddStemID(unsigned int id, int slot) {
 bool CVerticalEventChunk::Load(CQVFLoader& loader) {
   CVeBaseChunk::Load(loader);
   if (m_LoadIDs.size() != 3 || m_LoadIDs[kSubList].size() != VE_VOICE_COUNT + 1) PrepareLoadData();
-  m_bGrace = loader.GetValue(1) == 1;
-  // The list stands at its size: its places are filled through one pointer.
-  unsigned int* const slots = m_LoadIDs[kSubList].begin();
-  for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = loader.GetValue(4);
-  const int count = static_cast<int>(loader.GetValue(1));
+  int count = 0;
+  {
+    CQVFFieldReader fields(loader);
+    m_bGrace = fields.GetValue(1) == 1;
+    // The list stands at its size: its places are filled through one pointer.
+    unsigned int* const slots = m_LoadIDs[kSubList].begin();
+    for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = fields.GetValue(4);
+    count = static_cast<int>(fields.GetValue(1));
+  }
   m_Lyrics.clear();
   for (int line = 0; line < count && !loader.HasReadPastEnd(); ++line) {
     CLyricSyllabe syllable;

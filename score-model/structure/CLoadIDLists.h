@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class CLoadIDLists {
@@ -78,6 +79,26 @@ class CLoadIDLists {
   void Reset(size_t count) {
     m_nLists = static_cast<uint8_t>(count < kMaxLists ? count : kMaxLists);
     for (uint32_t& end : m_Ends) end = 0;
+  }
+  // Lists of the given lengths (at most kMaxLists of them), every
+  // identifier 0: the lists a record fills, made in one step where a Reset
+  // and an assign for each list would walk the bounds again for each. The
+  // storage stays for reuse, as with Reset.
+  void Shape(std::initializer_list<uint32_t> lengths) {
+    // No list is kept should the storage grow.
+    m_nLists = 0;
+    size_t count = 0;
+    size_t total = 0;
+    for (const uint32_t length : lengths) {
+      if (count == kMaxLists) break;
+      total += length;
+      m_Ends[count++] = static_cast<uint32_t>(total);
+    }
+    for (size_t i = count; i < kMaxLists; ++i) m_Ends[i] = 0;
+    if (total > m_nCapacity) Reserve(total);
+    unsigned int* ids = IDs();
+    for (size_t i = 0; i < total; ++i) ids[i] = 0;
+    m_nLists = static_cast<uint8_t>(count);
   }
   // Keeps the first `count` lists, or adds empty ones up to `count`.
   void resize(size_t count);
@@ -205,6 +226,7 @@ class CLoadIDListsHandle {
   size_t size() const { return m_pLists != nullptr ? m_pLists->size() : 0; }
   bool empty() const { return size() == 0; }
   void Reset(size_t count) { Lists().Reset(count); }
+  void Shape(std::initializer_list<uint32_t> lengths) { Lists().Shape(lengths); }
   void resize(size_t count) { Lists().resize(count); }
   void clear() {
     if (m_pLists != nullptr) m_pLists->clear();

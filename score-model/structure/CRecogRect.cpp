@@ -12,10 +12,11 @@ void CRecogRect::Save(CQVFSaver& saver) const {
 }
 
 void CRecogRect::Load(CQVFLoader& loader) {
-  m_nPage = static_cast<short>(loader.GetValue(2));
+  CQVFFieldReader fields(loader);
+  m_nPage = static_cast<short>(fields.GetValue(2));
   if (m_nPage == -1) return;
-  m_Rect.left = static_cast<LONG>(loader.GetValue(4));
-  m_Rect.right = static_cast<LONG>(loader.GetValue(4));
-  m_Rect.top = static_cast<LONG>(loader.GetValue(4));
-  m_Rect.bottom = static_cast<LONG>(loader.GetValue(4));
+  m_Rect.left = static_cast<LONG>(fields.GetValue(4));
+  m_Rect.right = static_cast<LONG>(fields.GetValue(4));
+  m_Rect.top = static_cast<LONG>(fields.GetValue(4));
+  m_Rect.bottom = static_cast<LONG>(fields.GetValue(4));
 }

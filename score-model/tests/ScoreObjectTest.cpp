@@ -436,6 +436,58 @@ TEST(LoadIDLists, ListsGrowAndShrinkWithoutTouchingTheirNeighbours) {
   EXPECT_EQ(contents(lists), (Lists{{}, {}}));
 }
 
+// Lists shaped in one step are the lists that Reset and an assign of zeros
+// to each make: from fresh lists, from lists that held others (the storage
+// kept, on the heap among them), past the identifiers the object holds, more
+// lists than it keeps. Each then grows and shrinks as the others do.
+TEST(LoadIDLists, ShapedListsAreTheListsAResetAndItsAssignsMake) {
+  using Lists = std::vector<std::vector<unsigned int>>;
+  auto contents = [](const CLoadIDLists& of) {
+    Lists all;
+    for (size_t i = 0; i < of.size(); ++i) all.emplace_back(of[i].begin(), of[i].end());
+    return all;
+  };
+  // Lists that held identifiers before: none, a few in the object, many on the heap.
+  auto before = [](int kind, CLoadIDLists& lists) {
+    if (kind == 0) return;
+    lists.Reset(4);
+    const unsigned int count = kind == 1 ? 2 : 40;
+    for (unsigned int id = 1; id <= count; ++id) lists[id % 4].push_back(id);
+  };
+  const std::vector<std::vector<uint32_t>> shapes = {
+      {1, 0, 0}, {1, 4, 0}, {1, 0, 5}, {1, 2, 2}, {0, 0, 0}, {3, 4, 5}, {}, {1, 1, 1, 1, 1}};
+  for (const auto& shape : shapes) {
+    for (int kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE(::testing::Message() << "shape of " << shape.size() << " lists, first " <<
+                   (shape.empty() ? 0 : shape[0]) << ", lists before " << kind);
+      CLoadIDLists shaped;
+      CLoadIDLists assigned;
+      before(kind, shaped);
+      before(kind, assigned);
+      if (shape.size() == 3) shaped.Shape({shape[0], shape[1], shape[2]});
+      else if (shape.empty()) shaped.Shape({});
+      else shaped.Shape({shape[0], shape[1], shape[2], shape[3], shape[4]});
+      assigned.Reset(shape.size());
+      for (size_t list = 0; list < assigned.size(); ++list) assigned[list].assign(shape[list], 0);
+      ASSERT_EQ(contents(shaped), contents(assigned));
+      // Both change alike afterwards: a list added, the last growing, a middle one moving the rest.
+      for (CLoadIDLists* lists : {&shaped, &assigned}) {
+        lists->resize(4);
+        (*lists)[3].push_back(8);
+        (*lists)[1].assign(7, 6);
+        (*lists)[0].push_back(5);
+      }
+      EXPECT_EQ(contents(shaped), contents(assigned));
+    }
+  }
+  // Through an object's handle: the lists are made on first use.
+  CLoadIDListsHandle handle;
+  handle.Shape({1, 4, 0});
+  EXPECT_EQ(handle.size(), 3u);
+  EXPECT_EQ(handle[1].size(), 4u);
+  EXPECT_EQ(handle[0][0], 0u);
+}
+
 // A list read from a stream replaces that list alone, whatever its length
 // before: of the same length, shorter, longer (the lists after it move, onto
 // the heap past the identifiers the object holds), the last one growing into

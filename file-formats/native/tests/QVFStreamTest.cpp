@@ -297,6 +297,34 @@ TEST(QVFLoader, NumbersOfEveryWidthUpToTheLastByte) {
   EXPECT_FALSE(loader.HasReadPastEnd());
 }
 
+// A field reader reads a record's fields as the loader reads them: the same
+// values, the cursor where the loader's would be once the reader ends, and a
+// field cut off by the end of the data read as 0 with the loader marked;
+// the loader reads on after it. Every cut of a run of mixed widths.
+TEST(QVFLoader, AFieldReaderReadsWhatTheLoaderReads) {
+  const std::vector<unsigned char> bytes = {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  const int widths[] = {4, 1, 2, 1, 4, 1};  // 13 bytes, one more for the loader's read after
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE("the data cut after " + std::to_string(cut) + " bytes");
+    CQVFSaver saver("");
+    AddRaw(saver, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
+    CQVFLoader byLoader(&saver, nullptr);
+    CQVFLoader byFields(&saver, nullptr);
+    std::vector<unsigned int> expected, read;
+    for (int width : widths) expected.push_back(byLoader.GetValue(width));
+    {
+      CQVFFieldReader fields(byFields);
+      for (int width : widths) read.push_back(fields.GetValue(width));
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(byFields.GetPosition(), byLoader.GetPosition());
+    EXPECT_EQ(byFields.HasReadPastEnd(), byLoader.HasReadPastEnd());
+    EXPECT_EQ(byFields.HasReadPastEnd(), cut < 13);
+    EXPECT_EQ(byFields.GetValue(1), byLoader.GetValue(1));
+    EXPECT_EQ(byFields.GetPosition(), byLoader.GetPosition());
+  }
+}
+
 TEST(QVFLoader, StringsCarryTheirEncodingFromVersion583) {
   // Version 582: no code byte, the text is Windows Latin-1.
   TempFile old({'Q', 'V', 'F', ' ', 0x02, 0x46, 0x00, 0x02, 'd', 0xE9,
