@@ -133,6 +133,12 @@ fonts-urw-base35 that training never draws):
   the next letter by the end of its arm, so that the cut reads the stem and
   the start of the arm "'", the arm's end "." and the next letter whole
   ("chi'dr.en Mar.ch").
+- data/bowl-apart-lines: thinned bold serif lines whose bowls broke off their
+  stems or in two, a few columns apart, each part read as a character of
+  its own: the "d" of "die" as "cl" ("clic"), the "o" of "Nocturne" and
+  "dolce" as "c?"; and lines of given words whose letters stand close and
+  face each other ("clock cliff cycle fancy Savvy", "field Felix accel.")
+  in five faces, thinned and clean, which stay apart.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -186,6 +192,7 @@ SETS = {
                       ("NimbusSans-Regular", 10, 1, "rotate")],
     "short-h-lines": [("C059-Italic", 16, 3, "noise"), ("C059-Italic", 16, 7, "noise"), ("C059-Italic", 16, 9, "noise")],
     "arm-lines": [("NimbusRoman-Bold", 8, 3, "thick")],
+    "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
 }
 
 
@@ -234,7 +241,35 @@ LIGHT_SETS = {
                     (7902, "Caladea-Regular", 12, 5, "thin")],
     "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
+    "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin")],
 }
+
+
+# Lines of given words whose letters stand close: per set (face, points,
+# variant, seed of the variant's draw, text), drawn after the set's other
+# lines.
+WORD_FACES = {"NimbusRoman-Bold": lines.URW + "NimbusRoman-Bold.otf",
+              "NimbusRoman-Regular": lines.URW + "NimbusRoman-Regular.otf",
+              "C059-Roman": lines.URW + "C059-Roman.otf",
+              "GentiumBasic-Regular": "/usr/share/fonts/truetype/gentium-basic/GenBasR.ttf",
+              "CharisSIL-Bold": "/usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf"}
+WORD_SETS = {
+    "bowl-apart-lines": [("NimbusRoman-Bold", 10, "thin", 1, "clock cliff cycle fancy Savvy"),
+                         ("NimbusRoman-Bold", 16, "thin", 2, "clock cliff cycle fancy Savvy"),
+                         ("CharisSIL-Bold", 8, "thin", 3, "field clock cliff cycle fancy"),
+                         ("C059-Roman", 12, "clean", 4, "clock cliff cycle fancy Savvy"),
+                         ("GentiumBasic-Regular", 10, "thin", 5, "clock cliff cycle fancy Savvy"),
+                         ("CharisSIL-Bold", 12, "clean", 6, "clock cliff cycle fancy Savvy"),
+                         ("NimbusRoman-Regular", 10, "clean", 7, "espressivo Violin field Felix accel.")],
+}
+
+
+def word_cells(wanted):
+    cells = []
+    for name, points, variant, seed, text in wanted:
+        cells.append((name, points, variant, text, lines.render(WORD_FACES[name], round(points * lines.DPI / 72), text,
+                                                                random.Random(seed), variant)))
+    return cells
 
 
 def light_cells(seed):
@@ -276,6 +311,7 @@ def main():
     light = {seed: light_cells(seed) for wanted in LIGHT_SETS.values() for seed, _, _, _, _ in wanted}
     wanted_sets += [(name, [([c for c in light[seed] if c[0] == face and c[1] == points][k], variant)
                             for seed, face, points, k, variant in wanted]) for name, wanted in LIGHT_SETS.items()]
+    wanted_sets += [(name, [(c, c[2]) for c in word_cells(wanted)]) for name, wanted in WORD_SETS.items()]
     # A set drawn from both kinds of lines holds its held-out lines first.
     merged = {}
     for name, wanted in wanted_sets:
