@@ -1487,16 +1487,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stem joins it (14).
       {"arm-lines", 1, 18, 14, {{0, "dren March", false}}, false},
       // Thinned bold serif lines whose bowls broke off their stems or in
-      // two, a few columns apart, each part read as a character: the "d" of
-      // "die" as "cl" ("lst clic"), the "o" as "c?" ("Nc?cturnc", "(lc?lcc").
-      // Beside them lines of words whose letters stand close and face each
-      // other, thinned and clean in five faces ("clock cliff cycle fancy
-      // Savvy", a clean "field Felix accel." whose "el" reads "d" joined):
-      // 164 of 219 right. Two such parts that stand closer than the line's
-      // letters join where the ends of one meet the other at the top and at
-      // the bottom of its open side and the union reads a small letter more
-      // surely than each part (170); the close words stay as they read.
-      {"bowl-apart-lines", 9, 219, 170, {{0, "lst dic", false}, {1, "Nocturn", false}, {2, "clock", false}, {2, "cycle fancy Savvy", false}, {4, "clock", false}, {5, "clock", false}, {5, "cycle fancy Savvy", false}, {7, "clock cliff cycle fancy Savvy", true}, {8, "espressivo Violin field Felix accel.", true}}, false},
+      // two, a few columns apart, each part read as a character: the "d" as
+      // "cl" ("lst clic", "ancl 13a11ac1c'"), the "o" as "c?" ("Nc?cturnc",
+      // "(lc?lcc"). Beside them clean lines whose close letters read as one
+      // letter together ("Viola", "field", "Cello", "accel.") and lines of
+      // words whose letters stand close and face each other, thinned and
+      // clean in five faces ("clock cliff cycle fancy Savvy"): 262 of 327
+      // right. Two characters that stand closer than the line's letters join
+      // where the ends of one meet the other at the top and at the bottom of
+      // its open side and the union reads a small letter more surely than
+      // each part (272). Joined wherever they stand that close and their
+      // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
+      {"bowl-apart-lines", 14, 327, 272, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -136,9 +136,12 @@ fonts-urw-base35 that training never draws):
 - data/bowl-apart-lines: thinned bold serif lines whose bowls broke off their
   stems or in two, a few columns apart, each part read as a character of
   its own: the "d" of "die" as "cl" ("clic"), the "o" of "Nocturne" and
-  "dolce" as "c?"; and lines of given words whose letters stand close and
-  face each other ("clock cliff cycle fancy Savvy", "field Felix accel.")
-  in five faces, thinned and clean, which stay apart.
+  "dolce" as "c?", the "d" of "and" and "Ballade" as "cl"; clean lines
+  whose close letters read as one letter together ("field", "Cello",
+  "accel.", "Viola" read "fidd", "Cdlo", "accd", "Wola" where every two
+  close characters join by the margin); and lines of given words whose
+  letters stand close and face each other ("clock cliff cycle fancy
+  Savvy", "field Felix accel.") in five faces, thinned and clean.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -241,7 +244,16 @@ LIGHT_SETS = {
                     (7902, "Caladea-Regular", 12, 5, "thin")],
     "rise-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
-    "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin")],
+    "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
+}
+
+
+# Lines of the held-out lines' faces drawn as those are, with other seeds:
+# per set (seed, face, points, the line's place among that face's and
+# size's, its variant).
+SEED_SETS = {
+    "bowl-apart-lines": [(7905, "NimbusRoman-Bold", 12, 1, "thin"), (7906, "NimbusRoman-Regular", 10, 6, "clean"),
+                         (7906, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 16, 0, "clean")],
 }
 
 
@@ -311,6 +323,9 @@ def main():
     light = {seed: light_cells(seed) for wanted in LIGHT_SETS.values() for seed, _, _, _, _ in wanted}
     wanted_sets += [(name, [([c for c in light[seed] if c[0] == face and c[1] == points][k], variant)
                             for seed, face, points, k, variant in wanted]) for name, wanted in LIGHT_SETS.items()]
+    seeded = {seed: lines.cells_of(random.Random(seed)) for wanted in SEED_SETS.values() for seed, _, _, _, _ in wanted}
+    wanted_sets += [(name, [([c for c in seeded[seed] if c[0] == face and c[1] == points][k], variant)
+                            for seed, face, points, k, variant in wanted]) for name, wanted in SEED_SETS.items()]
     wanted_sets += [(name, [(c, c[2]) for c in word_cells(wanted)]) for name, wanted in WORD_SETS.items()]
     # A set drawn from both kinds of lines holds its held-out lines first.
     merged = {}
