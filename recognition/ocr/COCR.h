@@ -180,6 +180,10 @@ class COCR : public CLinearClassification {
   void MergeInLines();
   double MergeParts(COCRInfo& c, COCRInfo& n);
   int JoinPieces(std::list<COCRInfo>::iterator first);
+  // The median gap between the neighbouring characters of first's line,
+  // from first on (0 for fewer than three): how far apart its letters
+  // stand, word spaces being fewer than the gaps within words.
+  int LetterGap(std::list<COCRInfo>::const_iterator first) const;
   void CheckChar(CLineInfo& line, COCRInfo& c);
   void JoinWords();
   void AddWord(CLineInfo& line, COCRInfo& w);
@@ -259,6 +263,8 @@ class COCR : public CLinearClassification {
   // The boxes of the rejected characters KeepRejectedLineStarts gave a
   // line: MergeInLines joins them to nothing.
   std::vector<CRect> m_lineStarts;
+  // The letter gap (LetterGap) of the line MergeInLines joins pieces of.
+  int m_letterGap = 0;
   // Set on the engine that reads a broken line again: it reads no line a
   // third time.
   bool m_readingAgain = false;

@@ -134,6 +134,45 @@ bool BowlBeforeStem(const COCRInfo& bowl, const COCRInfo& stem, const CRect& u) 
   return 10 * bowl.Rect.Height() >= 9 * u.Height() && 10 * stem.Rect.Height() >= 9 * u.Height();
 }
 
+// True when the two parts left and right, a few columns apart, are the
+// halves of a bowl whose thin joints broke. One of them (the open part)
+// reaches the two columns that face the other only in its top and bottom
+// quarters, where its ends meet ink of the other in its facing columns,
+// and between those quarters it leaves the half of its width that faces
+// the other empty: the bowl of a "d" off its stem, the halves of an "o".
+// Joined, the ends close the bowl. A whole letter faces its neighbour with
+// its round side or its crossbar ("el"), or with a stem set back no more
+// than a serif's length ("II", "Tr", "en").
+bool EndsMeetAcrossTheGap(const CImage* img, const CRect& left, const CRect& right, int x0, int y0) {
+  if (!img) return false;
+  auto ink = [&](int x, int y) { return img->GetAtXY(x - x0, y - y0) != 0; };
+  auto open = [&](const CRect& part, bool rightSide, const CRect& other) {
+    const int h = part.Height(), w = part.Width();
+    if (h < 8 || w < 4) return false;
+    const int quarter = h / 4;
+    // The columns of the part's facing half, and the other's two facing
+    // columns.
+    const int half0 = rightSide ? part.right - w / 2 : part.left, half1 = half0 + w / 2;
+    const int edge = rightSide ? part.right - 2 : part.left;
+    const int otherEdge = rightSide ? other.left : other.right - 2;
+    bool top = false, bottom = false;
+    for (int y = part.top; y < part.bottom; ++y) {
+      const bool inTop = y < part.top + quarter, inBottom = y >= part.bottom - quarter;
+      if (!inTop && !inBottom) {
+        for (int x = half0; x < half1; ++x)
+          if (ink(x, y)) return false;
+        continue;
+      }
+      if (!(ink(edge, y) || ink(edge + 1, y)) || y < other.top || y >= other.bottom) continue;
+      if (!(ink(otherEdge, y) || ink(otherEdge + 1, y))) continue;
+      top = top || inTop;
+      bottom = bottom || inBottom;
+    }
+    return top && bottom;
+  };
+  return open(left, true, right) || open(right, false, left);
+}
+
 // A run of a stroke the tree reads in place of an "l" is a run of "l" when a
 // letter stands before it and a small letter after it, or a small letter
 // before it and the end of the word (or its full stop) after it; with
@@ -1349,6 +1388,16 @@ double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {
   return score;
 }
 
+int COCR::LetterGap(std::list<COCRInfo>::const_iterator first) const {
+  std::vector<int> gaps;
+  for (auto it = first, next = std::next(first); next != m_characters.end() && next->Line == first->Line;
+       it = next++)
+    gaps.push_back(next->Rect.left - it->Rect.right);
+  if (gaps.size() < 2) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
 int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The pieces of a character whose thin strokes broke lie side by side
   // with no column between them: the halves of an "o" read "(" and ")", the
@@ -1483,7 +1532,21 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
         return 1;
       }
     }
-    if (letters >= k && !halfRejected && !stemBeside) continue;
+    // Two characters that stand at most half as far apart as the line's
+    // characters, and two columns closer at least, may be the halves of a
+    // bowl whose thin joints broke (EndsMeetAcrossTheGap): the bowl of a
+    // "d" off its stem read "cl", an "o" read "c?". Such a pair joins only
+    // by the margin, where its union reads clearly as a small letter that
+    // neither part reads and more surely than each part reads as itself
+    // (below). The parts of one letter lie within the rows of the taller
+    // part; a letter that rises above the small letters beside one that
+    // hangs below them ("yl", read "g") spans more rows than either.
+    const int pairGap = k == 2 ? run[1]->Rect.left - run[0]->Rect.right : 0;
+    const int tallerPart = k == 2 ? std::max(run[0]->Rect.Height(), run[1]->Rect.Height()) : 0;
+    const bool brokenApart = k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && 2 * pairGap <= m_letterGap &&
+                             pairGap + 2 <= m_letterGap && 10 * u.Height() <= 11 * tallerPart &&
+                             EndsMeetAcrossTheGap(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY);
+    if (letters >= k && !halfRejected && !stemBeside && !brokenApart) continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
@@ -1550,7 +1613,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       }
       if (descender) continue;
     }
-    if ((halfRejected || stemBeside) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
+    if ((halfRejected || stemBeside || brokenApart) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
     // A rejected stroke of the small letters' height against a letter is
     // no letter of its own, and the letter it stands against reads surely
     // as what it is without its first stem (the "n" of an "m"): the union
@@ -1635,9 +1698,14 @@ void COCR::MergeInLines() {
   if (m_lines.empty()) return;
   auto line = m_lines.begin();
   auto it = m_characters.begin();
+  int gapsOf = -1;
   while (it != m_characters.end()) {
     COCRInfo& c = *it;
     if (c.Line != line->nLine && ++line == m_lines.end()) return;
+    if (c.Line != gapsOf) {
+      gapsOf = c.Line;
+      m_letterGap = LetterGap(it);
+    }
     auto next = std::next(it);
     if (next == m_characters.end() || next->Line != c.Line) {
       it = next;

@@ -1518,6 +1518,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // 130 of 152 right. Each mark is kept in its word (135 with all but
       // the last, 142).
       {"mark-lines", 8, 152, 142, {{0, ": the falling Op.", true}, {1, "; Piano 64 Herz night Symphony", true}, {2, "Oboe :", false}, {3, "7 little moon ev'ry", true}, {4, "Guitar over Song 1.", true}, {5, "'tis Words", false}, {6, "Young 3 e'en (1) D.S.", true}, {7, "a'ry", false}}, false},
+      // Thinned bold serif lines whose bowls broke off their stems or in
+      // two, a few columns apart, each part read as a character: the "d" as
+      // "cl" ("lst clic", "ancl 13a11ac1c'"), the "o" as "c?" ("Nc?cturnc",
+      // "(lc?lcc"). Beside them clean lines whose close letters read as one
+      // letter together ("Viola", "field", "Cello", "accel.") and lines of
+      // words whose letters stand close and face each other, thinned and
+      // clean in five faces ("clock cliff cycle fancy Savvy"): 262 of 327
+      // right. Two characters that stand closer than the line's letters join
+      // where the ends of one meet the other at the top and at the bottom of
+      // its open side and the union reads a small letter more surely than
+      // each part (272). Joined wherever they stand that close and their
+      // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
+      {"bowl-apart-lines", 14, 327, 272, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -149,6 +149,15 @@ fonts-urw-base35 that training never draws):
   and three oblique lines of the light faces below whose apostrophe,
   rejected or read "'", the union with the next letter read "Y" ("Xis" for
   "'tis", "ebn" for "e'en", "aYy" for "ev'ry").
+- data/bowl-apart-lines: thinned bold serif lines whose bowls broke off their
+  stems or in two, a few columns apart, each part read as a character of
+  its own: the "d" of "die" as "cl" ("clic"), the "o" of "Nocturne" and
+  "dolce" as "c?", the "d" of "and" and "Ballade" as "cl"; clean lines
+  whose close letters read as one letter together ("field", "Cello",
+  "accel.", "Viola" read "fidd", "Cdlo", "accd", "Wola" where every two
+  close characters join by the margin); and lines of given words whose
+  letters stand close and face each other ("clock cliff cycle fancy
+  Savvy", "field Felix accel.") in five faces, thinned and clean.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -209,6 +218,7 @@ SETS = {
                      ("URWGothic-Book", 16, 0, "clean")],
     "mark-lines": [("C059-Roman", 16, 6, "clean"), ("NimbusSans-Bold", 10, 5, "noise"), ("C059-Italic", 8, 7, "rotate"),
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
+    "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
 }
 
 
@@ -259,7 +269,44 @@ LIGHT_SETS = {
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
                    (7906, "Caladea-Italic", 8, 3, "rotate")],
+    "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
 }
+
+
+# Lines of the held-out lines' faces drawn as those are, with other seeds:
+# per set (seed, face, points, the line's place among that face's and
+# size's, its variant).
+SEED_SETS = {
+    "bowl-apart-lines": [(7905, "NimbusRoman-Bold", 12, 1, "thin"), (7906, "NimbusRoman-Regular", 10, 6, "clean"),
+                         (7906, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 16, 0, "clean")],
+}
+
+
+# Lines of given words whose letters stand close: per set (face, points,
+# variant, seed of the variant's draw, text), drawn after the set's other
+# lines.
+WORD_FACES = {"NimbusRoman-Bold": lines.URW + "NimbusRoman-Bold.otf",
+              "NimbusRoman-Regular": lines.URW + "NimbusRoman-Regular.otf",
+              "C059-Roman": lines.URW + "C059-Roman.otf",
+              "GentiumBasic-Regular": "/usr/share/fonts/truetype/gentium-basic/GenBasR.ttf",
+              "CharisSIL-Bold": "/usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf"}
+WORD_SETS = {
+    "bowl-apart-lines": [("NimbusRoman-Bold", 10, "thin", 1, "clock cliff cycle fancy Savvy"),
+                         ("NimbusRoman-Bold", 16, "thin", 2, "clock cliff cycle fancy Savvy"),
+                         ("CharisSIL-Bold", 8, "thin", 3, "field clock cliff cycle fancy"),
+                         ("C059-Roman", 12, "clean", 4, "clock cliff cycle fancy Savvy"),
+                         ("GentiumBasic-Regular", 10, "thin", 5, "clock cliff cycle fancy Savvy"),
+                         ("CharisSIL-Bold", 12, "clean", 6, "clock cliff cycle fancy Savvy"),
+                         ("NimbusRoman-Regular", 10, "clean", 7, "espressivo Violin field Felix accel.")],
+}
+
+
+def word_cells(wanted):
+    cells = []
+    for name, points, variant, seed, text in wanted:
+        cells.append((name, points, variant, text, lines.render(WORD_FACES[name], round(points * lines.DPI / 72), text,
+                                                                random.Random(seed), variant)))
+    return cells
 
 
 def light_cells(seed):
@@ -301,6 +348,10 @@ def main():
     light = {seed: light_cells(seed) for wanted in LIGHT_SETS.values() for seed, _, _, _, _ in wanted}
     wanted_sets += [(name, [([c for c in light[seed] if c[0] == face and c[1] == points][k], variant)
                             for seed, face, points, k, variant in wanted]) for name, wanted in LIGHT_SETS.items()]
+    seeded = {seed: lines.cells_of(random.Random(seed)) for wanted in SEED_SETS.values() for seed, _, _, _, _ in wanted}
+    wanted_sets += [(name, [([c for c in seeded[seed] if c[0] == face and c[1] == points][k], variant)
+                            for seed, face, points, k, variant in wanted]) for name, wanted in SEED_SETS.items()]
+    wanted_sets += [(name, [(c, c[2]) for c in word_cells(wanted)]) for name, wanted in WORD_SETS.items()]
     # A set drawn from both kinds of lines holds its held-out lines first.
     merged = {}
     for name, wanted in wanted_sets:
