@@ -176,7 +176,7 @@ TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScor
   };
   auto* bend = place(new CMidiPitchBend(f.midi.GenID()), 0, 30);
   auto* control = place(new CMidiControlEvent(f.midi.GenID()), 0, 60);
-  auto* note = place(new CMidiNote(f.midi.GenID(), 60, 90, 0, 500), 0, 0);  // its end in the next bar
+  auto* note = place(new CMidiNote(f.midi.GenID(), 60, 90, 0, 500), 0, 0);  // past the bar line
   place(new CMidiMetaText(f.midi.GenID(), 1), 1, 0);
   place(new CMidiPitchBend(f.midi.GenID()), 1, 10);
   bend->SetCorrespondingScoreObject(&bendTwin);
