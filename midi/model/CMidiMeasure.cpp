@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 #include <vector>
 
 #include "score-base/midi-link/CDrumData.h"
@@ -294,6 +295,27 @@ void CMidiMeasure::UnlistEvent(CMidiTrackEvent* event) {
   CountEvent(event, false);
 }
 
+namespace {
+
+// Whether the event's RemoveSelfFromMeasure(measure, true), for the measure
+// it names, does no more than CMidiTrackEvent's: unlist it and delete it.
+// Notes do more only while in note groups; meta events (the tempo, the end
+// of track, the signature among them) are left to their own. The channel
+// events other than notes and system-exclusive events have none of their
+// own; a note's end has none either, but a note read from a damaged file
+// may carry a note end's status, so the status alone does not tell those
+// two apart.
+bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
+  const int status = event->GetStatus();
+  if (status >= 0xA0 && status < 0xFF) return true;
+  if (status == STATUS_NOTE && typeid(*event) == typeid(CMidiNote))
+    return !static_cast<const CMidiNote*>(event)->HasNoteGroups();
+  if (status == STATUS_NOTE_END) return typeid(*event) == typeid(CMidiDurationEndEvent);
+  return false;
+}
+
+}  // namespace
+
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   RemoveAllGroups();
   // The events deleted here lie in a few blocks of the event storage when a
@@ -305,6 +327,16 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   // lines, which its removal reads) for events the allocator made one by
   // one, which lie apart. The front is read anew each time, as an event
   // that leaves may take others (a note its end event) along.
+  //
+  // When the measure goes with its whole track, the track's usage tables go
+  // too (CountEvent does nothing then) and nothing is placed here again.
+  // An event whose RemoveSelfFromMeasure would only unlist and delete it is
+  // then unlisted and deleted here: the playback state, fetched once, still
+  // hears of it first, as it would from UnlistEvent.
+  const bool withTrack = deleteEvents && m_pTrack != nullptr && m_pTrack->IsGoing();
+  IMidiState* state = nullptr;
+  if (withTrack && m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->GetMidi() != nullptr)
+    state = m_pTrack->GetPart()->GetMidi()->GetState();
   while (!m_Events.empty()) {
     CMidiTrackEvent* event = m_Events.front();
     CMidiTrackEvent* ahead = event;
@@ -312,6 +344,17 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
     if (ahead != nullptr) {
       __builtin_prefetch(ahead);
       __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+    }
+    if (withTrack && event->m_pMeasure == this && LeavesAsItsBaseDoes(event)) {
+      event->m_pMeasure = nullptr;
+      if (state != nullptr) state->EventRemoved(event);
+      // Unlist's steps for the list's first event.
+      if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
+      if (!m_TailRanks.empty()) m_TailRanks.clear();
+      event->m_pListedIn = nullptr;
+      m_Events.erase(m_Events.begin());
+      delete event;
+      continue;
     }
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.

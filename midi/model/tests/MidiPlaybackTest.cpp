@@ -3,10 +3,16 @@
 // model changes under it, but never a recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiMetaText.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPitchBend.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-base/midi-link/CScoreSyncObject.h"
 
 namespace {
 namespace ORKENNA_TEST_FILE {
@@ -27,9 +33,15 @@ class FakeState : public IMidiState {
   void CreateRecState() override { m_bRecState = true; }
   void TrackInserted(CMidiTrack*) override;
   void TrackRemoved(CMidiTrack*) override;
+  void EventRemoved(CMidiTrackEvent* event) override {
+    m_Removed.push_back(event->GetID());
+    if (event->GetMeasure() != nullptr) ++m_nRemovedInAMeasure;
+  }
   void Detach(CMidi*) override;
 
   FakePlayback* m_pOwner;
+  std::vector<unsigned int> m_Removed;  // the identifiers of the events heard leaving
+  int m_nRemovedInAMeasure = 0;
   bool m_bStarted = false;
   bool m_bAtStart = true;
   bool m_bShuttle = false;
@@ -141,6 +153,50 @@ TEST(MidiPlayback, AnotherModelsStateIsStoppedBeforeTheWindowTakesThisOne) {
   EXPECT_FALSE(otherState->IsStarted());
   EXPECT_EQ(f.playback.GetState(), f.midi.GetState());
   other.midi.RemoveState();  // not held by the window: deleted
+}
+
+// A track destroyed whole deletes most of its events without their own
+// removal calls: the playback state must still hear of each event once,
+// already out of its measure, and the score objects that name the events or
+// that the events name must be left unlinked (ASan sees them touched later).
+TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScoresObjects) {
+  CScoreSyncObject bendTwin, noteReferrer, namedByControl;
+  PlaybackFixture f;
+  auto* state = static_cast<FakeState*>(f.midi.CreateState(false));
+  ASSERT_NE(state, nullptr);
+  auto* track = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(track);
+  for (int bar = 0; bar < 2; ++bar) f.part->AppendNewSystem(true);
+  auto place = [&](CMidiTrackEvent* event, int bar, long time) {
+    event->SetTimes(time, time);
+    CMidiMeasure* measure = track->GetFirstMeasure();
+    for (int k = 0; k < bar && measure != nullptr; ++k) measure = track->GetNextMeasure(measure);
+    EXPECT_TRUE(event->InsertSelfToMeasure(measure));
+    return event;
+  };
+  auto* bend = place(new CMidiPitchBend(f.midi.GenID()), 0, 30);
+  auto* control = place(new CMidiControlEvent(f.midi.GenID()), 0, 60);
+  auto* note = place(new CMidiNote(f.midi.GenID(), 60, 90, 0, 500), 0, 0);  // past the bar line
+  place(new CMidiMetaText(f.midi.GenID(), 1), 1, 0);
+  place(new CMidiPitchBend(f.midi.GenID()), 1, 10);
+  bend->SetCorrespondingScoreObject(&bendTwin);
+  noteReferrer.SetCorrespondingMidiObject(note);
+  control->SetCorrespondingScoreObject(&namedByControl);
+  namedByControl.SetCorrespondingMidiObject(nullptr);  // named by the control alone
+  std::vector<unsigned int> listed;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* event : m->GetEvents()) listed.push_back(event->GetID());
+  ASSERT_EQ(listed.size(), 6u);  // the note's end among them
+  state->m_Removed.clear();
+
+  f.part->RemoveTrack(track, true);
+
+  std::sort(listed.begin(), listed.end());
+  std::sort(state->m_Removed.begin(), state->m_Removed.end());
+  EXPECT_EQ(state->m_Removed, listed);
+  EXPECT_EQ(state->m_nRemovedInAMeasure, 0);
+  EXPECT_EQ(bendTwin.GetCorrespondingMidiObject(), nullptr);
+  EXPECT_EQ(noteReferrer.GetCorrespondingMidiObject(), nullptr);
 }
 
 namespace {
