@@ -267,11 +267,24 @@ void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
     NoteTailPlace(listed);
     CountEvent(listed, true);
   };
+  if (event == m_pBehindEvent) {
+    if (m_pBehindPlace != m_Events.back()) {
+      listInOrder(event);
+      return;
+    }
+    // Behind the last event (a note's end entering behind its note, as a
+    // file's read makes it): at the end, where the walk from the place after
+    // it stops at once.
+    m_pBehindEvent = m_pBehindPlace = nullptr;
+    if (!m_TailRanks.empty()) m_TailRanks.clear();
+    ListAt(m_Events.end(), event);
+    CountEvent(event, true);
+    return;
+  }
   // Events mostly arrive in time order: one later than the last listed one
   // goes behind it, where UpperPlace would put it (the order compares times
   // before ranks), without its rank asked.
-  if (event != m_pBehindEvent &&
-      (m_Events.empty() || event->GetTime(MIDI_TIME_PLAYED) > m_Events.back()->GetTime(MIDI_TIME_PLAYED))) {
+  if (m_Events.empty() || event->GetTime(MIDI_TIME_PLAYED) > m_Events.back()->GetTime(MIDI_TIME_PLAYED)) {
     ListAt(m_Events.end(), event);
     NoteTailPlace(event);
     CountEvent(event, true);
