@@ -246,24 +246,52 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
 }
 
 void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
-  if (Find(event) != m_Events.end()) return;
+  if (event->m_pListedIn == this) return;
+  // Apart from the common case below, so that the common case needs no
+  // frame of its own.
+  auto listInOrder = [this](CMidiTrackEvent* listed) __attribute__((noinline)) {
+    if (listed == m_pBehindEvent) {
+      // Placed as SortEvent(listed, m_pBehindPlace) would place it.
+      EventList::iterator place = LowerPlace(std::next(m_Events.At(m_pBehindPlace)), listed);
+      m_pBehindEvent = m_pBehindPlace = nullptr;
+      if (!m_TailRanks.empty()) m_TailRanks.clear();
+      ListAt(place, listed);
+      CountEvent(listed, true);
+      return;
+    }
+    // The list is kept in order: the event goes in at its place, behind the
+    // events that compare equal to it.
+    EventList::iterator place = UpperPlace(listed);
+    bool atEnd = place == m_Events.end();
+    ListAt(place, listed);
+    if (!atEnd) m_pLastPlaced = listed;
+    NoteTailPlace(listed);
+    CountEvent(listed, true);
+  };
   if (event == m_pBehindEvent) {
-    // Placed as SortEvent(event, m_pBehindPlace) would place it.
-    EventList::iterator place = LowerPlace(std::next(m_Events.At(m_pBehindPlace)), event);
+    if (m_pBehindPlace != m_Events.back()) {
+      listInOrder(event);
+      return;
+    }
+    // Behind the last event (a note's end entering behind its note, as a
+    // file's read makes it): at the end, where the walk from the place after
+    // it stops at once.
     m_pBehindEvent = m_pBehindPlace = nullptr;
     if (!m_TailRanks.empty()) m_TailRanks.clear();
-    ListAt(place, event);
+    ListAt(m_Events.end(), event);
     CountEvent(event, true);
     return;
   }
-  // The list is kept in order: the event goes in at its place, behind the
-  // events that compare equal to it.
-  EventList::iterator place = UpperPlace(event);
-  bool atEnd = place == m_Events.end();
-  ListAt(place, event);
-  if (!atEnd) m_pLastPlaced = event;
-  NoteTailPlace(event);
-  CountEvent(event, true);
+  // Events mostly arrive in time order: one later than the last listed one
+  // goes behind it, where UpperPlace would put it (the order compares times
+  // before ranks), without its rank asked.
+  if (m_Events.empty() || event->GetTime(MIDI_TIME_PLAYED) > m_Events.back()->GetTime(MIDI_TIME_PLAYED)) {
+    ListAt(m_Events.end(), event);
+    NoteTailPlace(event);
+    CountEvent(event, true);
+    return;
+  }
+  listInOrder(event);
 }
 
 bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after) {

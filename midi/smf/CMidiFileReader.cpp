@@ -753,7 +753,8 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   // Bars are only appended here, so the note's start stays where it is.
   const long start = note->GetAbsTime();
   long end = start + duration;
-  if (GetMeasureForTime(end, track) == nullptr) {
+  CMidiMeasure* endMeasure = GetMeasureForTime(end, track);
+  if (endMeasure == nullptr) {
     CMidiSystem* last = track->GetPart()->GetLastSystem();
     duration = last->GetStartTime() + last->GetMeasureDuration() - start;
     end = start + duration;
@@ -762,9 +763,10 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   // makes at most as many of them as kMaxBars plus the file's bytes: a note
   // that would pass that ends at the bar line where the allowance ran out
   // (text 319), so that a few bytes of unreleased notes cannot fill every
-  // bar with a tied note each.
+  // bar with a tied note each. A note that ends in its own measure (most
+  // do) crosses none, and its bar's length is not asked again.
   CMidiMeasure* own = note->GetMeasure();
-  CMidiSystem* bar = own == nullptr ? nullptr : own->GetSystem();
+  CMidiSystem* bar = own == nullptr || own == endMeasure ? nullptr : own->GetSystem();
   const long allowance = kMaxBars + static_cast<long>(GetSize());
   while (bar != nullptr && end > bar->GetStartTime() + bar->GetMeasureDuration()) {
     if (m_nTiedNotes >= allowance) {

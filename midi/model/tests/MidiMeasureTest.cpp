@@ -128,6 +128,36 @@ TEST(MidiMeasure, SortEventPlacesOneEventAndAppendsBehindAForeignAfter) {
   EXPECT_EQ(listed(), (std::vector<CMidiTrackEvent*>{a, c, b}));
 }
 
+// An event inserted behind a listed one goes behind it and before the first
+// later event that does not come before it, whether the listed one is the
+// measure's last event (the end a note enters with at its start) or not.
+TEST(MidiMeasure, AnEventInsertedBehindAnotherGoesJustBehindItOrAtTheEnd) {
+  struct Case {
+    const char* name;
+    int behind;  // index of the listed event among 0, 100 and 200
+    long time;
+    std::vector<int> order;  // the four events by index, the inserted one 3
+  };
+  const std::vector<Case> cases = {
+      {"behind the last, later than it", 2, 300, {0, 1, 2, 3}},
+      {"behind the last, earlier than it", 2, 0, {0, 1, 2, 3}},
+      {"behind the first, before the next", 0, 50, {0, 3, 1, 2}},
+      {"behind the first, past the next", 0, 150, {0, 1, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackFixture f(1, 1);
+    CMidiMeasure* m = f.Measure(1, 0);
+    std::vector<CMidiTrackEvent*> events = {f.Add(1, 0, 0x90, 0), f.Add(1, 0, 0x90, 100), f.Add(1, 0, 0x90, 200)};
+    auto* inserted = new TestEvent(f.midi.GenID(), 0x90, c.time);
+    events.push_back(inserted);
+    m->InsertEventBehind(inserted, events[static_cast<size_t>(c.behind)]);
+    std::vector<CMidiTrackEvent*> expected;
+    for (int index : c.order) expected.push_back(events[static_cast<size_t>(index)]);
+    EXPECT_EQ(std::vector<CMidiTrackEvent*>(m->GetEvents().begin(), m->GetEvents().end()), expected);
+  }
+}
+
 // A note's end moved by the times alone lands where SortEvent puts it: two
 // tracks get the same events, the end moves in one by MoveNoteEnd and in the
 // other by SortEvent. Among the cases, events of every rank at the end's new
