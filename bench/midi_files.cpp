@@ -7,8 +7,8 @@
 // the tracks a pitch bend every 32nd of a quarter, written with running
 // status as sequencers write them.
 //
-// - BM_MidiFileProcess/<MB>: a fresh process of ours (this program, started
-//   with ORKENNA_MIDI_READ=<file>, reads the file into a MIDI model and
+// - BM_MidiFileProcess/<MB>: a fresh process of ours (bench_midi_read,
+//   bench/reader/midi_read.cpp: it reads the file into a MIDI model and
 //   exits, the model left to the process's end) against a fresh `midicsv <file> /dev/null`, taking turns within
 //   each iteration so that both see the same load.
 // - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
@@ -27,8 +27,8 @@
 // `events`, and for the fresh process `bytes_per_event`, the resident memory
 // its read added (the model kept, the file's buffer gone) divided by the
 // file's events, beside `target_bytes_per_event` (300), and `start_cpu_ms`,
-// the CPU time of a fresh process of ours that reads nothing (this program
-// loading its libraries), which every fresh read pays first.
+// the CPU time of a fresh process of ours that reads nothing (the reading
+// program loading its libraries), which every fresh read pays first.
 //
 // BM_ReadLongMidiFile reads one generated file of a single track with the
 // given number of 4/4 bars of quarter notes, so that the times for N and 2N
@@ -53,86 +53,29 @@
 #include <string>
 #include <vector>
 
-#include "midi/model/CInstrumentList.h"
-#include "midi/model/CMidi.h"
-#include "midi/smf/CMidiFileReader.h"
-#include "operations/CScoreIdGenerator.h"
-#include "operations/IScoreDocument.h"
+#include "bench/MidiModel.h"
 #include "platform/system/HelperProgram.h"
 
 namespace {
 
-// Hands out identifiers and the instrument list; nothing else.
-class BenchDocument : public IScoreDocument {
- public:
-  CScore* GetScore() const override { return nullptr; }
-  CMidi* GetMidi() const override { return m_pMidi; }
-  bool HasScore() const override { return false; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CInstrumentList* GetInstrumentList() const override { return m_pInstruments; }
-  void UpdateMidiViews(void*, long, CObject*) override {}
-  CMidi* m_pMidi = nullptr;
-  CInstrumentList* m_pInstruments = nullptr;
-  CScoreIdGenerator m_Generator;
-};
-
-// A MIDI model bound to its document.
-struct Model {
-  Model() : list(&document) {
-    document.m_pMidi = &midi;
-    document.m_pInstruments = &list;
-    midi.CreateMidi(&document);
-  }
-  ~Model() { midi.ClearMidi(); }
-  bool Read(const std::string& path) {
-    CMidiFileReader reader(CString(path.c_str()));
-    return reader.ReadFromDisk(&midi);
-  }
-  BenchDocument document;
-  CMidi midi;
-  CInstrumentList list;
-};
+using Model = BenchMidiModel;
 
 bool ReadOne(const std::string& path) {
   Model model;
   return model.Read(path);
 }
 
-long ResidentBytes();
 struct Performance;
 Performance DensePerformance(double megabytes);
 bool WriteDenseFile(const char* request);
 
-// Started with ORKENNA_MIDI_READ=<file>, the program reads that file and
-// ends (status 0 when it was read), before the benchmarks start (with an
-// empty name it ends at once, status 0); with
-// ORKENNA_MIDI_READ_MEMORY=<report> it first writes into the report the
-// resident bytes the read added (the model kept, the reader gone).
-struct ReadInFreshProcess {
-  ReadInFreshProcess() {
+// Started with ORKENNA_MIDI_WRITE_DENSE=<MB>:<file>, the program writes
+// that performance into the file and ends before the benchmarks start.
+struct WriteDenseOnRequest {
+  WriteDenseOnRequest() {
     if (const char* request = std::getenv("ORKENNA_MIDI_WRITE_DENSE")) _exit(WriteDenseFile(request) ? 0 : 1);
-    const char* path = std::getenv("ORKENNA_MIDI_READ");
-    if (path == nullptr) return;
-    if (*path == 0) _exit(0);
-    long before = ResidentBytes();
-    // The model stays until the process ends, whose end gives its memory
-    // back at once, as a program that opens a file keeps what it read: the
-    // user waits for the read, not for the model's removal one object at a
-    // time (BM_MidiFileDecode, whose process goes on, still removes it).
-    auto* model = new Model;
-    const bool ok = model->Read(path);
-    if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
-      if (FILE* out = std::fopen(report, "w")) {
-        std::fprintf(out, "%ld\n", ResidentBytes() - before);
-        std::fclose(out);
-      }
-    }
-    std::fflush(nullptr);
-    _exit(ok ? 0 : 1);
   }
-} g_ReadInFreshProcess;
+} g_WriteDenseOnRequest;
 
 void PutQuantity(std::string& out, unsigned long value) {
   unsigned char bytes[5];
@@ -370,21 +313,6 @@ Times RunTimed(const std::vector<std::string>& argv, int* status = nullptr) {
 
 Times Midicsv(const std::string& path) { return RunTimed({"midicsv", path, "/dev/null"}); }
 
-std::string SelfPath() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
-
-long ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
 // The middle value (the mean of the two middle ones for an even count).
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -433,17 +361,17 @@ void Report(benchmark::State& state, const Rounds& rounds, bool processes) {
 void BM_MidiFileProcess(benchmark::State& state) {
   Performance performance = DensePerformance(static_cast<double>(state.range(0)));
   TempFile file(performance.bytes);
-  const std::string self = SelfPath();
-  if (!file.Ok() || !ReadOne(file.Path()) || self.empty()) {
+  const std::string reader = ORKENNA_MIDI_READER;
+  if (!file.Ok() || !ReadOne(file.Path())) {
     state.SkipWithError("the generated file does not read");
     return;
   }
-  setenv("ORKENNA_MIDI_READ", file.Path().c_str(), 1);
   // Once, the memory the read takes in a fresh process.
   std::string report = file.Path() + ".memory";
-  setenv("ORKENNA_MIDI_READ_MEMORY", report.c_str(), 1);
-  plat::RunHelperProgram({self});
-  unsetenv("ORKENNA_MIDI_READ_MEMORY");
+  if (plat::RunHelperProgram({reader, file.Path(), report}) != 0) {
+    state.SkipWithError("the reading program did not read the file");
+    return;
+  }
   long added = 0;
   if (FILE* in = std::fopen(report.c_str(), "r")) {
     if (std::fscanf(in, "%ld", &added) != 1) added = 0;
@@ -451,18 +379,15 @@ void BM_MidiFileProcess(benchmark::State& state) {
   }
   unlink(report.c_str());
   // Once, a fresh process that reads nothing.
-  setenv("ORKENNA_MIDI_READ", "", 1);
-  Times start = RunTimed({self});
-  setenv("ORKENNA_MIDI_READ", file.Path().c_str(), 1);
+  Times start = RunTimed({reader});
   Rounds rounds;
   for (auto _ : state) {
     int status = 0;
-    Times mine = RunTimed({self}, &status);
+    Times mine = RunTimed({reader, file.Path()}, &status);
     if (status != 0) state.SkipWithError("the fresh process did not read the file");
     rounds.Add(mine, Midicsv(file.Path()));
     state.SetIterationTime(mine.wall);
   }
-  unsetenv("ORKENNA_MIDI_READ");
   Report(state, rounds, true);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
   state.counters["events"] = static_cast<double>(performance.events);

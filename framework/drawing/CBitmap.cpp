@@ -74,7 +74,7 @@ BYTE* CBitmap::NewPixels(int w, int h) {
 }
 
 BOOL CBitmap::LoadBitmap(UINT nIDResource) {
-  const char* name = g_BitmapList.Lookup(nIDResource);
+  const char* name = CBitmapList::Get().Lookup(nIDResource);
   if (name == nullptr || *name == '\0') {
     return FALSE;
   }

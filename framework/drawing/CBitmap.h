@@ -44,7 +44,7 @@ class CBitmap : public CGdiObject {
   operator plat::Image*() const { return AfxIsNullObject(this) ? nullptr : m_image; }
   plat::Image* GetImage() const { return m_image; }
 
-  // The PNG file named for nID in g_BitmapList, from the bundle's resources
+  // The PNG file named for nID in the bitmap table, from the bundle's resources
   // folder. FALSE for an identifier without a name, a file that is missing
   // or does not decode.
   BOOL LoadBitmap(UINT nIDResource);

@@ -1173,7 +1173,10 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-CBitmapList g_BitmapList;
+CBitmapList& CBitmapList::Get() {
+  static CBitmapList table;
+  return table;
+}
 
 CBitmapList::CBitmapList() {
   for (const Row& row : kRows) emplace(row.id, row.name);

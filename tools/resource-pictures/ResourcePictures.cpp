@@ -804,7 +804,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const std::string sources = argc == 3 ? argv[2] : "";
   int failures = 0;
-  for (const auto& [id, name] : g_BitmapList)
+  for (const auto& [id, name] : CBitmapList::Get())
     if (!HasRealFile(sources, name) && !WritePicture(folder, id, name)) ++failures;
   if (!WriteAboutPictures(folder)) ++failures;
   if (!HasRealFile(sources, "Splash.png") && !WriteSplashPicture(folder)) ++failures;

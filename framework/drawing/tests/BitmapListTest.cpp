@@ -16,9 +16,9 @@ namespace {
 namespace ORKENNA_TEST_FILE {
 
 TEST(BitmapList, RowsFollowTheStateOrderOfTheirRange) {
-  EXPECT_EQ(1158u, g_BitmapList.size());
-  EXPECT_EQ(132, g_BitmapList.begin()->first);
-  EXPECT_EQ(64223, g_BitmapList.rbegin()->first);
+  EXPECT_EQ(1158u, CBitmapList::Get().size());
+  EXPECT_EQ(132, CBitmapList::Get().begin()->first);
+  EXPECT_EQ(64223, CBitmapList::Get().rbegin()->first);
   struct Case {
     UINT id;
     const char* name;
@@ -33,14 +33,14 @@ TEST(BitmapList, RowsFollowTheStateOrderOfTheirRange) {
       {41718, "Task_Recog_up.png"}, {41743, "n25_over.png"},       {64223, "Setup_over.png"},
   };
   for (const Case& c : cases) {
-    const char* name = g_BitmapList.Lookup(c.id);
+    const char* name = CBitmapList::Get().Lookup(c.id);
     ASSERT_NE(nullptr, name) << c.id;
     EXPECT_STREQ(c.name, name) << c.id;
-    EXPECT_EQ(name, g_BitmapList.Lookup(c.id)) << "the same text every time";
+    EXPECT_EQ(name, CBitmapList::Get().Lookup(c.id)) << "the same text every time";
   }
   for (UINT id : {131u, 836u, 845u, 847u, 865u, 878u, 906u, 41715u, 41717u, 64224u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(nullptr, g_BitmapList.Lookup(id)) << id;
-    EXPECT_EQ(nullptr, g_BitmapList.Lookup(id)) << id;
+    EXPECT_EQ(nullptr, CBitmapList::Get().Lookup(id)) << id;
+    EXPECT_EQ(nullptr, CBitmapList::Get().Lookup(id)) << id;
   }
 }
 

@@ -226,9 +226,9 @@ TEST(Bitmap, LoadsPngBitmapsByIdentifierFromTheResources) {
   BYTE red[] = {255, 0, 0, 255, 255, 0, 0, 255};
   ASSERT_TRUE(plat::WritePng(app / "Resources/red.png", red, 2, 1, 8));
   std::ofstream(app / "Resources/broken.png") << "not a picture";
-  g_BitmapList.SetAt(836, "red.png");
-  g_BitmapList.SetAt(837, "broken.png");
-  g_BitmapList.SetAt(838, "missing.png");
+  CBitmapList::Get().SetAt(836, "red.png");
+  CBitmapList::Get().SetAt(837, "broken.png");
+  CBitmapList::Get().SetAt(838, "missing.png");
 
   std::string previous = plat::BundleFolder();
   plat::SetApplicationFolder(app.path().c_str());
@@ -246,9 +246,9 @@ TEST(Bitmap, LoadsPngBitmapsByIdentifierFromTheResources) {
   EXPECT_EQ(static_cast<plat::Image*>(b), b.m_image);
   // Identifiers without rows of their own, given rows for the test.
   for (UINT id : {836u, 837u, 838u}) {
-    g_BitmapList.RemoveKey(id);
+    CBitmapList::Get().RemoveKey(id);
   }
-  EXPECT_EQ(g_BitmapList.Lookup(836), nullptr);
+  EXPECT_EQ(CBitmapList::Get().Lookup(836), nullptr);
 }
 
 TEST(Bitmap, DeviceContextsDrawIntoTheBitmapsPixels) {
