@@ -668,11 +668,11 @@ void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves, bool ped
   // measure's events their clefs and accidentals (with the clefs in force,
   // when their recalculation is on) and their dynamics.
   LinkKeySignatures();
-  SetupClefsAndDynamicsInOneWalk();
-  UpdateNameChunk(nullptr);
+  CMetaEvChunk* name = SetupClefsAndDynamicsInOneWalk();
+  UpdateNameChunk(nullptr, name);
 }
 
-void CStaff::SetupClefsAndDynamicsInOneWalk() {
+CMetaEvChunk* CStaff::SetupClefsAndDynamicsInOneWalk() {
   // What RecalculateClefInfo (or, with the clef recalculation off, the
   // events' own set-up) and RecalculateDynamicsInfo do, in one walk over the
   // measures: the clefs in force and the dynamics in force pass from measure
@@ -683,6 +683,10 @@ void CStaff::SetupClefsAndDynamicsInOneWalk() {
   RemoveDynamicsInfo();
   CClefChunk* clef = nullptr;
   CDynaSymbolChunk* inForce = nullptr;
+  // The set-ups add, remove and move no chunk: the first track-name chunk
+  // met in the measures' order is the one GetNameChunk finds after the
+  // walk, where a walk of its own would fetch every chunk from memory again.
+  CMetaEvChunk* name = nullptr;
   for (CMeasure* measure : m_Measures) {
     if (measure == nullptr) continue;
     if (m_bClefRecalculation)
@@ -690,7 +694,9 @@ void CStaff::SetupClefsAndDynamicsInOneWalk() {
     else
       measure->SetupClefAndSignaturesinVEs();
     inForce = measure->SetupDyna(inForce);
+    if (name == nullptr) name = FindNameChunkIn(*measure);
   }
+  return name;
 }
 
 void CStaff::AddToList(CScoreObjectList& list) {

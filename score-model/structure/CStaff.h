@@ -131,6 +131,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // of the first measure when there is none; an ossia staff's chunk is
   // removed (null is answered then).
   CMetaEvChunk* UpdateNameChunk(CScoreOperator* op);
+  // The same, given the chunk GetNameChunk would answer now (a walk over
+  // every measure's chunks found it already).
+  CMetaEvChunk* UpdateNameChunk(CScoreOperator* op, CMetaEvChunk* current);
 
   // Voice instruments by program (voice 0..3).
   // The program the voice plays: its own, else its template's.
@@ -610,7 +613,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // The clefs (or, with the clef recalculation off, the events' clefs and
   // accidentals) and the dynamics in force set up again, each measure both
   // at once: RecalculateClefInfo and RecalculateDynamicsInfo in one walk.
-  void SetupClefsAndDynamicsInOneWalk();
+  // Answers the staff's track-name chunk as GetNameChunk does, looked for
+  // in each measure while its chunks are at hand.
+  CMetaEvChunk* SetupClefsAndDynamicsInOneWalk();
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   // Three lists: 0 the part, 1 the measures, 2 the spanners.
@@ -623,6 +628,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void ReleaseForDisposal();
 
  private:
+  // The measure's first track-name chunk, or null.
+  static CMetaEvChunk* FindNameChunkIn(const CMeasure& measure);
   void SaveInstrument(CQVFSaver& saver, int voice);
   void LoadInstrument(CQVFLoader& loader, int voice);
   void ReleaseInstrument(int voice);

@@ -98,19 +98,26 @@ void CStaff::SetTemplateIndex(CScoreOperator* op, int index) {
   UpdateNameChunk(op);
 }
 
+CMetaEvChunk* CStaff::FindNameChunkIn(const CMeasure& measure) {
+  for (CMeasureChunk* chunk : measure.GetChunks())
+    if (chunk->GetType() == CMetaEvChunk::kType)
+      if (auto* meta = dynamic_cast<CMetaEvChunk*>(chunk); meta != nullptr && meta->GetMetaType() == META_TRACK_NAME)
+        return meta;
+  return nullptr;
+}
+
 CMetaEvChunk* CStaff::GetNameChunk() const {
   for (CMeasure* measure : m_Measures) {
     if (measure == nullptr) continue;
-    for (CMeasureChunk* chunk : measure->GetChunks())
-      if (chunk->GetType() == CMetaEvChunk::kType)
-        if (auto* meta = dynamic_cast<CMetaEvChunk*>(chunk); meta != nullptr && meta->GetMetaType() == META_TRACK_NAME)
-          return meta;
+    if (CMetaEvChunk* meta = FindNameChunkIn(*measure)) return meta;
   }
   return nullptr;
 }
 
-CMetaEvChunk* CStaff::UpdateNameChunk(CScoreOperator* op) {
-  CMetaEvChunk* chunk = GetNameChunk();
+CMetaEvChunk* CStaff::UpdateNameChunk(CScoreOperator* op) { return UpdateNameChunk(op, GetNameChunk()); }
+
+CMetaEvChunk* CStaff::UpdateNameChunk(CScoreOperator* op, CMetaEvChunk* current) {
+  CMetaEvChunk* chunk = current;
   if (IsOssia()) {
     if (chunk != nullptr) {
       if (op != nullptr)

@@ -2,10 +2,14 @@
 // a staff together with its ossias, and showing or hiding its measures.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTextChunk.h"
@@ -294,6 +298,47 @@ TEST(StaffFinish, ClefsAndDynamicsSetUpInOneWalkAsInTwo) {
         }
     staff->SetupClefsAndDynamicsInOneWalk();
     EXPECT_TRUE(twoWalks == ClefsAndDynamics::Of(staff));
+  }
+}
+
+
+// The load finds the staff's track-name chunk during its walk over the
+// measures' chunks: the first one in bar order takes the staff's name, the
+// others stay as they are, and a staff without one gets it in its first bar.
+TEST(StaffNameOnLoad, TheFirstTrackNameInBarOrderTakesTheStaffsName) {
+  struct Placed {
+    int bar;
+    int metaType;
+    const char* text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Placed> placed;
+    // The texts of the track names found after the load, bar by bar.
+    std::vector<std::vector<std::string>> names;
+  } cases[] = {
+      {"none", {}, {{"Flute"}, {}, {}}},
+      {"in the last bar only", {{2, META_TRACK_NAME, "Old"}}, {{}, {}, {"Flute"}}},
+      {"behind a marker", {{0, 6, "A"}, {1, META_TRACK_NAME, "Old"}}, {{}, {"Flute"}, {}}},
+      {"two", {{1, META_TRACK_NAME, "One"}, {2, META_TRACK_NAME, "Two"}}, {{}, {"Flute"}, {"Two"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotationBench n;
+    n.Staff()->SetNameDirect(CString("Flute"));
+    for (const Placed& p : c.placed)
+      ASSERT_NE(nullptr, CMetaEvChunk::CreateText(nullptr, n.Measure(p.bar), n.NewID(), p.metaType, 0, CString(p.text)));
+    ReloadedScore loaded(ScoreFileBytes(n.bench.m_Score));
+    ASSERT_TRUE(loaded.ok);
+    CSystemManager* grid = loaded.score.GetPart(0)->GetSystemManager();
+    std::vector<std::vector<std::string>> names(3);
+    for (int bar = 0; bar < 3; ++bar)
+      for (CMeasureChunk* chunk : grid->GetSystemRef(bar)->GetMeasureRef(0)->GetChunks())
+        if (auto* meta = dynamic_cast<CMetaEvChunk*>(chunk); meta != nullptr && meta->GetMetaType() == META_TRACK_NAME)
+          names[bar].emplace_back(meta->GetTextData().GetString());
+    EXPECT_EQ(c.names, names);
+    ASSERT_NE(nullptr, loaded.Staff()->GetNameChunk());
+    EXPECT_EQ(CString("Flute"), loaded.Staff()->GetNameChunk()->GetTextData());
   }
 }
 
