@@ -229,7 +229,9 @@ void CStemChunk::ConnectSelfTo(CScoreObject* object) {
     if (std::find(notes.begin(), notes.end(), note) == notes.end()) m_Notes.InsertSorted(note);
     return;
   }
-  if (object->GetType() == CBeamChunkData::kType && IsOnList(kLinkList, id)) return;  // the beam connects itself
+  // The beam connects itself; a beam this stem does not list is nothing to
+  // it either, so neither asks for the list.
+  if (object->GetType() == CBeamChunkData::kType) return;
   if (object->GetType() == MakeTypeCode("tre-") && IsOnList(kLinkList, id)) {
     m_pLongTremolo = static_cast<CLongChunkData*>(object);
     return;

@@ -98,13 +98,24 @@ struct ConnectCursor {
 };
 thread_local ConnectCursor g_Offering;
 
+// IsOnList's walk over a list, for every question but the offered one. Kept
+// out of line: most questions a load asks are about the identifier offered
+// at that moment, and they then return without setting up the walk.
+[[gnu::noinline]] bool ListHolds(const CLoadIDListsHandle& lists, int list, unsigned int id) {
+  if (list < 0 || static_cast<size_t>(list) >= lists.size()) return false;
+  const auto ids = lists[list];
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 }  // namespace
 
 bool CScoreObject::IsOnList(int list, unsigned int id) const {
-  if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
-  if (g_Offering.self == this && g_Offering.list == static_cast<size_t>(list) && g_Offering.id == id) return true;
-  const auto ids = m_LoadIDs[list];
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+  // The offered identifier is on its list, as long as the list is still
+  // there; the offering's place is never negative, so neither is `list`.
+  const ConnectCursor& offering = g_Offering;
+  if (offering.self == this && offering.id == id && offering.list == static_cast<size_t>(list))
+    return offering.list < m_LoadIDs.size();
+  return ListHolds(m_LoadIDs, list, id);
 }
 
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
@@ -121,8 +132,11 @@ void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(
 void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) {
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     const CLoadIDLists::List ids = m_LoadIDs[list];
+    // An empty slot (identifier 0) names nothing worth fetching: an event's
+    // voice slots are mostly empty, and a damaged file's object that
+    // carries 0 is merely not fetched ahead.
     for (const unsigned int id : ids) {
-      Prefetch(byId.Find(id));
+      if (id != 0) Prefetch(byId.Find(id));
     }
   }
 }
@@ -135,14 +149,17 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   // One view of each list for all its identifiers (an object with a list
   // has its lists made: the view makes none). A look up enters nothing: a
   // large score's load looks up some million identifiers.
+  // Empty slots (identifier 0) are common (an event's voice slots): what 0
+  // names, nearly always nothing, is looked up once for all of them.
   ConnectCursor& offering = g_Offering;
   const ConnectCursor outer = offering;
+  CScoreObject* const named0 = m_LoadIDs.empty() ? nullptr : byId.Find(0);
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     const CLoadIDLists::List ids = m_LoadIDs[list];
     for (size_t i = 0; i < ids.size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.
       const unsigned int id = ids[i];
-      CScoreObject* object = byId.Find(id);
+      CScoreObject* object = id != 0 ? byId.Find(id) : named0;
       if (object == nullptr) continue;
       offering = ConnectCursor{this, list, i, id};
       ConnectSelfTo(object);

@@ -48,7 +48,12 @@ class Node : public CScoreObject {
     }
     return true;
   }
-  void ConnectSelfTo(CScoreObject* object) override { neighbours.push_back(object); }
+  void ConnectSelfTo(CScoreObject* object) override {
+    neighbours.push_back(object);
+    // What the node's own list says of the object it is offered, asked
+    // while it is offered.
+    listed.push_back(IsOnList(0, object->GetID()) && !IsOnList(1, object->GetID()));
+  }
   void OnFinishLoading() override { finished = true; }
   bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override {
     if (value >= 0) return false;
@@ -59,6 +64,7 @@ class Node : public CScoreObject {
 
   int value = 0;
   std::vector<CScoreObject*> neighbours;
+  std::vector<bool> listed;
   bool finished = false;
 };
 
@@ -370,6 +376,58 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   EXPECT_EQ(static_cast<Node*>(second[0])->neighbours, (std::vector<CScoreObject*>{second[2], second[1]}));
   EXPECT_EQ(static_cast<Node*>(second[2])->neighbours, (std::vector<CScoreObject*>{second[0]}));
   for (CScoreObject* object : second) delete object;
+}
+
+// An empty slot (identifier 0) offers nothing, unless a damaged stream has
+// a record that carries 0: then every empty slot offers that record, as any
+// other identifier offers its record, through either lookup.
+TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
+  for (const bool zeroRecord : {false, true}) {
+    for (const bool byPlaces : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "record 0: " << zeroRecord << ", by places: " << byPlaces);
+      CQVFSaver saver("");
+      WriteNode(saver, 1, 0, {0, 2, 0});
+      WriteNode(saver, 2, 0, {1, 0});
+      if (zeroRecord) WriteNode(saver, 0, 0, {2});
+      CQVFLoader loader(&saver, nullptr);
+      CScoreObjectList batch;
+      ASSERT_TRUE(batch.Load(loader));
+      ASSERT_EQ(batch.size(), zeroRecord ? 3u : 2u);
+      CScoreObjectMap map;
+      CScoreObjectPlaces places;
+      if (byPlaces)
+        batch.CreatePlaces(places, 2);
+      else
+        batch.CreateMap(map);
+      for (CScoreObject* object : batch) {
+        if (byPlaces)
+          object->ConnectSelf(places);
+        else
+          object->ConnectSelf(map);
+      }
+      auto* one = static_cast<Node*>(batch[0]);
+      auto* two = static_cast<Node*>(batch[1]);
+      CScoreObject* zero = zeroRecord ? batch[2] : nullptr;
+      if (zeroRecord) {
+        EXPECT_EQ(one->neighbours, (std::vector<CScoreObject*>{zero, two, zero}));
+        EXPECT_EQ(two->neighbours, (std::vector<CScoreObject*>{one, zero}));
+        EXPECT_EQ(static_cast<Node*>(zero)->neighbours, (std::vector<CScoreObject*>{two}));
+      } else {
+        EXPECT_EQ(one->neighbours, (std::vector<CScoreObject*>{two}));
+        EXPECT_EQ(two->neighbours, (std::vector<CScoreObject*>{one}));
+      }
+      for (CScoreObject* object : batch) {
+        const auto& listed = static_cast<Node*>(object)->listed;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), true), static_cast<long>(listed.size()));
+      }
+      // Outside the offering the list is searched.
+      EXPECT_TRUE(one->IsOnList(0, 2));
+      EXPECT_TRUE(one->IsOnList(0, 0));
+      EXPECT_FALSE(one->IsOnList(0, 1));
+      EXPECT_FALSE(one->IsOnList(-1, 2));
+      for (CScoreObject* object : batch) delete object;
+    }
+  }
 }
 
 // Many classes registered at once (more than the table has slots), some of
