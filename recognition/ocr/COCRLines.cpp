@@ -1349,6 +1349,30 @@ double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {
   return score;
 }
 
+namespace {
+
+// True when upper, slash and lower are the rings and the slash of a "%":
+// the slash read "/", each ring read "o" (or "0"), of a fifth to three
+// fifths of the slash's height and within its rows, the first with its
+// middle above the slash's middle and left of it, the second below and
+// right of it.
+bool RingsBesideASlash(const COCRInfo& upper, const COCRInfo& slash, const COCRInfo& lower) {
+  auto ring = [](const COCRInfo& x) {
+    return !x.IsBad() && x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, "oO0");
+  };
+  if (slash.IsBad() || slash.Recognized != "/" || !ring(upper) || !ring(lower)) return false;
+  const CRect& s = slash.Rect;
+  const int h = s.Height();
+  const double slack = std::max(1.5, 0.15 * h);
+  for (const CRect* r : {&upper.Rect, &lower.Rect})
+    if (5 * r->Height() < h || 5 * r->Height() > 3 * h || r->top < s.top - slack || r->bottom > s.bottom + slack)
+      return false;
+  const CPoint m = s.CenterPoint(), a = upper.Rect.CenterPoint(), b = lower.Rect.CenterPoint();
+  return a.y < m.y && a.x < m.x && b.y > m.y && b.x > m.x;
+}
+
+}  // namespace
+
 int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The pieces of a character whose thin strokes broke lie side by side
   // with no column between them: the halves of an "o" read "(" and ")", the
@@ -1482,6 +1506,20 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
         c.Group = 1;
         return 1;
       }
+    }
+    // A "%" whose slash stands apart from its rings is three blobs, read
+    // "o", "/" and "o", and the tree may read their union as another sign
+    // or not at all (the heavy sans, the light serif faces). No other
+    // character puts a small ring at the top left of a slash and another at
+    // its foot on the right: such a run is the sign by its shape.
+    if (k == 3 && RingsBesideASlash(*run[0], *run[1], *run[2])) {
+      COCRInfo& c = *first;
+      c.countBlack += run[1]->countBlack + run[2]->countBlack;
+      c.Rect = u;
+      c.Recognized = "%";
+      c.Alternative = "";
+      c.Group = 1;
+      return 2;
     }
     if (letters >= k && !halfRejected && !stemBeside) continue;
     // A dot beside a letter changes little of the union, which may read as
