@@ -149,6 +149,11 @@ fonts-urw-base35 that training never draws):
   and three oblique lines of the light faces below whose apostrophe,
   rejected or read "'", the union with the next letter read "Y" ("Xis" for
   "'tis", "ebn" for "e'en", "aYy" for "ev'ry").
+- data/percent-lines: lines whose "%" came as its two rings and its slash
+  apart, read "o", "/" and "o" ("8 olo Part"): a noisy heavy sans-serif
+  line and three lines of the light faces below (clean and noisy, 10 and
+  24 points); and a clean oblique sans-serif "Solo" whose "l" reads "/"
+  between its "o"s and must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -209,6 +214,7 @@ SETS = {
                      ("URWGothic-Book", 16, 0, "clean")],
     "mark-lines": [("C059-Roman", 16, 6, "clean"), ("NimbusSans-Bold", 10, 5, "noise"), ("C059-Italic", 8, 7, "rotate"),
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
+    "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
 }
 
 
@@ -259,6 +265,8 @@ LIGHT_SETS = {
     "short-h-lines": [(9301, "GentiumBasic-Regular", 12, 0, "clean")],
     "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
                    (7906, "Caladea-Italic", 8, 3, "rotate")],
+    "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
+                      (7904, "Caladea-Regular", 24, 3, "noise")],
 }
 
 
