@@ -1353,7 +1353,8 @@ namespace {
 
 // True when upper, slash and lower are the rings and the slash of a "%":
 // the slash read "/", each ring read "o" (or "0"), of a fifth to three
-// fifths of the slash's height and within its rows, the first with its
+// quarters of the slash's height (the rings of the light serif faces
+// reach two thirds of it) and within its rows, the first with its
 // middle above the slash's middle and left of it, the second below and
 // right of it.
 bool RingsBesideASlash(const COCRInfo& upper, const COCRInfo& slash, const COCRInfo& lower) {
@@ -1365,7 +1366,7 @@ bool RingsBesideASlash(const COCRInfo& upper, const COCRInfo& slash, const COCRI
   const int h = s.Height();
   const double slack = std::max(1.5, 0.15 * h);
   for (const CRect* r : {&upper.Rect, &lower.Rect})
-    if (5 * r->Height() < h || 5 * r->Height() > 3 * h || r->top < s.top - slack || r->bottom > s.bottom + slack)
+    if (5 * r->Height() < h || 4 * r->Height() > 3 * h || r->top < s.top - slack || r->bottom > s.bottom + slack)
       return false;
   const CPoint m = s.CenterPoint(), a = upper.Rect.CenterPoint(), b = lower.Rect.CenterPoint();
   return a.y < m.y && a.x < m.x && b.y > m.y && b.x > m.x;

@@ -1520,12 +1520,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       {"mark-lines", 8, 152, 142, {{0, ": the falling Op.", true}, {1, "; Piano 64 Herz night Symphony", true}, {2, "Oboe :", false}, {3, "7 little moon ev'ry", true}, {4, "Guitar over Song 1.", true}, {5, "'tis Words", false}, {6, "Young 3 e'en (1) D.S.", true}, {7, "a'ry", false}}, false},
       // Lines whose "%" came as its two rings and its slash apart, read "o",
       // "/" and "o", whose union the tree reads as another sign or not at
-      // all: a noisy heavy sans-serif line ("8 olo Part") and three of the
-      // light faces, clean and noisy ("winter olo Andante"): 106 of 120
+      // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
+      // light faces, clean and noisy ("winter olo Andante"): 116 of 133
       // right. A ring at the slash's top left and one at its foot on the
-      // right are the sign (119). The oblique sans-serif "Solo", whose "l"
-      // reads "/" between two "o"s on the base line, stays.
-      {"percent-lines", 5, 120, 119, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}}, false},
+      // right are the sign (129 with rings of at most three fifths of the
+      // slash's height, 132 with the Charis SIL rings of two thirds). The
+      // oblique sans-serif "Solo", whose "l" reads "/" between two "o"s on
+      // the base line, stays.
+      {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

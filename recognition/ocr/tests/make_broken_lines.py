@@ -151,8 +151,9 @@ fonts-urw-base35 that training never draws):
   "'tis", "ebn" for "e'en", "aYy" for "ev'ry").
 - data/percent-lines: lines whose "%" came as its two rings and its slash
   apart, read "o", "/" and "o" ("8 olo Part"): a noisy heavy sans-serif
-  line and three lines of the light faces below (clean and noisy, 10 and
-  24 points); and a clean oblique sans-serif "Solo" whose "l" reads "/"
+  line and four lines of the light faces below (clean and noisy, 8 to 24
+  points; the Charis SIL rings reach two thirds of the slash's height);
+  and a clean oblique sans-serif "Solo" whose "l" reads "/"
   between its "o"s and must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
@@ -266,7 +267,7 @@ LIGHT_SETS = {
     "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
                    (7906, "Caladea-Italic", 8, 3, "rotate")],
     "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
-                      (7904, "Caladea-Regular", 24, 3, "noise")],
+                      (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
 }
 
 
