@@ -1398,6 +1398,31 @@ int COCR::LetterGap(std::list<COCRInfo>::const_iterator first) const {
   return gaps[gaps.size() / 2];
 }
 
+namespace {
+
+// True when upper, slash and lower are the rings and the slash of a "%":
+// the slash read "/", each ring read "o" (or "0"), of a fifth to three
+// quarters of the slash's height (the rings of the light serif faces
+// reach two thirds of it) and within its rows, the first with its
+// middle above the slash's middle and left of it, the second below and
+// right of it.
+bool RingsBesideASlash(const COCRInfo& upper, const COCRInfo& slash, const COCRInfo& lower) {
+  auto ring = [](const COCRInfo& x) {
+    return !x.IsBad() && x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, "oO0");
+  };
+  if (slash.IsBad() || slash.Recognized != "/" || !ring(upper) || !ring(lower)) return false;
+  const CRect& s = slash.Rect;
+  const int h = s.Height();
+  const double slack = std::max(1.5, 0.15 * h);
+  for (const CRect* r : {&upper.Rect, &lower.Rect})
+    if (5 * r->Height() < h || 4 * r->Height() > 3 * h || r->top < s.top - slack || r->bottom > s.bottom + slack)
+      return false;
+  const CPoint m = s.CenterPoint(), a = upper.Rect.CenterPoint(), b = lower.Rect.CenterPoint();
+  return a.y < m.y && a.x < m.x && b.y > m.y && b.x > m.x;
+}
+
+}  // namespace
+
 int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The pieces of a character whose thin strokes broke lie side by side
   // with no column between them: the halves of an "o" read "(" and ")", the
@@ -1531,6 +1556,20 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
         c.Group = 1;
         return 1;
       }
+    }
+    // A "%" whose slash stands apart from its rings is three blobs, read
+    // "o", "/" and "o", and the tree may read their union as another sign
+    // or not at all (the heavy sans, the light serif faces). No other
+    // character puts a small ring at the top left of a slash and another at
+    // its foot on the right: such a run is the sign by its shape.
+    if (k == 3 && RingsBesideASlash(*run[0], *run[1], *run[2])) {
+      COCRInfo& c = *first;
+      c.countBlack += run[1]->countBlack + run[2]->countBlack;
+      c.Rect = u;
+      c.Recognized = "%";
+      c.Alternative = "";
+      c.Group = 1;
+      return 2;
     }
     // Two characters that stand at most half as far apart as the line's
     // characters, and two columns closer at least, may be the halves of a

@@ -1531,6 +1531,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // each part (272). Joined wherever they stand that close and their
       // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
       {"bowl-apart-lines", 14, 327, 272, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
+      // Lines whose "%" came as its two rings and its slash apart, read "o",
+      // "/" and "o", whose union the tree reads as another sign or not at
+      // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
+      // light faces, clean and noisy ("winter olo Andante"): 116 of 133
+      // right. A ring at the slash's top left and one at its foot on the
+      // right are the sign (129 with rings of at most three fifths of the
+      // slash's height, 132 with the Charis SIL rings of two thirds). The
+      // oblique sans-serif "Solo", whose "l" reads "/" between two "o"s on
+      // the base line, stays.
+      {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -158,6 +158,12 @@ fonts-urw-base35 that training never draws):
   close characters join by the margin); and lines of given words whose
   letters stand close and face each other ("clock cliff cycle fancy
   Savvy", "field Felix accel.") in five faces, thinned and clean.
+- data/percent-lines: lines whose "%" came as its two rings and its slash
+  apart, read "o", "/" and "o" ("8 olo Part"): a noisy heavy sans-serif
+  line and four lines of the light faces below (clean and noisy, 8 to 24
+  points; the Charis SIL rings reach two thirds of the slash's height);
+  and a clean oblique sans-serif "Solo" whose "l" reads "/"
+  between its "o"s and must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -219,6 +225,7 @@ SETS = {
     "mark-lines": [("C059-Roman", 16, 6, "clean"), ("NimbusSans-Bold", 10, 5, "noise"), ("C059-Italic", 8, 7, "rotate"),
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
     "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
+    "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
 }
 
 
@@ -270,6 +277,8 @@ LIGHT_SETS = {
     "mark-lines": [(7903, "CharisSIL-Italic", 12, 3, "noise"), (9302, "CharisSIL-Italic", 12, 3, "thin"),
                    (7906, "Caladea-Italic", 8, 3, "rotate")],
     "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
+    "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
+                      (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
 }
 
 
