@@ -212,8 +212,12 @@ class CQVFLoader {
   // The host-order value of the big-endian bytes at `at` (all there).
   template <typename T>
   T BigEndianAt(unsigned int at) const {
+    return BigEndianIn<T>(m_pData, at);
+  }
+  template <typename T>
+  static T BigEndianIn(const char* data, unsigned int at) {
     T v;
-    std::memcpy(&v, m_pData + at, sizeof v);
+    std::memcpy(&v, data + at, sizeof v);
     if constexpr (std::endian::native == std::endian::little) v = Swapped(v);
     return v;
   }
@@ -286,16 +290,12 @@ class CQVFFieldReader {
 
   unsigned int GetValue(int width) {
     if (width == 4 && m_nSize - m_nCursor >= 4) {
-      uint32_t v;
-      std::memcpy(&v, m_pData + m_nCursor, sizeof v);
-      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+      const uint32_t v = CQVFLoader::BigEndianIn<uint32_t>(m_pData, m_nCursor);
       m_nCursor += 4;
       return v;
     }
     if (width == 2 && m_nSize - m_nCursor >= 2) {
-      uint16_t v;
-      std::memcpy(&v, m_pData + m_nCursor, sizeof v);
-      if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+      const uint16_t v = CQVFLoader::BigEndianIn<uint16_t>(m_pData, m_nCursor);
       m_nCursor += 2;
       return v;
     }
