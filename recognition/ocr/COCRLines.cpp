@@ -347,6 +347,48 @@ bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, i
   return stem > 0 && dot <= 2 * (dotRight - dotLeft + 1) && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
 }
 
+// True when the box r of img (page coordinates less x0, y0) holds the dot
+// of an "i" grown into its stem (a thickened line): no row of paper parts
+// them, but the rows where they meet are narrower than both, at least two
+// columns and a quarter narrower than the widest row of the dot above and
+// than the stem below (the median width of the box's lower half), and the
+// stem below those rows is of the line's small letters' height. The dot is
+// no taller than twice its width and than 0.4 of the stem. An "l", a "1" or
+// an "I" keeps its width, or narrows only from a serif or flag at its top
+// to its stem, below which no row widens again.
+bool DotGrownIntoAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y0) {
+  const int h = r.Height();
+  if (!img || h < 8 || r.Width() < 3) return false;
+  std::vector<int> width(h);
+  for (int y = 0; y < h; ++y) {
+    int left = -1, right = -1;
+    for (int x = r.left; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, r.top + y - y0)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    if (left < 0) return false;
+    width[y] = right - left + 1;
+  }
+  std::vector<int> lower(width.begin() + h / 2, width.end());
+  std::nth_element(lower.begin(), lower.begin() + lower.size() / 2, lower.end());
+  const int stemWidth = lower[lower.size() / 2];
+  auto narrower = [](int waist, int than) { return waist + 2 <= than && 4 * waist <= 3 * than; };
+  int dotWidth = width[0];
+  for (int y = 1; 10 * y <= 4 * h; ++y) {
+    const int waist = width[y];
+    if (!narrower(waist, dotWidth) || !narrower(waist, stemWidth)) {
+      dotWidth = std::max(dotWidth, waist);
+      continue;
+    }
+    int stemTop = y + 1;
+    while (stemTop < h && width[stemTop] <= waist + 1) ++stemTop;
+    const int dot = y, stem = h - stemTop;
+    return stem > 0 && dot <= 2 * dotWidth && 10 * dot <= 4 * stem && OfTheSmallLettersHeight(line, stem);
+  }
+  return false;
+}
+
 // True when the box r of img (page coordinates less x0, y0) shows a "T":
 // its top rows, at least one and at most a third of its height, hold ink
 // across at least nine tenths of its width (the bar), and every row below
@@ -1997,7 +2039,8 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   // its small letters), or came with its stem as one character, which makes
   // the stroke as tall as an "l".
   if ((c.Recognized == "l" || c.Recognized == "I" || c.Recognized == "1") && !line.IsUnderLine(c) &&
-      (DotAbove(line, c) || DotAboveAStem(m_image, line, r, m_offsetX, m_offsetY))) {
+      (DotAbove(line, c) || DotAboveAStem(m_image, line, r, m_offsetX, m_offsetY) ||
+       DotGrownIntoAStem(m_image, line, r, m_offsetX, m_offsetY))) {
     c.Recognized = "i";
     return;
   }
