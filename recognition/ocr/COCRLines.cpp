@@ -349,13 +349,14 @@ bool DotAboveAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, i
 
 // True when the box r of img (page coordinates less x0, y0) holds the dot
 // of an "i" grown into its stem (a thickened line): no row of paper parts
-// them, but the rows where they meet are narrower than both, at least two
-// columns and a quarter narrower than the widest row of the dot above and
-// than the stem below (the median width of the box's lower half), and the
+// them, but the rows where they meet are narrower than both, by at least two
+// columns and to no more than two thirds of the widest row of the dot above
+// and of the stem below (the median width of the box's lower half), and the
 // stem below those rows is of the line's small letters' height. The dot is
 // no taller than twice its width and than 0.4 of the stem. An "l", a "1" or
 // an "I" keeps its width, or narrows only from a serif or flag at its top
-// to its stem, below which no row widens again.
+// to its stem, below which no row widens again; grey noise notches a row of
+// a stroke by a column or two, less than a third of a stroke that wide.
 bool DotGrownIntoAStem(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y0) {
   const int h = r.Height();
   if (!img || h < 8 || r.Width() < 3) return false;
@@ -373,7 +374,7 @@ bool DotGrownIntoAStem(CImage* img, const CLineInfo& line, const CRect& r, int x
   std::vector<int> lower(width.begin() + h / 2, width.end());
   std::nth_element(lower.begin(), lower.begin() + lower.size() / 2, lower.end());
   const int stemWidth = lower[lower.size() / 2];
-  auto narrower = [](int waist, int than) { return waist + 2 <= than && 4 * waist <= 3 * than; };
+  auto narrower = [](int waist, int than) { return waist + 2 <= than && 3 * waist <= 2 * than; };
   int dotWidth = width[0];
   for (int y = 1; 10 * y <= 4 * h; ++y) {
     const int waist = width[y];

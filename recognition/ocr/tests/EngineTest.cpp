@@ -1541,6 +1541,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // oblique sans-serif "Solo", whose "l" reads "/" between two "o"s on
       // the base line, stays.
       {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
+      // Thickened heavy sans-serif and Gothic lines at 8 points whose "i"
+      // grew into its dot, one stroke as tall as an "l" that the tree reads
+      // "l" ("elne", "plu", "Vlolln", "slsfer", "Stlmme Mlller"): 110 of 132
+      // right. The rows where the dot meets the stem are narrower than both,
+      // and the stem below them is of the small letters' height: the "i"
+      // (117). A grey "l" notched by noise ("silent", at 24 points; read
+      // "siient" where the notch needed to be only a quarter narrower) and
+      // the "l"s of a clean heavy line beside its "i"s stay.
+      {"dot-lines", 6, 132, 117, {{0, "shepherd eine", false}, {0, "piu", false}, {1, "Violin", false}, {2, "peace sis", false}, {3, "Maestoso falling Miller (1) 1 field", true}, {4, "Stimme Miller", false}, {5, "Ped. silent forest", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -164,6 +164,13 @@ fonts-urw-base35 that training never draws):
   points; the Charis SIL rings reach two thirds of the slash's height);
   and a clean oblique sans-serif "Solo" whose "l" reads "/"
   between its "o"s and must stay.
+- data/dot-lines: thickened heavy sans-serif and Gothic lines at 8 points
+  whose "i" grew into its dot, a stroke as tall as an "l" that the tree
+  reads "l" ("elne", "plu", "Vlolln", "slsfer", "Stlmme Mlller"), the
+  rows where the dot meets the stem narrower than both; a noisy Gothic
+  line at 24 points whose "l" grey noise notched ("silent"), and a clean
+  heavy sans-serif line of "l"s beside "i"s ("falling Miller ... field"),
+  which must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -226,6 +233,8 @@ SETS = {
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
     "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
     "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
+    "dot-lines": [("NimbusSans-Bold", 8, 7, "thick"), ("URWGothic-Book", 8, 1, "thick"), ("URWGothic-Book", 8, 9, "thick"),
+                  ("NimbusSans-Bold", 10, 0, "clean")],
 }
 
 
@@ -288,6 +297,7 @@ LIGHT_SETS = {
 SEED_SETS = {
     "bowl-apart-lines": [(7905, "NimbusRoman-Bold", 12, 1, "thin"), (7906, "NimbusRoman-Regular", 10, 6, "clean"),
                          (7906, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 16, 0, "clean")],
+    "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
 }
 
 
