@@ -83,45 +83,18 @@ CString CScoreObject::GetTypeString() const {
   return text;
 }
 
-namespace {
-
-// The identifier that ConnectSelf is offering at the moment: which object,
-// from which of its lists and which place in it. A class that asks IsOnList
-// about the object it is being offered (a staff with thousands of spanners
-// does, once per spanner) then gets its answer without a walk over the list,
-// and one that keeps a slot per place (a staff's measures) finds the slot.
-struct ConnectCursor {
-  const CScoreObject* self = nullptr;
-  size_t list = 0;
-  size_t index = 0;
-  unsigned int id = 0;
-};
-thread_local ConnectCursor g_Offering;
-
-// IsOnList's walk over a list, for every question but the offered one. Kept
-// out of line: most questions a load asks are about the identifier offered
-// at that moment, and they then return without setting up the walk.
-[[gnu::noinline]] bool ListHolds(const CLoadIDListsHandle& lists, int list, unsigned int id) {
-  if (list < 0 || static_cast<size_t>(list) >= lists.size()) return false;
-  const auto ids = lists[list];
+// Kept out of line: the offered question, the common one, returns before
+// the walk is set up.
+[[gnu::noinline]] bool CScoreObject::ListHolds(int list, unsigned int id) const {
+  if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  const auto ids = m_LoadIDs[list];
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-}  // namespace
-
-bool CScoreObject::IsOnList(int list, unsigned int id) const {
-  // The offered identifier is on its list, as long as the list is still
-  // there; the offering's place is never negative, so neither is `list`.
-  const ConnectCursor& offering = g_Offering;
-  if (offering.self == this && offering.id == id && offering.list == static_cast<size_t>(list))
-    return offering.list < m_LoadIDs.size();
-  return ListHolds(m_LoadIDs, list, id);
-}
-
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
-  if (g_Offering.self != this) return false;
-  list = g_Offering.list;
-  index = g_Offering.index;
+  if (s_Offering.self != this) return false;
+  list = s_Offering.list;
+  index = s_Offering.index;
   return true;
 }
 
@@ -151,17 +124,23 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   // large score's load looks up some million identifiers.
   // Empty slots (identifier 0) are common (an event's voice slots): what 0
   // names, nearly always nothing, is looked up once for all of them.
-  ConnectCursor& offering = g_Offering;
+  // The offering's object and list are set once for each list: a nested
+  // connection puts back all of this one's offering as it ends, so only the
+  // place and the identifier change between offers.
+  ConnectCursor& offering = s_Offering;
   const ConnectCursor outer = offering;
   CScoreObject* const named0 = m_LoadIDs.empty() ? nullptr : byId.Find(0);
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     const CLoadIDLists::List ids = m_LoadIDs[list];
+    offering.self = this;
+    offering.list = list;
     for (size_t i = 0; i < ids.size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.
       const unsigned int id = ids[i];
       CScoreObject* object = id != 0 ? byId.Find(id) : named0;
       if (object == nullptr) continue;
-      offering = ConnectCursor{this, list, i, id};
+      offering.index = i;
+      offering.id = id;
       ConnectSelfTo(object);
     }
   }
