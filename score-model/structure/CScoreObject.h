@@ -81,7 +81,7 @@ class CScoreObject : public CScoreSyncObject {
   virtual bool Load(CQVFLoader& loader);
   // Called once for every loaded object whose identifier stands in one of
   // this object's identifier lists; the class stores the pointer where the
-  // identifier says. The base does nothing.
+  // identifier says and changes none of its lists. The base does nothing.
   virtual void ConnectSelfTo(CScoreObject* object);
   // Called once after loading: an object that finds itself unusable removes
   // itself from the model, reports itself (and what went with it) to the
