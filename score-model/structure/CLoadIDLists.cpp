@@ -79,12 +79,7 @@ CLoadIDListsHandle& CLoadIDListsHandle::operator=(const CLoadIDListsHandle& othe
   return *this;
 }
 
-CLoadIDLists::ConstList CLoadIDListsHandle::operator[](size_t list) const {
-  // Every list of an object without lists is empty.
-  static const CLoadIDLists kNoLists{};
-  const CLoadIDLists& lists = m_pLists != nullptr ? *m_pLists : kNoLists;
-  return lists[list];
-}
+const CLoadIDLists CLoadIDListsHandle::kNoLists{};
 
 namespace {
 

@@ -232,7 +232,10 @@ class CLoadIDListsHandle {
     if (m_pLists != nullptr) m_pLists->clear();
   }
   CLoadIDLists::List operator[](size_t list) { return Lists()[list]; }
-  CLoadIDLists::ConstList operator[](size_t list) const;
+  CLoadIDLists::ConstList operator[](size_t list) const {
+    // Every list of an object without lists is empty.
+    return (m_pLists != nullptr ? *m_pLists : kNoLists)[list];
+  }
   // Lets go of the lists: the object has no lists afterwards.
   void Release() {
     if (m_pLists != nullptr) CLoadIDListsPool::Give(m_pLists);
@@ -244,6 +247,8 @@ class CLoadIDListsHandle {
     if (m_pLists == nullptr) m_pLists = CLoadIDListsPool::Take();
     return *m_pLists;
   }
+
+  static const CLoadIDLists kNoLists;
 
   CLoadIDLists* m_pLists = nullptr;
 };

@@ -83,45 +83,18 @@ CString CScoreObject::GetTypeString() const {
   return text;
 }
 
-namespace {
-
-// The identifier that ConnectSelf is offering at the moment: which object,
-// from which of its lists and which place in it. A class that asks IsOnList
-// about the object it is being offered (a staff with thousands of spanners
-// does, once per spanner) then gets its answer without a walk over the list,
-// and one that keeps a slot per place (a staff's measures) finds the slot.
-struct ConnectCursor {
-  const CScoreObject* self = nullptr;
-  size_t list = 0;
-  size_t index = 0;
-  unsigned int id = 0;
-};
-thread_local ConnectCursor g_Offering;
-
-// IsOnList's walk over a list, for every question but the offered one. Kept
-// out of line: most questions a load asks are about the identifier offered
-// at that moment, and they then return without setting up the walk.
-[[gnu::noinline]] bool ListHolds(const CLoadIDListsHandle& lists, int list, unsigned int id) {
-  if (list < 0 || static_cast<size_t>(list) >= lists.size()) return false;
-  const auto ids = lists[list];
+// Kept out of line: the offered question, the common one, returns before
+// the walk is set up.
+[[gnu::noinline]] bool CScoreObject::ListHolds(int list, unsigned int id) const {
+  if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  const auto ids = m_LoadIDs[list];
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-}  // namespace
-
-bool CScoreObject::IsOnList(int list, unsigned int id) const {
-  // The offered identifier is on its list, as long as the list is still
-  // there; the offering's place is never negative, so neither is `list`.
-  const ConnectCursor& offering = g_Offering;
-  if (offering.self == this && offering.id == id && offering.list == static_cast<size_t>(list))
-    return offering.list < m_LoadIDs.size();
-  return ListHolds(m_LoadIDs, list, id);
-}
-
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
-  if (g_Offering.self != this) return false;
-  list = g_Offering.list;
-  index = g_Offering.index;
+  if (s_Offering.self != this) return false;
+  list = s_Offering.list;
+  index = s_Offering.index;
   return true;
 }
 
@@ -130,14 +103,17 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) { ConnectThrough(byId); }
 void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId); }
 
 void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) {
-  for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
-    const CLoadIDLists::List ids = m_LoadIDs[list];
+  // The lists stand one after the other in one array: one walk from the
+  // first list's start to the last one's end covers them all.
+  const CLoadIDListsHandle& lists = m_LoadIDs;
+  const size_t count = lists.size();
+  if (count == 0) return;
+  const unsigned int* const end = lists[count - 1].end();
+  for (const unsigned int* at = lists[0].begin(); at != end; ++at) {
     // An empty slot (identifier 0) names nothing worth fetching: an event's
     // voice slots are mostly empty, and a damaged file's object that
     // carries 0 is merely not fetched ahead.
-    for (const unsigned int id : ids) {
-      if (id != 0) Prefetch(byId.Find(id));
-    }
+    if (*at != 0) Prefetch(byId.Find(*at));
   }
 }
 
@@ -145,25 +121,37 @@ template <class Lookup>
 void CScoreObject::ConnectThrough(const Lookup& byId) {
   // The offering is set before each call and put back once at the end:
   // nothing between two calls asks about it, and a nested connection puts
-  // back this one's as it ends.
-  // One view of each list for all its identifiers (an object with a list
-  // has its lists made: the view makes none). A look up enters nothing: a
-  // large score's load looks up some million identifiers.
+  // back all of this one's offering as it ends, so the object is set once
+  // and the list once for each list.
+  // A look up enters nothing: a large score's load looks up some million
+  // identifiers.
+  // The identifiers are read where they stand, each list's length taken
+  // once: ConnectSelfTo changes no list of the object it is called on, so
+  // they stay where they are while it runs.
   // Empty slots (identifier 0) are common (an event's voice slots): what 0
   // names, nearly always nothing, is looked up once for all of them.
-  ConnectCursor& offering = g_Offering;
+  const CLoadIDListsHandle& lists = m_LoadIDs;
+  const size_t count = lists.size();
+  if (count == 0) return;
+  ConnectCursor& offering = s_Offering;
   const ConnectCursor outer = offering;
-  CScoreObject* const named0 = m_LoadIDs.empty() ? nullptr : byId.Find(0);
-  for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
-    const CLoadIDLists::List ids = m_LoadIDs[list];
-    for (size_t i = 0; i < ids.size(); ++i) {
-      // ConnectSelfTo may not touch the lists, but index them afresh anyway.
+  CScoreObject* const named0 = byId.Find(0);
+  offering.self = this;
+  // The lists stand one after the other in one array: each begins where
+  // the one before it ends.
+  const unsigned int* ids = lists[0].begin();
+  for (size_t list = 0; list < count; ++list) {
+    const size_t length = lists[list].size();
+    offering.list = list;
+    for (size_t i = 0; i < length; ++i) {
       const unsigned int id = ids[i];
-      CScoreObject* object = id != 0 ? byId.Find(id) : named0;
+      CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
       if (object == nullptr) continue;
-      offering = ConnectCursor{this, list, i, id};
+      offering.index = i;
+      offering.id = id;
       ConnectSelfTo(object);
     }
+    ids += length;
   }
   offering = outer;
 }

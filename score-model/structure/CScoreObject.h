@@ -81,7 +81,7 @@ class CScoreObject : public CScoreSyncObject {
   virtual bool Load(CQVFLoader& loader);
   // Called once for every loaded object whose identifier stands in one of
   // this object's identifier lists; the class stores the pointer where the
-  // identifier says. The base does nothing.
+  // identifier says and changes none of its lists. The base does nothing.
   virtual void ConnectSelfTo(CScoreObject* object);
   // Called once after loading: an object that finds itself unusable removes
   // itself from the model, reports itself (and what went with it) to the
@@ -104,7 +104,17 @@ class CScoreObject : public CScoreSyncObject {
   CString GetTypeString() const;
 
   // True when id stands in the identifier list of that index.
-  bool IsOnList(int list, unsigned int id) const;
+  [[gnu::always_inline]] bool IsOnList(int list, unsigned int id) const {
+    // The offered identifier is on its list, as long as the list is still
+    // there; the offering's place is never negative, so neither is `list`.
+    // Answered here, without a call: most questions a load asks are about
+    // the identifier offered at that moment. Forced inline, since the
+    // compiler otherwise keeps a call in the larger connecting functions.
+    const ConnectCursor& offering = s_Offering;
+    if (offering.self == this && offering.id == id && offering.list == static_cast<size_t>(list))
+      return offering.list < m_LoadIDs.size();
+    return ListHolds(list, id);
+  }
   // For every identifier of every list, in order, that the map holds an
   // object for: ConnectSelfTo(that object). An identifier the map lacks
   // makes no call and is not entered into it.
@@ -154,6 +164,22 @@ class CScoreObject : public CScoreSyncObject {
   }
 
  private:
+  // The identifier that ConnectSelf is offering at the moment: which object,
+  // from which of its lists and which place in it. A class that asks IsOnList
+  // about the object it is being offered (a staff with thousands of spanners
+  // does, once per spanner) then gets its answer without a walk over the
+  // list, and one that keeps a slot per place (a staff's measures) finds the
+  // slot. Each thread connects its own objects; a thread starts with no
+  // offering (all zero, as every thread's storage does).
+  struct ConnectCursor {
+    const CScoreObject* self;
+    size_t list;
+    size_t index;
+    unsigned int id;
+  };
+  static inline thread_local ConnectCursor s_Offering{};
+  // IsOnList's walk over a list, for every question but the offered one.
+  bool ListHolds(int list, unsigned int id) const;
   // ConnectSelf's walk over the lists, for either lookup.
   template <class Lookup>
   void ConnectThrough(const Lookup& byId);

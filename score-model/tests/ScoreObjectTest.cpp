@@ -430,6 +430,50 @@ TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
   }
 }
 
+// An object that, while offered another, connects that one first (a nested
+// connection) still finds its own offering afterwards, in that list and in
+// the next: the place, the identifier and IsOnList's answer for every offer.
+TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
+  struct Offered {
+    size_t list, index;
+    unsigned int id;
+    bool listed;
+    bool operator==(const Offered&) const = default;
+  };
+  struct Linker : CScoreObject {
+    Linker(unsigned int id, std::vector<std::vector<unsigned int>> lists) : CScoreObject(kNode, id) {
+      m_LoadIDs.resize(lists.size());
+      for (size_t i = 0; i < lists.size(); ++i)
+        for (const unsigned int link : lists[i]) m_LoadIDs[i].push_back(link);
+    }
+    void ConnectSelfTo(CScoreObject* object) override {
+      if (nest != nullptr && object->GetID() == 2) object->ConnectSelf(*nest);
+      Offered seen{9, 9, object->GetID(), false};
+      if (!GetOfferedPlace(seen.list, seen.index)) seen.list = seen.index = 99;
+      seen.listed = IsOnList(static_cast<int>(seen.list), seen.id);
+      offers.push_back(seen);
+    }
+    CScoreObjectMap* nest = nullptr;
+    std::vector<Offered> offers;
+  };
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "nested: " << nested);
+    CScoreObjectList batch;
+    auto* one = new Linker(1, {{2, 3}, {3, 2}});
+    auto* two = new Linker(2, {{0, 1}});
+    auto* three = new Linker(3, {});
+    for (CScoreObject* object : {one, two, three}) batch.push_back(object);
+    CScoreObjectMap map;
+    batch.CreateMap(map);
+    if (nested) one->nest = &map;
+    one->ConnectSelf(map);
+    EXPECT_EQ(one->offers, (std::vector<Offered>{{0, 0, 2, true}, {0, 1, 3, true}, {1, 0, 3, true}, {1, 1, 2, true}}));
+    // Node 2 is connected once for each time node 1 is offered it.
+    EXPECT_EQ(two->offers, nested ? (std::vector<Offered>{{0, 1, 1, true}, {0, 1, 1, true}}) : std::vector<Offered>{});
+    for (CScoreObject* object : batch) delete object;
+  }
+}
+
 // Many classes registered at once (more than the table has slots), some of
 // them withdrawn and one entered again: each code creates its own class or
 // nothing, and the built-in classes stay.
