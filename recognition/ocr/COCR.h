@@ -166,14 +166,15 @@ class COCR : public CLinearClassification {
   // takes for the stems of one small letter where their union reads it
   // surely; returns how many pieces after first it took in.
   int JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first);
-  // Joins the two or three pieces from first on where at least one is a
-  // plain stroke read "l", "1" or "I" that is only as tall as the line's
-  // small letters (no such letter is: the stem of an "m", "n" or "u" cut
-  // off by a break through its hairline), the others small letters the
-  // tree accepted, at most kJoinGap columns apart, and their union reads
-  // as a small letter none of them reads, more surely than each of those
-  // letters reads as itself; returns how many pieces after first it took
-  // in.
+  // Joins the two or three pieces from first on where at least all but
+  // one are plain strokes read "l", "1" or "I" that are only as tall as
+  // the line's small letters (no such letter is: the stems of an "m", "n"
+  // or "u" cut off by a break through its hairline), with no ink above
+  // them and no arm running on from their tops into the next letter, the
+  // other a small letter the tree accepted, at most kJoinGap columns
+  // apart, and their union reads as a small letter none of them reads,
+  // more surely than that letter reads as itself; returns how many pieces
+  // after first it took in.
   int JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first);
   // True when a speck no taller than 0.4 of stem and about as wide lies in
   // stem's columns just above it, within the height of stem's line (of any

@@ -1750,10 +1750,10 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
     if (it->Rect.left - run.back()->Rect.right > kJoinGap) break;
     run.push_back(it);
   }
-  // Ink over the stroke, within the rows of the line's tall letters and
-  // its columns widened by a quarter of the small letters' height to the
-  // right (where the dot of an oblique "i" stands): a dot the line stage
-  // dropped as a speck, or the top of a taller letter.
+  // Ink over the stroke, up to 0.6 of the small letters' height above its
+  // top, in its columns widened by a quarter of that height to the right
+  // (where the dot of an oblique "i" stands): a dot the line stage dropped
+  // as a speck, or the top of a taller letter.
   const double x = static_cast<double>(line->probSmallLettersHeight) / std::max(1, line->nSmallLetters);
   auto inkAbove = [&](const CRect& r) {
     if (!m_image) return true;
@@ -1763,16 +1763,31 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
         if (m_image->GetAtXY(c - m_offsetX, y - m_offsetY)) return true;
     return false;
   };
+  // Ink in the top quarter of the stroke's right column that runs on for
+  // two columns beyond its box, in the same row: the arm of an "r" running
+  // into the next letter, the stroke its stem cut from that letter. A stem
+  // a break left standing alone leaves paper there (an oblique stem's tail
+  // may touch the next letter at its foot, specks of its broken hairline
+  // lie lower).
+  auto armRunsOn = [&](const CRect& r) {
+    if (!m_image) return true;
+    auto ink = [&](int c, int y) { return m_image->GetAtXY(c - m_offsetX, y - m_offsetY) != 0; };
+    for (int y = r.top; y < r.top + r.Height() / 4; ++y)
+      if (ink(r.right - 1, y) && ink(r.right, y) && ink(r.right + 1, y)) return true;
+    return false;
+  };
   auto shortStroke = [&](const COCRInfo& s) {
     return !s.IsBad() && s.Recognized.GetLength() == 1 && StartsWithOneOf(s.Recognized, "l1I") &&
            10 * s.Rect.Width() <= 6 * s.Rect.Height() && OfTheSmallLettersHeight(*line, s.Rect.Height()) &&
-           !line->IsUnderLine(s) && !DotAbove(*line, s) && !inkAbove(s.Rect);
+           !line->IsUnderLine(s) && !DotAbove(*line, s) && !inkAbove(s.Rect) && !armRunsOn(s.Rect);
   };
   auto smallLetter = [&](const COCRInfo& s) {
     return !s.IsBad() && s.Recognized.GetLength() == 1 && std::islower(static_cast<unsigned char>(s.Recognized.GetAt(0))) &&
            OfTheSmallLettersHeight(*line, s.Rect.Height()) && !line->IsUnderLine(s);
   };
   for (size_t k = run.size(); k >= 2; --k) {
+    // The stems and at most one letter: two letters beside a stroke ("e"
+    // and the broken "u" after it) are letters of their own.
     size_t strokes = 0;
     bool pieces = true;
     CRect u = run[0]->Rect;
@@ -1781,7 +1796,7 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
       if (shortStroke(*run[i])) ++strokes;
       else pieces = smallLetter(*run[i]);
     }
-    if (!pieces || strokes == 0 || u.Width() > kStemJoinWidth * u.Height()) continue;
+    if (!pieces || strokes == 0 || strokes + 1 < k || u.Width() > kStemJoinWidth * u.Height()) continue;
     COCRInfo merged;
     double margin = 0.0;
     if (RecognizeAgain(u, merged, margin) < 1.0 || margin <= 0.0 || merged.Recognized.GetLength() != 1) continue;

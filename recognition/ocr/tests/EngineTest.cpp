@@ -1541,6 +1541,20 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // oblique sans-serif "Solo", whose "l" reads "/" between two "o"s on
       // the base line, stays.
       {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
+      // Lines whose small "m" or "n" lost a stem to a break through its
+      // hairline, the stem read "l" or "1" beside the rest: two noisy
+      // oblique serif lines ("sunimer", "allimato") and two thinned lines of
+      // the light faces ("sununer", "inerio"): 119 of 149 right. A stroke
+      // only as tall as the small letters is no "l" or "1" and joins the
+      // letter beside it where their union reads a small letter more surely
+      // than that letter reads alone (129). Three lines stay: the rotated
+      // Gothic "rising", whose "i" lost its dot to the line stage but not
+      // the ink above it ("mng" while the ink was not looked at); the noisy
+      // oblique "Freude", whose "u" broke into a "t" and a stroke after its
+      // "e" ("Frade" while two letters could join a stroke); and the
+      // thickened bold "Henry", whose "r" ran its arm into the "y" ("Hemy"
+      // while the arm was not looked at).
+      {"cut-stems-lines", 7, 149, 129, {{0, "summer Nacht", false}, {1, "animato 9 Trumpet", false}, {2, "sun rising walk", true}, {3, "summer ", false}, {4, "meno al Hymn hear", false}, {5, "Freude", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
