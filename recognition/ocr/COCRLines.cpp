@@ -1781,8 +1781,11 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
            10 * s.Rect.Width() <= 6 * s.Rect.Height() && OfTheSmallLettersHeight(*line, s.Rect.Height()) &&
            !line->IsUnderLine(s) && !DotAbove(*line, s) && !inkAbove(s.Rect) && !armRunsOn(s.Rect);
   };
-  auto smallLetter = [&](const COCRInfo& s) {
-    return !s.IsBad() && s.Recognized.GetLength() == 1 && std::islower(static_cast<unsigned char>(s.Recognized.GetAt(0))) &&
+  // The rest of such a letter is itself of stems: the "n" of an "m", the
+  // stem and arch of an "n" read "r", the first stem of an oblique "u"
+  // with its entry stroke read "t"; a round letter is none.
+  auto restOfStems = [&](const COCRInfo& s) {
+    return !s.IsBad() && s.Recognized.GetLength() == 1 && StartsWithOneOf(s.Recognized, "nrtu") &&
            OfTheSmallLettersHeight(*line, s.Rect.Height()) && !line->IsUnderLine(s);
   };
   for (size_t k = run.size(); k >= 2; --k) {
@@ -1794,14 +1797,14 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
     for (size_t i = 0; i < k && pieces; ++i) {
       u |= run[i]->Rect;
       if (shortStroke(*run[i])) ++strokes;
-      else pieces = smallLetter(*run[i]);
+      else pieces = restOfStems(*run[i]);
     }
     if (!pieces || strokes == 0 || strokes + 1 < k || u.Width() > kStemJoinWidth * u.Height()) continue;
     COCRInfo merged;
     double margin = 0.0;
     if (RecognizeAgain(u, merged, margin) < 1.0 || margin <= 0.0 || merged.Recognized.GetLength() != 1) continue;
     const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
-    if (!std::islower(m) || !OfTheSmallLettersHeight(*line, u.Height())) continue;
+    if (std::strchr("mnu", static_cast<char>(m)) == nullptr || !OfTheSmallLettersHeight(*line, u.Height())) continue;
     bool fresh = true, surer = true;
     for (size_t i = 0; i < k && fresh && surer; ++i) {
       fresh = std::tolower(static_cast<unsigned char>(run[i]->Recognized.GetAt(0))) != m;

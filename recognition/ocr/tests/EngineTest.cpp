@@ -1553,8 +1553,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // oblique "Freude", whose "u" broke into a "t" and a stroke after its
       // "e" ("Frade" while two letters could join a stroke); and the
       // thickened bold "Henry", whose "r" ran its arm into the "y" ("Hemy"
-      // while the arm was not looked at).
-      {"cut-stems-lines", 7, 149, 129, {{0, "summer Nacht", false}, {1, "animato 9 Trumpet", false}, {2, "sun rising walk", true}, {3, "summer ", false}, {4, "meno al Hymn hear", false}, {5, "Freude", false}}, false},
+      // while the arm was not looked at). The rest of the letter must be a
+      // letter of stems: while any small letter could be, the "o" of the
+      // thinned "anonymous" of stem-lines joined the first stem of its "u"
+      // as an "m".
+      {"cut-stems-lines", 7, 149, 129, {{0, "summer Nacht", false}, {1, "animato 9 Trumpet", false}, {2, "sun rising walk", true}, {3, "summer ", false}, {4, "12 men", false}, {4, "Hymn hear", false}, {5, "Freude", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
