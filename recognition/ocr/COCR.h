@@ -166,6 +166,16 @@ class COCR : public CLinearClassification {
   // takes for the stems of one small letter where their union reads it
   // surely; returns how many pieces after first it took in.
   int JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first);
+  // Joins the two or three pieces from first on where at least all but
+  // one are plain strokes read "l", "1" or "I" that are only as tall as
+  // the line's small letters (no such letter is: the stems of an "m", "n"
+  // or "u" cut off by a break through its hairline), with no ink above
+  // them and no arm running on from their tops into the next letter, the
+  // other a small letter of stems the tree accepted ("n", "r", "t", "u"),
+  // at most kJoinGap columns apart, and their union reads as an "m", "n"
+  // or "u" that none of them reads, more surely than that letter reads as
+  // itself; returns how many pieces after first it took in.
+  int JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first);
   // True when a speck no taller than 0.4 of stem and about as wide lies in
   // stem's columns just above it, within the height of stem's line (of any
   // line: a dot that stands high may start one): the dot of an "i".

@@ -1776,6 +1776,99 @@ int COCR::JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first) {
   return static_cast<int>(k) - 1;
 }
 
+int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
+  // Noise that cuts the hairline of a small "m" or "n" leaves one or two
+  // of its stems standing alone, each read "l" or "1", beside the rest
+  // read as a letter ("m" read "nl", "n" read "11"). A plain stroke that
+  // rises no higher than the small letters is none of the letters it is
+  // read as, so its own reading does not weigh against the union's; a
+  // stroke with a dot or any ink above it is an "i" or stands under a
+  // letter's top, and real pairs of letters ("rn", "cl", "li", "ll") are
+  // two letters the tree accepted or take in a stroke taller than the
+  // small letters.
+  const CLineInfo* line = FindLine(first->Line);
+  if (!line) return 0;
+  std::vector<std::list<COCRInfo>::iterator> run{first};
+  for (auto it = std::next(first); it != m_characters.end() && run.size() < 3 && it->Line == first->Line; ++it) {
+    if (it->Rect.left - run.back()->Rect.right > kJoinGap) break;
+    run.push_back(it);
+  }
+  // Ink over the stroke, up to 0.6 of the small letters' height above its
+  // top, in its columns widened by a quarter of that height to the right
+  // (where the dot of an oblique "i" stands): a dot the line stage dropped
+  // as a speck, or the top of a taller letter.
+  const double x = static_cast<double>(line->probSmallLettersHeight) / std::max(1, line->nSmallLetters);
+  auto inkAbove = [&](const CRect& r) {
+    if (!m_image) return true;
+    const int top = r.top - static_cast<int>(0.6 * x), right = r.right + std::max(2, static_cast<int>(0.25 * x));
+    for (int y = top; y < r.top - 1; ++y)
+      for (int c = r.left - 2; c < right; ++c)
+        if (m_image->GetAtXY(c - m_offsetX, y - m_offsetY)) return true;
+    return false;
+  };
+  // Ink in the top quarter of the stroke's right column that runs on for
+  // two columns beyond its box, in the same row: the arm of an "r" running
+  // into the next letter, the stroke its stem cut from that letter. A stem
+  // a break left standing alone leaves paper there (an oblique stem's tail
+  // may touch the next letter at its foot, specks of its broken hairline
+  // lie lower).
+  auto armRunsOn = [&](const CRect& r) {
+    if (!m_image) return true;
+    auto ink = [&](int c, int y) { return m_image->GetAtXY(c - m_offsetX, y - m_offsetY) != 0; };
+    for (int y = r.top; y < r.top + r.Height() / 4; ++y)
+      if (ink(r.right - 1, y) && ink(r.right, y) && ink(r.right + 1, y)) return true;
+    return false;
+  };
+  auto shortStroke = [&](const COCRInfo& s) {
+    return !s.IsBad() && s.Recognized.GetLength() == 1 && StartsWithOneOf(s.Recognized, "l1I") &&
+           10 * s.Rect.Width() <= 6 * s.Rect.Height() && OfTheSmallLettersHeight(*line, s.Rect.Height()) &&
+           !line->IsUnderLine(s) && !DotAbove(*line, s) && !inkAbove(s.Rect) && !armRunsOn(s.Rect);
+  };
+  // The rest of such a letter is itself of stems: the "n" of an "m", the
+  // stem and arch of an "n" read "r", the first stem of an oblique "u"
+  // with its entry stroke read "t"; a round letter is none.
+  auto restOfStems = [&](const COCRInfo& s) {
+    return !s.IsBad() && s.Recognized.GetLength() == 1 && StartsWithOneOf(s.Recognized, "nrtu") &&
+           OfTheSmallLettersHeight(*line, s.Rect.Height()) && !line->IsUnderLine(s);
+  };
+  for (size_t k = run.size(); k >= 2; --k) {
+    // The stems and at most one letter: two letters beside a stroke ("e"
+    // and the broken "u" after it) are letters of their own.
+    size_t strokes = 0;
+    bool pieces = true;
+    CRect u = run[0]->Rect;
+    for (size_t i = 0; i < k && pieces; ++i) {
+      u |= run[i]->Rect;
+      if (shortStroke(*run[i])) ++strokes;
+      else pieces = restOfStems(*run[i]);
+    }
+    if (!pieces || strokes == 0 || strokes + 1 < k || u.Width() > kStemJoinWidth * u.Height()) continue;
+    COCRInfo merged;
+    double margin = 0.0;
+    if (RecognizeAgain(u, merged, margin) < 1.0 || margin <= 0.0 || merged.Recognized.GetLength() != 1) continue;
+    const unsigned char m = static_cast<unsigned char>(merged.Recognized.GetAt(0));
+    if (std::strchr("mnu", static_cast<char>(m)) == nullptr || !OfTheSmallLettersHeight(*line, u.Height())) continue;
+    bool fresh = true, surer = true;
+    for (size_t i = 0; i < k && fresh && surer; ++i) {
+      fresh = std::tolower(static_cast<unsigned char>(run[i]->Recognized.GetAt(0))) != m;
+      if (!fresh || shortStroke(*run[i])) continue;
+      COCRInfo alone;
+      double own = 0.0;
+      RecognizeAgain(run[i]->Rect, alone, own);
+      surer = margin > own;
+    }
+    if (!fresh || !surer) continue;
+    COCRInfo& c = *first;
+    for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
+    c.Rect = u;
+    c.Recognized = merged.Recognized;
+    c.Alternative = "";
+    c.Group = 1;
+    return static_cast<int>(k) - 1;
+  }
+  return 0;
+}
+
 void COCR::MergeInLines() {
   if (m_lines.empty()) return;
   auto line = m_lines.begin();
@@ -1835,6 +1928,10 @@ void COCR::MergeInLines() {
       continue;
     }
     if (const int joined = JoinStrokesOfOneLetter(it)) {
+      m_characters.erase(next, std::next(next, joined));
+      continue;
+    }
+    if (const int joined = JoinStemsCutOffTheirLetter(it)) {
       m_characters.erase(next, std::next(next, joined));
       continue;
     }

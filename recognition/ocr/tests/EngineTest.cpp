@@ -1550,6 +1550,23 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "siient" where the notch needed to be only a quarter narrower) and
       // the "l"s of a clean heavy line beside its "i"s stay.
       {"dot-lines", 6, 132, 117, {{0, "shepherd eine", false}, {0, "piu", false}, {1, "Violin", false}, {2, "peace sis", false}, {3, "Maestoso falling Miller (1) 1 field", true}, {4, "Stimme Miller", false}, {5, "Ped. silent forest", true}}, false},
+      // Lines whose small "m" or "n" lost a stem to a break through its
+      // hairline, the stem read "l" or "1" beside the rest: two noisy
+      // oblique serif lines ("sunimer", "allimato") and two thinned lines of
+      // the light faces ("sununer", "inerio"): 119 of 149 right. A stroke
+      // only as tall as the small letters is no "l" or "1" and joins the
+      // letter beside it where their union reads a small letter more surely
+      // than that letter reads alone (129). Three lines stay: the rotated
+      // Gothic "rising", whose "i" lost its dot to the line stage but not
+      // the ink above it ("mng" while the ink was not looked at); the noisy
+      // oblique "Freude", whose "u" broke into a "t" and a stroke after its
+      // "e" ("Frade" while two letters could join a stroke); and the
+      // thickened bold "Henry", whose "r" ran its arm into the "y" ("Hemy"
+      // while the arm was not looked at). The rest of the letter must be a
+      // letter of stems: while any small letter could be, the "o" of the
+      // thinned "anonymous" of stem-lines joined the first stem of its "u"
+      // as an "m".
+      {"cut-stems-lines", 7, 149, 129, {{0, "summer Nacht", false}, {1, "animato 9 Trumpet", false}, {2, "sun rising walk", true}, {3, "summer ", false}, {4, "12 men", false}, {4, "Hymn hear", false}, {5, "Freude", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -171,6 +171,14 @@ fonts-urw-base35 that training never draws):
   line at 24 points whose "l" grey noise notched ("silent"), and a clean
   heavy sans-serif line of "l"s beside "i"s ("falling Miller ... field"),
   which must stay.
+- data/cut-stems-lines: lines whose small "m" or "n" lost a stem to a
+  break through its hairline, the stem read "l" or "1" beside the rest
+  ("sunimer", "allimato"): two noisy oblique serif lines and two thinned
+  lines of the light faces below ("sununer", "inerio"); a rotated Gothic
+  "rising" whose "i" lost its dot to the line stage, a noisy oblique
+  "Freude" whose "u" broke into "t" and "l" after its "e", and a
+  thickened bold "Henry" whose "r" lost its arm to the "y" it runs
+  into, which must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -235,6 +243,8 @@ SETS = {
     "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
     "dot-lines": [("NimbusSans-Bold", 8, 7, "thick"), ("URWGothic-Book", 8, 1, "thick"), ("URWGothic-Book", 8, 9, "thick"),
                   ("NimbusSans-Bold", 10, 0, "clean")],
+    "cut-stems-lines": [("NimbusRoman-Italic", 16, 9, "noise"), ("NimbusRoman-Italic", 16, 5, "noise"),
+                        ("URWGothic-Book", 10, 5, "rotate")],
 }
 
 
@@ -288,6 +298,8 @@ LIGHT_SETS = {
     "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
     "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
                       (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
+    "cut-stems-lines": [(9301, "Caladea-Bold", 8, 3, "thin"), (7904, "GentiumBasic-Italic", 16, 1, "thin"),
+                        (7901, "CharisSIL-Italic", 8, 5, "noise"), (7901, "Caladea-Bold", 8, 5, "thick")],
 }
 
 
