@@ -818,8 +818,9 @@ void CStaff::BuildLongSymbolPieces(bool measuresSetUp) {
     //   their heads);
     // - the time set-ups write times, lengths and error marks, which no
     //   layout reads, and read nothing a layout writes.
-    // A spanner whose rebuild lays it out already (markers' spanners) takes
-    // its layout twice, as it did with the second pass.
+    // A spanner whose rebuild lays it out already (a pedal, a glissando,
+    // the spanners between markers but slurs) takes its layout twice, as it
+    // did with the second pass.
     if (!m_bHoldLongSymbols) data->RecalculateSelf();
   }
   batch.Flush();
