@@ -656,7 +656,6 @@ void CStaff::FinishLoading(bool measuresSetUp, bool notesOnOtherStaves, bool ped
   // pieces are never stored: they are built and laid out again here.
   CheckMeasures();
   BuildLongSymbolPieces(measuresSetUp);
-  RecalculateLongSymbols();
   AddInstrumentsToList();
   // Pedal marks and long pedals' steps make their copies on the grand
   // staff's other staves, which files never hold.
@@ -792,22 +791,41 @@ void CStaff::BuildLongSymbolPieces(bool measuresSetUp) {
   CMeasure::CPieceBatch batch(this, measuresSetUp);
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) {
-    // RecalculateLongSymbols lays every spanner out next.
     if (data->GetType() != CTupletChunkData::kType) {
       data->CheckMeasuresBeforeLayOut();
-      continue;
+    } else {
+      // A tuplet gives the notes it covers their ratio after its pieces
+      // went in, and the time set-up reads the ratio: the held-back set-ups
+      // come first, the tuplet's own pieces go in one by one, and the
+      // measures it spans set up their times again once their notes have
+      // the ratio.
+      batch.Flush();
+      batch.SetPaused(true);
+      data->CheckMeasures();
+      batch.SetPaused(false);
+      for (CLongChunk* piece : static_cast<CTupletChunkData*>(data)->GetPieces()) batch.HoldSetUp(piece->GetMeasure());
     }
-    // A tuplet gives the notes it covers their ratio after its pieces went
-    // in, and the time set-up reads the ratio: the held-back set-ups come
-    // first, the tuplet's own pieces go in one by one, and the measures it
-    // spans set up their times again once their notes have the ratio.
-    batch.Flush();
-    batch.SetPaused(true);
-    data->CheckMeasures();
-    batch.SetPaused(false);
-    for (CLongChunk* piece : static_cast<CTupletChunkData*>(data)->GetPieces()) batch.HoldSetUp(piece->GetMeasure());
+    // Each spanner is laid out as soon as it has its pieces, while its
+    // stems, notes and markers are still in cache, instead of in a second
+    // pass over every spanner once all have their pieces. The layouts come
+    // in the list's order as before, and what comes between the two passes
+    // otherwise leaves every layout as it is:
+    // - a later spanner's pieces and links (its pieces in their measures,
+    //   its stems' or events' links to it, a tuplet's ratio) are read by no
+    //   layout but its own;
+    // - no rebuild of pieces reads what a layout writes (its own pieces'
+    //   extents and drawing data, a beam's stem lengths and the sides of
+    //   their heads);
+    // - the time set-ups write times, lengths and error marks, which no
+    //   layout reads, and read nothing a layout writes.
+    // A spanner whose rebuild lays it out already (a pedal, a glissando,
+    // the spanners between markers but slurs) takes its layout twice, as it
+    // did with the second pass.
+    if (!m_bHoldLongSymbols) data->RecalculateSelf();
   }
   batch.Flush();
+  // Held, the layouts follow when the hold ends (HoldLongSymbolChecks).
+  if (m_bHoldLongSymbols) m_bRecalculateLongSymbolsDue = true;
 }
 
 void CStaff::RecalculateLongSymbols() {

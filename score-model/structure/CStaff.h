@@ -421,7 +421,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // pieces in a batch (CMeasure::CPieceBatch) and set up their time
   // positions once each; the result is the same. With measuresSetUp (every
   // measure of the staff has its time positions set up) only the set-ups
-  // that can come out otherwise run again (CMeasure::CPieceBatch).
+  // that can come out otherwise run again (CMeasure::CPieceBatch). Each
+  // spanner is laid out (RecalculateSelf) right after its pieces are built,
+  // in the list's order; while the spanners are held
+  // (HoldLongSymbolChecks), the layouts wait for the hold's end.
   void BuildLongSymbolPieces(bool measuresSetUp = false);
   // Every spanner loses its highlight.
   void UnhighlightAll();

@@ -3,19 +3,23 @@
 // and the error flags that the load has always given them, for tuplets
 // (whose notes take their ratio while the staff finishes), grace events,
 // several voices, bars that do not fill their time on every staff and
-// pieces that share their position with spanner markers; and the loaded
+// pieces that share their position with spanner markers; the loaded
 // events hold the clefs and accidentals that a full set-up of the key
-// signatures and clefs gives them.
+// signatures and clefs gives them; and the loaded spanners have the shapes
+// that laying them all out again gives them.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/tests/NotationTestSupport.h"
@@ -96,6 +100,13 @@ class TwoStaves {
   }
   void Slur(int staff, int bar1, int pos1, int bar2, int pos2) {
     n.bench.Do([&](CScoreOperator& op) { CSlurChunkData::Create(&op, M(staff, bar1), pos1, M(staff, bar2), pos2); });
+  }
+  void Tie(CStemChunk* from, CStemChunk* to) {
+    auto* tie = new CTieChunkData(n.NewID());
+    tie->InsertSelf(from->GetParentMeasure()->GetStaff());
+    tie->AssociateDirect(from->GetNotes().GetList().front());
+    tie->AssociateDirect(to->GetNotes().GetList().front());
+    tie->CheckMeasures();
   }
   void Tuplet(int bar, int pos1, int pos2) {
     CTupletChunkData* tuplet = nullptr;
@@ -354,6 +365,132 @@ TEST(SpannerPiecesLoad, ABatchOfSetUpMeasuresSetsUpOnlyWhatCanComeOutOtherwise) 
     piece();
   }
   EXPECT_EQ(second->GetTimePos(), before);  // an unlocked bar is set up again
+}
+
+// Every spanner's shape, staff by staff in list order: the pieces' extents,
+// a beam's drawing data, its stems' lengths, shifts and head sides, an
+// arc's points and a tie's insets.
+std::string Shapes(CSystemManager* grid) {
+  std::ostringstream out;
+  auto pieces = [&](const std::list<CLongChunk*>& list, bool beam) {
+    for (const CLongChunk* piece : list) {
+      out << " (" << piece->GetBeginX() << ',' << piece->GetEndX() << ',' << piece->GetLengthBefore() << ','
+          << piece->GetLengthAfter();
+      if (beam)
+        for (const CBeamStemData& e : static_cast<const CBeamChunk*>(piece)->GetDrawingData())
+          out << ' ' << e.x << ':' << e.count << e.left << e.right << e.leftPointing;
+      out << ')';
+    }
+  };
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    for (CLongChunkData* data : grid->GetStaffRef(s)->GetLongChunks()) {
+      out << '[' << data->GetType();
+      if (auto* beam = dynamic_cast<CBeamChunkData*>(data)) {
+        out << " len " << beam->GetTotalLength() << " end " << beam->GetFirstEnd() << " rise " << beam->GetRise();
+        pieces(beam->GetPieces(), true);
+        for (const CDurationChunk* chunk : beam->GetStems()) {
+          const auto* stem = static_cast<const CStemChunk*>(chunk);
+          out << " h" << stem->GetHeight() << " s" << stem->GetShift() << ' ';
+          for (const CNoteChunk* note : stem->GetNotes().GetList()) out << (note->IsLeftOfStem() ? 'L' : 'R');
+        }
+      } else if (auto* pieced = dynamic_cast<CLongChunkPiecedData*>(data)) {
+        out << " len " << pieced->GetTotalLength();
+        pieces(pieced->GetPieces(), false);
+        if (auto* arc = dynamic_cast<CArcChunkData*>(data))
+          for (int i = 0; i < 4; ++i) out << ' ' << arc->GetPoint(i).x << ',' << arc->GetPoint(i).y;
+        if (auto* tie = dynamic_cast<CTieChunkData*>(data)) out << " in " << tie->GetLeftInset() << ',' << tie->GetRightInset();
+      }
+      out << ']';
+    }
+  }
+  return out.str();
+}
+
+// A load lays each spanner out right after its pieces are built: the
+// shapes are those of building every spanner's pieces first and laying
+// them all out after, for beams, slurs, ties and tuplets in the orders an
+// edit lists them, beams over a bar line, voices sharing an event and heads
+// with accidentals beside a stem.
+TEST(SpannerPiecesLoad, ALoadGivesTheSpannersTheShapesOfLayingThemAllOutAgain) {
+  const std::function<void(TwoStaves&)> builds[] = {
+      // Beamed pairs of eighths (a chord in each second), a slur over the
+      // first four and a tie into the next bar, as the dense score has them.
+      [](TwoStaves& t) {
+        CStemChunk* last = nullptr;
+        for (int pair = 0; pair < 4; ++pair) {
+          CStemChunk* a = t.Chord(0, 0, 1000 + pair * 7800, QVF_EIGHTH, 0x8002 + pair);
+          last = t.Chord(0, 0, 4900 + pair * 7800, QVF_EIGHTH, 0x8004);
+          t.n.AddNote(last, 0x8006);
+          t.Beam({a, last});
+        }
+        t.Slur(0, 0, 900, 0, 12800);
+        CStemChunk* next = t.Chord(0, 1, 1000, QVF_QUARTER, 0x8004);
+        t.Tie(last, next);
+        t.QuarterBar(1, 0);
+      },
+      // A triplet over a beam, a slur from before it into the next bar.
+      [](TwoStaves& t) {
+        t.Slur(0, 0, 500, 1, 3000);
+        t.TripletBar(0);
+        t.QuarterBar(0, 1);
+      },
+      // A beam over the bar line, an accidental beside a beamed head, a
+      // second voice in a beamed stem's event and a tie listed before the
+      // beam of its second note.
+      [](TwoStaves& t) {
+        CStemChunk* from = t.Chord(0, 0, 1000, QVF_HALF, 0x8006);
+        CStemChunk* a = t.Chord(0, 0, 20000, QVF_EIGHTH, 0x8006);
+        t.Tie(from, a);
+        CStemChunk* b = t.Chord(0, 0, 28000, QVF_EIGHTH, 0x8005);
+        t.n.AddNote(b, 0x8006, ACC_SHARP);
+        t.n.AddStem(b->GetVerticalEvent(), QVF_QUARTER, {0x8001});
+        CStemChunk* c = t.Chord(0, 1, 1000, QVF_EIGHTH, 0x8008);
+        t.Beam({a, b, c});
+        t.QuarterBar(1, 1);
+      },
+  };
+  for (const auto& build : builds) {
+    TwoStaves t;
+    build(t);
+    GiveStavesTheirNameChunks(t.n.bench.m_Score);
+    ReloadedScore copy(ScoreFileBytes(t.n.bench.m_Score));
+    ASSERT_TRUE(copy.ok);
+    CSystemManager* grid = copy.score.GetPart(0)->GetSystemManager();
+    const std::string loaded = Shapes(grid);
+    for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+      CStaff* staff = grid->GetStaffRef(s);
+      const std::vector<CLongChunkData*> spanners(staff->GetLongChunks().begin(), staff->GetLongChunks().end());
+      for (CLongChunkData* data : spanners) data->CheckMeasuresBeforeLayOut();
+      staff->RecalculateLongSymbols();
+    }
+    EXPECT_EQ(Shapes(grid), loaded);
+  }
+}
+
+// While a staff holds its spanners, its load builds their pieces and lays
+// them out when the hold ends.
+TEST(SpannerPiecesLoad, AHeldStaffLaysItsSpannersOutWhenTheHoldEnds) {
+  TwoStaves t;
+  t.QuarterBar(0, 0);
+  GiveStavesTheirNameChunks(t.n.bench.m_Score);
+  ReloadedScore copy(ScoreFileBytes(t.n.bench.m_Score));
+  ASSERT_TRUE(copy.ok);
+  CStaff* staff = copy.Staff();
+  auto* beam = static_cast<CBeamChunkData*>(staff->GetFirstLongChunk(CBeamChunkData::kType));
+  ASSERT_NE(beam, nullptr);
+  ASSERT_EQ(beam->GetPieces().size(), 1u);
+  const auto* piece = static_cast<const CBeamChunk*>(beam->GetPieces().front());
+  CDurationChunk* stem = beam->GetStems().back();
+  auto drawnX = [&] { return piece->GetDrawingData().at(2).x; };
+  const int x = stem->GetCurrentPos(-1);
+  ASSERT_EQ(drawnX(), x);
+  stem->GetVerticalEvent()->SetLogicalPos(stem->GetVerticalEvent()->GetLogicalPos() + 2000);
+  ASSERT_NE(stem->GetCurrentPos(-1), x);
+  staff->HoldLongSymbolChecks(true);
+  staff->BuildLongSymbolPieces(true);
+  EXPECT_EQ(drawnX(), x);
+  staff->HoldLongSymbolChecks(false);
+  EXPECT_EQ(drawnX(), stem->GetCurrentPos(-1));
 }
 
 }  // namespace
