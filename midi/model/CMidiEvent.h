@@ -110,5 +110,8 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
   void ReleaseInstrument();
 
  private:
+  // A measure that goes with its whole track gives back the instrument of
+  // an event it lets go without its destructors.
+  friend class CMidiMeasure;
   CMidiInstrument* m_pInstrument;
 };
