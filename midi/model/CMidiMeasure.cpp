@@ -343,13 +343,22 @@ bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
   return false;
 }
 
+// Whether the event is of exactly that class, by its class's type_info
+// object alone: no comparison of names. Where a module holds a copy of that
+// object, an event of the class is taken for another one, which only sends
+// it the general way.
+template <class Event>
+bool IsExactly(const CMidiTrackEvent* event) {
+  return &typeid(*event) == &typeid(Event);
+}
+
 // The last of an event's destruction once the work of its own classes'
 // destructors is done: the score objects that name it, or that it names,
 // are unlinked as its CMidiSyncObject part's destructor does it, and its
 // memory goes back to the storage. Event is its exact class.
 template <class Event>
 void LetGoOf(CMidiTrackEvent* event) {
-  event->CMidiSyncObject::~CMidiSyncObject();
+  if (!event->IsUnlinked()) event->CMidiSyncObject::~CMidiSyncObject();
   CMidiEventStorage::Release(event, sizeof(Event));
 }
 
@@ -385,39 +394,46 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   // clear a tied neighbour's link to a note, forget an end in its note,
   // remove a note's end, and unlink the score objects. That is done here
   // in the same order, and the memory goes back without the chain of
-  // destructors. Any other event is deleted. False when the event is left
-  // to its destructors.
-  auto letGo = [this, state](CMidiTrackEvent* event) -> bool {
+  // destructors. letGo answers false for any other event, which is then
+  // deleted.
+  CMidiEvent::CUseRelease* uses = withTrack ? CMidiEvent::CUseRelease::Current() : nullptr;
+  auto giveBackInstrument = [uses](CMidiEvent* event, bool note) {
+    if (uses == nullptr)
+      event->ReleaseInstrument();
+    else if (event->m_pInstrument != nullptr)
+      uses->Take(event->m_pInstrument, note);
+  };
+  auto letGo = [this, state, &giveBackInstrument](CMidiTrackEvent* event) -> bool {
     if (event->m_pRare != nullptr) return false;
     switch (event->GetStatus()) {
       case 0xE0: {
-        if (typeid(*event) != typeid(CMidiPitchBend)) return false;
-        static_cast<CMidiPitchBend*>(event)->ReleaseInstrument();
+        if (!IsExactly<CMidiPitchBend>(event)) return false;
+        giveBackInstrument(static_cast<CMidiPitchBend*>(event), false);
         LetGoOf<CMidiPitchBend>(event);
         return true;
       }
       case 0xB0: {
-        if (typeid(*event) != typeid(CMidiControlEvent)) return false;
+        if (!IsExactly<CMidiControlEvent>(event)) return false;
         auto* control = static_cast<CMidiControlEvent*>(event);
         if (control->GetCorrespondingScoreControl() != nullptr) return false;
-        control->ReleaseInstrument();
+        giveBackInstrument(control, false);
         LetGoOf<CMidiControlEvent>(event);
         return true;
       }
       case STATUS_NOTE_END: {
-        if (typeid(*event) != typeid(CMidiDurationEndEvent)) return false;
+        if (!IsExactly<CMidiDurationEndEvent>(event)) return false;
         auto* end = static_cast<CMidiDurationEndEvent*>(event);
         if (CMidiDurationEvent* main = end->GetMainDurationEvent()) main->ForgetEnd(end);
         LetGoOf<CMidiDurationEndEvent>(event);
         return true;
       }
       case STATUS_NOTE: {
-        if (typeid(*event) != typeid(CMidiNote)) return false;
+        if (!IsExactly<CMidiNote>(event)) return false;
         auto* note = static_cast<CMidiNote*>(event);
         if (note->m_pRareNote != nullptr) return false;
         if (note->m_pPrevTied != nullptr && note->m_pPrevTied->m_pNextTied == note) note->m_pPrevTied->m_pNextTied = nullptr;
         if (note->m_pNextTied != nullptr && note->m_pNextTied->m_pPrevTied == note) note->m_pNextTied->m_pPrevTied = nullptr;
-        note->ReleaseInstrument();
+        giveBackInstrument(note, true);
         CMidiDurationEndEvent* end = note->GetEnd();
         if (end != nullptr && end->GetMainDurationEvent() == note) {
           end->SetMainEvent(nullptr);
@@ -425,7 +441,7 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
           if (measure == nullptr) {
             delete end;
           } else if (measure->m_pTrack == m_pTrack && end->m_pListedIn == measure && end->m_pRare == nullptr &&
-                     end->GetStatus() == STATUS_NOTE_END && typeid(*end) == typeid(CMidiDurationEndEvent)) {
+                     end->GetStatus() == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(end)) {
             // The end's own removal: out of its measure (this one or a
             // later one of the track), the state told after the note.
             end->m_pMeasure = nullptr;
