@@ -495,7 +495,7 @@ TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDe
       return made;
     };
     tied = note(0, 0, 100);
-    spanning = note(0, 240, 500);  // its end in the next bar
+    spanning = note(0, 240, 240);
     drawn = new CMidiPitchBend(f.midi.GenID());
     drawn->SetTimes(60, 60);
     EXPECT_TRUE(drawn->InsertSelfToMeasure(going->GetMeasureAtPos(0)));
@@ -508,8 +508,13 @@ TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDe
   linked->SetNextAddedNote(added);
   drawn->SetViewRect(&rect, &rect);
   ASSERT_EQ(linked->GetPrevTiedNote(), tied);
-  ASSERT_NE(spanning->GetEnd(), nullptr);
-  ASSERT_NE(spanning->GetEnd()->GetMeasure(), spanning->GetMeasure());
+  // The end in the next bar, where a file's read leaves it.
+  CMidiDurationEndEvent* end = spanning->GetEnd();
+  ASSERT_NE(end, nullptr);
+  ASSERT_TRUE(end->RemoveSelfFromMeasure(end->GetMeasure(), false));
+  end->SetTimes(180, 180);
+  ASSERT_TRUE(end->InsertSelfToMeasure(going->GetMeasureAtPos(1)));
+  ASSERT_EQ(spanning->GetEnd(), end);
 
   f.part->RemoveTrack(going, true);
 
