@@ -81,13 +81,7 @@ CMidiEvent::CUseRelease::~CUseRelease() {
   }
 }
 
-// Nearly all the events of a track play one or a few instruments: the entry
-// of the last one is at hand, the others are looked for.
-inline void CMidiEvent::CUseRelease::Take(CMidiInstrument* instrument, bool note) {
-  Taken* taken = m_pLast != nullptr && m_pLast->m_pInstrument == instrument ? m_pLast : Entry(instrument);
-  ++taken->m_nUses;
-  if (note) ++taken->m_nNoteUses;
-}
+CMidiEvent::CUseRelease* CMidiEvent::CUseRelease::Current() { return t_pUseRelease; }
 
 [[gnu::noinline]] CMidiEvent::CUseRelease::Taken* CMidiEvent::CUseRelease::Entry(CMidiInstrument* instrument) {
   for (Taken& taken : m_Taken)

@@ -84,14 +84,24 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
     CUseRelease(const CUseRelease&) = delete;
     CUseRelease& operator=(const CUseRelease&) = delete;
 
+    // The innermost one open on this thread, or null.
+    static CUseRelease* Current();
+
    private:
     friend class CMidiEvent;
+    friend class CMidiMeasure;
     struct Taken {
       CMidiInstrument* m_pInstrument;
       int m_nUses;
       int m_nNoteUses;
     };
-    void Take(CMidiInstrument* instrument, bool note);
+    // Nearly all the events of a track play one or a few instruments: the
+    // entry of the last one is at hand, the others are looked for.
+    void Take(CMidiInstrument* instrument, bool note) {
+      Taken* taken = m_pLast != nullptr && m_pLast->m_pInstrument == instrument ? m_pLast : Entry(instrument);
+      ++taken->m_nUses;
+      if (note) ++taken->m_nNoteUses;
+    }
     Taken* Entry(CMidiInstrument* instrument);
     std::vector<Taken> m_Taken;
     Taken* m_pLast = nullptr;  // the entry taken from last, in m_Taken
@@ -110,5 +120,8 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
   void ReleaseInstrument();
 
  private:
+  // A measure that goes with its whole track gives back the instrument of
+  // an event it lets go without its destructors.
+  friend class CMidiMeasure;
   CMidiInstrument* m_pInstrument;
 };

@@ -8,13 +8,13 @@
 // each other in the order they were made, so that walking them (to remove
 // a whole model, say) reads memory in order instead of waiting on each.
 //
-// Ownership does not change: every event is still deleted singly by its
-// owner (its measure, an undo step, the clipboard), and its destructor runs
-// as before. A block counts the events in it that are alive and goes back
-// to the allocator once the last of them is deleted and no run still fills
-// it; an event removed while its document stays open keeps only its own
-// block alive. An event can be deleted on any thread, before or after the
-// run that made it has closed.
+// Ownership does not change: every event is given back singly by its owner
+// (its measure, an undo step, the clipboard); a measure going with its whole
+// track releases plain ones without their destructors. A block counts the
+// events in it that are alive and goes back to the allocator once the last
+// is given back and no run still fills it; an event removed while its
+// document stays open keeps only its own block alive. An event can be given
+// back on any thread, before or after the run that made it has closed.
 #pragma once
 
 #include <cstddef>

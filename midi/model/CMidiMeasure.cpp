@@ -19,6 +19,7 @@
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/atoms/COpMidiMeasureDel.h"
 #include "midi/model/CMidiNoteGroup.h"
+#include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
@@ -342,6 +343,25 @@ bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
   return false;
 }
 
+// Whether the event is of exactly that class, by its class's type_info
+// object alone: no comparison of names. Where a module holds a copy of that
+// object, an event of the class is taken for another one, which only sends
+// it the general way.
+template <class Event>
+bool IsExactly(const CMidiTrackEvent* event) {
+  return &typeid(*event) == &typeid(Event);
+}
+
+// The last of an event's destruction once the work of its own classes'
+// destructors is done: the score objects that name it, or that it names,
+// are unlinked as its CMidiSyncObject part's destructor does it, and its
+// memory goes back to the storage. Event is its exact class.
+template <class Event>
+void LetGoOf(CMidiTrackEvent* event) {
+  if (!event->IsUnlinked()) event->CMidiSyncObject::~CMidiSyncObject();
+  CMidiEventStorage::Release(event, sizeof(Event));
+}
+
 }  // namespace
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
@@ -365,6 +385,79 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   IMidiState* state = nullptr;
   if (withTrack && m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->GetMidi() != nullptr)
     state = m_pTrack->GetPart()->GetMidi()->GetState();
+  // Nothing of a going track's events outlives it but what they name
+  // outside the model. A pitch bend, a controller with no score control, a
+  // note with no rare parts (no added-note links, no note groups) and a
+  // note's end, of exactly those classes and with no rare parts of their
+  // own (no automatic group, no view rectangles), own nothing else: their
+  // destructors would only hand the instrument's use to the track's batch,
+  // clear a tied neighbour's link to a note, forget an end in its note,
+  // remove a note's end, and unlink the score objects. That is done here
+  // in the same order, and the memory goes back without the chain of
+  // destructors. letGo answers false for any other event, which is then
+  // deleted.
+  CMidiEvent::CUseRelease* uses = withTrack ? CMidiEvent::CUseRelease::Current() : nullptr;
+  auto giveBackInstrument = [uses](CMidiEvent* event, bool note) {
+    if (uses == nullptr)
+      event->ReleaseInstrument();
+    else if (event->m_pInstrument != nullptr)
+      uses->Take(event->m_pInstrument, note);
+  };
+  auto letGo = [this, state, &giveBackInstrument](CMidiTrackEvent* event) -> bool {
+    if (event->m_pRare != nullptr) return false;
+    switch (event->GetStatus()) {
+      case 0xE0: {
+        if (!IsExactly<CMidiPitchBend>(event)) return false;
+        giveBackInstrument(static_cast<CMidiPitchBend*>(event), false);
+        LetGoOf<CMidiPitchBend>(event);
+        return true;
+      }
+      case 0xB0: {
+        if (!IsExactly<CMidiControlEvent>(event)) return false;
+        auto* control = static_cast<CMidiControlEvent*>(event);
+        if (control->GetCorrespondingScoreControl() != nullptr) return false;
+        giveBackInstrument(control, false);
+        LetGoOf<CMidiControlEvent>(event);
+        return true;
+      }
+      case STATUS_NOTE_END: {
+        if (!IsExactly<CMidiDurationEndEvent>(event)) return false;
+        auto* end = static_cast<CMidiDurationEndEvent*>(event);
+        if (CMidiDurationEvent* main = end->GetMainDurationEvent()) main->ForgetEnd(end);
+        LetGoOf<CMidiDurationEndEvent>(event);
+        return true;
+      }
+      case STATUS_NOTE: {
+        if (!IsExactly<CMidiNote>(event)) return false;
+        auto* note = static_cast<CMidiNote*>(event);
+        if (note->m_pRareNote != nullptr) return false;
+        if (note->m_pPrevTied != nullptr && note->m_pPrevTied->m_pNextTied == note) note->m_pPrevTied->m_pNextTied = nullptr;
+        if (note->m_pNextTied != nullptr && note->m_pNextTied->m_pPrevTied == note) note->m_pNextTied->m_pPrevTied = nullptr;
+        giveBackInstrument(note, true);
+        CMidiDurationEndEvent* end = note->GetEnd();
+        if (end != nullptr && end->GetMainDurationEvent() == note) {
+          end->SetMainEvent(nullptr);
+          CMidiMeasure* measure = end->GetMeasure();
+          if (measure == nullptr) {
+            delete end;
+          } else if (measure->m_pTrack == m_pTrack && end->m_pListedIn == measure && end->m_pRare == nullptr &&
+                     end->GetStatus() == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(end)) {
+            // The end's own removal: out of its measure (this one or a
+            // later one of the track), the state told after the note.
+            end->m_pMeasure = nullptr;
+            if (state != nullptr) state->EventRemoved(end);
+            measure->Unlist(measure->m_Events.At(end));
+            LetGoOf<CMidiDurationEndEvent>(end);
+          } else {
+            end->RemoveSelf();
+          }
+        }
+        LetGoOf<CMidiNote>(event);
+        return true;
+      }
+      default: return false;
+    }
+  };
   while (!m_Events.empty()) {
     CMidiTrackEvent* event = m_Events.front();
     CMidiTrackEvent* ahead = event;
@@ -381,7 +474,7 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
       if (!m_TailRanks.empty()) m_TailRanks.clear();
       event->m_pListedIn = nullptr;
       m_Events.erase(m_Events.begin());
-      delete event;
+      if (!letGo(event)) delete event;
       continue;
     }
     // An event that no longer names this measure is taken out here, so that

@@ -206,6 +206,9 @@ class CMidiNote : public CMidiDurationEvent {
   void LinkPrevAdded(CMidiNote* note);
   void LinkNextAdded(CMidiNote* note);
   CRareNoteParts* m_pRareNote = nullptr;  // owned
+  // A measure that goes with its whole track lets a note with no rare parts
+  // go without its destructors, doing their work on the tie links itself.
+  friend class CMidiMeasure;
   CNoteBaseChunk* m_pFirstConverted = nullptr;
   CNoteBaseChunk* m_pLastConverted = nullptr;
 };

@@ -25,6 +25,9 @@ class CMidiSyncObject {
   void SetCorrespondingScoreObject(CScoreSyncObject* score);
 
   CScoreSyncObject* GetCorrespondingScoreObject() const { return m_Links.Score(); }
+  // Whether this object names no score object and none names it: its
+  // destructor then has nothing to unlink.
+  bool IsUnlinked() const { return m_Links.IsEmpty(); }
 
  private:
   friend class CScoreSyncObject;
@@ -57,6 +60,7 @@ class CMidiSyncObject {
     }
     void SetScore(CScoreSyncObject* score);
 
+    bool IsEmpty() const { return m_Word == 0; }
     bool NoReferrers() const;
     CScoreSyncObject* LastReferrer() const;
     void AddReferrer(CScoreSyncObject* score);

@@ -10,11 +10,13 @@
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
 
 namespace {
@@ -465,6 +467,59 @@ TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
   EXPECT_EQ(whole.pianoChanged, single.pianoChanged);
   EXPECT_EQ(whole.stringsChanged, single.stringsChanged);
   EXPECT_EQ(whole.usageHints, single.usageHints);
+}
+
+// A track destroyed whole lets its plain events go without their
+// destructors, beside events that keep theirs: a note with added-note links,
+// an event a view drew. A plain note tied to one of those must clear the
+// tie first (ASan sees the other's destructor read it otherwise), the view
+// must hear of its event, the added notes' parts must be freed (LSan), and
+// every block the events lay in must go back.
+TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDestructors) {
+  struct Rect : IMidiEventRect {
+    void ClearEvent() override { ++cleared; }
+    int cleared = 0;
+  } rect;
+  MidiFixture f;
+  auto* going = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(going);
+  for (int bar = 0; bar < 2; ++bar) f.part->AppendNewSystem(true);
+  const long blocks = CMidiEventStorage::LiveBlocks();
+  CMidiNote *tied = nullptr, *linked = nullptr, *added = nullptr, *spanning = nullptr;
+  CMidiPitchBend* drawn = nullptr;
+  {
+    CMidiEventStorage::CRun run(1);
+    auto note = [&](int bar, long time, long duration) {
+      auto* made = new CMidiNote(f.midi.GenID(), 60, 90, time, duration);
+      EXPECT_TRUE(made->InsertSelfToMeasure(going->GetMeasureAtPos(bar)));
+      return made;
+    };
+    tied = note(0, 0, 100);
+    spanning = note(0, 240, 240);
+    drawn = new CMidiPitchBend(f.midi.GenID());
+    drawn->SetTimes(60, 60);
+    EXPECT_TRUE(drawn->InsertSelfToMeasure(going->GetMeasureAtPos(0)));
+    linked = note(1, 0, 100);
+    added = note(1, 240, 100);
+  }
+  ASSERT_TRUE(CMidiEventStorage::InBlock(tied));
+  ASSERT_GT(CMidiEventStorage::LiveBlocks(), blocks);
+  tied->SetNextTiedNote(linked);
+  linked->SetNextAddedNote(added);
+  drawn->SetViewRect(&rect, &rect);
+  ASSERT_EQ(linked->GetPrevTiedNote(), tied);
+  // The end in the next bar, where a file's read leaves it.
+  CMidiDurationEndEvent* end = spanning->GetEnd();
+  ASSERT_NE(end, nullptr);
+  ASSERT_TRUE(end->RemoveSelfFromMeasure(end->GetMeasure(), false));
+  end->SetTimes(180, 180);
+  ASSERT_TRUE(end->InsertSelfToMeasure(going->GetMeasureAtPos(1)));
+  ASSERT_EQ(spanning->GetEnd(), end);
+
+  f.part->RemoveTrack(going, true);
+
+  EXPECT_EQ(rect.cleared, 1);
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
 }
 
 }  // namespace
