@@ -1702,8 +1702,10 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // and their union reads clearly as a small letter with a bowl that
     // neither part reads, more surely than each part reads as itself
     // (below). A stroke's growth of a pixel on each side bridges two
-    // columns of paper at most.
-    const bool bowlClosed = k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && pairGap <= 2 &&
+    // columns of paper at most. The second reading of a thin line reads
+    // strokes grown already, whose letters stand closer: only the first
+    // reading joins so.
+    const bool bowlClosed = !m_readingAgain && k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && pairGap <= 2 &&
                             !halfRejected && !stemBeside && !brokenApart && 10 * u.Height() <= 11 * tallerPart &&
                             PartsCloseABowl(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY);
     if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed) continue;

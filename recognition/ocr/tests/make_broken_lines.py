@@ -164,6 +164,16 @@ fonts-urw-base35 that training never draws):
   points; the Charis SIL rings reach two thirds of the slash's height);
   and a clean oblique sans-serif "Solo" whose "l" reads "/"
   between its "o"s and must stay.
+- data/closed-bowl-lines: thinned serif lines whose bowls broke at both
+  joints, the parts a column or two apart, as far apart as the line's
+  letters, each read as a character of its own: the "d" of "arranged" and
+  "3rd" as "cI" and "(1", the "o" of "from", "home" and "Thomas" as "cy",
+  the "b" of "by" as "l?", the "q" of an oblique "piu" before it as "()";
+  and clean lines at 8 to 12 points whose close letters touch once grown
+  by a pixel and read as one letter together ("Dal", "Tutti", "Clarinet",
+  "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
+  "Paer" where such a pair joins without closing a bowl, or as any
+  letter).
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -226,6 +236,8 @@ SETS = {
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
     "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
     "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
+    "closed-bowl-lines": [("NimbusRoman-Bold", 10, 7, "thin"), ("NimbusRoman-Regular", 10, 4, "clean"),
+                          ("NimbusRoman-Regular", 12, 6, "clean"), ("NimbusRoman-Italic", 10, 4, "clean")],
 }
 
 
@@ -279,6 +291,9 @@ LIGHT_SETS = {
     "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
     "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
                       (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
+    "closed-bowl-lines": [(7902, "CharisSIL-Italic", 8, 2, "clean"), (7907, "CharisSIL-Bold", 8, 4, "clean"),
+                          (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
+                          (7906, "GentiumBasic-Italic", 8, 3, "thin")],
 }
 
 
@@ -288,6 +303,8 @@ LIGHT_SETS = {
 SEED_SETS = {
     "bowl-apart-lines": [(7905, "NimbusRoman-Bold", 12, 1, "thin"), (7906, "NimbusRoman-Regular", 10, 6, "clean"),
                          (7906, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 16, 0, "clean")],
+    "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
+                          (7906, "C059-Roman", 10, 7, "thin")],
 }
 
 
