@@ -252,33 +252,21 @@ int EnclosedPaper(const GrownPair& g, unsigned char which) {
 // face can stand as close, and touch once grown at a serif or a bar, but
 // only rarely enclose paper between them.
 bool PartsCloseABowl(const CImage* img, const CRect& left, const CRect& right, int x0, int y0) {
-  const GrownPair once = GrowPair(img, left, right, x0, y0, 1);
-  if (once.w == 0) return false;
-  // From the grown ink of the left one alone, through grown ink
-  // (8-neighbours), to grown ink of the right one alone.
-  std::vector<unsigned char> seen(once.of.size(), 0);
-  std::vector<int> stack;
-  for (size_t i = 0; i < once.of.size(); ++i)
-    if (once.of[i] == 1) {
-      seen[i] = 1;
-      stack.push_back(static_cast<int>(i));
-    }
+  if (!img) return false;
+  // One blob once grown: an ink pixel p of the left one and q of the right
+  // one whose grown pixels (p and q and their neighbours across and down)
+  // touch, each 8-neighbours, as the blobs are found; that is, q - p is
+  // (dx, dy) with max(|dx| - 1, 0) + max(|dy| - 1, 0) <= 2. Only the
+  // columns facing each other can hold them.
+  auto ink = [&](int x, int y) { return img->GetAtXY(x - x0, y - y0) != 0; };
   bool one = false;
-  while (!stack.empty() && !one) {
-    const int i = stack.back();
-    stack.pop_back();
-    one = once.of[static_cast<size_t>(i)] == 2;
-    const int x = i % once.w, y = i / once.w;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int xx = x + dx, yy = y + dy;
-        if (xx < 0 || yy < 0 || xx >= once.w || yy >= once.h) continue;
-        const size_t j = static_cast<size_t>(yy) * once.w + xx;
-        if (seen[j] || once.of[j] == 0) continue;
-        seen[j] = 1;
-        stack.push_back(static_cast<int>(j));
-      }
-  }
+  for (int py = left.top; py < left.bottom && !one; ++py)
+    for (int px = std::max(left.left, right.left - 3); px < left.right && !one; ++px) {
+      if (!ink(px, py)) continue;
+      for (int qy = std::max(right.top, py - 3); qy < std::min(right.bottom, py + 4) && !one; ++qy)
+        for (int qx = right.left; qx < std::min(right.right, px + 4) && !one; ++qx)
+          one = ink(qx, qy) && std::max(std::abs(qx - px) - 1, 0) + std::max(std::abs(qy - py) - 1, 0) <= 2;
+    }
   if (!one) return false;
   const GrownPair twice = GrowPair(img, left, right, x0, y0, 2);
   return twice.w > 0 && EnclosedPaper(twice, 3) > EnclosedPaper(twice, 1) + EnclosedPaper(twice, 2);
