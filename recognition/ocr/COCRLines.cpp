@@ -79,6 +79,9 @@ constexpr double kHalfRejectedMargin = 1.0;
 // letter, is more than one and a half times as wide as it is tall.
 constexpr int kStemGap = 1;
 constexpr double kStemJoinWidth = 2.0;
+// The small letters with a bowl that two parts which close it once grown
+// may be read as (PartsCloseABowl).
+const char kClosedBowls[] = "bdegopq";
 
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
@@ -171,6 +174,102 @@ bool EndsMeetAcrossTheGap(const CImage* img, const CRect& left, const CRect& rig
     return top && bottom;
   };
   return open(left, true, right) || open(right, false, left);
+}
+
+// The ink of two characters beside each other in their union's box, each
+// stroke grown by `by` pixels (ink where a pixel at most `by` steps across
+// and down from it is ink), and which of the two each grown pixel comes
+// from: bit 0 the left one, bit 1 the right one. Only the ink inside a
+// character's own box counts as its ink, so that a third character
+// reaching into the union's box cannot bridge the two.
+struct GrownPair {
+  int w = 0, h = 0;
+  std::vector<unsigned char> of;
+};
+
+GrownPair GrowPair(const CImage* img, const CRect& left, const CRect& right, int x0, int y0, int by) {
+  GrownPair g;
+  CRect u = left;
+  u |= right;
+  if (!img || u.Width() <= 0 || u.Height() <= 0) return g;
+  const int pad = by + 1;
+  const int w = u.Width() + 2 * pad, h = u.Height() + 2 * pad;
+  if (static_cast<long>(w) * h > (1L << 20)) return g;
+  g.w = w;
+  g.h = h;
+  g.of.assign(static_cast<size_t>(w) * h, 0);
+  auto inside = [](const CRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  for (int y = u.top; y < u.bottom; ++y)
+    for (int x = u.left; x < u.right; ++x) {
+      if (img->GetAtXY(x - x0, y - y0) == 0) continue;
+      const auto bits = static_cast<unsigned char>((inside(left, x, y) ? 1 : 0) | (inside(right, x, y) ? 2 : 0));
+      const int gx = x - u.left + pad, gy = y - u.top + pad;
+      for (int dy = -by; dy <= by; ++dy)
+        for (int dx = -(by - std::abs(dy)); dx <= by - std::abs(dy); ++dx)
+          g.of[static_cast<size_t>(gy + dy) * w + (gx + dx)] |= bits;
+    }
+  return g;
+}
+
+// How many pieces of paper (of at least two pixels) the grown ink with any
+// of the bits `which` encloses: paper joins across and down, ink also
+// diagonally, as the blobs are found.
+int EnclosedPaper(const GrownPair& g, unsigned char which) {
+  std::vector<unsigned char> seen(g.of.size(), 0);
+  std::vector<int> stack;
+  int pieces = 0;
+  for (size_t s = 0; s < g.of.size(); ++s) {
+    if (seen[s] || (g.of[s] & which)) continue;
+    bool border = false;
+    int area = 0;
+    seen[s] = 1;
+    stack.push_back(static_cast<int>(s));
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      ++area;
+      const int x = i % g.w, y = i / g.w;
+      border = border || x == 0 || y == 0 || x == g.w - 1 || y == g.h - 1;
+      for (const int j : {i - 1, i + 1, i - g.w, i + g.w}) {
+        if (j < 0 || j >= static_cast<int>(g.of.size()) || (std::abs(j - i) == 1 && j / g.w != y)) continue;
+        if (seen[static_cast<size_t>(j)] || (g.of[static_cast<size_t>(j)] & which)) continue;
+        seen[static_cast<size_t>(j)] = 1;
+        stack.push_back(j);
+      }
+    }
+    if (!border && area >= 2) ++pieces;
+  }
+  return pieces;
+}
+
+// True when two characters a few columns apart are the parts of one letter
+// whose bowl broke where its hairlines are thinnest: the bowl of a "d" off
+// its stem (read "cl"), the halves of an "o" (read "c?"). Grown by a pixel,
+// as the second reading of a thin line grows its strokes, the two are one
+// blob: each break is a gap of a pixel or two. Grown by two, they close a
+// bowl, paper that neither part encloses alone: a bowl breaks at both of
+// its joints, and the second gap may be a little wider. Letters of a small
+// face can stand as close, and touch once grown at a serif or a bar, but
+// only rarely enclose paper between them.
+bool PartsCloseABowl(const CImage* img, const CRect& left, const CRect& right, int x0, int y0) {
+  if (!img) return false;
+  // One blob once grown: an ink pixel p of the left one and q of the right
+  // one whose grown pixels (p and q and their neighbours across and down)
+  // touch, each 8-neighbours, as the blobs are found; that is, q - p is
+  // (dx, dy) with max(|dx| - 1, 0) + max(|dy| - 1, 0) <= 2. Only the
+  // columns facing each other can hold them.
+  auto ink = [&](int x, int y) { return img->GetAtXY(x - x0, y - y0) != 0; };
+  bool one = false;
+  for (int py = left.top; py < left.bottom && !one; ++py)
+    for (int px = std::max(left.left, right.left - 3); px < left.right && !one; ++px) {
+      if (!ink(px, py)) continue;
+      for (int qy = std::max(right.top, py - 3); qy < std::min(right.bottom, py + 4) && !one; ++qy)
+        for (int qx = right.left; qx < std::min(right.right, px + 4) && !one; ++qx)
+          one = ink(qx, qy) && std::max(std::abs(qx - px) - 1, 0) + std::max(std::abs(qy - py) - 1, 0) <= 2;
+    }
+  if (!one) return false;
+  const GrownPair twice = GrowPair(img, left, right, x0, y0, 2);
+  return twice.w > 0 && EnclosedPaper(twice, 3) > EnclosedPaper(twice, 1) + EnclosedPaper(twice, 2);
 }
 
 // A run of a stroke the tree reads in place of an "l" is a run of "l" when a
@@ -1628,7 +1727,19 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     const bool brokenApart = k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && 2 * pairGap <= m_letterGap &&
                              pairGap + 2 <= m_letterGap && 10 * u.Height() <= 11 * tallerPart &&
                              EndsMeetAcrossTheGap(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY);
-    if (letters >= k && !halfRejected && !stemBeside && !brokenApart) continue;
+    // Two characters at most two columns apart may be the parts of a bowl
+    // that broke at both of its joints, where the print is thin for its
+    // face: they join where, grown, they close that bowl (PartsCloseABowl)
+    // and their union reads clearly as a small letter with a bowl that
+    // neither part reads, more surely than each part reads as itself
+    // (below). A stroke's growth of a pixel on each side bridges two
+    // columns of paper at most. The second reading of a thin line reads
+    // strokes grown already, whose letters stand closer: only the first
+    // reading joins so.
+    const bool bowlClosed = !m_readingAgain && k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && pairGap <= 2 &&
+                            !halfRejected && !stemBeside && !brokenApart && 10 * u.Height() <= 11 * tallerPart &&
+                            PartsCloseABowl(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY);
+    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed) continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
@@ -1695,7 +1806,12 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       }
       if (descender) continue;
     }
-    if ((halfRejected || stemBeside || brokenApart) && (!std::islower(m) || margin < kHalfRejectedMargin)) continue;
+    if ((halfRejected || stemBeside || brokenApart || bowlClosed) && (!std::islower(m) || margin < kHalfRejectedMargin))
+      continue;
+    // The union of closed parts reads a letter with a bowl. Not an "a": in
+    // a small face the eye of an "e" or the bowl of a "c" that a stem
+    // beside it closes once grown reads "a" ("el", "et", "Cl").
+    if (bowlClosed && std::strchr(kClosedBowls, static_cast<char>(m)) == nullptr) continue;
     // A rejected stroke of the small letters' height against a letter is
     // no letter of its own, and the letter it stands against reads surely
     // as what it is without its first stem (the "n" of an "m"): the union

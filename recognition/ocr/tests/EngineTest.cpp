@@ -1323,8 +1323,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // line's check rejects dropped from their words (47 without). 53
       // with the tables as committed. A Caladea line of thin print whose
       // text holds no mark ("uiider"), read again grown and read surer
-      // there (55).
-      {"thinned-lines", 4, 92, 55, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // there (55). The "p" of "spring" and one of "shepherd", whose bowl
+      // broke off its stem a column or two apart and closes again once
+      // grown, joined (59).
+      {"thinned-lines", 4, 92, 59, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
       // Two more thinned lines of those faces. The "a" of "mountain" broke
       // into a rejected bowl, its top and its stem: the bowl and the top
       // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
@@ -1530,7 +1532,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // its open side and the union reads a small letter more surely than
       // each part (272). Joined wherever they stand that close and their
       // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
-      {"bowl-apart-lines", 14, 327, 272, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
+      // The "d" of "Wald" and the "o" of "dolce", which close their bowls
+      // once grown (below), join too (277).
+      {"bowl-apart-lines", 14, 327, 277, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
       // Lines whose "%" came as its two rings and its slash apart, read "o",
       // "/" and "o", whose union the tree reads as another sign or not at
       // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
@@ -1567,6 +1571,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // thinned "anonymous" of stem-lines joined the first stem of its "u"
       // as an "m".
       {"cut-stems-lines", 7, 149, 129, {{0, "summer Nacht", false}, {1, "animato 9 Trumpet", false}, {2, "sun rising walk", true}, {3, "summer ", false}, {4, "12 men", false}, {4, "Hymn hear", false}, {5, "Freude", false}}, false},
+      // Thinned serif lines whose bowls broke at both joints, the parts a
+      // column or two apart, as far apart as the line's letters stand, each
+      // read as a character of its own: the "d" as "cI" or "(1"
+      // ("arrarngecI", "3r(1"), the "o" as "cy" ("frcym hcymc",
+      // "T?hcymas"), the "b" as "l?" ("l?v"); beside them clean lines at 8
+      // to 12 points whose close letters touch once grown by a pixel: 188
+      // of 246 right. Two parts that are one blob once grown by a pixel and
+      // close a bowl once grown by two, whose union reads a small letter
+      // with a bowl more surely than each part, join (203). Joined wherever
+      // the grown parts are one, the clean lines read "Dd" and "Clamlet"
+      // (198); joined as any letter, "Tuui", "Faix", "aara" and "Paer"
+      // (195); as an "a" too, "Faix", "aara" and "Paer" (197).
+      {"closed-bowl-lines", 12, 246, 203, {{0, "nged 6", false}, {1, "over Tutti Book dolce Rondo", true}, {2, "morning day Waltz Alto Coda Dal", true}, {3, "Dal Clarinet Trio walk heart", true}, {4, "morning 2 under Felix joy Hughes", true}, {5, "Henry Abend Clara 7 14", true}, {6, "holy Oboe Peter Hughes", true}, {9, "from", false}, {10, "homas", false}, {11, "3rd", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -1650,7 +1667,10 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // strokes grown by a pixel rejects fewer and holds fewer marks (105). The
 // near miss reads its marks ("DruI)1s evening r'(lll. .T"), yet a
 // character only a near miss read is still a rejection for the second
-// reading: seen as read, the line is read once (104).
+// reading: seen as read, the line is read once (104). The bowl of the
+// "d" of "field", broken off its stem by two pixels at its foot and by
+// four at its top, is one blob with the stem grown by a pixel and closes
+// grown by two: joined, "HelcI" reads "Held" (107).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1658,8 +1678,8 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 105);
-  EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
+  EXPECT_GE(read.right, 107);
+  EXPECT_NE(read.got[0].find("Held staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
   std::transform(stops.begin(), stops.end(), stops.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -179,6 +179,16 @@ fonts-urw-base35 that training never draws):
   "Freude" whose "u" broke into "t" and "l" after its "e", and a
   thickened bold "Henry" whose "r" lost its arm to the "y" it runs
   into, which must stay.
+- data/closed-bowl-lines: thinned serif lines whose bowls broke at both
+  joints, the parts a column or two apart, as far apart as the line's
+  letters, each read as a character of its own: the "d" of "arranged" and
+  "3rd" as "cI" and "(1", the "o" of "from", "home" and "Thomas" as "cy",
+  the "b" of "by" as "l?", the "q" of an oblique "piu" before it as "()";
+  and clean lines at 8 to 12 points whose close letters touch once grown
+  by a pixel and read as one letter together ("Dal", "Tutti", "Clarinet",
+  "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
+  "Paer" where such a pair joins without closing a bowl, or as any
+  letter).
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -245,6 +255,8 @@ SETS = {
                   ("NimbusSans-Bold", 10, 0, "clean")],
     "cut-stems-lines": [("NimbusRoman-Italic", 16, 9, "noise"), ("NimbusRoman-Italic", 16, 5, "noise"),
                         ("URWGothic-Book", 10, 5, "rotate")],
+    "closed-bowl-lines": [("NimbusRoman-Bold", 10, 7, "thin"), ("NimbusRoman-Regular", 10, 4, "clean"),
+                          ("NimbusRoman-Regular", 12, 6, "clean"), ("NimbusRoman-Italic", 10, 4, "clean")],
 }
 
 
@@ -300,6 +312,9 @@ LIGHT_SETS = {
                       (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
     "cut-stems-lines": [(9301, "Caladea-Bold", 8, 3, "thin"), (7904, "GentiumBasic-Italic", 16, 1, "thin"),
                         (7901, "CharisSIL-Italic", 8, 5, "noise"), (7901, "Caladea-Bold", 8, 5, "thick")],
+    "closed-bowl-lines": [(7902, "CharisSIL-Italic", 8, 2, "clean"), (7907, "CharisSIL-Bold", 8, 4, "clean"),
+                          (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
+                          (7906, "GentiumBasic-Italic", 8, 3, "thin")],
 }
 
 
@@ -310,6 +325,8 @@ SEED_SETS = {
     "bowl-apart-lines": [(7905, "NimbusRoman-Bold", 12, 1, "thin"), (7906, "NimbusRoman-Regular", 10, 6, "clean"),
                          (7906, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 16, 0, "clean")],
     "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
+    "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
+                          (7906, "C059-Roman", 10, 7, "thin")],
 }
 
 
