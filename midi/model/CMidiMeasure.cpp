@@ -362,6 +362,18 @@ void LetGoOf(CMidiTrackEvent* event) {
   CMidiEventStorage::Release(event, sizeof(Event));
 }
 
+// The classes RemoveAllEvents lets go of without their destructors, at the
+// sizes their members make on a 64-bit build. A class that grows has a
+// member more: should it own anything (a container, a string, a pointer it
+// deletes), the direct path below must release it as the destructor does,
+// or send events that hold it the general way. Check that, then set the
+// new size here.
+static_assert(sizeof(void*) != 8 || sizeof(CMidiNote) == 184, "CMidiNote changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiPitchBend) == 96, "CMidiPitchBend changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiControlEvent) == 120, "CMidiControlEvent changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiDurationEndEvent) == 88,
+              "CMidiDurationEndEvent changed: see RemoveAllEvents");
+
 }  // namespace
 
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
