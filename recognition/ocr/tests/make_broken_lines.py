@@ -226,6 +226,8 @@ SETS = {
                    ("C059-Roman", 16, 0, "clean"), ("NimbusSans-Regular", 24, 4, "clean")],
     "bowl-apart-lines": [("NimbusRoman-Bold", 10, 5, "thin")],
     "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
+    "broken-word-lines": [("C059-Roman", 12, 7, "rotate"), ("URWGothic-Book", 12, 7, "thin"),
+                          ("C059-Italic", 24, 9, "rotate"), ("NimbusRoman-Italic", 12, 1, "noise")],
 }
 
 
@@ -279,6 +281,7 @@ LIGHT_SETS = {
     "bowl-apart-lines": [(7903, "CharisSIL-Bold", 8, 5, "thin"), (9301, "Caladea-Regular", 16, 0, "clean")],
     "percent-lines": [(7902, "Caladea-Italic", 10, 0, "clean"), (7903, "GentiumBasic-Regular", 24, 4, "clean"),
                       (7904, "Caladea-Regular", 24, 3, "noise"), (7902, "CharisSIL-Bold", 8, 4, "clean")],
+    "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
 }
 
 
