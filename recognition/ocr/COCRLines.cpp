@@ -904,49 +904,70 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // agrees with the word on every other character; the word keeps its
     // own characters everywhere else (their case decided by its line).
     // A broken word (one no print sets, even with letters in place of its
-    // marks) takes the second reading's word whole where that word could
-    // stand in print, the second reading parts the columns the same (its
+    // marks) takes the grown reading's word whole where that word could
+    // stand in print, the grown reading parts the columns the same (its
     // word spans the same columns and reaches no other word of the line),
     // keeps at least half the characters (growing merged no run of whole
     // letters into one) and reads its letters no less surely
     // (WordMargin).
-    for (COCRInfo& word : result.words) {
-      const bool brokenWord = BrokenWord(word.Recognized);
-      if (RejectionMarks(word.Recognized) == 0 && !brokenWord) continue;
+    auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
       const COCRInfo* match = nullptr;
-      int matches = 0, matchLine = 0;
-      for (const CLineResults& r : again.m_lineResults)
+      int matches = 0;
+      for (const CLineResults& r : from.m_lineResults)
         for (const COCRInfo& g : r.words)
           if (SameColumns(word.Rect, g.Rect)) {
             match = &g;
             matchLine = r.words.front().Line;
             ++matches;
           }
-      if (matches != 1) continue;
-      if (brokenWord && !FillsTheMarks(word.Recognized, match->Recognized)) {
-        const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
-          return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
-        });
-        if (reachesAnother || !CouldBeAWordOfPrint(match->Recognized) ||
-            2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
-            again.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
-          continue;
-        for (COCRInfo& kept : m_words)
-          if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
-            kept.Recognized = match->Recognized;
-            kept.NearMissTaken = match->NearMissTaken;
-          }
-        word.Recognized = match->Recognized;
-        word.NearMissTaken = match->NearMissTaken;
+      return matches == 1 ? match : nullptr;
+    };
+    auto takeGrownWord = [&](COCR& from, COCRInfo& word) {
+      int matchLine = 0;
+      const COCRInfo* match = matchOf(from, word, matchLine);
+      if (!match) return;
+      const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
+        return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
+      });
+      if (reachesAnother || !CouldBeAWordOfPrint(match->Recognized) ||
+          2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
+          from.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
+        return;
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+          kept.Recognized = match->Recognized;
+          kept.NearMissTaken = match->NearMissTaken;
+        }
+      word.Recognized = match->Recognized;
+      word.NearMissTaken = match->NearMissTaken;
+    };
+    bool brokenLeft = false;
+    for (COCRInfo& word : result.words) {
+      const bool brokenWord = BrokenWord(word.Recognized);
+      if (RejectionMarks(word.Recognized) == 0 && !brokenWord) continue;
+      int matchLine = 0;
+      const COCRInfo* match = matchOf(again, word, matchLine);
+      if (brokenWord && !(match && FillsTheMarks(word.Recognized, match->Recognized))) {
+        takeGrownWord(again, word);
+        brokenLeft = brokenLeft || BrokenWord(word.Recognized);
         continue;
       }
-      if (!FillsTheMarks(word.Recognized, match->Recognized)) continue;
+      if (!match || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
       CString filled = word.Recognized;
       for (int i = 0; i < filled.GetLength(); ++i)
         if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
       for (COCRInfo& kept : m_words)
         if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
       word.Recognized = filled;
+    }
+    // A broken word the once-grown reading left broken takes the word of
+    // the line grown by two pixels by the same rules, where a hairline's
+    // gap is wider than a pixel on each side.
+    if (brokenLeft) {
+      if (!twice) twice = readGrown(2);
+      if (twice)
+        for (COCRInfo& word : result.words)
+          if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
     }
   }
 }

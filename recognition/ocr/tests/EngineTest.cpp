@@ -1541,15 +1541,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // oblique sans-serif "Solo", whose "l" reads "/" between two "o"s on
       // the base line, stays.
       {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
-      // Rotated, thinned and noisy lines holding a word that no print sets,
-      // read from pieces of broken letters ("Concer1;o", "shec)hera",
-      // ",,,)okrl", "sKi"): 119 of 147 right. The line is read again with
-      // its strokes grown by a pixel, and such a word takes the grown
-      // reading's word over the same columns where that word could stand in
-      // print and reads no less surely (133). Two clean oblique lines whose
-      // grown words read less surely ("ev'ry" grown "ab"), or merge whole
-      // letters ("arranged" grown "wa"), keep the words they read.
-      {"broken-word-lines", 6, 147, 133, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "Sonata ev", false}, {5, "anged gently by little James Miller", false}}, false},
+      // Rotated, thinned, noisy and clean lines holding a word that no
+      // print sets, read from pieces of broken letters ("Concer1;o",
+      // "shec)hera", ",,,)okrl", "sKi", "~3mith", "lcllliin_"): 146 of 190
+      // right. The line is read again with its strokes grown by a pixel,
+      // and such a word takes the grown reading's word over the same
+      // columns where that word could stand in print and reads no less
+      // surely (160); a word the once-grown reading leaves broken takes the
+      // word of the line grown by two pixels by the same rules ("Smith",
+      // "t'alling": 164). Two clean oblique lines whose grown words read
+      // less surely ("ev'ry" grown "ab"), or merge whole letters
+      // ("arranged" grown "wa"), keep the words they read.
+      {"broken-word-lines", 8, 190, 164, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {6, "Sonata ev", false}, {7, "anged gently by little James Miller", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
