@@ -1543,16 +1543,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       {"percent-lines", 6, 133, 132, {{0, "8 % Part", false}, {1, "Nacht a cantabile light Solo forest", true}, {2, "winter % Andante", true}, {3, "Andante % Himmel", false}, {4, "% ", false}, {5, "% con leise Part", true}}, false},
       // Rotated, thinned, noisy and clean lines holding a word that no
       // print sets, read from pieces of broken letters ("Concer1;o",
-      // "shec)hera", ",,,)okrl", "sKi", "~3mith", "lcllliin_"): 146 of 190
+      // "shec)hera", ",,,)okrl", "sKi", "~3mith", "lcllliin_"): 193 of 240
       // right. The line is read again with its strokes grown by a pixel,
       // and such a word takes the grown reading's word over the same
       // columns where that word could stand in print and reads no less
-      // surely (160); a word the once-grown reading leaves broken takes the
+      // surely (207); a word the once-grown reading leaves broken takes the
       // word of the line grown by two pixels by the same rules ("Smith",
-      // "t'alling": 164). Two clean oblique lines whose grown words read
-      // less surely ("ev'ry" grown "ab"), or merge whole letters
-      // ("arranged" grown "wa"), keep the words they read.
-      {"broken-word-lines", 8, 190, 164, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {6, "Sonata ev", false}, {7, "anged gently by little James Miller", false}}, false},
+      // "t'alling": 211). A word whose only fault is a rejection mark is no
+      // broken word: the "fi" of "(fine)" the tree rejects ("($ne)") stays,
+      // where the grown reading merges it with its bracket ("mne)", 210).
+      // Two clean oblique lines whose grown words read less surely ("ev'ry"
+      // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
+      // the words they read.
+      {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -228,7 +228,8 @@ SETS = {
     "percent-lines": [("NimbusSans-Bold", 12, 1, "noise"), ("NimbusSans-Italic", 16, 4, "clean")],
     "broken-word-lines": [("C059-Roman", 12, 7, "rotate"), ("URWGothic-Book", 12, 7, "thin"),
                           ("C059-Italic", 24, 9, "rotate"), ("NimbusRoman-Italic", 12, 1, "noise"),
-                          ("URWGothic-Book", 16, 4, "clean"), ("NimbusRoman-Regular", 10, 1, "thin")],
+                          ("URWGothic-Book", 16, 4, "clean"), ("NimbusRoman-Regular", 10, 1, "thin"),
+                          ("NimbusRoman-Regular", 12, 4, "clean"), ("NimbusRoman-Italic", 16, 8, "clean")],
 }
 
 
