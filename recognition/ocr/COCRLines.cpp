@@ -538,7 +538,7 @@ bool FillsTheMarks(const CString& first, const CString& again) {
 
 // True when the word could stand in print: letters (an apostrophe between
 // or before them: "e'en", "'tis"), a number (with its "st", "nd", "rd" or
-// "th"), capitals each with its stop ("D.C."), or one sign alone ("&",
+// "th"), letters each with its stop ("D.C."), or one sign alone ("&",
 // "/", "="), within brackets or quotes and before stops, commas and the
 // other marks that close a word; and a capital only first or in a word of
 // capitals. A word read from the pieces of broken letters holds brackets,
@@ -562,11 +562,12 @@ bool CouldBeAWordOfPrint(const CString& word) {
     const std::string rest = core.substr(i);
     return rest.empty() || rest == "st" || rest == "nd" || rest == "rd" || rest == "th";
   }
-  // Capitals each with its stop ("D.C.", "D.S.").
-  bool capitalsWithStops = core.size() >= 2;
-  for (size_t i = 0; i < core.size() && capitalsWithStops; ++i)
-    capitalsWithStops = i % 2 == 0 ? std::isupper(static_cast<unsigned char>(core[i])) != 0 : core[i] == '.';
-  if (capitalsWithStops) return true;
+  // Letters each with its stop ("D.C.", "D.S.", "e.g."), of either case:
+  // the line's heights decide the case of a letter standing alone.
+  bool lettersWithStops = core.size() >= 2;
+  for (size_t i = 0; i < core.size() && lettersWithStops; ++i)
+    lettersWithStops = i % 2 == 0 ? letter(core[i]) : core[i] == '.';
+  if (lettersWithStops) return true;
   // Letters, with at most one apostrophe that a letter follows.
   int apostrophes = 0;
   for (size_t i = 0; i < core.size(); ++i) {
