@@ -553,7 +553,12 @@ bool CouldBeAWordOfPrint(const CString& word) {
   while (end > first + 1 && std::strchr(".,;:!?)\"", w[end - 1]) != nullptr) --end;
   const std::string core = w.substr(first, end - first);
   if (core.empty()) return false;
-  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto letter = [](char c) { return IsAlphabetic(static_cast<unsigned char>(c)); };
+  // The capitals among the umlaut letters of the Mac OS Roman set.
+  auto capital = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isupper(u) != 0 || u == 0x80 || u == 0x85 || u == 0x86;
+  };
   auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
   if (core.size() == 1 && std::strchr("&%=/!?;:-", core[0]) != nullptr) return true;
   if (digit(core[0])) {
@@ -579,9 +584,8 @@ bool CouldBeAWordOfPrint(const CString& word) {
   bool capitalAfterTheFirst = false;
   for (const char c : core) {
     if (!letter(c)) continue;
-    const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
-    if (capital && letters > 0) capitalAfterTheFirst = true;
-    capitals += capital ? 1 : 0;
+    if (capital(c) && letters > 0) capitalAfterTheFirst = true;
+    capitals += capital(c) ? 1 : 0;
     ++letters;
   }
   return !capitalAfterTheFirst || capitals == letters;

@@ -1323,8 +1323,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // line's check rejects dropped from their words (47 without). 53
       // with the tables as committed. A Caladea line of thin print whose
       // text holds no mark ("uiider"), read again grown and read surer
-      // there (55).
-      {"thinned-lines", 4, 92, 55, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // there (55). Words no print sets ("81)e1)1)eni", "iiNci") take the
+      // words of the line read again grown that could stand in print
+      // ("shephem", "rivcr": 65).
+      {"thinned-lines", 4, 92, 65, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {2, "Voice sheph", false}, {3, "ocla", false}}, false},
       // Two more thinned lines of those faces. The "a" of "mountain" broke
       // into a rejected bowl, its top and its stem: the bowl and the top
       // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
@@ -1332,8 +1334,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // below the base line, and the pieces of the "e" after it read "W"
       // joined; a run that takes in a descending letter joins only as one
       // ("WaL-LY" in place of "pLYaL-LY": its "p" is kept). 37 with the
-      // tables as committed.
-      {"join-lines", 2, 50, 37, {{0, "mountain", false}, {1, "p", false}}, false},
+      // tables as committed. The word "pLYaL-LY", which no print sets,
+      // takes the word of the line read again grown ("pcacc", 41).
+      {"join-lines", 2, 50, 41, {{0, "mountain", false}, {1, "p", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20). The joined "=" of a
@@ -1381,8 +1384,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the same ("NWme und dng 7oh", "mm blow Words D.S. light Tdo": 45 of
       // the 61 right). The line stage joined no pieces of them, and the
       // words the grown reading reads otherwise read less surely there
-      // than they did: the first reading stays (55).
-      {"light-lines", 3, 61, 55, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
+      // than they did: the first reading stays (55). Its word "ligVt",
+      // which no print sets, takes the grown reading's "light" (56).
+      {"light-lines", 3, 61, 56, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
       // Clean lines of shapes the tree sends astray (54 of the first three
       // lines' 62 characters right): the
       // small bold "c" whose lower stroke curves in to its middle columns
@@ -1434,8 +1438,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "t", "'" and "L" ("Tenlor anlimato"), a thickened oblique "n" as
       // "1", a rejected piece and "t" ("Toha1't1't"), a clean bold "u" as
       // "-", a rejected piece, ";" and "'" ("z-um r-un"): 61 of 79 right.
-      // Such a whole is put back as the letter the tree named (76).
-      {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
+      // Such a whole is put back as the letter the tree named (76). The
+      // word "!~Tohann", which no print sets, takes the word of the line
+      // read again grown ("Johann", 79).
+      {"cut-lines", 4, 79, 79, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
       // Thinned serif lines whose hairlines broke by more than a pixel on
       // each side (")/I lllcll@) ()uIhll /@/c/Isc /@/c/Isc", "joy slowly
       // zum N;@cht ;@rr;mgccl M;@rch": 48 of the four lines' 92 characters
@@ -1454,8 +1460,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stems their union reads surely (85). A thinned "sun" whose "un"
       // stands as four strokes stays two letters of two stems, not an "m"
       // and a stroke ("smi"); the three stems of "immer" read the "m" more
-      // surely than two of them the "n".
-      {"stems-lines", 4, 95, 85, {{0, "immer", false}, {0, "James", false}, {1, "mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
+      // surely than two of them the "n". The words "T.aylor" and
+      // "c.ant.Qile", which no print sets, take the words of the line read
+      // again grown (90).
+      {"stems-lines", 4, 95, 90, {{0, "immer", false}, {0, "James", false}, {1, "Taylor mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
       // Serif lines whose "n" the tree rejects whole and the cut reads as
       // pieces one of which, as tall as the whole, is a letter that rises
       // above the small letters, or a digit or mark: the oblique "n",
@@ -1530,7 +1538,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // its open side and the union reads a small letter more surely than
       // each part (272). Joined wherever they stand that close and their
       // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
-      {"bowl-apart-lines", 14, 327, 272, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
+      // Words no print sets ("l?iu", "13a11adc'", "AAith") take the words of
+      // the lines read again grown where those could stand in print (278).
+      {"bowl-apart-lines", 14, 327, 278, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
       // Lines whose "%" came as its two rings and its slash apart, read "o",
       // "/" and "o", whose union the tree reads as another sign or not at
       // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
@@ -1639,7 +1649,10 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // strokes grown by a pixel rejects fewer and holds fewer marks (105). The
 // near miss reads its marks ("DruI)1s evening r'(lll. .T"), yet a
 // character only a near miss read is still a rejection for the second
-// reading: seen as read, the line is read once (104).
+// reading: seen as read, the line is read once (104). The word "HelcI",
+// which no print sets, takes the word of the line read again grown by two
+// pixels ("tield"), where "D.s." is a word of print, letters each with its
+// stop, and keeps its stops (108).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1647,7 +1660,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 105);
+  EXPECT_GE(read.right, 108);
   EXPECT_NE(read.got[0].find("staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
