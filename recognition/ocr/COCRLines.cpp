@@ -553,7 +553,13 @@ bool CouldBeAWordOfPrint(const CString& word) {
   while (end > first + 1 && std::strchr(".,;:!?)\"", w[end - 1]) != nullptr) --end;
   const std::string core = w.substr(first, end - first);
   if (core.empty()) return false;
-  auto letter = [](char c) { return IsAlphabetic(static_cast<unsigned char>(c)); };
+  // The umlaut vowels of the Mac OS Roman set are letters; the sharp s is
+  // not taken for one here: the tree prints it for pieces and letters it
+  // misreads too ("ll", "ff", a "B": "hi§s", "di§", "§ook").
+  auto letter = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) != 0 || u == 0x8A || u == 0x80 || u == 0x9F || u == 0x86 || u == 0x9A || u == 0x85;
+  };
   // The capitals among the umlaut letters of the Mac OS Roman set.
   auto capital = [](char c) {
     const auto u = static_cast<unsigned char>(c);
