@@ -199,7 +199,8 @@ class COCR : public CLinearClassification {
   void AddWord(CLineInfo& line, COCRInfo& w);
   void SortWords();
   CLineInfo* FindLine(int nLine);
-  // Reads again each line whose text holds a rejection mark, and each line
+  // Reads again each line whose text holds a rejection mark or a word no
+  // print sets (BrokenWord), and each line
   // of thin print whose blob stage rejected a character: its box of the
   // area image with every stroke grown by a pixel, blobs found again,
   // recognised and built into lines as the first reading was. A thin
@@ -218,7 +219,12 @@ class COCR : public CLinearClassification {
   // rejected fewer, its text holds fewer rejection marks and it parts no
   // fewer words. Else the marks of a word take the letters of the second
   // reading's word over the same columns where that one is as long, reads
-  // a letter in place of each mark and the same character everywhere else.
+  // a letter in place of each mark and the same character everywhere else,
+  // and a broken word takes the grown reading's word over the same columns
+  // where that one could stand in print, reaches no other word, keeps at
+  // least half the characters and reads no less surely (WordMargin); a
+  // broken word the once-grown reading leaves so is tried by the same rules
+  // in the line grown by two pixels.
   // A line whose box another line of the area shares is read once.
   // Only the line results from first on, those of this area, are read.
   void ReadBrokenLinesAgain(size_t first);

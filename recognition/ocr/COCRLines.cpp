@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "recognition/ocr/COCR.h"
@@ -677,6 +678,77 @@ bool FillsTheMarks(const CString& first, const CString& again) {
   return true;
 }
 
+// True when the word could stand in print: letters (an apostrophe between
+// or before them: "e'en", "'tis"), a number (with its "st", "nd", "rd" or
+// "th"), letters each with its stop ("D.C."), or one sign alone ("&",
+// "/", "="), within brackets or quotes and before stops, commas and the
+// other marks that close a word; and a capital only first or in a word of
+// capitals. A word read from the pieces of broken letters holds brackets,
+// stops or strokes between its letters ("S)mata", "l,i))es") or capitals
+// after its first letter in a word of small letters ("HelcI"), which print
+// never sets there.
+bool CouldBeAWordOfPrint(const CString& word) {
+  std::string w(word.GetString());
+  size_t first = 0;
+  while (first < w.size() && (w[first] == '(' || w[first] == '"')) ++first;
+  size_t end = w.size();
+  while (end > first + 1 && std::strchr(".,;:!?)\"", w[end - 1]) != nullptr) --end;
+  const std::string core = w.substr(first, end - first);
+  if (core.empty()) return false;
+  // The umlaut vowels of the Mac OS Roman set are letters; the sharp s is
+  // not taken for one here: the tree prints it for pieces and letters it
+  // misreads too ("ll", "ff", a "B": "hi§s", "di§", "§ook").
+  auto letter = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) != 0 || u == 0x8A || u == 0x80 || u == 0x9F || u == 0x86 || u == 0x9A || u == 0x85;
+  };
+  // The capitals among the umlaut letters of the Mac OS Roman set.
+  auto capital = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isupper(u) != 0 || u == 0x80 || u == 0x85 || u == 0x86;
+  };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (core.size() == 1 && std::strchr("&%=/!?;:-", core[0]) != nullptr) return true;
+  if (digit(core[0])) {
+    size_t i = 0;
+    while (i < core.size() && digit(core[i])) ++i;
+    const std::string rest = core.substr(i);
+    return rest.empty() || rest == "st" || rest == "nd" || rest == "rd" || rest == "th";
+  }
+  // Letters each with its stop ("D.C.", "D.S.", "e.g."), of either case:
+  // the line's heights decide the case of a letter standing alone.
+  bool lettersWithStops = core.size() >= 2;
+  for (size_t i = 0; i < core.size() && lettersWithStops; ++i)
+    lettersWithStops = i % 2 == 0 ? letter(core[i]) : core[i] == '.';
+  if (lettersWithStops) return true;
+  // Letters, with at most one apostrophe that a letter follows.
+  int apostrophes = 0;
+  for (size_t i = 0; i < core.size(); ++i) {
+    if (letter(core[i])) continue;
+    if (core[i] != '\'' || i + 1 == core.size() || !letter(core[i + 1]) || ++apostrophes > 1) return false;
+  }
+  // A capital stands first, or every letter is one.
+  int letters = 0, capitals = 0;
+  bool capitalAfterTheFirst = false;
+  for (const char c : core) {
+    if (!letter(c)) continue;
+    if (capital(c) && letters > 0) capitalAfterTheFirst = true;
+    capitals += capital(c) ? 1 : 0;
+    ++letters;
+  }
+  return !capitalAfterTheFirst || capitals == letters;
+}
+
+// True when the word cannot stand in print even with a letter in place of
+// each of its rejection marks: more is broken in it than what the blob
+// stage rejected.
+bool BrokenWord(const CString& word) {
+  CString t = word;
+  for (int i = 0; i < t.GetLength(); ++i)
+    if (std::strchr(kRejectionMarks, t.GetAt(i)) != nullptr) t.SetAt(i, 'a');
+  return !CouldBeAWordOfPrint(t);
+}
+
 // True when the box r lies wholly within the box outer.
 bool Contains(const CRect& outer, const CRect& r) {
   return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
@@ -805,7 +877,12 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // whose blob stage rejected nothing is taken as read.
     const CRect inArea(box.left - m_offsetX, box.top - m_offsetY, box.right - m_offsetX, box.bottom - m_offsetY);
     const bool thin = rejected > 0 && MeanStrokeWidth(*m_image, inArea) < kThinStroke * box.Height();
-    if (marks == 0 && !thin) continue;
+    // A line that holds a word no print sets is read again too: its letters
+    // broke into pieces that read as letters and marks of their own, in
+    // print thin or not (below, word by word).
+    const bool broken = std::any_of(result.words.begin(), result.words.end(),
+                                    [](const COCRInfo& w) { return BrokenWord(w.Recognized); });
+    if (marks == 0 && !thin && !broken) continue;
     bool alone = true;
     for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
          alone && other != m_lineResults.end(); ++other) {
@@ -979,23 +1056,71 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // reading's word over the same columns reads in their place, where it
     // agrees with the word on every other character; the word keeps its
     // own characters everywhere else (their case decided by its line).
-    for (COCRInfo& word : result.words) {
-      if (RejectionMarks(word.Recognized) == 0) continue;
+    // A broken word (one no print sets, even with letters in place of its
+    // marks) takes the grown reading's word whole where that word could
+    // stand in print, the grown reading parts the columns the same (its
+    // word spans the same columns and reaches no other word of the line),
+    // keeps at least half the characters (growing merged no run of whole
+    // letters into one) and reads its letters no less surely
+    // (WordMargin).
+    auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
       const COCRInfo* match = nullptr;
       int matches = 0;
-      for (const CLineResults& r : again.m_lineResults)
+      for (const CLineResults& r : from.m_lineResults)
         for (const COCRInfo& g : r.words)
           if (SameColumns(word.Rect, g.Rect)) {
             match = &g;
+            matchLine = r.words.front().Line;
             ++matches;
           }
-      if (matches != 1 || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
+      return matches == 1 ? match : nullptr;
+    };
+    auto takeGrownWord = [&](COCR& from, COCRInfo& word) {
+      int matchLine = 0;
+      const COCRInfo* match = matchOf(from, word, matchLine);
+      if (!match) return;
+      const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
+        return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
+      });
+      if (reachesAnother || !CouldBeAWordOfPrint(match->Recognized) ||
+          2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
+          from.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
+        return;
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+          kept.Recognized = match->Recognized;
+          kept.NearMissTaken = match->NearMissTaken;
+        }
+      word.Recognized = match->Recognized;
+      word.NearMissTaken = match->NearMissTaken;
+    };
+    bool brokenLeft = false;
+    for (COCRInfo& word : result.words) {
+      const bool brokenWord = BrokenWord(word.Recognized);
+      if (RejectionMarks(word.Recognized) == 0 && !brokenWord) continue;
+      int matchLine = 0;
+      const COCRInfo* match = matchOf(again, word, matchLine);
+      if (brokenWord && !(match && FillsTheMarks(word.Recognized, match->Recognized))) {
+        takeGrownWord(again, word);
+        brokenLeft = brokenLeft || BrokenWord(word.Recognized);
+        continue;
+      }
+      if (!match || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
       CString filled = word.Recognized;
       for (int i = 0; i < filled.GetLength(); ++i)
         if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
       for (COCRInfo& kept : m_words)
         if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
       word.Recognized = filled;
+    }
+    // A broken word the once-grown reading left broken takes the word of
+    // the line grown by two pixels by the same rules, where a hairline's
+    // gap is wider than a pixel on each side.
+    if (brokenLeft) {
+      if (!twice) twice = readGrown(2);
+      if (twice)
+        for (COCRInfo& word : result.words)
+          if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
     }
   }
 }

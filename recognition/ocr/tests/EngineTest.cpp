@@ -1326,7 +1326,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // there (55). The "p" of "spring" and one of "shepherd", whose bowl
       // broke off its stem a column or two apart and closes again once
       // grown, joined (59).
-      {"thinned-lines", 4, 92, 59, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {3, "ocla", false}}, false},
+      // Words no print sets ("81)e1)1)eni", "iiNci") take the
+      // words of the line read again grown that could stand in print
+      // ("shephem", "rivcr"): 66 with the bowls above.
+      {"thinned-lines", 4, 92, 66, {{0, "Wald", false}, {1, "zur", false}, {2, "arden", false}, {2, "Voice sheph", false}, {3, "ocla", false}}, false},
       // Two more thinned lines of those faces. The "a" of "mountain" broke
       // into a rejected bowl, its top and its stem: the bowl and the top
       // alone read ";" ("mount;iin", 31 of 50 right); the longer run joins
@@ -1334,8 +1337,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // below the base line, and the pieces of the "e" after it read "W"
       // joined; a run that takes in a descending letter joins only as one
       // ("WaL-LY" in place of "pLYaL-LY": its "p" is kept). 37 with the
-      // tables as committed.
-      {"join-lines", 2, 50, 37, {{0, "mountain", false}, {1, "p", false}}, false},
+      // tables as committed. The word "pLYaL-LY", which no print sets,
+      // takes the word of the line read again grown ("pcacc", 41).
+      {"join-lines", 2, 50, 41, {{0, "mountain", false}, {1, "p", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20). The joined "=" of a
@@ -1383,8 +1387,9 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the same ("NWme und dng 7oh", "mm blow Words D.S. light Tdo": 45 of
       // the 61 right). The line stage joined no pieces of them, and the
       // words the grown reading reads otherwise read less surely there
-      // than they did: the first reading stays (55).
-      {"light-lines", 3, 61, 55, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
+      // than they did: the first reading stays (55). Its word "ligVt",
+      // which no print sets, takes the grown reading's "light" (56).
+      {"light-lines", 3, 61, 56, {{0, "Stimme forest walk &", true}, {1, "Nocturne und sing", false}, {2, "zum", false}}, false},
       // Clean lines of shapes the tree sends astray (54 of the first three
       // lines' 62 characters right): the
       // small bold "c" whose lower stroke curves in to its middle columns
@@ -1436,8 +1441,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "t", "'" and "L" ("Tenlor anlimato"), a thickened oblique "n" as
       // "1", a rejected piece and "t" ("Toha1't1't"), a clean bold "u" as
       // "-", a rejected piece, ";" and "'" ("z-um r-un"): 61 of 79 right.
-      // Such a whole is put back as the letter the tree named (76).
-      {"cut-lines", 4, 79, 76, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
+      // Such a whole is put back as the letter the tree named (76). The
+      // word "!~Tohann", which no print sets, takes the word of the line
+      // read again grown ("Johann", 79).
+      {"cut-lines", 4, 79, 79, {{0, "Abend", false}, {1, "Tenor animato Trio Sonata", false}, {2, "Sonata", false}, {2, "ohann", false}, {3, "March Lied zum James run", true}}, false},
       // Thinned serif lines whose hairlines broke by more than a pixel on
       // each side (")/I lllcll@) ()uIhll /@/c/Isc /@/c/Isc", "joy slowly
       // zum N;@cht ;@rr;mgccl M;@rch": 48 of the four lines' 92 characters
@@ -1456,8 +1463,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stems their union reads surely (85). A thinned "sun" whose "un"
       // stands as four strokes stays two letters of two stems, not an "m"
       // and a stroke ("smi"); the three stems of "immer" read the "m" more
-      // surely than two of them the "n".
-      {"stems-lines", 4, 95, 85, {{0, "immer", false}, {0, "James", false}, {1, "mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
+      // surely than two of them the "n". The words "T.aylor" and
+      // "c.ant.Qile", which no print sets, take the words of the line read
+      // again grown (90).
+      {"stems-lines", 4, 95, 90, {{0, "immer", false}, {0, "James", false}, {1, "Taylor mother", false}, {2, "Hymn", false}, {3, "sun", false}}, false},
       // Serif lines whose "n" the tree rejects whole and the cut reads as
       // pieces one of which, as tall as the whole, is a letter that rises
       // above the small letters, or a digit or mark: the oblique "n",
@@ -1534,7 +1543,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // union reads so, the clean words read "Wola", "fidd", "Cdlo", "accd".
       // The "d" of "Wald" and the "o" of "dolce", which close their bowls
       // once grown (below), join too (277).
-      {"bowl-apart-lines", 14, 327, 277, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
+      // Words no print sets ("l?iu", "13a11adc'", "AAith") take the words of
+      // the lines read again grown where those could stand in print (278;
+      // 282 with the bowls above).
+      {"bowl-apart-lines", 14, 327, 282, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
       // Lines whose "%" came as its two rings and its slash apart, read "o",
       // "/" and "o", whose union the tree reads as another sign or not at
       // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
@@ -1584,6 +1596,21 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // (198); joined as any letter, "Tuui", "Faix", "aara" and "Paer"
       // (195); as an "a" too, "Faix", "aara" and "Paer" (197).
       {"closed-bowl-lines", 12, 246, 203, {{0, "nged 6", false}, {1, "over Tutti Book dolce Rondo", true}, {2, "morning day Waltz Alto Coda Dal", true}, {3, "Dal Clarinet Trio walk heart", true}, {4, "morning 2 under Felix joy Hughes", true}, {5, "Henry Abend Clara 7 14", true}, {6, "holy Oboe Peter Hughes", true}, {9, "from", false}, {10, "homas", false}, {11, "3rd", false}}, false},
+      // Rotated, thinned, noisy and clean lines holding a word that no
+      // print sets, read from pieces of broken letters ("Concer1;o",
+      // "shec)hera", ",,,)okrl", "sKi", "~3mith", "lcllliin_"): 193 of 240
+      // right. The line is read again with its strokes grown by a pixel,
+      // and such a word takes the grown reading's word over the same
+      // columns where that word could stand in print and reads no less
+      // surely (207); a word the once-grown reading leaves broken takes the
+      // word of the line grown by two pixels by the same rules ("Smith",
+      // "t'alling": 211). A word whose only fault is a rejection mark is no
+      // broken word: the "fi" of "(fine)" the tree rejects ("($ne)") stays,
+      // where the grown reading merges it with its bracket ("mne)", 210).
+      // Two clean oblique lines whose grown words read less surely ("ev'ry"
+      // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
+      // the words they read.
+      {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -1670,7 +1697,9 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // reading: seen as read, the line is read once (104). The bowl of the
 // "d" of "field", broken off its stem by two pixels at its foot and by
 // four at its top, is one blob with the stem grown by a pixel and closes
-// grown by two: joined, "HelcI" reads "Held" (107).
+// grown by two: joined, "HelcI" reads "Held" (107). A word no print
+// sets takes the word of the line read again grown, where "D.s." is a
+// word of print, letters each with its stop, and keeps its stops (110).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1678,7 +1707,7 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 107);
+  EXPECT_GE(read.right, 110);
   EXPECT_NE(read.got[0].find("Held staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];

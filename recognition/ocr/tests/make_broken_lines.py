@@ -257,6 +257,10 @@ SETS = {
                         ("URWGothic-Book", 10, 5, "rotate")],
     "closed-bowl-lines": [("NimbusRoman-Bold", 10, 7, "thin"), ("NimbusRoman-Regular", 10, 4, "clean"),
                           ("NimbusRoman-Regular", 12, 6, "clean"), ("NimbusRoman-Italic", 10, 4, "clean")],
+    "broken-word-lines": [("C059-Roman", 12, 7, "rotate"), ("URWGothic-Book", 12, 7, "thin"),
+                          ("C059-Italic", 24, 9, "rotate"), ("NimbusRoman-Italic", 12, 1, "noise"),
+                          ("URWGothic-Book", 16, 4, "clean"), ("NimbusRoman-Regular", 10, 1, "thin"),
+                          ("NimbusRoman-Regular", 12, 4, "clean"), ("NimbusRoman-Italic", 16, 8, "clean")],
 }
 
 
@@ -315,6 +319,7 @@ LIGHT_SETS = {
     "closed-bowl-lines": [(7902, "CharisSIL-Italic", 8, 2, "clean"), (7907, "CharisSIL-Bold", 8, 4, "clean"),
                           (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
+    "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
 }
 
 
