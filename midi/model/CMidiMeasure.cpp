@@ -133,22 +133,54 @@ CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
   return nullptr;
 }
 
-void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
-  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return;
-  CMidiInstrument* instrument = GetEventInstrument(event);
-  if (instrument == nullptr) return;
-  bool note = event->GetStatus() == STATUS_NOTE;
+namespace {
+
+void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool note, bool add) {
   if (add) {
     if (note)
-      m_pTrack->IncNoteUsage(instrument);
+      track->IncNoteUsage(instrument);
     else
-      m_pTrack->IncUsage(instrument);
+      track->IncUsage(instrument);
   } else {
     if (note)
-      m_pTrack->DecNoteUsage(instrument);
+      track->DecNoteUsage(instrument);
     else
-      m_pTrack->DecUsage(instrument);
+      track->DecUsage(instrument);
   }
+}
+
+// Any other event, asked for its channel event. Kept apart so that the
+// common kinds' count needs no frame of its own.
+[[gnu::noinline]] void CountOtherEvent(CMidiTrack* track, const CMidiTrackEvent* event, bool add) {
+  CMidiInstrument* instrument = GetEventInstrument(event);
+  if (instrument != nullptr) CountInstrumentUse(track, instrument, event->GetStatus() == STATUS_NOTE, add);
+}
+
+// An event counted in its track's tables. The kinds a file's read makes
+// most, a note, its end and a pitch bend, are told by their status and exact
+// type without asking the event (the status alone does not do: a note read
+// from a damaged file may carry a note end's status). Out of line, so that
+// the callers keep only the going track's test, which is all an event's
+// removal with its whole track asks.
+[[gnu::noinline]] void CountInTrack(CMidiTrack* track, const CMidiTrackEvent* event, bool add) {
+  const int status = event->GetStatus();
+  CMidiInstrument* instrument;
+  if (status == STATUS_NOTE && typeid(*event) == typeid(CMidiNote))
+    instrument = static_cast<const CMidiNote*>(event)->GetInstrument();
+  else if (status == STATUS_NOTE_END && typeid(*event) == typeid(CMidiDurationEndEvent))
+    return;
+  else if (status == 0xE0 && typeid(*event) == typeid(CMidiPitchBend))
+    instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
+  else
+    return CountOtherEvent(track, event, add);
+  if (instrument != nullptr) CountInstrumentUse(track, instrument, status == STATUS_NOTE, add);
+}
+
+}  // namespace
+
+void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return;
+  CountInTrack(m_pTrack, event, add);
 }
 
 CMidiMeasure::EventList::iterator CMidiMeasure::Find(const CMidiTrackEvent* event) {
