@@ -168,19 +168,26 @@ class NoteInsertion : public SampleScoreWindow {
     return nullptr;
   }
   // The client point in the middle of the chunk's hit rectangle on the
-  // first staff.
+  // first staff. The rectangles of a chunk just inserted are made again
+  // once the window has taken the edit in, which a loaded machine may do
+  // some events after the undo step: the main loop runs until they are.
   CPoint ClientPointOf(CChunk* chunk) {
     CScoreContext* ctx = view->GetContext();
-    ctx->Validate();
-    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
-    for (int index : staff->GetObjectRects()) {
-      CStaffRect* rect = staff->GetRectPool()->GetAt(index);
-      if (rect == nullptr || rect->GetChunk() != chunk) continue;
-      const CRect& r = rect->GetRect();
-      return ClientPoint(staff->GetLeft() + (r.left + r.right) / 2, ((r.top + r.bottom) / 2 >> 8) & 0xFFFF);
-    }
-    ADD_FAILURE() << "no hit rectangle";
-    return CPoint(0, 0);
+    CPoint at(0, 0);
+    auto found = [&] {
+      ctx->Validate();
+      CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+      for (int index : staff->GetObjectRects()) {
+        CStaffRect* rect = staff->GetRectPool()->GetAt(index);
+        if (rect == nullptr || rect->GetChunk() != chunk) continue;
+        const CRect& r = rect->GetRect();
+        at = ClientPoint(staff->GetLeft() + (r.left + r.right) / 2, ((r.top + r.bottom) / 2 >> 8) & 0xFFFF);
+        return true;
+      }
+      return false;
+    };
+    if (!found() && !pumpUntil(found)) ADD_FAILURE() << "no hit rectangle";
+    return at;
   }
   // Layout x in the middle of bar i of the first staff.
   int MiddleOfBar(int i) {
