@@ -135,6 +135,15 @@ CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
 
 namespace {
 
+// Whether the event is of exactly that class, by its class's type_info
+// object alone: no comparison of names. Where a module holds a copy of that
+// object, an event of the class is taken for another one, which only sends
+// it the general way.
+template <class Event>
+bool IsExactly(const CMidiTrackEvent* event) {
+  return &typeid(*event) == &typeid(Event);
+}
+
 void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool note, bool add) {
   if (add) {
     if (note)
@@ -165,11 +174,11 @@ void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool not
 [[gnu::noinline]] void CountInTrack(CMidiTrack* track, const CMidiTrackEvent* event, bool add) {
   const int status = event->GetStatus();
   CMidiInstrument* instrument;
-  if (status == STATUS_NOTE && typeid(*event) == typeid(CMidiNote))
+  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event))
     instrument = static_cast<const CMidiNote*>(event)->GetInstrument();
-  else if (status == STATUS_NOTE_END && typeid(*event) == typeid(CMidiDurationEndEvent))
+  else if (status == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(event))
     return;
-  else if (status == 0xE0 && typeid(*event) == typeid(CMidiPitchBend))
+  else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event))
     instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
   else
     return CountOtherEvent(track, event, add);
@@ -369,19 +378,10 @@ namespace {
 bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
   const int status = event->GetStatus();
   if (status >= 0xA0 && status < 0xFF) return true;
-  if (status == STATUS_NOTE && typeid(*event) == typeid(CMidiNote))
+  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event))
     return !static_cast<const CMidiNote*>(event)->HasNoteGroups();
-  if (status == STATUS_NOTE_END) return typeid(*event) == typeid(CMidiDurationEndEvent);
+  if (status == STATUS_NOTE_END) return IsExactly<CMidiDurationEndEvent>(event);
   return false;
-}
-
-// Whether the event is of exactly that class, by its class's type_info
-// object alone: no comparison of names. Where a module holds a copy of that
-// object, an event of the class is taken for another one, which only sends
-// it the general way.
-template <class Event>
-bool IsExactly(const CMidiTrackEvent* event) {
-  return &typeid(*event) == &typeid(Event);
 }
 
 // The last of an event's destruction once the work of its own classes'
