@@ -1690,6 +1690,24 @@ bool RingsBesideASlash(const COCRInfo& upper, const COCRInfo& slash, const COCRI
 
 }  // namespace
 
+namespace {
+
+// Takes the first k characters of run in as one character, the first of
+// them: it keeps their ink and becomes the union's box and reading. Answers
+// how many it took in after the first, which the caller erases.
+int TakeInAsOne(const std::vector<std::list<COCRInfo>::iterator>& run, size_t k, const CRect& box,
+                const CString& reading) {
+  COCRInfo& c = *run[0];
+  for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
+  c.Rect = box;
+  c.Recognized = reading;
+  c.Alternative = "";
+  c.Group = 1;
+  return static_cast<int>(k) - 1;
+}
+
+}  // namespace
+
 int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The pieces of a character whose thin strokes broke lie side by side
   // with no column between them: the halves of an "o" read "(" and ")", the
@@ -1951,13 +1969,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       surer = margin > own;
     }
     if (!surer) continue;
-    COCRInfo& c = *first;
-    for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
-    c.Rect = u;
-    c.Recognized = merged.Recognized;
-    c.Alternative = "";
-    c.Group = 1;
-    return static_cast<int>(k) - 1;
+    return TakeInAsOne(run, k, u, merged.Recognized);
   }
   return 0;
 }
@@ -2008,13 +2020,7 @@ int COCR::JoinStrokesOfOneLetter(std::list<COCRInfo>::iterator first) {
   if (three && !(four && two && g2 >= g3)) k = 3;
   else if (two) k = 2;
   if (k == 0) return 0;
-  COCRInfo& c = *first;
-  for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
-  c.Rect = k == 3 ? u3 : u2;
-  c.Recognized = k == 3 ? m3.Recognized : m2.Recognized;
-  c.Alternative = "";
-  c.Group = 1;
-  return static_cast<int>(k) - 1;
+  return TakeInAsOne(run, k, k == 3 ? u3 : u2, k == 3 ? m3.Recognized : m2.Recognized);
 }
 
 int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
@@ -2099,13 +2105,7 @@ int COCR::JoinStemsCutOffTheirLetter(std::list<COCRInfo>::iterator first) {
       surer = margin > own;
     }
     if (!fresh || !surer) continue;
-    COCRInfo& c = *first;
-    for (size_t i = 1; i < k; ++i) c.countBlack += run[i]->countBlack;
-    c.Rect = u;
-    c.Recognized = merged.Recognized;
-    c.Alternative = "";
-    c.Group = 1;
-    return static_cast<int>(k) - 1;
+    return TakeInAsOne(run, k, u, merged.Recognized);
   }
   return 0;
 }
