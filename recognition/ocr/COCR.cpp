@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "recognition/ocr/CTabs_OCR.h"
 
@@ -194,6 +195,38 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   // top).
   if (info.Group >= 0 && info.Recognized == "e" && OpenInTheMiddle()) info.Recognized = "c";
   if (info.Group >= 0 && info.Recognized == "f" && NarrowAtTheTop()) info.Recognized = "t";
+  // Two letters that touch may read as one "m": a heavy "r" whose arm
+  // meets the next letter ("ra", "ru", "re"). The counters of an "m" open
+  // at its foot; where the whole blob encloses a bowl or holds a counter
+  // open at the top, it is cut once, as a rejected blob is, and where the
+  // cut reads two letters, one of which has that bowl or counter, those
+  // letters stand.
+  if (info.Group >= 0 && allowSplit && keepParts && count == 0 && info.Recognized == "m" && r.Width() > 14) {
+    const NotOfAnM shown = CountersNoMHas(img, x0, firstY, r.Width(), r.Height());
+    if (shown != NotOfAnM::kNone) {
+      const COCRInfo before = info;
+      const double margin = m_margin;
+      const size_t kept = m_parts.size();
+      // One cut, as a rejected blob's first; each half is read as it is,
+      // not cut again.
+      m_picture.SetNormalized(false);
+      const int s = CalculateSplitPoint(&m_picture);
+      m_picture.SetNormalized(true);
+      if (s > 2 && r.Width() - s > 2) {
+        CRect left(r.left, r.top, r.left + s, r.bottom), right(r.left + s, r.top, r.right, r.bottom);
+        int pieces = 0;
+        Recognize(img, left, info, false, true, pieces, x0, firstY);
+        Recognize(img, right, info, false, true, pieces, x0 + s, firstY);
+        if (CutReadsTheLettersOfAnM(kept, shown)) {
+          count = pieces;
+          return 1.0;
+        }
+      }
+      m_parts.resize(kept);
+      info = before;
+      m_margin = margin;
+    }
+  }
   if (info.Group >= 0) {
     if (count >= 1) info.Group = 2;
     count += 1;
@@ -340,6 +373,65 @@ bool COCR::CutReadsOneLetter(size_t first) const {
     letter = true;
   }
   return rejected && letter;
+}
+
+COCR::NotOfAnM COCR::CountersNoMHas(const CImage* img, int x0, int y0, int w, int h) {
+  if (!img || w < 6 || h < 6) return NotOfAnM::kNone;
+  // The paper of the box, 4-connected, region by region: whether it
+  // touches the box's top, bottom or sides, how low it reaches, how many
+  // pixels it holds.
+  std::vector<int> region(static_cast<size_t>(w) * h, -1);
+  std::vector<int> stack;
+  // A speck of paper the thickening left between two strokes is no bowl:
+  // a bowl holds a few pixels at least.
+  const int smallest = std::max(3, (w * h) / 200);
+  bool openAtTheTop = false;
+  for (int start = 0; start < w * h; ++start) {
+    const int sx = start % w, sy = start / w;
+    if (region[start] >= 0 || img->GetAtXY(x0 + sx, y0 + sy)) continue;
+    region[start] = start;
+    stack.assign(1, start);
+    bool top = false, bottom = false, sides = false;
+    int lowest = 0, pixels = 0;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int x = at % w, y = at / w;
+      ++pixels;
+      top = top || y == 0;
+      bottom = bottom || y == h - 1;
+      sides = sides || x == 0 || x == w - 1;
+      lowest = std::max(lowest, y);
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+        const int k = n[1] * w + n[0];
+        if (region[k] >= 0 || img->GetAtXY(x0 + n[0], y0 + n[1])) continue;
+        region[k] = start;
+        stack.push_back(k);
+      }
+    }
+    if (!top && !bottom && !sides && pixels >= smallest) return NotOfAnM::kBowl;
+    // The notch between the arches of an "m" stays in the top of its rows.
+    if (top && !bottom && !sides && 5 * lowest >= 3 * h) openAtTheTop = true;
+  }
+  return openAtTheTop ? NotOfAnM::kOpenAtTheTop : NotOfAnM::kNone;
+}
+
+bool COCR::CutReadsTheLettersOfAnM(size_t first, NotOfAnM shown) const {
+  auto piece = m_parts.begin();
+  std::advance(piece, first);
+  const long n = std::distance(piece, m_parts.end());
+  if (n != 2) return false;
+  const char* explains = shown == NotOfAnM::kBowl ? "abdegopqADOPQR0689" : "uvwy";
+  bool explained = false;
+  for (; piece != m_parts.end(); ++piece) {
+    if (piece->IsBad() || piece->Recognized.GetLength() != 1) return false;
+    const char c = piece->Recognized.GetAt(0);
+    if (!std::isalnum(static_cast<unsigned char>(c)) || c == 'm') return false;
+    explained = explained || std::strchr(explains, c) != nullptr;
+  }
+  return explained;
 }
 
 double COCR::SplitSVM(CFeatures&, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY) {

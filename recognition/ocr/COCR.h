@@ -132,6 +132,19 @@ class COCR : public CLinearClassification {
   // 0.35 of its width: the stem of a "t", where an "f" has its arm.
   bool NarrowAtTheTop() const;
   double SplitSVM(CFeatures& features, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY);
+  // What the ink of the w by h box at (x0, y0) of img shows that no "m"
+  // has: kBowl where it encloses paper (a bowl of a few pixels at least),
+  // kOpenAtTheTop where paper between its strokes reaches in from the top
+  // down past three fifths of its rows and is closed at the foot (the
+  // inside of a "u"), kNone else. The counters of an "m" open at its foot
+  // under its arches.
+  enum class NotOfAnM { kNone, kBowl, kOpenAtTheTop };
+  static NotOfAnM CountersNoMHas(const CImage* img, int x0, int y0, int w, int h);
+  // True when the pieces from m_parts[first] on are two letters or digits
+  // the tree accepted, neither an "m", one of them one that has what the
+  // whole showed: a bowl ("abdegopq", "ADOPQR", "0689") or a
+  // counter open at the top ("uvwy").
+  bool CutReadsTheLettersOfAnM(size_t first, NotOfAnM shown) const;
 
   // Lines and words.
   void SplitInLines();

@@ -1934,6 +1934,12 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    // The counters of an "m" open at its foot: a union read so that
+    // encloses paper is a letter against a round one (the arm of a heavy
+    // "r", read "'", against the "e" beside it), no "m".
+    if (m == 'm' && CountersNoMHas(m_image, u.left - m_offsetX, u.top - m_offsetY, u.Width(), u.Height()) ==
+                        NotOfAnM::kBowl)
+      continue;
     // A run that takes in a letter the tree read as one that hangs below
     // the base line, and that does hang below it (a "g" beside the
     // broken-off bowl of the "a" after it), joins only as a letter that

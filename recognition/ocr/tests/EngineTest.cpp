@@ -1611,6 +1611,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
       // the words they read.
       {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
+      // Thickened lines whose heavy "r" touches the next letter or lies
+      // against it, read as one "m" with it: 109 of 124 right. In a serif
+      // face the "ra" of "arranged" and "tranquillo" is one blob the tree
+      // reads "m" ("mranged", "trmquillo"); it encloses the bowl of the
+      // "a", which no "m" has, so it is cut, and the cut reads the "r" and
+      // the "a" (115 with that alone). In a heavy sans-serif face the tree
+      // reads the "r" of "dream", "sempre" and "Brown" "'", and the union
+      // with the "e" or the "o" beside it "m" ("dmam sempm", "Bmwn"); a
+      // union read "m" that encloses a bowl does not join (113 with that
+      // alone, 119 with both). The thickened "m" of "immer" and "morning"
+      // stays.
+      {"touch-lines", 6, 124, 119, {{0, "arranged", false}, {1, "tranquillo", false}, {2, "Voice dream sempre sind 1 Felix", true}, {3, "Brown", false}, {4, "die Variations Soprano immer", true}, {5, "by morning Words D.S.", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -189,6 +189,13 @@ fonts-urw-base35 that training never draws):
   "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
   "Paer" where such a pair joins without closing a bowl, or as any
   letter).
+- data/touch-lines: thickened lines whose heavy "r" touches the next
+  letter or lies against it, read as one "m" with it: the "ra" of
+  "arranged" and "tranquillo" in a serif face, one blob the tree reads "m"
+  ("mranged", "trmquillo"), and the "re", "ro" of "dream", "sempre" and
+  "Brown" in a heavy sans-serif face, whose "r" the tree reads "'" and
+  whose union with the next letter reads "m" ("dmam sempm", "Bmwn"); and
+  two thickened lines whose "m" must stay ("immer", "morning").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -332,6 +339,9 @@ SEED_SETS = {
     "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
     "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
                           (7906, "C059-Roman", 10, 7, "thin")],
+    "touch-lines": [(7908, "NimbusRoman-Regular", 8, 9, "thick"), (7908, "NimbusRoman-Regular", 16, 9, "thick"),
+                    (7908, "NimbusSans-Bold", 10, 5, "thick"), (7908, "NimbusSans-Bold", 8, 1, "thick"),
+                    (7905, "NimbusSans-Regular", 16, 7, "thick"), (7906, "NimbusRoman-Bold", 10, 9, "thick")],
 }
 
 
