@@ -77,13 +77,21 @@ function(orkenna_unity target)
   endif()
 endfunction()
 
-# orkenna_program(<target>)
+# orkenna_program(<target> [SHARED_CXX_RUNTIME])
 # Links an executable with the process allocator of optimised builds (see
 # ORKENNA_ALLOCATOR in the top CMakeLists.txt) and its settings
-# (platform/allocator); nothing in other builds.
+# (platform/allocator), and with the C++ runtime inside it (see
+# ORKENNA_PROGRAM_LINK_OPTIONS there); nothing in other builds.
+# SHARED_CXX_RUNTIME keeps the shared runtime: for a program that links a
+# shared library with a C++ interface (the benchmark library), whose objects
+# pass between the library and the program and so must have one runtime.
 function(orkenna_program target)
+  cmake_parse_arguments(P "SHARED_CXX_RUNTIME" "" "" ${ARGN})
   if(ORKENNA_ALLOCATOR)
     target_link_libraries(${target} PRIVATE orkenna_process_allocator ${ORKENNA_ALLOCATOR})
+  endif()
+  if(ORKENNA_PROGRAM_LINK_OPTIONS AND NOT P_SHARED_CXX_RUNTIME)
+    target_link_options(${target} PRIVATE ${ORKENNA_PROGRAM_LINK_OPTIONS})
   endif()
 endfunction()
 

@@ -258,13 +258,11 @@ bool CMidiFileReader::ReadTracks(int count) {
     if (state->m_nNext < state->m_nEnd) pending.push_back({keyOf(state->m_nTime, order++), state});
   }
   std::make_heap(pending.begin(), pending.end(), later);
-  // The front's turn goes down to its place among the others.
-  auto settleFront = [&pending]() {
+  // A turn goes down to its place among the others from the free slot k.
+  auto settleFrom = [&pending](size_t k, const Turn moving) __attribute__((always_inline)) {
     Turn* heap = pending.data();
     const size_t n = pending.size();
-    const Turn moving = heap[0];
-    size_t k = 0;
-    for (size_t child = 1; child < n; child = 2 * k + 1) {
+    for (size_t child = 2 * k + 1; child < n; child = 2 * k + 1) {
       if (child + 1 < n && heap[child + 1].key < heap[child].key) ++child;
       if (moving.key <= heap[child].key) break;
       heap[k] = heap[child];
@@ -275,10 +273,18 @@ bool CMidiFileReader::ReadTracks(int count) {
   long comeBack = 0;
   while (!pending.empty()) {
     TrackReadState* state = pending.front().state;
-    // The earliest of the other tracks: one of the front's two children.
+    // The earliest of the other tracks: one of the front's two children,
+    // whose place is kept for the track's comeback.
     unsigned long long next = ~0ULL;
-    if (pending.size() > 1) next = pending[1].key;
-    if (pending.size() > 2 && pending[2].key < next) next = pending[2].key;
+    size_t nextPlace = 0;
+    if (pending.size() > 1) {
+      next = pending[1].key;
+      nextPlace = 1;
+    }
+    if (pending.size() > 2 && pending[2].key < next) {
+      next = pending[2].key;
+      nextPlace = 2;
+    }
     bool drop = false;
     storage.SelectLane(state->m_nLane);
     // A track that comes back at a time no later than every waiting one's
@@ -304,12 +310,23 @@ bool CMidiFileReader::ReadTracks(int count) {
     // Notes a dropped track left open stay open: a note-off of another
     // track may still end them.
     if (drop) {
-      pending.front() = pending.back();
+      const Turn last = pending.back();
       pending.pop_back();
+      if (!pending.empty()) settleFrom(0, last);
     } else {
-      pending.front() = {keyOf(state->m_nTime, --comeBack), state};
+      const Turn back = {keyOf(state->m_nTime, --comeBack), state};
+      // The track read on while it came back before `next`, and every turn's
+      // order is its own: it comes back after the earliest other track,
+      // which takes the front, and goes on down from that track's place
+      // without the front's two children compared again. (A track alone
+      // reads on until it is dropped: a key is always below ~0.)
+      if (nextPlace != 0 && back.key > next) {
+        pending.front() = pending[nextPlace];
+        settleFrom(nextPlace, back);
+      } else {
+        settleFrom(0, back);
+      }
     }
-    if (!pending.empty()) settleFront();
   }
   // A track cut short leaves its message for the caller's warning.
   if (m_nWarning != 0) SetError(m_nWarning);
@@ -328,18 +345,21 @@ bool CMidiFileReader::ReadQuantity(const TrackReadState* state, long& value) {
 
 bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   if (state->m_nNext >= state->m_nEnd) return false;
-  SetOffset(state->m_nNext);
-  unsigned char status = 0;
-  ReadByte(status);
+  // A track that reads on finds the cursor where its last event left it.
+  if (GetOffset() != state->m_nNext) SetOffset(state->m_nNext);
+  // The event's first byte lies within the chunk, so within the file: a
+  // status byte is taken, a data byte is left for the running status.
+  unsigned char status = static_cast<unsigned char>(PeekByte());
   if ((status & 0x80) != 0) {
+    SetOffset(GetOffset() + 1);
     if (status < 0xF0) state->m_nRunningStatus = status;
   } else {
     if (state->m_nRunningStatus == 0) {
+      SetOffset(GetOffset() + 1);
       SetError(IDS_MIDI_BAD_STATUS);
       return false;
     }
     status = state->m_nRunningStatus;
-    SetOffset(GetOffset() - 1);
   }
 
   CMidiTrackEvent* event = nullptr;

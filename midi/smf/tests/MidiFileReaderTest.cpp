@@ -345,6 +345,44 @@ TEST(MidiFileReader, TracksThatComeBackToATickGoBeforeTheTracksWaitingThere) {
   EXPECT_EQ(order, "a0 b5 c7 c10 b10 a10 d10 ");
 }
 
+TEST(MidiFileReader, ManyTracksOfDistinctTimesAreReadInTimeOrder) {
+  // Eight tracks of controllers, each its own channel, in rounds of eight
+  // ticks: in round j track i stands at tick 8j + (3i + 5j) mod 8, so that
+  // no two events share a tick and the track that goes next changes from
+  // round to round, deep in the waiting tracks as near the front. Within a
+  // track the status byte comes every fourth event, running status between.
+  const int tracks = 8, rounds = 12;
+  std::vector<Bytes> bodies;
+  for (int i = 0; i < tracks; ++i) {
+    Bytes body;
+    long last = 0;
+    for (int j = 0; j < rounds; ++j) {
+      const long time = 8L * j + (3 * i + 5 * j) % 8;
+      body.push_back(static_cast<unsigned char>(time - last));
+      if (j % 4 == 0) body.push_back(static_cast<unsigned char>(0xB0 + i));
+      body.insert(body.end(), {91, static_cast<unsigned char>(j)});
+      last = time;
+    }
+    bodies.push_back(Track(body));
+  }
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 96, bodies)));
+  // The read hands out identifiers in its own order: by identifier, the
+  // events must stand in time order.
+  std::vector<std::pair<unsigned int, long>> read;
+  for (int t = 0; t < tracks; ++t) {
+    std::vector<CMidiControlEvent*> events = OfStatus<CMidiControlEvent>(f.Track(0, t), 0xB0);
+    ASSERT_EQ(events.size(), static_cast<size_t>(rounds)) << "track " << t;
+    for (int j = 0; j < rounds; ++j) {
+      EXPECT_EQ(events[static_cast<size_t>(j)]->GetValue(), j) << "track " << t;
+      read.emplace_back(events[static_cast<size_t>(j)]->GetID(), events[static_cast<size_t>(j)]->GetAbsTime());
+    }
+  }
+  std::sort(read.begin(), read.end());
+  for (size_t k = 1; k < read.size(); ++k)
+    EXPECT_LT(read[k - 1].second, read[k].second) << "the read's event " << k << " at tick " << read[k].second;
+}
+
 TEST(MidiFileReader, TheObjectsOfAReadTakeTheIdentifiersInTurnAndLeaveNoneUnused) {
   // Two tracks of notes over some fifty bars, more objects than two runs of
   // identifiers hold, a program change halfway that makes a new instrument
