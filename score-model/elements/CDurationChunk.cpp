@@ -30,6 +30,10 @@ namespace {
 // Hidden setting: repeat a stem's velocity as a modulation-wheel controller.
 const UINT kHiddenVelocityAsMod = 1825;
 
+// A record's fixed fields after the chunk's own: the event, the voices, the
+// duration, dots, draw priority, fermata, its value and the hidden flag.
+const unsigned int kFixedBytes = 4 + 1 + 1 + 2 + 1 + 1 + 1 + 1 + 1;
+
 }  // namespace
 
 CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots)
@@ -87,9 +91,9 @@ void CDurationChunk::PrepareLoadData() {
 bool CDurationChunk::Load(CQVFLoader& loader) {
   CChunk::Load(loader);
   unsigned int code = 0;
-  {
-    CQVFFieldReader fields(loader);
-    m_LoadIDs[0][0] = fields.GetValue(4);
+  unsigned int* const event = &m_LoadIDs[0][0];
+  CQVFFieldReader::ReadRun(loader, kFixedBytes, [&](auto& fields) {
+    *event = fields.GetValue(4);
     m_nVoice = static_cast<signed char>(fields.GetValue(1));
     m_nPermanentVoice = static_cast<signed char>(fields.GetValue(1));
     code = fields.GetValue(2);
@@ -98,7 +102,7 @@ bool CDurationChunk::Load(CQVFLoader& loader) {
     m_cFermata = static_cast<char>(fields.GetValue(1));
     m_nFermataValue = static_cast<BYTE>(fields.GetValue(1));
     SetHiddenDirect(fields.GetValue(1) != 0);
-  }
+  });
   m_RecogRect.Load(loader);
   if (!IsValidDuration(code)) {
     // A code with no note value would shift the breve's length out of
