@@ -37,12 +37,17 @@ const unsigned int kFixedBytes = 4 + 1 + 1 + 2 + 1 + 1 + 1 + 1 + 1;
 }  // namespace
 
 CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots)
+    : CDurationChunk(type, id, duration, dots, ForRecord{}) {
+  m_nFermataValue = static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE));
+}
+
+CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots, ForRecord)
     : CChunk(type, id),
       m_pVerticalEvent(nullptr),
       m_nDuration(duration),
       m_nDrawPriority(0),
       m_cFermata(0),
-      m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))),
+      m_nFermataValue(0),
       m_pBeam(nullptr),
       m_nHookSide(1),
       m_nVoice(-1),

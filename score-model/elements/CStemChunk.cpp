@@ -51,6 +51,14 @@ CStemChunk::CStemChunk(unsigned int id, QVF_DURATION duration, int dots)
       m_nBeamedHeight(STEM_BEAM_UNSET),
       m_pLongTremolo(nullptr) {}
 
+CStemChunk::CStemChunk(unsigned int id, ForRecord)
+    : CDurationChunk(kType, id, QVF_QUARTER, 0, ForRecord{}),
+      m_Articulation(CStemArticulation::Unset{}),
+      m_bHasSecond(false),
+      m_nHeight(STEM_DEFAULT_HEIGHT),
+      m_nBeamedHeight(STEM_BEAM_UNSET),
+      m_pLongTremolo(nullptr) {}
+
 CStemChunk::~CStemChunk() {
   // The duration chunk's destructor takes the stem off its beam piece and
   // its beam without rebuilding the beam: the measures around may be

@@ -124,8 +124,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CMetaEvChunk(id, 0);
   };
+  // A stem's reader sets what a new stem would take from the settings.
   classes[CStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CStemChunk(id, QVF_QUARTER, 0);
+    return new CStemChunk(id, CDurationChunk::ForRecord{});
   };
   classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CNoteChunk(id, 0, ACC_NONE);
