@@ -12,6 +12,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -252,6 +253,7 @@ class CQVFLoader {
   void ReadStringHeader(int& code, unsigned int& length);
 
   friend class CQVFFieldReader;
+  friend class CQVFWholeFieldReader;
 
   char* m_pData;
   // The length of the memory of a file's bytes (LoadFromDisk), a mapping of
@@ -308,9 +310,67 @@ class CQVFFieldReader {
     return value;
   }
 
+  // Reads a run of fixed fields of `bytes` bytes at most with
+  // `read(fields)`, a function that takes either reader (a generic lambda):
+  // when the data holds that many bytes at the cursor, through a
+  // CQVFWholeFieldReader, which checks no field on its own; otherwise through
+  // a CQVFFieldReader, field by field, so that a record cut off inside the
+  // run reads as it always has. The run's fields, the version's optional ones
+  // included, may take no more than `bytes`; `read` touches the loader in no
+  // other way.
+  template <class Read>
+  static void ReadRun(CQVFLoader& loader, unsigned int bytes, Read&& read);
+
  private:
   CQVFLoader& m_Loader;
   const char* m_pData;
   unsigned int m_nSize;
   unsigned int m_nCursor;
 };
+
+// Reads the fixed fields of a run that the data holds whole (see
+// CQVFFieldReader::ReadRun, which alone makes it): one bounds check for the
+// run instead of one for each field, the values and the cursor as
+// CQVFFieldReader gives them for a run that is all there.
+class CQVFWholeFieldReader {
+ public:
+  CQVFWholeFieldReader(const CQVFWholeFieldReader&) = delete;
+  CQVFWholeFieldReader& operator=(const CQVFWholeFieldReader&) = delete;
+  ~CQVFWholeFieldReader() { m_Loader.m_nCursor = m_nCursor; }
+
+  unsigned int GetValue(int width) {
+    assert((width == 1 || width == 2 || width == 4) && m_nCursor + static_cast<unsigned int>(width) <= m_nEnd);
+    if (width == 4) {
+      const uint32_t v = CQVFLoader::BigEndianIn<uint32_t>(m_pData, m_nCursor);
+      m_nCursor += 4;
+      return v;
+    }
+    if (width == 2) {
+      const uint16_t v = CQVFLoader::BigEndianIn<uint16_t>(m_pData, m_nCursor);
+      m_nCursor += 2;
+      return v;
+    }
+    return static_cast<unsigned char>(m_pData[m_nCursor++]);
+  }
+
+ private:
+  friend class CQVFFieldReader;
+  CQVFWholeFieldReader(CQVFLoader& loader, unsigned int bytes)
+      : m_Loader(loader), m_pData(loader.m_pData), m_nCursor(loader.m_nCursor), m_nEnd(loader.m_nCursor + bytes) {}
+
+  CQVFLoader& m_Loader;
+  const char* m_pData;
+  unsigned int m_nCursor;
+  unsigned int m_nEnd;  // the run's end, for the debug build's check
+};
+
+template <class Read>
+void CQVFFieldReader::ReadRun(CQVFLoader& loader, unsigned int bytes, Read&& read) {
+  if (loader.m_nSize - loader.m_nCursor >= bytes) {
+    CQVFWholeFieldReader fields(loader, bytes);
+    read(fields);
+  } else {
+    CQVFFieldReader fields(loader);
+    read(fields);
+  }
+}

@@ -152,8 +152,10 @@ bool CBeamChunkData::IsCrossMeasureBeam() const {
 bool CBeamChunkData::Load(CQVFLoader& loader) {
   CLongChunkData::Load(loader);
   loader.LoadIDList(m_LoadIDs[kStemList]);
-  m_nLeftPitchEx = static_cast<int>(loader.GetValue(4));
-  m_nRightPitchEx = static_cast<int>(loader.GetValue(4));
+  CQVFFieldReader::ReadRun(loader, 4 + 4, [&](auto& fields) {
+    m_nLeftPitchEx = static_cast<int>(fields.GetValue(4));
+    m_nRightPitchEx = static_cast<int>(fields.GetValue(4));
+  });
   // Each end is a vertical position: bits beyond the staff reference, the
   // step and the fraction name none, and would carry the stems' lengths
   // past the range of an int. The record is damaged.

@@ -30,15 +30,24 @@ namespace {
 // Hidden setting: repeat a stem's velocity as a modulation-wheel controller.
 const UINT kHiddenVelocityAsMod = 1825;
 
+// A record's fixed fields after the chunk's own: the event, the voices, the
+// duration, dots, draw priority, fermata, its value and the hidden flag.
+const unsigned int kFixedBytes = 4 + 1 + 1 + 2 + 1 + 1 + 1 + 1 + 1;
+
 }  // namespace
 
 CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots)
+    : CDurationChunk(type, id, duration, dots, ForRecord{}) {
+  m_nFermataValue = static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE));
+}
+
+CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots, ForRecord)
     : CChunk(type, id),
       m_pVerticalEvent(nullptr),
       m_nDuration(duration),
       m_nDrawPriority(0),
       m_cFermata(0),
-      m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))),
+      m_nFermataValue(0),
       m_pBeam(nullptr),
       m_nHookSide(1),
       m_nVoice(-1),
@@ -87,9 +96,9 @@ void CDurationChunk::PrepareLoadData() {
 bool CDurationChunk::Load(CQVFLoader& loader) {
   CChunk::Load(loader);
   unsigned int code = 0;
-  {
-    CQVFFieldReader fields(loader);
-    m_LoadIDs[0][0] = fields.GetValue(4);
+  unsigned int* const event = &m_LoadIDs[0][0];
+  CQVFFieldReader::ReadRun(loader, kFixedBytes, [&](auto& fields) {
+    *event = fields.GetValue(4);
     m_nVoice = static_cast<signed char>(fields.GetValue(1));
     m_nPermanentVoice = static_cast<signed char>(fields.GetValue(1));
     code = fields.GetValue(2);
@@ -98,7 +107,7 @@ bool CDurationChunk::Load(CQVFLoader& loader) {
     m_cFermata = static_cast<char>(fields.GetValue(1));
     m_nFermataValue = static_cast<BYTE>(fields.GetValue(1));
     SetHiddenDirect(fields.GetValue(1) != 0);
-  }
+  });
   m_RecogRect.Load(loader);
   if (!IsValidDuration(code)) {
     // A code with no note value would shift the breve's length out of

@@ -69,6 +69,11 @@ class CDurationChunk : public CChunk {
   // fermata, fermata value from the application's hidden setting, no beam,
   // hook side 1, no lent time, no recognition rectangle.
   CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots);
+  // Marks the constructors of chunks made for records to fill (the object
+  // factory's): the reader sets every value that a new chunk takes from the
+  // application's hidden settings, whatever the version, so that they are
+  // left at 0 and a load asks the settings nothing for each of its stems.
+  struct ForRecord {};
   // Leaves its event's slot, its tuplets and its beam.
   ~CDurationChunk() override;
   CDurationChunk(const CDurationChunk&) = delete;
@@ -310,6 +315,10 @@ class CDurationChunk : public CChunk {
   void RemoveMidiVelocityAsMod();
 
  protected:
+  // A chunk for a record to fill: as the constructor above, the fermata
+  // value 0.
+  CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots, ForRecord);
+
   // The tuplets' ratios in association order.
   std::vector<CTupletRatio> GetTupletRatios() const;
 

@@ -115,10 +115,15 @@ void CLongChunkData::PrepareLoadData() {
 
 bool CLongChunkData::Load(CQVFLoader& loader) {
   PrepareLoadData();
-  m_LoadIDs[kStaffList][0] = loader.GetValue(4);
-  m_LoadIDs[kEndsList][0] = loader.GetValue(4);
-  m_LoadIDs[kEndsList][1] = loader.GetValue(4);
-  m_bHidden = loader.GetValue(1) != 0;
+  // The staff, the two end markers and the hidden flag.
+  unsigned int* const staff = &m_LoadIDs[kStaffList][0];
+  unsigned int* const ends = &m_LoadIDs[kEndsList][0];
+  CQVFFieldReader::ReadRun(loader, 4 + 4 + 4 + 1, [&](auto& fields) {
+    *staff = fields.GetValue(4);
+    ends[0] = fields.GetValue(4);
+    ends[1] = fields.GetValue(4);
+    m_bHidden = fields.GetValue(1) != 0;
+  });
   return !loader.HasReadPastEnd();
 }
 

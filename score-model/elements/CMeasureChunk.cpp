@@ -41,8 +41,12 @@ CMeasureChunk::~CMeasureChunk() = default;
 
 bool CMeasureChunk::Load(CQVFLoader& loader) {
   CChunk::Load(loader);
-  m_LoadIDs[0][0] = loader.GetValue(4);
-  m_nLogicalPos = static_cast<int>(loader.GetValue(4));
+  // The parent measure and the logical position.
+  unsigned int* const parent = &m_LoadIDs[0][0];
+  CQVFFieldReader::ReadRun(loader, 4 + 4, [&](auto& fields) {
+    *parent = fields.GetValue(4);
+    m_nLogicalPos = static_cast<int>(fields.GetValue(4));
+  });
   return !loader.HasReadPastEnd();
 }
 

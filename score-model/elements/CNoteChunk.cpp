@@ -21,6 +21,11 @@ namespace {
 
 const unsigned short kLastVersionWithoutStoredMidiPitch = 578;
 const int kLinkCount = 4;
+// A record's fixed fields before its links (the stem, the pitch, the
+// accidental, the music pitch and accidental, the stored MIDI pitch) and
+// after them (the velocity and the note head).
+const unsigned int kPitchBytes = 4 + 4 + 1 + 1 + 1 + 1;
+const unsigned int kSoundBytes = 1 + 1;
 // The bits a pitch may have: its staff step and its staff-class bits.
 const int kPitchBits = NOTE_CLASS_MASK | 0xFFFF;
 enum { kTieIn = 0, kTieOut = 1, kGlissIn = 2, kGlissOut = 3 };
@@ -108,22 +113,21 @@ void CNoteChunk::PrepareLoadData() {
 bool CNoteChunk::Load(CQVFLoader& loader) {
   CNoteBaseChunk::Load(loader);  // prepares this class's lists
   const bool storedMidiPitch = loader.GetVersion() > kLastVersionWithoutStoredMidiPitch;
-  {
-    CQVFFieldReader fields(loader);
-    m_LoadIDs[kStemList][0] = fields.GetValue(4);
+  unsigned int* const stem = &m_LoadIDs[kStemList][0];
+  CQVFFieldReader::ReadRun(loader, kPitchBytes, [&](auto& fields) {
+    *stem = fields.GetValue(4);
     m_nPitch = static_cast<int>(fields.GetValue(4));
     m_nAccidental = static_cast<QVF_ACCIDENTAL>(fields.GetValue(1));
     m_nMusicPitch = static_cast<int>(fields.GetValue(1));
     m_nMusicAccidental = static_cast<signed char>(fields.GetValue(1));
     if (storedMidiPitch) m_nStoredMidiPitch = static_cast<int>(fields.GetValue(1));
-  }
+  });
   loader.LoadIDList(m_LoadIDs[kLinkList]);
   if (m_LoadIDs[kLinkList].size() < kLinkCount) m_LoadIDs[kLinkList].resize(kLinkCount, 0);
-  {
-    CQVFFieldReader fields(loader);
+  CQVFFieldReader::ReadRun(loader, kSoundBytes, [&](auto& fields) {
     m_nVelocity = static_cast<int>(fields.GetValue(1));
     m_nNotehead = static_cast<NoteHeadType>(fields.GetValue(1));
-  }
+  });
   m_RecogRect.Load(loader);
   if ((m_nPitch & ~kPitchBits) != 0) {
     // Bits beyond the staff step and the staff reference name no staff

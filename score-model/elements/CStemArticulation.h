@@ -55,6 +55,10 @@ class CStemArticulation {
 
   // Every mark absent; the three percentages from the hidden settings.
   CStemArticulation();
+  // Every byte 0, the percentages too: a stem made for a record, whose
+  // reader sets each byte, asks the settings nothing.
+  struct Unset {};
+  explicit CStemArticulation(Unset) : m_Bytes{} {}
 
   signed char Get(int index) const { return index >= 0 && index < kCount ? m_Bytes[index] : 0; }
   void Set(int index, signed char value) {

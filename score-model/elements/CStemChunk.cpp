@@ -30,6 +30,10 @@ namespace {
 const unsigned short kLastVersionWithoutSforzando = 512;
 const unsigned short kLastVersionWithoutOrnamentAccidentals = 516;
 const unsigned short kLastVersionWithoutHalfBeam = 518;
+// A record's fixed fields after the duration chunk's, the newest version's:
+// nine articulation marks, the sforzando, three percentages, two ornament
+// accidentals, the height and the half-beam direction.
+const unsigned int kFixedBytes = 9 + 1 + 3 + 2 + 4 + 1;
 // The middle line of every staff, and the step within a note's pitch value.
 const int kMiddleLineStep = 0x8004;
 const int kStepOfPitch = 0xFFFF;
@@ -44,6 +48,14 @@ CStemChunk::CStemChunk(unsigned int id, QVF_DURATION duration, int dots)
     : CDurationChunk(kType, id, duration, dots),
       m_bHasSecond(false),
       m_nHeight(duration >= QVF_HALF ? STEM_DEFAULT_HEIGHT : 0),
+      m_nBeamedHeight(STEM_BEAM_UNSET),
+      m_pLongTremolo(nullptr) {}
+
+CStemChunk::CStemChunk(unsigned int id, ForRecord)
+    : CDurationChunk(kType, id, QVF_QUARTER, 0, ForRecord{}),
+      m_Articulation(CStemArticulation::Unset{}),
+      m_bHasSecond(false),
+      m_nHeight(STEM_DEFAULT_HEIGHT),
       m_nBeamedHeight(STEM_BEAM_UNSET),
       m_pLongTremolo(nullptr) {}
 
@@ -159,8 +171,7 @@ class StagedIDs {
 bool CStemChunk::Load(CQVFLoader& loader) {
   const bool base = CDurationChunk::Load(loader);
   const unsigned short version = loader.GetVersion();
-  {
-    CQVFFieldReader fields(loader);
+  CQVFFieldReader::ReadRun(loader, kFixedBytes, [&](auto& fields) {
     for (int i = CStemArticulation::kStaccato; i <= CStemArticulation::kBowing; ++i)
       m_Articulation.Set(i, static_cast<signed char>(fields.GetValue(1)));
     if (version > kLastVersionWithoutSforzando)
@@ -174,7 +185,7 @@ bool CStemChunk::Load(CQVFLoader& loader) {
     }
     m_nHeight = static_cast<int>(fields.GetValue(4));
     if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(fields.GetValue(1)));
-  }
+  });
   // The record names the notes before the links, and the lists keep the
   // links first: the notes wait aside while the links are read, so that
   // each list is filled as the last one and no identifier has to move.

@@ -56,6 +56,11 @@ class CStemChunk : public CDurationChunk {
   // An empty stem: height 1792 for a half note or shorter, else 0; beamed
   // height unset; no links.
   CStemChunk(unsigned int id, QVF_DURATION duration, int dots);
+  // A stem for a record to fill (the object factory's): as
+  // CStemChunk(id, QVF_QUARTER, 0), but the values a new stem takes from the
+  // hidden settings (its fermata value and articulation percentages) are
+  // left at 0, since its reader sets them all.
+  CStemChunk(unsigned int id, ForRecord);
   // Leaves its beam piece, beam and spanners, then deletes its notes.
   ~CStemChunk() override;
 

@@ -147,6 +147,14 @@ void CVerticalEventChunk::UnhighlightAll() {
 
 // Record and loading.
 
+namespace {
+
+// A record's fixed fields after the measure chunk's: the grace flag, the
+// voices' and the arpeggio's slots and the count of lyric lines.
+const unsigned int kFixedBytes = 1 + (VE_VOICE_COUNT + 1) * 4 + 1;
+
+}  // namespace
+
 void CVerticalEventChunk::PrepareLoadData() {
   // A measure chunk's lists (the parent first) and the voices' slots, made
   // at once.
@@ -164,14 +172,13 @@ bool CVerticalEventChunk::Load(CQVFLoader& loader) {
   CVeBaseChunk::Load(loader);
   if (m_LoadIDs.size() != 3 || m_LoadIDs[kSubList].size() != VE_VOICE_COUNT + 1) PrepareLoadData();
   int count = 0;
-  {
-    CQVFFieldReader fields(loader);
+  // The list stands at its size: its places are filled through one pointer.
+  unsigned int* const slots = m_LoadIDs[kSubList].begin();
+  CQVFFieldReader::ReadRun(loader, kFixedBytes, [&](auto& fields) {
     m_bGrace = fields.GetValue(1) == 1;
-    // The list stands at its size: its places are filled through one pointer.
-    unsigned int* const slots = m_LoadIDs[kSubList].begin();
     for (int slot = 0; slot <= VE_VOICE_COUNT; ++slot) slots[slot] = fields.GetValue(4);
     count = static_cast<int>(fields.GetValue(1));
-  }
+  });
   m_Lyrics.clear();
   for (int line = 0; line < count && !loader.HasReadPastEnd(); ++line) {
     CLyricSyllabe syllable;

@@ -129,15 +129,27 @@ void CLoadIDListsPool::Scope::NewBlock() {
   }
 }
 
-CLoadIDLists* CLoadIDListsPool::Take() {
-  Scope* scope = t_pScope;
-  if (scope == nullptr) return new CLoadIDLists;
-  if (scope->m_pBlock == nullptr || scope->m_nNext == kBlockSlots) scope->NewBlock();
+inline CLoadIDLists* CLoadIDListsPool::TakeSlot(Scope* scope) {
   const size_t slot = scope->m_nNext++;
   auto* lists = new (scope->m_pBlock->slots[slot]) CLoadIDLists;
   lists->m_bPooled = true;
   lists->m_nSlot = static_cast<uint16_t>(slot);
   return lists;
+}
+
+CLoadIDLists* CLoadIDListsPool::Take() {
+  // A load takes lists for each of its objects, nearly all from a block
+  // with room: that path is all there is here. The rest (no scope, a new
+  // block) is a call of its own, so that this one keeps no registers aside.
+  Scope* scope = t_pScope;
+  if (scope == nullptr || scope->m_pBlock == nullptr || scope->m_nNext == kBlockSlots) return TakeAside(scope);
+  return TakeSlot(scope);
+}
+
+[[gnu::noinline, gnu::cold]] CLoadIDLists* CLoadIDListsPool::TakeAside(Scope* scope) {
+  if (scope == nullptr) return new CLoadIDLists;
+  scope->NewBlock();
+  return TakeSlot(scope);
 }
 
 void CLoadIDListsPool::Give(CLoadIDLists* lists) {

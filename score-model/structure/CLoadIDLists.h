@@ -207,6 +207,12 @@ class CLoadIDListsPool {
   static CLoadIDLists* Take();
   // Lets go of lists that Take made, or a heap copy.
   static void Give(CLoadIDLists* lists);
+
+ private:
+  // The next slot of the scope's block, which has one left.
+  static CLoadIDLists* TakeSlot(Scope* scope);
+  // Take without a scope (the heap's lists) or with its block full.
+  static CLoadIDLists* TakeAside(Scope* scope);
 };
 
 // An object's identifier lists, kept off the object: nothing until a record

@@ -12,11 +12,14 @@ void CRecogRect::Save(CQVFSaver& saver) const {
 }
 
 void CRecogRect::Load(CQVFLoader& loader) {
-  CQVFFieldReader fields(loader);
-  m_nPage = static_cast<short>(fields.GetValue(2));
-  if (m_nPage == -1) return;
-  m_Rect.left = static_cast<LONG>(fields.GetValue(4));
-  m_Rect.right = static_cast<LONG>(fields.GetValue(4));
-  m_Rect.top = static_cast<LONG>(fields.GetValue(4));
-  m_Rect.bottom = static_cast<LONG>(fields.GetValue(4));
+  // The page and, on a page, the rectangle's four sides.
+  constexpr unsigned int kBytes = 2 + 4 * 4;
+  CQVFFieldReader::ReadRun(loader, kBytes, [&](auto& fields) {
+    m_nPage = static_cast<short>(fields.GetValue(2));
+    if (m_nPage == -1) return;
+    m_Rect.left = static_cast<LONG>(fields.GetValue(4));
+    m_Rect.right = static_cast<LONG>(fields.GetValue(4));
+    m_Rect.top = static_cast<LONG>(fields.GetValue(4));
+    m_Rect.bottom = static_cast<LONG>(fields.GetValue(4));
+  });
 }

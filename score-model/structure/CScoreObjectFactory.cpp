@@ -124,8 +124,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CMetaEvChunk(id, 0);
   };
+  // A stem's reader sets what a new stem would take from the settings.
   classes[CStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CStemChunk(id, QVF_QUARTER, 0);
+    return new CStemChunk(id, CDurationChunk::ForRecord{});
   };
   classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CNoteChunk(id, 0, ACC_NONE);
@@ -255,9 +256,7 @@ class FactoryTable {
       if (code == 0) break;
     }
     if (!m_bOverflow.load(std::memory_order_acquire)) return nullptr;
-    std::lock_guard<std::mutex> guard(m_Lock);
-    auto it = m_Overflow.find(type);
-    return it != m_Overflow.end() ? it->second : nullptr;
+    return GetOverflow(type);
   }
 
  private:
@@ -268,6 +267,14 @@ class FactoryTable {
   };
   // The four characters of a code mixed into the slot index (Fibonacci hashing).
   static size_t Home(unsigned int type) { return (type * 2654435769u) >> 23; }
+  // The class of a code beyond the slots, looked up under the lock: a call
+  // of its own, so that a load's lookup of each record's class (nearly
+  // always in its slot) keeps no registers aside for it.
+  [[gnu::noinline, gnu::cold]] CScoreObjectFactory::CreateFunction GetOverflow(unsigned int type) const {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto it = m_Overflow.find(type);
+    return it != m_Overflow.end() ? it->second : nullptr;
+  }
   static_assert(kSlots == size_t{1} << (32 - 23), "Home spans the slots");
 
   Slot m_Slots[kSlots];
@@ -277,9 +284,16 @@ class FactoryTable {
   std::atomic<bool> m_bOverflow{false};
 };
 
-FactoryTable& Table() {
+// The table, made on first use (classes may register from other start-up
+// code). Its making is a call of its own, as GetOverflow is.
+[[gnu::noinline, gnu::cold]] FactoryTable& MadeTable() {
   static FactoryTable table;
   return table;
+}
+
+FactoryTable& Table() {
+  static FactoryTable* const table = &MadeTable();
+  return *table;
 }
 
 }  // namespace

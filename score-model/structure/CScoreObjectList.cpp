@@ -15,7 +15,12 @@ const unsigned int kBytesPerRecordGuess = 40;
 
 }  // namespace
 
-bool CScoreObjectList::Load(CQVFLoader& loader, LoadNotes* notes) {
+// A function of its own, never folded into its caller: a score's load calls
+// it once, and the optimiser would otherwise fold it into that long
+// function, where the record loop keeps its values in memory and calls the
+// loader for each frame instead of reading it in place (some 14 more
+// instructions a record).
+[[gnu::noinline]] bool CScoreObjectList::Load(CQVFLoader& loader, LoadNotes* notes) {
   const unsigned int size = loader.GetSize();
   // Room for the records the rest of the data is likely to hold (a dense
   // score's records take some 48 bytes on average), so that a large file's

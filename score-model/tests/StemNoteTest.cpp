@@ -37,6 +37,8 @@
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/tests/VoiceTestSupport.h"
+#include "services/CGProperties.h"
+#include "services/IPropertiesOwner.h"
 
 namespace {
 namespace ORKENNA_TEST_FILE {
@@ -255,13 +257,28 @@ std::vector<char> StemRecordOfVersion(const std::vector<char>& record, unsigned 
   return older;
 }
 
+// A stem record of each version: the fields the version lacks keep their
+// new values. The stem the object factory makes for the record asks the
+// hidden settings nothing, as its reader sets what a new stem takes from
+// them: it reads what a stem made the usual way reads from the same record,
+// with the settings at values other than the record's.
 TEST_F(StemNote, AnOlderFileLeavesTheFieldsItLacksAtTheirNewValues) {
+  IPropertiesOwner application;
+  application.InitializeHiddenProperties(false);
+  for (const auto& [id, value] : {std::pair{HIDDEN_PROPERTY_STACCATO_PERCENT, 50}, {HIDDEN_PROPERTY_TENUTO_PERCENT, 30},
+                                  {HIDDEN_PROPERTY_ACCENT_PERCENT, 25}, {HIDDEN_PROPERTY_FERMATA_VALUE, 90}})
+    application.CreateItem_int(id, false, value);
+  g_Properties.SetOwner(&application);
+  struct Release {
+    ~Release() { g_Properties.SetOwner(nullptr); }
+  } release;
   CStemChunk stem(7, QVF_EIGHTH, 1);
   CStemArticulation all;
   for (int i = 0; i < CStemArticulation::kCount; ++i) all.Set(i, static_cast<signed char>(i + 1));
   stem.SetArticulationDirect(all);
   stem.SetHeightDirect(-1500);
   stem.SetParamDirect(STEM_PARAM_HALF_BEAM, 0);
+  stem.SetFermataValueDirect(77);
   CQVFSaver saver{CString("")};
   stem.Save(saver, false);
   char* data = nullptr;
@@ -293,6 +310,15 @@ TEST_F(StemNote, AnOlderFileLeavesTheFieldsItLacksAtTheirNewValues) {
     EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kLowerAccidental), c.lower);
     EXPECT_EQ(loaded->GetHeightField(), -1500);
     EXPECT_EQ(loaded->GetParam(STEM_PARAM_HALF_BEAM), c.halfBeam);
+    EXPECT_EQ(loaded->GetFermataValue(), 77);
+    CQVFLoader again(&raw, nullptr);
+    again.SetVersion(c.version);
+    unsigned int type = 0, id = 0;
+    again.GetFrame(type, id);
+    CStemChunk own(id, QVF_QUARTER, 0);
+    EXPECT_TRUE(own.Load(again));
+    EXPECT_EQ(loaded->GetArticulation(), own.GetArticulation());
+    EXPECT_EQ(loaded->GetFermataValue(), own.GetFermataValue());
     CScoreLoadCheck::Dispose(list);
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -322,6 +323,41 @@ TEST(QVFLoader, AFieldReaderReadsWhatTheLoaderReads) {
     EXPECT_EQ(byFields.HasReadPastEnd(), cut < 13);
     EXPECT_EQ(byFields.GetValue(1), byLoader.GetValue(1));
     EXPECT_EQ(byFields.GetPosition(), byLoader.GetPosition());
+  }
+}
+
+// A run of fixed fields reads what the field reader reads, whether the data
+// holds the whole run (one check for all of it) or ends inside it (field by
+// field): the same values, cursor and mark, and the loader reads on after
+// it. Every cut of a run of mixed widths, declared at its own length and at
+// one more than it reads (a run whose optional fields are absent).
+TEST(QVFLoader, ARunOfFieldsReadsWhatTheFieldReaderReads) {
+  const std::vector<unsigned char> bytes = {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  const int widths[] = {4, 1, 2, 1, 4, 1};  // 13 bytes, one more for the loader's read after
+  for (const unsigned int declared : {13u, 14u}) {
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+      SCOPED_TRACE("a run of " + std::to_string(declared) + " bytes, the data cut after " + std::to_string(cut));
+      CQVFSaver saver("");
+      AddRaw(saver, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
+      CQVFLoader byFields(&saver, nullptr);
+      CQVFLoader byRun(&saver, nullptr);
+      std::vector<unsigned int> expected, read;
+      {
+        CQVFFieldReader fields(byFields);
+        for (int width : widths) expected.push_back(fields.GetValue(width));
+      }
+      bool whole = false;
+      CQVFFieldReader::ReadRun(byRun, declared, [&](auto& fields) {
+        whole = std::is_same_v<std::decay_t<decltype(fields)>, CQVFWholeFieldReader>;
+        for (int width : widths) read.push_back(fields.GetValue(width));
+      });
+      EXPECT_EQ(read, expected);
+      EXPECT_EQ(whole, cut >= declared);
+      EXPECT_EQ(byRun.GetPosition(), byFields.GetPosition());
+      EXPECT_EQ(byRun.HasReadPastEnd(), byFields.HasReadPastEnd());
+      EXPECT_EQ(byRun.GetValue(1), byFields.GetValue(1));
+      EXPECT_EQ(byRun.GetPosition(), byFields.GetPosition());
+    }
   }
 }
 
