@@ -181,6 +181,10 @@ class COCR : public CLinearClassification {
   // line: a dot that stands high may start one): the dot of an "i".
   bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
+  // Reads the "fi" that serif faces draw as one glyph (rejected, read as
+  // an "n", or cut into an "f" the tree rejects and the "i") as its two
+  // letters.
+  void ReadFiLigatures();
   // A blob the tree rejected whole while naming it a letter, cut into
   // pieces of which the joins read one as that letter (at least two thirds
   // of the whole's width) and the rest are rejected or read as marks of a
