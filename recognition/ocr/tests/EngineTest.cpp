@@ -1611,6 +1611,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
       // the words they read.
       {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
+      // Lines whose "fi" the face draws as one glyph, the hook of the "f"
+      // run on into the ball that stands for the dot of the "i": the tree,
+      // which learned the letters one by one, reads the glyph as a letter
+      // of two stems or rejects it ("neld", "(nne)", "yeld"), or the blob
+      // stage cuts it into pieces read as other characters ("(Qe)", "mne)",
+      // "^eld"): 139 of 155 right. Where the ink shows a stroke as tall as
+      // the ascenders whose hook meets a dot above a stem of the small
+      // letters' height, and the part right of the cut reads as an "i" or a
+      // stroke, it is the "f" and the "i" (155).
+      {"fi-lines", 7, 155, 155, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "(fine)", false}, {3, "Largo field by Young", true}, {4, "see das (fine) river", true}, {5, "field", false}, {6, "(fine)", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -189,6 +189,13 @@ fonts-urw-base35 that training never draws):
   "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
   "Paer" where such a pair joins without closing a bowl, or as any
   letter).
+- data/fi-lines: lines whose "fi" the face draws as one glyph, the hook of
+  the "f" run on into the ball that stands for the dot of the "i": two
+  Charis SIL lines of the light faces (clean and thinned) and five of the
+  held-out lines' faces drawn with other seeds (clean, noisy and rotated;
+  C059, Nimbus Roman and their italics), which the engine read as an "n",
+  a "y", a rejection mark or "6" in place of the two letters ("neld",
+  "(nne)", "(Qe)", "^eld").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -320,6 +327,7 @@ LIGHT_SETS = {
                           (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
     "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
+    "fi-lines": [(7904, "CharisSIL-Regular", 12, 2, "clean"), (7905, "CharisSIL-Italic", 16, 3, "thin")],
 }
 
 
@@ -332,6 +340,9 @@ SEED_SETS = {
     "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
     "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
                           (7906, "C059-Roman", 10, 7, "thin")],
+    "fi-lines": [(7904, "C059-Roman", 8, 7, "rotate"), (7906, "C059-Roman", 24, 9, "noise"),
+                 (7907, "NimbusRoman-Bold", 16, 4, "clean"), (7901, "C059-Italic", 12, 8, "clean"),
+                 (7907, "NimbusRoman-Italic", 16, 3, "rotate")],
 }
 
 
