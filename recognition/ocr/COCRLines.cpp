@@ -1951,10 +1951,19 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // sign with a margin of at least kHalfRejectedMargin (the ends of a
     // thinned "C", one above the other, read ":" more weakly). Any other
     // union of them is tried as the pieces of a letter below (the dot and
-    // the stem of an "i").
-    bool stackedDots = k == 2;
-    for (size_t i = 0; i < k && stackedDots; ++i)
-      stackedDots = run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, ".,'");
+    // the stem of an "i"). One of the two may be a speck too small for the
+    // tree, which it rejected naming nothing, no larger than the mark it
+    // stands over or under: the dot of a ";" whose tail reads "," (a small
+    // or turned ";", whose dot the blob stage reads as no stop).
+    auto mark = [](const COCRInfo& x) {
+      return x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, ".,'");
+    };
+    auto speck = [](const COCRInfo& x, const COCRInfo& other) {
+      return x.IsBad() && x.Alternative.IsEmpty() && x.Rect.Height() <= other.Rect.Height() &&
+             x.Rect.Width() <= other.Rect.Width() + 1;
+    };
+    bool stackedDots = k == 2 && ((mark(*run[0]) && (mark(*run[1]) || speck(*run[1], *run[0]))) ||
+                                  (speck(*run[0], *run[1]) && mark(*run[1])));
     if (stackedDots) stackedDots = StackedMarks(run[0]->Rect, run[1]->Rect);
     if (stackedDots) {
       COCRInfo merged;

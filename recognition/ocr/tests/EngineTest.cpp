@@ -1621,6 +1621,12 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letters' height, and the part right of the cut reads as an "i" or a
       // stroke, it is the "f" and the "i" (155).
       {"fi-lines", 7, 155, 155, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "(fine)", false}, {3, "Largo field by Young", true}, {4, "see das (fine) river", true}, {5, "field", false}, {6, "(fine)", false}}, false},
+      // Lines whose ";" comes as two blobs: its tail, read ",", and its dot,
+      // too small for the tree, which rejects it naming nothing; the word
+      // stage dropped both as a word of no letter ("Suite tranquillo",
+      // "queen sostenuto"): 62 of 65 right. A speck stacked over a mark
+      // joins it where their union reads as the sign, as two marks do (65).
+      {"semicolon-lines", 3, 65, 65, {{0, "Suite tranquillo ;", true}, {1, "Maestoso James children ;", true}, {2, "queen ; sostenuto", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -196,6 +196,11 @@ fonts-urw-base35 that training never draws):
   C059, Nimbus Roman and their italics), which the engine read as an "n",
   a "y", a rejection mark or "6" in place of the two letters ("neld",
   "(nne)", "(Qe)", "^eld").
+- data/semicolon-lines: lines whose ";" comes as its tail, read ",", and a
+  dot above it too small for the tree, which the word stage dropped with
+  the tail ("children", "queen sostenuto"): a rotated oblique and a clean
+  Caladea line of the light faces, and a clean oblique sans-serif line of
+  the held-out lines' faces drawn with another seed.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -328,6 +333,7 @@ LIGHT_SETS = {
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
     "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
     "fi-lines": [(7904, "CharisSIL-Regular", 12, 2, "clean"), (7905, "CharisSIL-Italic", 16, 3, "thin")],
+    "semicolon-lines": [(7901, "Caladea-Italic", 8, 1, "rotate"), (7904, "Caladea-Regular", 8, 0, "clean")],
 }
 
 
@@ -343,6 +349,7 @@ SEED_SETS = {
     "fi-lines": [(7904, "C059-Roman", 8, 7, "rotate"), (7906, "C059-Roman", 24, 9, "noise"),
                  (7907, "NimbusRoman-Bold", 16, 4, "clean"), (7901, "C059-Italic", 12, 8, "clean"),
                  (7907, "NimbusRoman-Italic", 16, 3, "rotate")],
+    "semicolon-lines": [(7909, "NimbusSans-Italic", 8, 2, "clean")],
 }
 
 
