@@ -1215,20 +1215,29 @@ void COCR::KeepRejectedLineStarts() {
   // most that height, is the line's; a piece that touches the first
   // character, hangs below it or is smaller may be a piece of it or a
   // speck.
+  // So is the "fi" that serif faces draw as one glyph, which the tree
+  // rejects with no near miss and whose "f" hangs below the base line in
+  // an oblique face, where its ink shows the glyph (FiLigature, as
+  // ReadFiLigatures reads it): the "fi" of "field" that starts a line.
   std::map<int, const COCRInfo*> heads;
   for (const COCRInfo& c : m_characters)
     if (c.Line != 0 && heads.find(c.Line) == heads.end()) heads[c.Line] = &c;
   for (COCRInfo& c : m_characters) {
-    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0 || c.NearMiss.IsEmpty()) continue;
+    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0) continue;
     for (const CLineInfo& L : m_lines) {
       const auto head = heads.find(L.nLine);
       if (head == heads.end() || L.avgCharHeight <= 0) continue;
       const CRect& h = head->second->Rect;
       const int gap = h.left - c.Rect.right;
-      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
       if (gap < 1 || gap > L.avgCharHeight || c.Rect.Height() < 1.2 * L.avgCharHeight ||
-          std::abs(c.Rect.bottom - h.bottom) > slack ||
           !c.theSameLine(h, L.avgCharHeight, *head->second))
+        continue;
+      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
+      const bool nearlyRead = !c.NearMiss.IsEmpty() && std::abs(c.Rect.bottom - h.bottom) <= slack;
+      CRect fBox, iBox;
+      const int cut = nearlyRead ? 0 : StemOfTheI(m_image, L, c.Rect, m_offsetX, m_offsetY);
+      if (!nearlyRead && (cut == 0 || !FiLigature(m_image, L, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) ||
+                          !ReadsAsAnI(iBox)))
         continue;
       c.Line = L.nLine;
       m_lineStarts.push_back(c.Rect);
@@ -1612,6 +1621,12 @@ void COCR::TakeInTheRestOfCutLetters() {
   }
 }
 
+bool COCR::ReadsAsAnI(const CRect& box) {
+  COCRInfo again;
+  return RecognizeAgain(box, again) > 0 && again.IsPositive() && again.Recognized.GetLength() == 1 &&
+         StartsWithOneOf(again.Recognized, "ilI1j");
+}
+
 void COCR::ReadFiLigatures() {
   // Serif faces draw "fi" as one glyph whose "f" runs on into the "i"'s
   // dot. The tree, which learned the letters one by one, rejects it or
@@ -1623,11 +1638,6 @@ void COCR::ReadFiLigatures() {
   // part right of the cut as an "i" or a stroke: the arm and leg of an
   // oblique "k" or the last arm of a "W", which the shape alone may pass,
   // it reads otherwise.
-  auto readsAnI = [this](const CRect& box) {
-    COCRInfo again;
-    return RecognizeAgain(box, again) > 0 && again.IsPositive() && again.Recognized.GetLength() == 1 &&
-           StartsWithOneOf(again.Recognized, "ilI1j");
-  };
   for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     const CLineInfo* line = c.Line != 0 ? FindLine(c.Line) : nullptr;
@@ -1640,7 +1650,7 @@ void COCR::ReadFiLigatures() {
         next->Rect.left - c.Rect.right <= 0 && next->Rect.left > c.Rect.left) {
       CRect u = c.Rect;
       u |= next->Rect;
-      if (FiLigature(m_image, *line, u, next->Rect.left, m_offsetX, m_offsetY, fBox, iBox) && readsAnI(iBox)) {
+      if (FiLigature(m_image, *line, u, next->Rect.left, m_offsetX, m_offsetY, fBox, iBox) && ReadsAsAnI(iBox)) {
         c.Recognized = "f";
         c.Alternative = "";
         c.Group = 1;
@@ -1653,7 +1663,7 @@ void COCR::ReadFiLigatures() {
     // small letter's, "V", "W", come read "v", "w").
     if (!c.IsBad() && !(c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "mn"))) continue;
     const int cut = StemOfTheI(m_image, *line, c.Rect, m_offsetX, m_offsetY);
-    if (cut == 0 || !FiLigature(m_image, *line, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) || !readsAnI(iBox))
+    if (cut == 0 || !FiLigature(m_image, *line, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) || !ReadsAsAnI(iBox))
       continue;
     COCRInfo i = c;
     c.Rect = fBox;

@@ -1616,11 +1616,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // which learned the letters one by one, reads the glyph as a letter
       // of two stems or rejects it ("neld", "(nne)", "yeld"), or the blob
       // stage cuts it into pieces read as other characters ("(Qe)", "mne)",
-      // "^eld"): 139 of 155 right. Where the ink shows a stroke as tall as
-      // the ascenders whose hook meets a dot above a stem of the small
-      // letters' height, and the part right of the cut reads as an "i" or a
-      // stroke, it is the "f" and the "i" (155).
-      {"fi-lines", 7, 155, 155, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "(fine)", false}, {3, "Largo field by Young", true}, {4, "see das (fine) river", true}, {5, "field", false}, {6, "(fine)", false}}, false},
+      // "^eld"), and the one that starts a line, rejected with no near
+      // miss, the line stage left out of every line ("eld"): 194 of 216
+      // right. Where the ink shows a stroke as tall as the ascenders whose
+      // hook meets a dot above a stem of the small letters' height, and the
+      // part right of the cut reads as an "i" or a stroke, it is the "f" and
+      // the "i" (210), and one that starts a line is the line's (216).
+      {"fi-lines", 10, 216, 216, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "field Lied tranquillo Menuet Fine", true}, {3, "(fine)", false}, {4, "Largo field by Young", true}, {5, "see das (fine) river", true}, {6, "field", false}, {7, "(fine)", false}, {8, "field mother 24 und", true}, {9, "field ist Maestoso", true}}, false},
       // Lines whose ";" comes as two blobs: its tail, read ",", and its dot,
       // too small for the tree, which rejects it naming nothing; the word
       // stage dropped both as a word of no letter ("Suite tranquillo",
