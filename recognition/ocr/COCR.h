@@ -194,6 +194,13 @@ class COCR : public CLinearClassification {
   // line: a dot that stands high may start one): the dot of an "i".
   bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
+  // Reads the "fi" that serif faces draw as one glyph (rejected, read as
+  // an "n", or cut into an "f" the tree rejects and the "i") as its two
+  // letters.
+  void ReadFiLigatures();
+  // True when the box, recognised again on the area image, reads as an "i"
+  // or a stroke: the part of a "fi" glyph right of the cut.
+  bool ReadsAsAnI(const CRect& box);
   // A blob the tree rejected whole while naming it a letter, cut into
   // pieces of which the joins read one as that letter (at least two thirds
   // of the whole's width) and the rest are rejected or read as marks of a

@@ -490,6 +490,73 @@ bool DotGrownIntoAStem(CImage* img, const CLineInfo& line, const CRect& r, int x
   return false;
 }
 
+// True when the ink of img (page coordinates less x0, y0) in the box u,
+// parted at column cut, is the "fi" that serif faces draw as one glyph:
+// the "f"'s hook runs on into the ball that stands in place of the "i"'s
+// dot. Right of cut the ink is a dot above a stem of the line's small
+// letters' height (DotAboveAStem); left of it stands a stroke at least
+// 1.3 times as tall as the small letters whose top lies within a quarter
+// of their height above the dot's and which reaches the stem's foot (the
+// "f", which in an oblique face hangs below it), and in the dot's rows its
+// ink meets the dot's across cut (the hook). The "fl" and the "ff" have no
+// paper between their second stem and its top; an "f" or a "t" that stands
+// apart from a dotted "i" does not reach its dot, and the arm of a "k"
+// meets its stem below the stem's top. fBox and iBox receive the two
+// letters' boxes.
+bool FiLigature(CImage* img, const CLineInfo& line, const CRect& u, int cut, int x0, int y0, CRect& fBox,
+                CRect& iBox) {
+  if (!img || line.nSmallLetters < 2 || cut <= u.left + 1 || cut >= u.right - 1) return false;
+  const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
+  if (u.Height() < 1.3 * x) return false;
+  auto ink = [&](int px, int py) { return img->GetAtXY(px - x0, py - y0) != 0; };
+  auto rows = [&](int from, int to, int& top, int& bottom) {
+    top = -1;
+    for (int y = u.top; y < u.bottom; ++y)
+      for (int px = from; px < to; ++px)
+        if (ink(px, y)) {
+          if (top < 0) top = y;
+          bottom = y + 1;
+          break;
+        }
+    return top >= 0;
+  };
+  int rt = 0, rb = 0, lt = 0, lb = 0;
+  if (!rows(cut, u.right, rt, rb) || !rows(u.left, cut, lt, lb)) return false;
+  const CRect right(cut, rt, u.right, rb);
+  if (!DotAboveAStem(img, line, right, x0, y0)) return false;
+  int dotBottom = rt;
+  for (bool any = true; any && dotBottom < rb; dotBottom += any ? 1 : 0) {
+    any = false;
+    for (int px = cut; px < u.right && !any; ++px) any = ink(px, dotBottom);
+  }
+  if (lb - lt < 1.3 * x || lt > dotBottom || lb < rb - 0.15 * x || rt - lt > 0.25 * x) return false;
+  bool hook = false;
+  for (int y = rt; y < dotBottom && !hook; ++y)
+    hook = ink(cut, y) && (ink(cut - 1, y) || ink(cut - 1, y - 1) || ink(cut - 1, y + 1));
+  if (!hook) return false;
+  fBox = CRect(u.left, lt, cut, lb);
+  iBox = right;
+  return true;
+}
+
+// The column where the stem of the "i" of a "fi" drawn as one glyph
+// starts in the box r: the start of the rightmost of at least two runs of
+// ink in the row halfway up the line's small letters; 0 where there is
+// none.
+int StemOfTheI(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y0) {
+  if (!img || line.nSmallLetters < 2) return 0;
+  const double x = static_cast<double>(line.probSmallLettersHeight) / line.nSmallLetters;
+  const int y = static_cast<int>(std::lround(line.GetBase(r.CenterPoint().x) - 0.5 * x));
+  if (y < r.top || y >= r.bottom) return 0;
+  int runs = 0, last = 0;
+  for (int px = r.left; px < r.right; ++px)
+    if (img->GetAtXY(px - x0, y - y0) && (px == r.left || !img->GetAtXY(px - 1 - x0, y - y0))) {
+      ++runs;
+      last = px;
+    }
+  return runs >= 2 ? last : 0;
+}
+
 // True when the box r of img (page coordinates less x0, y0) shows a "T":
 // its top rows, at least one and at most a third of its height, hold ink
 // across at least nine tenths of its width (the bar), and every row below
@@ -598,6 +665,7 @@ void COCR::PostRecognition() {
   JoinTheArmsEndsOfCutStems();
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
+  ReadFiLigatures();
   MergeInLines();
   TakeInTheRestOfCutLetters();
   // The heights the lines learned while the characters were placed count
@@ -1147,20 +1215,29 @@ void COCR::KeepRejectedLineStarts() {
   // most that height, is the line's; a piece that touches the first
   // character, hangs below it or is smaller may be a piece of it or a
   // speck.
+  // So is the "fi" that serif faces draw as one glyph, which the tree
+  // rejects with no near miss and whose "f" hangs below the base line in
+  // an oblique face, where its ink shows the glyph (FiLigature, as
+  // ReadFiLigatures reads it): the "fi" of "field" that starts a line.
   std::map<int, const COCRInfo*> heads;
   for (const COCRInfo& c : m_characters)
     if (c.Line != 0 && heads.find(c.Line) == heads.end()) heads[c.Line] = &c;
   for (COCRInfo& c : m_characters) {
-    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0 || c.NearMiss.IsEmpty()) continue;
+    if (c.Line != 0 || c.IsPositive() || c.Rect.Height() == 0) continue;
     for (const CLineInfo& L : m_lines) {
       const auto head = heads.find(L.nLine);
       if (head == heads.end() || L.avgCharHeight <= 0) continue;
       const CRect& h = head->second->Rect;
       const int gap = h.left - c.Rect.right;
-      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
       if (gap < 1 || gap > L.avgCharHeight || c.Rect.Height() < 1.2 * L.avgCharHeight ||
-          std::abs(c.Rect.bottom - h.bottom) > slack ||
           !c.theSameLine(h, L.avgCharHeight, *head->second))
+        continue;
+      const double slack = std::max(1.5, 0.15 * c.Rect.Height());
+      const bool nearlyRead = !c.NearMiss.IsEmpty() && std::abs(c.Rect.bottom - h.bottom) <= slack;
+      CRect fBox, iBox;
+      const int cut = nearlyRead ? 0 : StemOfTheI(m_image, L, c.Rect, m_offsetX, m_offsetY);
+      if (!nearlyRead && (cut == 0 || !FiLigature(m_image, L, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) ||
+                          !ReadsAsAnI(iBox)))
         continue;
       c.Line = L.nLine;
       m_lineStarts.push_back(c.Rect);
@@ -1544,6 +1621,67 @@ void COCR::TakeInTheRestOfCutLetters() {
   }
 }
 
+bool COCR::ReadsAsAnI(const CRect& box) {
+  COCRInfo again;
+  return RecognizeAgain(box, again) > 0 && again.IsPositive() && again.Recognized.GetLength() == 1 &&
+         StartsWithOneOf(again.Recognized, "ilI1j");
+}
+
+void COCR::ReadFiLigatures() {
+  // Serif faces draw "fi" as one glyph whose "f" runs on into the "i"'s
+  // dot. The tree, which learned the letters one by one, rejects it or
+  // reads it as a letter it is not (an "n" as tall as the ascenders); where
+  // the blob stage cut it at the "i", it rejects the "f" that lost the end
+  // of its hook or reads it as a stroke ("I", "t"). Such a character, or
+  // such a piece before a dotted stem, is read as the "f" and the "i"
+  // where the shape shows the glyph (FiLigature) and the tree reads the
+  // part right of the cut as an "i" or a stroke: the arm and leg of an
+  // oblique "k" or the last arm of a "W", which the shape alone may pass,
+  // it reads otherwise.
+  for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
+    COCRInfo& c = *it;
+    const CLineInfo* line = c.Line != 0 ? FindLine(c.Line) : nullptr;
+    if (!line) continue;
+    CRect fBox, iBox;
+    const auto next = std::next(it);
+    if (next != m_characters.end() && next->Line == c.Line && next->IsPositive() &&
+        StartsWithOneOf(next->Recognized, "ilI1") && next->Recognized.GetLength() == 1 &&
+        (c.IsBad() || (c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "lI1t"))) &&
+        next->Rect.left - c.Rect.right <= 0 && next->Rect.left > c.Rect.left) {
+      CRect u = c.Rect;
+      u |= next->Rect;
+      if (FiLigature(m_image, *line, u, next->Rect.left, m_offsetX, m_offsetY, fBox, iBox) && ReadsAsAnI(iBox)) {
+        c.Recognized = "f";
+        c.Alternative = "";
+        c.Group = 1;
+        next->Recognized = "i";
+        continue;
+      }
+    }
+    // The whole glyph: rejected, or read as a small letter of two stems
+    // that has no ascender ("n", "m"; the capitals whose shape is their
+    // small letter's, "V", "W", come read "v", "w").
+    if (!c.IsBad() && !(c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "mn"))) continue;
+    const int cut = StemOfTheI(m_image, *line, c.Rect, m_offsetX, m_offsetY);
+    if (cut == 0 || !FiLigature(m_image, *line, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) || !ReadsAsAnI(iBox))
+      continue;
+    COCRInfo i = c;
+    c.Rect = fBox;
+    c.Recognized = "f";
+    c.Alternative = "";
+    c.NearMiss = "";
+    c.Group = 1;
+    c.countBlack = CountBlackPixels(m_image, fBox, fBox.left - m_offsetX, fBox.top - m_offsetY);
+    i.Rect = iBox;
+    i.Recognized = "i";
+    i.Alternative = "";
+    i.NearMiss = "";
+    i.Group = 1;
+    i.countBlack = CountBlackPixels(m_image, iBox, iBox.left - m_offsetX, iBox.top - m_offsetY);
+    it = m_characters.insert(next, i);
+  }
+}
+
 void COCR::DropLoopsBelowTheirLetters() {
   // The lower loop of a two-storey "g" (or the tail of a "y") whose thin
   // strokes broke lies below the base line, under the letter's upper part,
@@ -1823,10 +1961,19 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // sign with a margin of at least kHalfRejectedMargin (the ends of a
     // thinned "C", one above the other, read ":" more weakly). Any other
     // union of them is tried as the pieces of a letter below (the dot and
-    // the stem of an "i").
-    bool stackedDots = k == 2;
-    for (size_t i = 0; i < k && stackedDots; ++i)
-      stackedDots = run[i]->Recognized.GetLength() == 1 && StartsWithOneOf(run[i]->Recognized, ".,'");
+    // the stem of an "i"). One of the two may be a speck too small for the
+    // tree, which it rejected naming nothing, no larger than the mark it
+    // stands over or under: the dot of a ";" whose tail reads "," (a small
+    // or turned ";", whose dot the blob stage reads as no stop).
+    auto mark = [](const COCRInfo& x) {
+      return x.Recognized.GetLength() == 1 && StartsWithOneOf(x.Recognized, ".,'");
+    };
+    auto speck = [](const COCRInfo& x, const COCRInfo& other) {
+      return x.IsBad() && x.Alternative.IsEmpty() && x.Rect.Height() <= other.Rect.Height() &&
+             x.Rect.Width() <= other.Rect.Width() + 1;
+    };
+    bool stackedDots = k == 2 && ((mark(*run[0]) && (mark(*run[1]) || speck(*run[1], *run[0]))) ||
+                                  (speck(*run[0], *run[1]) && mark(*run[1])));
     if (stackedDots) stackedDots = StackedMarks(run[0]->Rect, run[1]->Rect);
     if (stackedDots) {
       COCRInfo merged;

@@ -1623,6 +1623,24 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // alone, 119 with both). The thickened "m" of "immer" and "morning"
       // stays.
       {"touch-lines", 6, 124, 119, {{0, "arranged", false}, {1, "tranquillo", false}, {2, "Voice dream sempre sind 1 Felix", true}, {3, "Brown", false}, {4, "die Variations Soprano immer", true}, {5, "by morning Words D.S.", true}}, false},
+      // Lines whose "fi" the face draws as one glyph, the hook of the "f"
+      // run on into the ball that stands for the dot of the "i": the tree,
+      // which learned the letters one by one, reads the glyph as a letter
+      // of two stems or rejects it ("neld", "(nne)", "yeld"), or the blob
+      // stage cuts it into pieces read as other characters ("(Qe)", "mne)",
+      // "^eld"), and the one that starts a line, rejected with no near
+      // miss, the line stage left out of every line ("eld"): 194 of 216
+      // right. Where the ink shows a stroke as tall as the ascenders whose
+      // hook meets a dot above a stem of the small letters' height, and the
+      // part right of the cut reads as an "i" or a stroke, it is the "f" and
+      // the "i" (210), and one that starts a line is the line's (216).
+      {"fi-lines", 10, 216, 216, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "field Lied tranquillo Menuet Fine", true}, {3, "(fine)", false}, {4, "Largo field by Young", true}, {5, "see das (fine) river", true}, {6, "field", false}, {7, "(fine)", false}, {8, "field mother 24 und", true}, {9, "field ist Maestoso", true}}, false},
+      // Lines whose ";" comes as two blobs: its tail, read ",", and its dot,
+      // too small for the tree, which rejects it naming nothing; the word
+      // stage dropped both as a word of no letter ("Suite tranquillo",
+      // "queen sostenuto"): 62 of 65 right. A speck stacked over a mark
+      // joins it where their union reads as the sign, as two marks do (65).
+      {"semicolon-lines", 3, 65, 65, {{0, "Suite tranquillo ;", true}, {1, "Maestoso James children ;", true}, {2, "queen ; sostenuto", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

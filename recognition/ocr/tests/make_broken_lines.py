@@ -196,6 +196,21 @@ fonts-urw-base35 that training never draws):
   "Brown" in a heavy sans-serif face, whose "r" the tree reads "'" and
   whose union with the next letter reads "m" ("dmam sempm", "Bmwn"); and
   two thickened lines whose "m" must stay ("immer", "morning").
+- data/fi-lines: lines whose "fi" the face draws as one glyph, the hook of
+  the "f" run on into the ball that stands for the dot of the "i": two
+  Charis SIL lines of the light faces (clean and thinned) and five of the
+  held-out lines' faces drawn with other seeds (clean, noisy and rotated;
+  C059, Nimbus Roman and their italics), which the engine read as an "n",
+  a "y", a rejection mark or "6" in place of the two letters ("neld",
+  "(nne)", "(Qe)", "^eld"); and three clean lines (Charis SIL, the oblique
+  Nimbus Roman) that start with the "fi" of "field", which the tree
+  rejects with no near miss and which the line stage left out of the line
+  ("eld").
+- data/semicolon-lines: lines whose ";" comes as its tail, read ",", and a
+  dot above it too small for the tree, which the word stage dropped with
+  the tail ("children", "queen sostenuto"): a rotated oblique and a clean
+  Caladea line of the light faces, and a clean oblique sans-serif line of
+  the held-out lines' faces drawn with another seed.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -327,6 +342,9 @@ LIGHT_SETS = {
                           (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
     "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
+    "fi-lines": [(7904, "CharisSIL-Regular", 12, 2, "clean"), (7905, "CharisSIL-Italic", 16, 3, "thin"),
+                 (7904, "CharisSIL-Regular", 16, 4, "clean")],
+    "semicolon-lines": [(7901, "Caladea-Italic", 8, 1, "rotate"), (7904, "Caladea-Regular", 8, 0, "clean")],
 }
 
 
@@ -342,6 +360,11 @@ SEED_SETS = {
     "touch-lines": [(7908, "NimbusRoman-Regular", 8, 9, "thick"), (7908, "NimbusRoman-Regular", 16, 9, "thick"),
                     (7908, "NimbusSans-Bold", 10, 5, "thick"), (7908, "NimbusSans-Bold", 8, 1, "thick"),
                     (7905, "NimbusSans-Regular", 16, 7, "thick"), (7906, "NimbusRoman-Bold", 10, 9, "thick")],
+    "fi-lines": [(7904, "C059-Roman", 8, 7, "rotate"), (7906, "C059-Roman", 24, 9, "noise"),
+                 (7907, "NimbusRoman-Bold", 16, 4, "clean"), (7901, "C059-Italic", 12, 8, "clean"),
+                 (7907, "NimbusRoman-Italic", 16, 3, "rotate"), (7904, "NimbusRoman-Italic", 24, 0, "clean"),
+                 (7910, "NimbusRoman-Italic", 16, 0, "clean")],
+    "semicolon-lines": [(7909, "NimbusSans-Italic", 8, 2, "clean")],
 }
 
 
