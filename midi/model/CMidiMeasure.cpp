@@ -389,9 +389,10 @@ bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
 // The last of an event's destruction once the work of its own classes'
 // destructors is done: the score objects that name it, or that it names,
 // are unlinked as its CMidiSyncObject part's destructor does it, and its
-// memory goes back to the storage. Event is its exact class.
+// memory goes back to the storage. Event is its exact class. Inline in
+// every case of RemoveAllEvents, whose loop it is most of.
 template <class Event>
-void LetGoOf(CMidiTrackEvent* event) {
+[[gnu::always_inline]] inline void LetGoOf(CMidiTrackEvent* event) {
   if (!event->IsUnlinked()) event->CMidiSyncObject::~CMidiSyncObject();
   CMidiEventStorage::Release(event, sizeof(Event));
 }
