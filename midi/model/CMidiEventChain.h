@@ -108,6 +108,19 @@ class CMidiEventChain {
     --m_nCount;
     return At(next);
   }
+  // Takes out at once the first `count` events, which precede `first` (the
+  // end for null) and are gone already: neither they nor their links are
+  // read, and `first` becomes the front. A measure letting all its events
+  // go lets a run of them go this way, without unlinking each.
+  void drop_front(CMidiTrackEvent* first, size_type count) {
+    if (count == 0) return;
+    m_pHead = first;
+    if (first == nullptr)
+      m_pTail = nullptr;
+    else
+      first->m_pPrevListed = nullptr;
+    m_nCount -= count;
+  }
   // Unlinks every event.
   void clear() {
     for (CMidiTrackEvent* event = m_pHead; event != nullptr;) {

@@ -201,32 +201,31 @@ struct CMidiEventStorage::CRun::Lane {
 namespace {
 thread_local CMidiEventStorage::CRun::Lane* t_pLane = nullptr;
 
-// The deletions of an open CDeletions on this thread not yet taken from
-// their block's count: the block, the bounds of its memory and how many.
+// An open CDeletions on this thread, and the block whose deletions it
+// counts (its bounds and the count are in t_Counted, where Release's inline
+// step reads them).
 struct PendingDeletions {
   bool m_bOpen = false;
   BlockHead* m_pHead = nullptr;
-  std::uintptr_t m_nBegin = 0;
-  std::uintptr_t m_nEnd = 0;
-  long m_nCount = 0;
-
-  void Settle() {
-    BlockHead* head = m_pHead;
-    const long count = m_nCount;
-    m_pHead = nullptr;
-    m_nBegin = m_nEnd = 0;
-    m_nCount = 0;
-    if (head != nullptr && head->m_nCount.fetch_sub(count, std::memory_order_acq_rel) == count) DropBlock(head);
-  }
 };
 thread_local PendingDeletions t_Deletions;
 }  // namespace
+
+constinit thread_local CMidiEventStorage::CountedBlock CMidiEventStorage::t_Counted;
+
+void CMidiEventStorage::SettleCounted() {
+  BlockHead* head = t_Deletions.m_pHead;
+  const long count = t_Counted.m_nCount;
+  t_Deletions.m_pHead = nullptr;
+  t_Counted = CountedBlock();
+  if (head != nullptr && head->m_nCount.fetch_sub(count, std::memory_order_acq_rel) == count) DropBlock(head);
+}
 
 CMidiEventStorage::CDeletions::CDeletions() : m_bOuter(!t_Deletions.m_bOpen) { t_Deletions.m_bOpen = true; }
 
 CMidiEventStorage::CDeletions::~CDeletions() {
   if (!m_bOuter) return;
-  t_Deletions.Settle();
+  SettleCounted();
   t_Deletions.m_bOpen = false;
 }
 
@@ -261,28 +260,22 @@ void* CMidiEventStorage::Allocate(std::size_t size) {
   return ::operator new(size);
 }
 
-void CMidiEventStorage::Release(void* memory, std::size_t size) noexcept {
+void CMidiEventStorage::ReleaseOther(void* memory, std::size_t size) noexcept {
   if (memory == nullptr) return;
-  PendingDeletions& pending = t_Deletions;
-  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
-  if (address - pending.m_nBegin < pending.m_nEnd - pending.m_nBegin) {
-    // In the block being counted, which the count held back keeps alive.
-    EVENT_STORAGE_POISON(memory, RoundedSize(size));
-    ++pending.m_nCount;
-    return;
-  }
   BlockHead* head = BlockOf(memory);
   if (head == nullptr) {
     ::operator delete(memory);
     return;
   }
   EVENT_STORAGE_POISON(memory, RoundedSize(size));
-  if (pending.m_bOpen) {
-    pending.Settle();
-    pending.m_pHead = head;
-    pending.m_nBegin = reinterpret_cast<std::uintptr_t>(head);
-    pending.m_nEnd = pending.m_nBegin + head->m_nBytes;
-    pending.m_nCount = 1;
+  if (t_Deletions.m_bOpen) {
+    // This block's deletions are counted from now on; the count held back
+    // keeps it alive until they are taken from its count.
+    SettleCounted();
+    t_Deletions.m_pHead = head;
+    t_Counted.m_nBegin = reinterpret_cast<std::uintptr_t>(head);
+    t_Counted.m_nEnd = t_Counted.m_nBegin + head->m_nBytes;
+    t_Counted.m_nCount = 1;
     return;
   }
   if (head->m_nCount.fetch_sub(1, std::memory_order_acq_rel) == 1) DropBlock(head);

@@ -18,7 +18,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 class CMidiEventStorage {
  public:
@@ -60,12 +65,42 @@ class CMidiEventStorage {
     bool m_bOuter;
   };
 
-  // The allocation functions of the events.
+  // The allocation functions of the events. An event given back into the
+  // block whose deletions a CDeletions is counting (nearly every event of a
+  // measure that lets all its events go) is counted here, inline: that is
+  // a few instructions, where the call would cost as much again.
   static void* Allocate(std::size_t size);
-  static void Release(void* memory, std::size_t size) noexcept;
+  [[gnu::always_inline]] static void Release(void* memory, std::size_t size) noexcept {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
+    CountedBlock& counted = t_Counted;
+    if (address - counted.m_nBegin < counted.m_nEnd - counted.m_nBegin) {
+#if defined(__SANITIZE_ADDRESS__)
+      ASAN_POISON_MEMORY_REGION(memory, (size + 7) & ~std::size_t{7});
+#endif
+      ++counted.m_nCount;
+      return;
+    }
+    ReleaseOther(memory, size);
+  }
 
   // For tests: whether the memory lies in one of the blocks, and how many
   // blocks are alive in the process.
   static bool InBlock(const void* memory);
   static long LiveBlocks();
+
+ private:
+  // The bounds of the block whose deletions this thread's open CDeletions
+  // counts (none: both 0), and how many it has not yet taken from the
+  // block's count.
+  struct CountedBlock {
+    std::uintptr_t m_nBegin = 0;
+    std::uintptr_t m_nEnd = 0;
+    long m_nCount = 0;
+  };
+  static constinit thread_local CountedBlock t_Counted;
+  // Release for memory outside that block: another block, the allocator's,
+  // or null.
+  static void ReleaseOther(void* memory, std::size_t size) noexcept;
+  // Takes the deletions counted so far from their block's count.
+  static void SettleCounted();
 };

@@ -9,11 +9,13 @@
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
+#include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
@@ -387,9 +389,10 @@ bool LeavesAsItsBaseDoes(const CMidiTrackEvent* event) {
 // The last of an event's destruction once the work of its own classes'
 // destructors is done: the score objects that name it, or that it names,
 // are unlinked as its CMidiSyncObject part's destructor does it, and its
-// memory goes back to the storage. Event is its exact class.
+// memory goes back to the storage. Event is its exact class. Inline in
+// every case of RemoveAllEvents, whose loop it is most of.
 template <class Event>
-void LetGoOf(CMidiTrackEvent* event) {
+[[gnu::always_inline]] inline void LetGoOf(CMidiTrackEvent* event) {
   if (!event->IsUnlinked()) event->CMidiSyncObject::~CMidiSyncObject();
   CMidiEventStorage::Release(event, sizeof(Event));
 }
@@ -405,6 +408,10 @@ static_assert(sizeof(void*) != 8 || sizeof(CMidiPitchBend) == 96, "CMidiPitchBen
 static_assert(sizeof(void*) != 8 || sizeof(CMidiControlEvent) == 120, "CMidiControlEvent changed: see RemoveAllEvents");
 static_assert(sizeof(void*) != 8 || sizeof(CMidiDurationEndEvent) == 88,
               "CMidiDurationEndEvent changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiProgramChange) == 96, "CMidiProgramChange changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiChannelPressure) == 96,
+              "CMidiChannelPressure changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiKeyPressure) == 96, "CMidiKeyPressure changed: see RemoveAllEvents");
 
 }  // namespace
 
@@ -414,94 +421,15 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
   // file's read made them: each block's shared count is stepped once for
   // the run of them.
   CMidiEventStorage::CDeletions deletions;
+  if (deleteEvents && m_pTrack != nullptr && m_pTrack->IsGoing()) {
+    LetAllEventsGoWithTrack();
+    return;
+  }
   // From the front, in the order a read made them in: their memory is then
   // read in order. The event a few places on is asked for ahead (its first
   // lines, which its removal reads) for events the allocator made one by
   // one, which lie apart. The front is read anew each time, as an event
   // that leaves may take others (a note its end event) along.
-  //
-  // When the measure goes with its whole track, the track's usage tables go
-  // too (CountEvent does nothing then) and nothing is placed here again.
-  // An event whose RemoveSelfFromMeasure would only unlist and delete it is
-  // then unlisted and deleted here: the playback state, fetched once, still
-  // hears of it first, as it would from UnlistEvent.
-  const bool withTrack = deleteEvents && m_pTrack != nullptr && m_pTrack->IsGoing();
-  IMidiState* state = nullptr;
-  if (withTrack && m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->GetMidi() != nullptr)
-    state = m_pTrack->GetPart()->GetMidi()->GetState();
-  // Nothing of a going track's events outlives it but what they name
-  // outside the model. A pitch bend, a controller with no score control, a
-  // note with no rare parts (no added-note links, no note groups) and a
-  // note's end, of exactly those classes and with no rare parts of their
-  // own (no automatic group, no view rectangles), own nothing else: their
-  // destructors would only hand the instrument's use to the track's batch,
-  // clear a tied neighbour's link to a note, forget an end in its note,
-  // remove a note's end, and unlink the score objects. That is done here
-  // in the same order, and the memory goes back without the chain of
-  // destructors. letGo answers false for any other event, which is then
-  // deleted.
-  CMidiEvent::CUseRelease* uses = withTrack ? CMidiEvent::CUseRelease::Current() : nullptr;
-  auto giveBackInstrument = [uses](CMidiEvent* event, bool note) {
-    if (uses == nullptr)
-      event->ReleaseInstrument();
-    else if (event->m_pInstrument != nullptr)
-      uses->Take(event->m_pInstrument, note);
-  };
-  auto letGo = [this, state, &giveBackInstrument](CMidiTrackEvent* event) -> bool {
-    if (event->m_pRare != nullptr) return false;
-    switch (event->GetStatus()) {
-      case 0xE0: {
-        if (!IsExactly<CMidiPitchBend>(event)) return false;
-        giveBackInstrument(static_cast<CMidiPitchBend*>(event), false);
-        LetGoOf<CMidiPitchBend>(event);
-        return true;
-      }
-      case 0xB0: {
-        if (!IsExactly<CMidiControlEvent>(event)) return false;
-        auto* control = static_cast<CMidiControlEvent*>(event);
-        if (control->GetCorrespondingScoreControl() != nullptr) return false;
-        giveBackInstrument(control, false);
-        LetGoOf<CMidiControlEvent>(event);
-        return true;
-      }
-      case STATUS_NOTE_END: {
-        if (!IsExactly<CMidiDurationEndEvent>(event)) return false;
-        auto* end = static_cast<CMidiDurationEndEvent*>(event);
-        if (CMidiDurationEvent* main = end->GetMainDurationEvent()) main->ForgetEnd(end);
-        LetGoOf<CMidiDurationEndEvent>(event);
-        return true;
-      }
-      case STATUS_NOTE: {
-        if (!IsExactly<CMidiNote>(event)) return false;
-        auto* note = static_cast<CMidiNote*>(event);
-        if (note->m_pRareNote != nullptr) return false;
-        if (note->m_pPrevTied != nullptr && note->m_pPrevTied->m_pNextTied == note) note->m_pPrevTied->m_pNextTied = nullptr;
-        if (note->m_pNextTied != nullptr && note->m_pNextTied->m_pPrevTied == note) note->m_pNextTied->m_pPrevTied = nullptr;
-        giveBackInstrument(note, true);
-        CMidiDurationEndEvent* end = note->GetEnd();
-        if (end != nullptr && end->GetMainDurationEvent() == note) {
-          end->SetMainEvent(nullptr);
-          CMidiMeasure* measure = end->GetMeasure();
-          if (measure == nullptr) {
-            delete end;
-          } else if (measure->m_pTrack == m_pTrack && end->m_pListedIn == measure && end->m_pRare == nullptr &&
-                     end->GetStatus() == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(end)) {
-            // The end's own removal: out of its measure (this one or a
-            // later one of the track), the state told after the note.
-            end->m_pMeasure = nullptr;
-            if (state != nullptr) state->EventRemoved(end);
-            measure->Unlist(measure->m_Events.At(end));
-            LetGoOf<CMidiDurationEndEvent>(end);
-          } else {
-            end->RemoveSelf();
-          }
-        }
-        LetGoOf<CMidiNote>(event);
-        return true;
-      }
-      default: return false;
-    }
-  };
   while (!m_Events.empty()) {
     CMidiTrackEvent* event = m_Events.front();
     CMidiTrackEvent* ahead = event;
@@ -509,17 +437,6 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
     if (ahead != nullptr) {
       __builtin_prefetch(ahead);
       __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-    }
-    if (withTrack && event->m_pMeasure == this && LeavesAsItsBaseDoes(event)) {
-      event->m_pMeasure = nullptr;
-      if (state != nullptr) state->EventRemoved(event);
-      // Unlist's steps for the list's first event.
-      if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
-      if (!m_TailRanks.empty()) m_TailRanks.clear();
-      event->m_pListedIn = nullptr;
-      m_Events.erase(m_Events.begin());
-      if (!letGo(event)) delete event;
-      continue;
     }
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
@@ -529,6 +446,186 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
       if (deleteEvents) delete event;
     }
   }
+}
+
+void CMidiMeasure::LetAllEventsGoWithTrack() {
+  // The track's usage tables go with it (CountEvent does nothing now) and
+  // nothing is placed here again: the hints for placing events go once.
+  m_pLastPlaced = nullptr;
+  m_TailRanks.clear();
+  IMidiState* state = nullptr;
+  if (m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->GetMidi() != nullptr)
+    state = m_pTrack->GetPart()->GetMidi()->GetState();
+  // Nothing of a going track's events outlives it but what they name
+  // outside the model. A pitch bend, a controller with no score control, a
+  // program change, a channel or key pressure, a note with no rare parts
+  // (no added-note links, no note groups) and a note's end, of exactly
+  // those classes and with no rare parts of their own (no automatic group,
+  // no view rectangles), own nothing else: their destructors would only
+  // hand the instrument's use to the track's batch, clear a tied
+  // neighbour's link to a note, forget an end in its note, remove a note's
+  // end, and unlink the score objects. letGo does that in the same order,
+  // and the memory goes back without the chain of destructors.
+  // The use goes to the batch as CUseRelease::Take hands it, written out
+  // here: the compiler keeps Take a call of its own, which costs as much
+  // again as its work.
+  CMidiEvent::CUseRelease* uses = CMidiEvent::CUseRelease::Current();
+  auto giveBackInstrument = [uses](CMidiEvent* event, bool note) __attribute__((always_inline)) {
+    CMidiInstrument* instrument = event->m_pInstrument;
+    if (uses == nullptr) {
+      event->ReleaseInstrument();
+    } else if (instrument != nullptr) {
+      CMidiEvent::CUseRelease::Taken* taken = uses->m_pLast;
+      if (taken == nullptr || taken->m_pInstrument != instrument) taken = uses->Entry(instrument);
+      ++taken->m_nUses;
+      if (note) ++taken->m_nNoteUses;
+    }
+  };
+  // Which of those the event is; kNotPlain for any other event.
+  enum Plain { kNotPlain, kBend, kControl, kProgram, kChannelPressure, kKeyPressure, kEnd, kNote };
+  auto plainKind = [](const CMidiTrackEvent* event) __attribute__((always_inline)) -> Plain {
+    if (event->m_pRare != nullptr) return kNotPlain;
+    switch (event->GetStatus()) {
+      case 0xE0: return IsExactly<CMidiPitchBend>(event) ? kBend : kNotPlain;
+      case 0xB0:
+        return IsExactly<CMidiControlEvent>(event) &&
+                       static_cast<const CMidiControlEvent*>(event)->GetCorrespondingScoreControl() == nullptr
+                   ? kControl
+                   : kNotPlain;
+      case 0xC0: return IsExactly<CMidiProgramChange>(event) ? kProgram : kNotPlain;
+      case 0xD0: return IsExactly<CMidiChannelPressure>(event) ? kChannelPressure : kNotPlain;
+      case 0xA0: return IsExactly<CMidiKeyPressure>(event) ? kKeyPressure : kNotPlain;
+      case STATUS_NOTE_END: return IsExactly<CMidiDurationEndEvent>(event) ? kEnd : kNotPlain;
+      case STATUS_NOTE:
+        return IsExactly<CMidiNote>(event) && static_cast<const CMidiNote*>(event)->m_pRareNote == nullptr ? kNote
+                                                                                                          : kNotPlain;
+      default: return kNotPlain;
+    }
+  };
+  // Whether a note's end is a plain end listed in the measure it names, of
+  // this track: it then leaves with that measure (this one or a later one
+  // of the track), once its note has let it go.
+  auto endLeavesWithItsMeasure = [this](const CMidiDurationEndEvent* end) __attribute__((always_inline)) {
+    const CMidiMeasure* measure = end->GetMeasure();
+    return measure != nullptr && measure->m_pTrack == m_pTrack && end->m_pListedIn == measure &&
+           end->m_pRare == nullptr && end->GetStatus() == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(end);
+  };
+  // Whether the note's going removes or deletes its end now (which may
+  // read a list, or tell a view of the end).
+  auto takesItsEnd = [&endLeavesWithItsMeasure](const CMidiNote* note) __attribute__((always_inline)) {
+    const CMidiDurationEndEvent* end = note->GetEnd();
+    return end != nullptr && end->GetMainDurationEvent() == note && !endLeavesWithItsMeasure(end);
+  };
+  auto letGo = [&](CMidiTrackEvent* event, Plain kind) __attribute__((always_inline)) {
+    switch (kind) {
+      case kBend:
+        giveBackInstrument(static_cast<CMidiPitchBend*>(event), false);
+        LetGoOf<CMidiPitchBend>(event);
+        return;
+      case kControl:
+        giveBackInstrument(static_cast<CMidiControlEvent*>(event), false);
+        LetGoOf<CMidiControlEvent>(event);
+        return;
+      case kProgram:
+        giveBackInstrument(static_cast<CMidiProgramChange*>(event), false);
+        LetGoOf<CMidiProgramChange>(event);
+        return;
+      case kChannelPressure:
+        giveBackInstrument(static_cast<CMidiChannelPressure*>(event), false);
+        LetGoOf<CMidiChannelPressure>(event);
+        return;
+      case kKeyPressure:
+        giveBackInstrument(static_cast<CMidiKeyPressure*>(event), false);
+        LetGoOf<CMidiKeyPressure>(event);
+        return;
+      case kEnd: {
+        auto* end = static_cast<CMidiDurationEndEvent*>(event);
+        if (CMidiDurationEvent* main = end->GetMainDurationEvent()) main->ForgetEnd(end);
+        LetGoOf<CMidiDurationEndEvent>(event);
+        return;
+      }
+      case kNote: {
+        auto* note = static_cast<CMidiNote*>(event);
+        if (note->m_pPrevTied != nullptr && note->m_pPrevTied->m_pNextTied == note) note->m_pPrevTied->m_pNextTied = nullptr;
+        if (note->m_pNextTied != nullptr && note->m_pNextTied->m_pPrevTied == note) note->m_pNextTied->m_pPrevTied = nullptr;
+        giveBackInstrument(note, true);
+        CMidiDurationEndEvent* end = note->GetEnd();
+        if (end != nullptr && end->GetMainDurationEvent() == note) {
+          end->SetMainEvent(nullptr);
+          // A plain end listed in its measure of this track leaves with
+          // that measure's events.
+          if (end->GetMeasure() == nullptr)
+            delete end;
+          else if (!endLeavesWithItsMeasure(end))
+            end->RemoveSelf();
+        }
+        LetGoOf<CMidiNote>(event);
+        return;
+      }
+      case kNotPlain: return;
+    }
+  };
+  // From the front, in the order a read made them in: their memory is then
+  // read in order. The event four places on is asked for ahead (its first
+  // lines, which its going reads) for events the allocator made one by one,
+  // which lie apart.
+  //
+  // A plain event that names this measure, that no score object or playback
+  // state is to hear of (it is unlinked and the model has no state) and
+  // whose going takes no other event out of a list, goes without leaving
+  // the list: its going reads and writes no list. `gone` counts those at the
+  // list's front; they leave it in one step (drop_front) before anything
+  // that may read the list (the state, a score object told of its event,
+  // an event leaving by itself) and at the end. Any other event leaves as
+  // the list's first, as the measure's removal of it would take it out.
+  auto fourOn = [](CMidiTrackEvent* event) {
+    for (int k = 0; k < 4 && event != nullptr; ++k) event = event->m_pNextListed;
+    return event;
+  };
+  std::size_t gone = 0;
+  CMidiTrackEvent* event = m_Events.front();
+  CMidiTrackEvent* ahead = fourOn(event);
+  while (event != nullptr) {
+    if (ahead != nullptr) {
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+      ahead = ahead->m_pNextListed;
+    }
+    CMidiTrackEvent* next = event->m_pNextListed;
+    const Plain kind = event->m_pMeasure == this ? plainKind(event) : kNotPlain;
+    const bool quiet = kind != kNotPlain && state == nullptr && event->IsUnlinked() &&
+                       (kind != kNote || !takesItsEnd(static_cast<CMidiNote*>(event)));
+    if (quiet) {
+      event->m_pMeasure = nullptr;
+      letGo(event, kind);
+      ++gone;
+      event = next;
+      continue;
+    }
+    m_Events.drop_front(event, gone);
+    gone = 0;
+    if (kind != kNotPlain || (event->m_pMeasure == this && LeavesAsItsBaseDoes(event))) {
+      // Its removal's steps: the playback state hears of it first, as it
+      // would from UnlistEvent.
+      event->m_pMeasure = nullptr;
+      if (state != nullptr) state->EventRemoved(event);
+      event->m_pListedIn = nullptr;
+      m_Events.erase(m_Events.begin());
+      if (kind != kNotPlain)
+        letGo(event, kind);
+      else
+        delete event;
+    } else if (!event->RemoveSelfFromMeasure(this, true)) {
+      // An event that no longer names this measure is taken out here, so
+      // that the loop always ends.
+      Unlist(m_Events.At(event));
+      delete event;
+    }
+    // An event that left by itself may have taken others along.
+    event = m_Events.front();
+    ahead = fourOn(event);
+  }
+  m_Events.drop_front(nullptr, gone);
 }
 
 // Order.

@@ -277,6 +277,8 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // The place before the first event from `from` on that does not come
   // before event.
   EventList::iterator LowerPlace(EventList::iterator from, const CMidiTrackEvent* event);
+  // RemoveAllEvents(true) for a measure that goes with its whole track.
+  void LetAllEventsGoWithTrack();
 
   CMidiTrack* m_pTrack;
   CMidiSystem* m_pSystem;

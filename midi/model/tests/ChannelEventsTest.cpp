@@ -13,11 +13,14 @@
 #include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiKeyPressure.h"
+#include "midi/model/CMidiMetaText.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-base/midi-link/CScoreSyncObject.h"
 
 namespace {
 namespace ORKENNA_TEST_FILE {
@@ -399,7 +402,9 @@ TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
 // A track destroyed whole takes its events' uses from their instruments
 // once, at its end: the instruments must be left as removing the events one
 // by one leaves them, and the views must hear as often, while an instrument
-// the part's other track plays keeps that track's uses.
+// the part's other track plays keeps that track's uses. Each kind of
+// channel event the going track lets go without its destructor plays one
+// of the instruments.
 TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
   struct After {
     int pianoUses, pianoNotes, stringsUses, stringsNotes;
@@ -421,8 +426,7 @@ TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
       made->SetInstrument(&instrument);
       if (track == going) events.push_back(made);
     };
-    auto bend = [&](int bar, long time, CMidiInstrument& instrument) {
-      auto* made = new CMidiPitchBend(f.midi.GenID());
+    auto channel = [&](CMidiEvent* made, int bar, long time, CMidiInstrument& instrument) {
       made->SetTimes(time, time);
       EXPECT_TRUE(made->InsertSelfToMeasure(going->GetMeasureAtPos(bar)));
       made->SetInstrument(&instrument);
@@ -430,11 +434,15 @@ TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
     };
     note(going, 0, 0, piano.instrument);
     note(going, 0, 240, piano.instrument);
-    bend(0, 120, piano.instrument);
+    channel(new CMidiPitchBend(f.midi.GenID()), 0, 120, piano.instrument);
+    channel(new CMidiProgramChange(f.midi.GenID()), 0, 130, piano.instrument);
+    channel(new CMidiKeyPressure(f.midi.GenID()), 0, 140, piano.instrument);
     note(going, 1, 0, strings.instrument);
-    bend(2, 60, strings.instrument);
+    channel(new CMidiPitchBend(f.midi.GenID()), 2, 60, strings.instrument);
+    channel(new CMidiChannelPressure(f.midi.GenID()), 2, 70, strings.instrument);
+    channel(new CMidiControlEvent(f.midi.GenID()), 2, 80, strings.instrument);
     note(staying, 0, 0, piano.instrument);
-    EXPECT_EQ(piano.instrument.GetUseCount(), 4);
+    EXPECT_EQ(piano.instrument.GetUseCount(), 6);
     EXPECT_EQ(strings.instrument.GetNoteUseCount(), 1);
     piano.instrument.SetAssignmentChanged(false);
     strings.instrument.SetAssignmentChanged(false);
@@ -519,6 +527,59 @@ TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDe
   f.part->RemoveTrack(going, true);
 
   EXPECT_EQ(rect.cleared, 1);
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
+}
+
+// A going track's measure lets the plain events that nothing outside the
+// model hears of go without taking each out of its list, and takes the run
+// of them out in one step before any other event leaves: a meta event and
+// a system-exclusive event leaving by themselves, a note taking out its
+// end, which a view drew, a bend a score object names. Were the list not
+// whole then, they would read the events let go before them, whose memory
+// the storage has poisoned (ASan); the view and the score object must
+// hear, and every block must go back.
+TEST(MidiNote, AGoingMeasureTakesItsQuietEventsOutOfItsListBeforeAnyOtherEventLeaves) {
+  struct Rect : IMidiEventRect {
+    void ClearEvent() override { ++cleared; }
+    int cleared = 0;
+  } rect;
+  CScoreSyncObject twin;
+  MidiFixture f;
+  auto* going = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(going);
+  f.part->AppendNewSystem(true);
+  const long blocks = CMidiEventStorage::LiveBlocks();
+  CMidiNote* note = nullptr;
+  CMidiPitchBend* linked = nullptr;
+  {
+    CMidiEventStorage::CRun run(1);
+    CMidiMeasure* measure = going->GetFirstMeasure();
+    auto place = [&](CMidiTrackEvent* event, long time) {
+      event->SetTimes(time, time);
+      EXPECT_TRUE(event->InsertSelfToMeasure(measure));
+    };
+    for (long time : {0, 10, 20}) place(new CMidiPitchBend(f.midi.GenID()), time);
+    place(new CMidiMetaText(f.midi.GenID(), 1), 30);
+    for (long time : {40, 50}) place(new CMidiProgramChange(f.midi.GenID()), time);
+    note = new CMidiNote(f.midi.GenID(), 60, 90, 60, 100);
+    EXPECT_TRUE(note->InsertSelfToMeasure(measure));
+    place(new CMidiKeyPressure(f.midi.GenID()), 65);
+    linked = new CMidiPitchBend(f.midi.GenID());
+    place(linked, 70);
+    place(new CMidiSysExEvent(f.midi.GenID()), 80);
+    for (long time : {90, 100, 110, 200}) place(new CMidiChannelPressure(f.midi.GenID()), time);
+    ASSERT_EQ(measure->GetEvents().size(), 15u);
+  }
+  ASSERT_TRUE(CMidiEventStorage::InBlock(linked));
+  ASSERT_NE(note->GetEnd(), nullptr);
+  ASSERT_EQ(note->GetEnd()->GetMeasure(), going->GetFirstMeasure());
+  note->GetEnd()->SetViewRect(&rect, &rect);
+  linked->SetCorrespondingScoreObject(&twin);
+
+  f.part->RemoveTrack(going, true);
+
+  EXPECT_EQ(rect.cleared, 1);
+  EXPECT_EQ(twin.GetCorrespondingMidiObject(), nullptr);
   EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMetaText.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPitchBend.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-base/midi-link/CScoreSyncObject.h"
 
@@ -160,7 +162,7 @@ TEST(MidiPlayback, AnotherModelsStateIsStoppedBeforeTheWindowTakesThisOne) {
 // already out of its measure, and the score objects that name the events or
 // that the events name must be left unlinked (ASan sees them touched later).
 TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScoresObjects) {
-  CScoreSyncObject bendTwin, noteReferrer, namedByControl;
+  CScoreSyncObject bendTwin, noteReferrer, namedByControl, programTwin;
   PlaybackFixture f;
   auto* state = static_cast<FakeState*>(f.midi.CreateState(false));
   ASSERT_NE(state, nullptr);
@@ -179,14 +181,17 @@ TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScor
   auto* note = place(new CMidiNote(f.midi.GenID(), 60, 90, 0, 500), 0, 0);  // past the bar line
   place(new CMidiMetaText(f.midi.GenID(), 1), 1, 0);
   place(new CMidiPitchBend(f.midi.GenID()), 1, 10);
+  auto* program = place(new CMidiProgramChange(f.midi.GenID()), 1, 20);
+  place(new CMidiChannelPressure(f.midi.GenID()), 1, 30);
   bend->SetCorrespondingScoreObject(&bendTwin);
+  program->SetCorrespondingScoreObject(&programTwin);
   noteReferrer.SetCorrespondingMidiObject(note);
   control->SetCorrespondingScoreObject(&namedByControl);
   namedByControl.SetCorrespondingMidiObject(nullptr);  // named by the control alone
   std::vector<unsigned int> listed;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
     for (CMidiTrackEvent* event : m->GetEvents()) listed.push_back(event->GetID());
-  ASSERT_EQ(listed.size(), 6u);  // the note's end among them
+  ASSERT_EQ(listed.size(), 8u);  // the note's end among them
   state->m_Removed.clear();
 
   f.part->RemoveTrack(track, true);
@@ -197,6 +202,7 @@ TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScor
   EXPECT_EQ(state->m_nRemovedInAMeasure, 0);
   EXPECT_EQ(bendTwin.GetCorrespondingMidiObject(), nullptr);
   EXPECT_EQ(noteReferrer.GetCorrespondingMidiObject(), nullptr);
+  EXPECT_EQ(programTwin.GetCorrespondingMidiObject(), nullptr);
 }
 
 namespace {
