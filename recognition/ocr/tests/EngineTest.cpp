@@ -1611,6 +1611,20 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
       // the words they read.
       {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
+      // Lines whose letters broke by a pixel or two into two parts of which
+      // one at least is no sound letter, rejected or read as a mark: the
+      // "h" of a clean oblique "father" read "/?", the "e" of a thinned
+      // "little" read "(x", the "p" and the "o" of a thinned "Symphony" read
+      // "l?" and "c?" ("S*'I)IYI)(HI*"): 44 of 103 right. Grown by a pixel
+      // the two parts are one blob, and they join where their union reads
+      // clearly as a small letter, more surely than each part (69). Two
+      // lines hold characters that grow into one with a third: the "m" of a
+      // noisy "moon" broke into three pieces, its first two read "??"
+      // beside a rejected third that grows into them as well, and the "ill"
+      // of a turned oblique "still" reads "i//", its "l"s as strokes that
+      // touch once grown; no two of them join where a third that is no
+      // sound letter grows into them ("n@oon", "stdl" where they join).
+      {"grown-one-lines", 5, 103, 69, {{0, "Symph", false}, {1, "eine moon", true}, {2, "father Taylor Herz Dal Stimme", true}, {3, "little", false}, {4, "sun bei still", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -189,6 +189,15 @@ fonts-urw-base35 that training never draws):
   "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
   "Paer" where such a pair joins without closing a bowl, or as any
   letter).
+- data/grown-one-lines: lines whose letters broke by a pixel or two into
+  two parts of which one at least reads as a mark or is rejected, the two
+  one blob once grown by a pixel: the "h" of a clean oblique "father" as
+  "/?", the "e" of a thinned oblique "little" as "(x", the "p" and the "o"
+  of a thinned Charis SIL "Symphony" as "l?" and "c?"; and two lines whose
+  characters grow into one with a third and must stay as they are: the "m"
+  of a noisy Caladea Italic "moon", whose first two pieces read "??" beside
+  a rejected third, and the "ill" of a turned oblique sans "still", read
+  "i//".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -320,6 +329,7 @@ LIGHT_SETS = {
                           (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
     "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
+    "grown-one-lines": [(9302, "CharisSIL-Regular", 8, 5, "thin"), (9302, "Caladea-Italic", 8, 3, "noise")],
 }
 
 
@@ -332,6 +342,8 @@ SEED_SETS = {
     "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
     "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
                           (7906, "C059-Roman", 10, 7, "thin")],
+    "grown-one-lines": [(7905, "NimbusRoman-Italic", 8, 0, "clean"), (7905, "NimbusRoman-Italic", 12, 9, "thin"),
+                        (7905, "NimbusSans-Italic", 24, 5, "rotate")],
 }
 
 
