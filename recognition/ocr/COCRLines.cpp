@@ -84,6 +84,14 @@ constexpr double kStemJoinWidth = 2.0;
 // may be read as (PartsCloseABowl).
 const char kClosedBowls[] = "bdegopq";
 
+// True when the tree read x as a sound character of a word: accepted, and
+// one letter or digit. A rejected piece, or one read as a mark ("?", ";",
+// "/"), is no such character however surely it reads.
+bool SoundLetter(const COCRInfo& x) {
+  const CString& t = x.Recognized;
+  return !x.IsBad() && t.GetLength() == 1 && std::isalnum(static_cast<unsigned char>(t.GetAt(0))) != 0;
+}
+
 int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
 
 // True when a and b, rows apart, stand one above the other as the dots of a
@@ -243,6 +251,26 @@ int EnclosedPaper(const GrownPair& g, unsigned char which) {
   return pieces;
 }
 
+// True when the ink of left and the ink of right, each inside its own box,
+// is one blob once each stroke is grown by a pixel (ink where a pixel across
+// or down from it is ink), as the second reading of a thin line grows them:
+// an ink pixel p of the left one and q of the right one whose grown pixels
+// touch, each 8-neighbours, as the blobs are found; that is, q - p is
+// (dx, dy) with max(|dx| - 1, 0) + max(|dy| - 1, 0) <= 2. Only the columns
+// facing each other can hold them.
+bool OneOnceGrown(const CImage* img, const CRect& left, const CRect& right, int x0, int y0) {
+  if (!img) return false;
+  auto ink = [&](int x, int y) { return img->GetAtXY(x - x0, y - y0) != 0; };
+  for (int py = left.top; py < left.bottom; ++py)
+    for (int px = std::max(left.left, right.left - 3); px < left.right; ++px) {
+      if (!ink(px, py)) continue;
+      for (int qy = std::max(right.top, py - 3); qy < std::min(right.bottom, py + 4); ++qy)
+        for (int qx = right.left; qx < std::min(right.right, px + 4); ++qx)
+          if (ink(qx, qy) && std::max(std::abs(qx - px) - 1, 0) + std::max(std::abs(qy - py) - 1, 0) <= 2) return true;
+    }
+  return false;
+}
+
 // True when two characters a few columns apart are the parts of one letter
 // whose bowl broke where its hairlines are thinnest: the bowl of a "d" off
 // its stem (read "cl"), the halves of an "o" (read "c?"). Grown by a pixel,
@@ -253,22 +281,7 @@ int EnclosedPaper(const GrownPair& g, unsigned char which) {
 // face can stand as close, and touch once grown at a serif or a bar, but
 // only rarely enclose paper between them.
 bool PartsCloseABowl(const CImage* img, const CRect& left, const CRect& right, int x0, int y0) {
-  if (!img) return false;
-  // One blob once grown: an ink pixel p of the left one and q of the right
-  // one whose grown pixels (p and q and their neighbours across and down)
-  // touch, each 8-neighbours, as the blobs are found; that is, q - p is
-  // (dx, dy) with max(|dx| - 1, 0) + max(|dy| - 1, 0) <= 2. Only the
-  // columns facing each other can hold them.
-  auto ink = [&](int x, int y) { return img->GetAtXY(x - x0, y - y0) != 0; };
-  bool one = false;
-  for (int py = left.top; py < left.bottom && !one; ++py)
-    for (int px = std::max(left.left, right.left - 3); px < left.right && !one; ++px) {
-      if (!ink(px, py)) continue;
-      for (int qy = std::max(right.top, py - 3); qy < std::min(right.bottom, py + 4) && !one; ++qy)
-        for (int qx = right.left; qx < std::min(right.right, px + 4) && !one; ++qx)
-          one = ink(qx, qy) && std::max(std::abs(qx - px) - 1, 0) + std::max(std::abs(qy - py) - 1, 0) <= 2;
-    }
-  if (!one) return false;
+  if (!OneOnceGrown(img, left, right, x0, y0)) return false;
   const GrownPair twice = GrowPair(img, left, right, x0, y0, 2);
   return twice.w > 0 && EnclosedPaper(twice, 3) > EnclosedPaper(twice, 1) + EnclosedPaper(twice, 2);
 }
@@ -2029,7 +2042,40 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     const bool bowlClosed = !m_readingAgain && k == 2 && letters == 2 && rejected == 0 && pairGap >= 1 && pairGap <= 2 &&
                             !halfRejected && !stemBeside && !brokenApart && 10 * u.Height() <= 11 * tallerPart &&
                             PartsCloseABowl(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY);
-    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed) continue;
+    // Two characters of which at least one is no sound letter (both
+    // rejected, or one read as a mark: the halves of an "o" read "c?", the
+    // stem and the arch of an "h" read "/?", the pieces of a "b" read "L?")
+    // may be the parts of one letter whose thin strokes broke by a pixel or
+    // two, whatever its shape: they join where they are one blob once grown
+    // by a pixel (OneOnceGrown) and their union reads clearly as a small
+    // letter that neither part reads, more surely than each part reads as
+    // itself (below). Two sound letters stay apart: close letters of a
+    // small face touch as often once grown ("Dal", "Tutti"). The pair must
+    // be the whole of what grows into one blob there: where a third
+    // character beside it that is no sound letter grows into it too, the
+    // pair is two pieces of a letter of more (an "m" read "??" beside a
+    // rejected piece), or letters whose strokes touch once grown (the "ill"
+    // of a turned oblique sans read "i//", whose "i/" reads "d"). The second
+    // reading of a thin line joins so too: what still stands apart once its
+    // strokes are grown broke wider, and a mark among the parts tells it as
+    // well.
+    bool grownOne = false;
+    if (k == 2 && letters == 2 && !halfRejected && !stemBeside && !brokenApart && !bowlClosed &&
+        !(SoundLetter(*run[0]) && SoundLetter(*run[1])) &&
+        OneOnceGrown(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY)) {
+      grownOne = true;
+      const auto after = std::next(run[1]);
+      if (after != m_characters.end() && after->Line == first->Line && !SoundLetter(*after))
+        grownOne = !OneOnceGrown(m_image, run[0]->Rect, after->Rect, m_offsetX, m_offsetY) &&
+                   !OneOnceGrown(m_image, run[1]->Rect, after->Rect, m_offsetX, m_offsetY);
+      if (grownOne && first != m_characters.begin()) {
+        const auto before = std::prev(first);
+        if (before->Line == first->Line && !SoundLetter(*before))
+          grownOne = !OneOnceGrown(m_image, before->Rect, run[0]->Rect, m_offsetX, m_offsetY) &&
+                     !OneOnceGrown(m_image, before->Rect, run[1]->Rect, m_offsetX, m_offsetY);
+      }
+    }
+    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne) continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
@@ -2102,7 +2148,8 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       }
       if (descender) continue;
     }
-    if ((halfRejected || stemBeside || brokenApart || bowlClosed) && (!std::islower(m) || margin < kHalfRejectedMargin))
+    if ((halfRejected || stemBeside || brokenApart || bowlClosed || grownOne) &&
+        (!std::islower(m) || margin < kHalfRejectedMargin))
       continue;
     // The union of closed parts reads a letter with a bowl. Not an "a": in
     // a small face the eye of an "e" or the bowl of a "c" that a stem

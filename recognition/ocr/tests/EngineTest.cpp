@@ -1641,6 +1641,20 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "queen sostenuto"): 62 of 65 right. A speck stacked over a mark
       // joins it where their union reads as the sign, as two marks do (65).
       {"semicolon-lines", 3, 65, 65, {{0, "Suite tranquillo ;", true}, {1, "Maestoso James children ;", true}, {2, "queen ; sostenuto", false}}, false},
+      // Lines whose letters broke by a pixel or two into two parts of which
+      // one at least is no sound letter, rejected or read as a mark: the
+      // "h" of a clean oblique "father" read "/?", the "e" of a thinned
+      // "little" read "(x", the "p" and the "o" of a thinned "Symphony" read
+      // "l?" and "c?" ("S*'I)IYI)(HI*"): 44 of 103 right. Grown by a pixel
+      // the two parts are one blob, and they join where their union reads
+      // clearly as a small letter, more surely than each part (69). Two
+      // lines hold characters that grow into one with a third: the "m" of a
+      // noisy "moon" broke into three pieces, its first two read "??"
+      // beside a rejected third that grows into them as well, and the "ill"
+      // of a turned oblique "still" reads "i//", its "l"s as strokes that
+      // touch once grown; no two of them join where a third that is no
+      // sound letter grows into them ("n@oon", "stdl" where they join).
+      {"grown-one-lines", 5, 103, 69, {{0, "Symph", false}, {1, "eine moon", true}, {2, "father Taylor Herz Dal Stimme", true}, {3, "little", false}, {4, "sun bei still", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

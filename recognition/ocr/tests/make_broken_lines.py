@@ -211,6 +211,15 @@ fonts-urw-base35 that training never draws):
   the tail ("children", "queen sostenuto"): a rotated oblique and a clean
   Caladea line of the light faces, and a clean oblique sans-serif line of
   the held-out lines' faces drawn with another seed.
+- data/grown-one-lines: lines whose letters broke by a pixel or two into
+  two parts of which one at least reads as a mark or is rejected, the two
+  one blob once grown by a pixel: the "h" of a clean oblique "father" as
+  "/?", the "e" of a thinned oblique "little" as "(x", the "p" and the "o"
+  of a thinned Charis SIL "Symphony" as "l?" and "c?"; and two lines whose
+  characters grow into one with a third and must stay as they are: the "m"
+  of a noisy Caladea Italic "moon", whose first two pieces read "??" beside
+  a rejected third, and the "ill" of a turned oblique sans "still", read
+  "i//".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -345,6 +354,7 @@ LIGHT_SETS = {
     "fi-lines": [(7904, "CharisSIL-Regular", 12, 2, "clean"), (7905, "CharisSIL-Italic", 16, 3, "thin"),
                  (7904, "CharisSIL-Regular", 16, 4, "clean")],
     "semicolon-lines": [(7901, "Caladea-Italic", 8, 1, "rotate"), (7904, "Caladea-Regular", 8, 0, "clean")],
+    "grown-one-lines": [(9302, "CharisSIL-Regular", 8, 5, "thin"), (9302, "Caladea-Italic", 8, 3, "noise")],
 }
 
 
@@ -365,6 +375,8 @@ SEED_SETS = {
                  (7907, "NimbusRoman-Italic", 16, 3, "rotate"), (7904, "NimbusRoman-Italic", 24, 0, "clean"),
                  (7910, "NimbusRoman-Italic", 16, 0, "clean")],
     "semicolon-lines": [(7909, "NimbusSans-Italic", 8, 2, "clean")],
+    "grown-one-lines": [(7905, "NimbusRoman-Italic", 8, 0, "clean"), (7905, "NimbusRoman-Italic", 12, 9, "thin"),
+                        (7905, "NimbusSans-Italic", 24, 5, "rotate")],
 }
 
 
