@@ -83,8 +83,8 @@ void CBeamChunk::UnassociateAllStems() {
 
 // Layout.
 
-void CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
-  if (m_Stems.empty() || m_pBeam == nullptr) return;
+bool CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
+  if (m_Stems.empty() || m_pBeam == nullptr) return false;
   const double left = m_pBeam->GetLeftPitchEx();
   const double right = m_pBeam->GetRightPitchEx();
   const double total = std::max(m_pBeam->GetTotalLength(), 1);
@@ -92,17 +92,38 @@ void CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
   CDurationChunk* first = m_Stems.front();
   const int before = GetLengthBefore();
   const int x0 = before != 0 ? 0 : first == known ? knownX : first->GetCurrentPos(-1);
+  // The drawing data, made afresh, keeps each stem's x as read here: the
+  // drawing reads the same x again unless a stem's heads moved (a beam
+  // asks every stem's x some five times).
+  m_DrawingData.assign(m_Stems.size() + 2, CBeamStemData());
+  bool kept = true;
+  size_t i = 1;
   for (CDurationChunk* stem : m_Stems) {
-    if (stem->GetType() != CDurationChunk::kStemType) continue;
+    CBeamStemData& data = m_DrawingData[i++];
+    if (stem->GetType() != CDurationChunk::kStemType) {
+      kept = false;
+      continue;
+    }
     const int x = stem == first && before == 0 ? x0 : stem->GetCurrentPos(-1);
+    data.x = x;
     const double along = x - x0 + before;
-    stem->SetBeamPos(static_cast<int>(std::trunc(along * (right - left) / total)) + static_cast<int>(left));
+    if (stem->SetBeamPos(static_cast<int>(std::trunc(along * (right - left) / total)) + static_cast<int>(left)))
+      kept = false;
   }
+  return kept;
 }
 
-void CBeamChunk::CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next) {
+void CBeamChunk::CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next, bool xsKept) {
   const int n = static_cast<int>(m_Stems.size());
-  m_DrawingData.assign(static_cast<size_t>(n) + 2, CBeamStemData());
+  const bool kept = xsKept && m_DrawingData.size() == static_cast<size_t>(n) + 2;
+  if (kept) {
+    // Everything but the stems' x is made afresh: the ends' x as well.
+    for (CBeamStemData& data : m_DrawingData) data = CBeamStemData{data.x};
+    m_DrawingData.front().x = 0;
+    m_DrawingData.back().x = 0;
+  } else {
+    m_DrawingData.assign(static_cast<size_t>(n) + 2, CBeamStemData());
+  }
   std::vector<CBeamStemData>& e = m_DrawingData;
   if (prev != nullptr) e[0].right = e[0].count = BeamCount(prev);
   if (next != nullptr) {
@@ -112,7 +133,7 @@ void CBeamChunk::CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next
   int i = 1;
   for (CDurationChunk* stem : m_Stems) {
     e[i].count = BeamCount(stem);
-    e[i].x = stem->GetCurrentPos(-1);
+    if (!kept) e[i].x = stem->GetCurrentPos(-1);
     e[i].leftPointing = stem->GetHookSide() == 0;
     ++i;
   }

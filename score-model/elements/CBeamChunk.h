@@ -66,10 +66,15 @@ class CBeamChunk : public CLongChunk {
   // Puts the ends of its stems ('stem' only) on the beam line. `known` is a
   // stem whose x the caller has just read as `knownX` (null when none): a
   // beam's first stem, whose x its shaping reads for the beam's length.
-  void CorrectStemsHeights(const CDurationChunk* known = nullptr, int knownX = 0);
+  // True when every stem is a 'stem' and none placed its heads again: the x
+  // of each, read as its end was put, then stands in the drawing data for
+  // CalculateDrawingData to keep.
+  bool CorrectStemsHeights(const CDurationChunk* known = nullptr, int knownX = 0);
   // Fills the drawing data from the stems and their neighbours before and
-  // after the piece (null when none).
-  void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next);
+  // after the piece (null when none). With `xsKept` (CorrectStemsHeights
+  // answered true just before, and no stem of the beam has moved since) the
+  // stems' x it left are kept instead of being read again.
+  void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next, bool xsKept = false);
   const std::vector<CBeamStemData>& GetDrawingData() const { return m_DrawingData; }
 
   // The beam is being destroyed: the piece forgets it.

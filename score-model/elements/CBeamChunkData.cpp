@@ -316,20 +316,25 @@ void CBeamChunkData::RecalculateSelf() {
   m_nTotalLength = LayOutPieces(m_Pieces, firstX, m_Stems.back()->GetCurrentPos(-1));
   m_nFirstEnd = m_Stems.front()->GetEndPitchExNormal();
   m_nRise = m_Stems.back()->GetEndPitchExNormal() - m_nFirstEnd;
-  CorrectStemsHeights(firstX);
-  CalculateDrawingData();
+  // The stems' x read for their ends stand for the drawing as long as no
+  // stem of any piece placed its heads again (which may move a stem of
+  // another piece too).
+  CalculateDrawingData(CorrectStemsHeights(firstX));
 }
 
-void CBeamChunkData::CorrectStemsHeights(int firstX) {
+bool CBeamChunkData::CorrectStemsHeights(int firstX) {
   // No stem moves before the pieces put them on the line: the first stem's x
   // read for the length is the one its piece would read again.
-  for (CLongChunk* piece : m_Pieces) static_cast<CBeamChunk*>(piece)->CorrectStemsHeights(m_Stems.front(), firstX);
+  bool kept = true;
+  for (CLongChunk* piece : m_Pieces)
+    if (!static_cast<CBeamChunk*>(piece)->CorrectStemsHeights(m_Stems.front(), firstX)) kept = false;
+  return kept;
 }
 
-void CBeamChunkData::CalculateDrawingData() {
+void CBeamChunkData::CalculateDrawingData(bool xsKept) {
   for (CLongChunk* piece : m_Pieces) {
     auto* beamPiece = static_cast<CBeamChunk*>(piece);
-    beamPiece->CalculateDrawingData(GetPrevStem(beamPiece), GetNextStem(beamPiece));
+    beamPiece->CalculateDrawingData(GetPrevStem(beamPiece), GetNextStem(beamPiece), xsKept);
   }
 }
 

@@ -152,8 +152,10 @@ class CBeamChunkData : public CLongChunkData {
   // Hands the stems out to the pieces of their measures, in order.
   void AssociateStemsInMeasures();
   // `firstX`: the first stem's x, as RecalculateSelf read it.
-  void CorrectStemsHeights(int firstX);
-  void CalculateDrawingData();
+  // True when every piece kept its stems' x (CBeamChunk::CorrectStemsHeights).
+  bool CorrectStemsHeights(int firstX);
+  // With `xsKept`, what CorrectStemsHeights answered just before.
+  void CalculateDrawingData(bool xsKept = false);
   // Cuts every link without touching the linked objects (a failed load).
   void ReleaseForDisposal();
 

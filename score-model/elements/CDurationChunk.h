@@ -192,7 +192,10 @@ class CDurationChunk : public CChunk {
   virtual void Flip(CScoreOperator*, bool) {}
   virtual int GetMaxNotePitch() const { return 0; }
   virtual int GetMinNotePitch() const { return 0; }
-  virtual void SetBeamPos(int) {}
+  // Puts the stem's end on a beam's line; true when that placed the heads
+  // beside the stem again, which may move this stem and the other stems of
+  // its event sideways. The base has no end to put: false.
+  virtual bool SetBeamPos(int) { return false; }
   // Joins the beam: false when it is the present beam. The chunk leaves its
   // previous beam's list, so that no beam keeps a chunk it no longer holds.
   virtual bool SetBeam(CBeamChunkData* beam);

@@ -491,19 +491,21 @@ int CStemChunk::GetEndPitchExNormal() const {
   return pitch * 256 + GetNormHeight();
 }
 
-void CStemChunk::SetBeamPos(int pitchEx) {
+bool CStemChunk::SetBeamPos(int pitchEx) {
   m_nBeamedHeight = pitchEx - GetStartPitchEx();
   // The heads' sides follow the notes (each change of them places them
   // again) and the direction; the new length alone moves nothing.
-  if (NeedsNoteSides()) ManageNoteSides();
+  const bool placed = NeedsNoteSides();
+  if (placed) ManageNoteSides();
   // A stem on the far side of a kneed beam reaches through the beam lines
   // it carries.
   const CBeamChunkData* beam = GetBeam();
-  if (beam == nullptr || IsInverted() == beam->IsInverted()) return;
+  if (beam == nullptr || IsInverted() == beam->IsInverted()) return placed;
   const int lines = GetDuration() >= QVF_EIGHTH ? GetDuration() - 4 : 0;
   int through = lines * 375 - 188;
   if (IsGraceNote()) through /= 2;
   m_nBeamedHeight += IsInverted() ? -through : through;
+  return placed;
 }
 
 bool CStemChunk::SetBeam(CBeamChunkData* beam) {

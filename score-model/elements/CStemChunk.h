@@ -185,7 +185,7 @@ class CStemChunk : public CDurationChunk {
   // The beam's line end: the beamed height becomes the length that ends
   // there; a stem pointing the other way than the beam (a kneed beam) is
   // lengthened through the beam lines it carries.
-  void SetBeamPos(int pitchEx) override;
+  bool SetBeamPos(int pitchEx) override;
   bool SetBeam(CBeamChunkData* beam) override;
 
   // Notes.

@@ -175,6 +175,74 @@ TEST_F(Beams, HeadsChangeSidesWhenTheBeamLineCrossesThemAndNotOtherwise) {
   EXPECT_EQ(X(c), upX);
 }
 
+// The shaping reads each stem's x as it puts the stem's end on the line and
+// the drawing data keeps that x unless a stem's heads changed sides (which
+// moves the stem): after every shaping the data holds each stem's x now and
+// is what a drawing data made afresh from the stems holds. Lines that keep
+// the stems' direction, lines that turn the stems and their heads (one way
+// and back), a kneed beam, and a beam across a barline.
+TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
+  auto check = [&](CBeamChunkData* beam, const char* what) {
+    SCOPED_TRACE(what);
+    beam->RecalculateSelf();
+    for (CLongChunk* each : beam->GetPieces()) {
+      auto* piece = static_cast<CBeamChunk*>(each);
+      const std::vector<CBeamStemData> shaped = piece->GetDrawingData();
+      ASSERT_EQ(shaped.size(), piece->GetStems().size() + 2);
+      for (size_t i = 0; i < piece->GetStems().size(); ++i)
+        EXPECT_EQ(shaped[i + 1].x, piece->GetStems()[i]->GetCurrentPos(-1)) << "stem " << i;
+      piece->CalculateDrawingData(beam->GetPrevStem(piece), beam->GetNextStem(piece));
+      const std::vector<CBeamStemData>& afresh = piece->GetDrawingData();
+      ASSERT_EQ(afresh.size(), shaped.size());
+      for (size_t i = 0; i < shaped.size(); ++i) {
+        EXPECT_EQ(shaped[i].x, afresh[i].x) << i;
+        EXPECT_EQ(shaped[i].left, afresh[i].left) << i;
+        EXPECT_EQ(shaped[i].right, afresh[i].right) << i;
+        EXPECT_EQ(shaped[i].count, afresh[i].count) << i;
+        EXPECT_EQ(shaped[i].leftPointing, afresh[i].leftPointing) << i;
+      }
+    }
+  };
+  auto line = [](CBeamChunkData* beam, int left, int right) {
+    beam->SetLeftPitchExDirect(OwnPitch(left) * 256);
+    beam->SetRightPitchExDirect(OwnPitch(right) * 256);
+  };
+  // Single heads and a chord with a second: a line below them turns the
+  // stems down and puts their heads on the other side.
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8004});
+  CStemChunk* b = n.Chord(0, 8192, QVF_SIXTEENTH, {0x8004, 0x8005});
+  CStemChunk* c = n.Chord(0, 16384, QVF_EIGHTH, {0x8006});
+  CBeamChunkData* beam = Beam({a, b, c});
+  line(beam, 0x800c, 0x800d);
+  check(beam, "above, up");
+  const int upX = X(a);
+  line(beam, 0x7ffc, 0x7ffb);
+  check(beam, "below, turned down");
+  EXPECT_NE(X(a), upX);
+  line(beam, 0x7ffb, 0x7ffa);
+  check(beam, "below again");
+  line(beam, 0x800c, 0x800c);
+  check(beam, "above, turned up");
+  EXPECT_EQ(X(a), upX);
+  // A kneed beam: one stem on each side of the line.
+  CStemChunk* low = n.Chord(1, 0, QVF_SIXTEENTH, {0x7ff8});
+  CStemChunk* high = n.Chord(1, 16384, QVF_SIXTEENTH, {0x8010});
+  high->SetHeightDirect(-1792);
+  CBeamChunkData* kneed = Beam({low, high});
+  line(kneed, 0x8004, 0x8004);
+  check(kneed, "kneed");
+  // Across the barline between the second and the third measure: a piece
+  // in each, each drawing the other's neighbouring stem.
+  CStemChunk* before = n.Chord(1, 24576, QVF_EIGHTH, {0x8002});
+  CStemChunk* after = n.Chord(2, 0, QVF_SIXTEENTH, {0x8003});
+  CBeamChunkData* across = Beam({before, after});
+  ASSERT_EQ(across->GetPieces().size(), 2u);
+  line(across, 0x800b, 0x800a);
+  check(across, "across the barline");
+  line(across, 0x7ffc, 0x7ffc);
+  check(across, "across the barline, turned down");
+}
+
 TEST_F(Beams, ALastStemPointingTheOtherWayIsFlippedFirst) {
   CStemChunk* up = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
   CStemChunk* down = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
