@@ -1611,6 +1611,23 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // grown "ab"), or merge whole letters ("arranged" grown "wa"), keep
       // the words they read.
       {"broken-word-lines", 10, 240, 211, {{0, "Concerto", false}, {1, "Alto great shepherd of sie Clara", true}, {2, "2nd John Largo", false}, {3, "sta", false}, {4, "from Smith winter Andante 10 die", true}, {5, "alling", false}, {7, "(", false}, {8, "Sonata ev", false}, {9, "anged gently by little James Miller", false}}, false},
+      // Thinned lines whose words are mostly broken and whose once-grown
+      // reading parts the words otherwise, so that no grown word spans a
+      // broken word's columns (")llcl)TTeml)o Te)lorme)lo" grown "niclv
+      // tanpo Tenor meno", "Li)ie*op@,i)io" grown "Fine Soprano"), and
+      // lines that must keep their reading: 119 of 158 right. The grown
+      // reading replaces such a line where every word of it could stand in
+      // print and reads surely and it keeps every character of the first
+      // reading that is no piece (139). Without the last test the noisy
+      // "eine" reads "dne" (137); without a piece in one of the broken
+      // words, the clean words run together of "motothinkforAnnaunder"
+      // read "tor" (138); without the sure grown words, "moon in~mermitPatt8"
+      // reads "Pm~r" (138); taken with a third of the words broken, the
+      // clean "Stimme" reads "Stm'me" (137); and the twice-grown reading
+      // taken by the same rules reads "piu" as "pi@r" (137). A grown
+      // reading of more characters is not taken: the thinned "Theme eine"
+      // of `thinned-lines` would read "l hc mcy cyim" (64 of its 92).
+      {"grown-whole-lines", 8, 158, 139, {{0, "Tenor meno", false}, {1, "Fine Soprano", false}, {2, "eine", false}, {3, "moon i", false}, {4, "Morgen", false}, {5, "for", false}, {6, "piu", false}, {7, "% % run Stimme 1st", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

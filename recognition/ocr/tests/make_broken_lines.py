@@ -189,6 +189,16 @@ fonts-urw-base35 that training never draws):
   "Felix", "Clara", "Peter" read "Dd", "Tuui", "Clamlet", "Faix", "aara",
   "Paer" where such a pair joins without closing a bowl, or as any
   letter).
+- data/grown-whole-lines: thinned lines of the light faces whose words
+  are mostly broken and whose once-grown reading parts the words otherwise
+  (")llcl)TTeml)o Te)lorme)lo" for "nicht tempo Tenor meno",
+  "Li)ie*op@,i)io" for "Fine Soprano"); and lines whose grown reading must
+  not replace them: a noisy oblique "7 eine moon" whose grown "eine" reads
+  "dne", a noisy oblique line whose grown word reads unsurely ("Pm~r"), a
+  clean oblique line whose grown words are broken ("D.Crrdr"), a clean
+  sans-serif line of words run together ("motothinkforAnnaunder"), a
+  thinned serif line whose twice-grown reading merges letters ("pi@r"),
+  and a clean bold line with one broken word of three.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -320,6 +330,9 @@ LIGHT_SETS = {
                           (9301, "CharisSIL-Italic", 8, 2, "clean"), (7902, "CharisSIL-Bold", 8, 3, "thin"),
                           (7906, "GentiumBasic-Italic", 8, 3, "thin")],
     "broken-word-lines": [(7905, "CharisSIL-Italic", 16, 2, "clean"), (7904, "CharisSIL-Italic", 10, 2, "clean")],
+    "grown-whole-lines": [(9301, "Caladea-Italic", 8, 5, "thin"), (7902, "GentiumBasic-Regular", 10, 5, "thin"),
+                          (9302, "Caladea-Italic", 8, 3, "noise"), (7905, "Caladea-Italic", 10, 1, "noise"),
+                          (9302, "Caladea-Italic", 8, 4, "clean")],
 }
 
 
@@ -332,6 +345,8 @@ SEED_SETS = {
     "dot-lines": [(7906, "NimbusSans-Bold", 8, 1, "thick"), (7906, "URWGothic-Book", 24, 1, "noise")],
     "closed-bowl-lines": [(7907, "C059-Bold", 8, 3, "thin"), (7905, "C059-Bold", 8, 1, "thin"),
                           (7906, "C059-Roman", 10, 7, "thin")],
+    "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
+                          (7907, "NimbusRoman-Bold", 12, 6, "clean")],
 }
 
 
