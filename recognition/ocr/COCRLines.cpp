@@ -1195,6 +1195,99 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         for (COCRInfo& word : result.words)
           if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
     }
+    // A broken word both word steps left broken, where the once-grown
+    // reading parts its columns otherwise ("C()3ic erm" grown "Conceno",
+    // "Co13 c(?-to" grown "Co'lcerto") or reads it less surely by its
+    // margin, takes the grown words of its stretch by the rules of the
+    // whole line above. The stretch is the run of words of either reading
+    // that a word of the other reaches, from the broken word on; at least
+    // half of the first reading's words in it are broken, one of them by
+    // pieces; every grown word in it could stand in print and reads surely;
+    // it holds no more characters grown; and every character of a first
+    // word in it that is no piece stands in the grown reading over that
+    // word's columns.
+    if (again.m_lineResults.size() == 1) {
+      const int againLine = read.words.front().Line;
+      auto overlaps = [](const CRect& r, int left, int right) { return r.left < right && left < r.right; };
+      auto over = [](const COCRInfo& c, int left, int right) {
+        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+      };
+      for (auto w = result.words.begin(); w != result.words.end();) {
+        if (!BrokenWord(w->Recognized)) {
+          ++w;
+          continue;
+        }
+        int left = w->Rect.left, right = w->Rect.right;
+        auto widen = [&](const std::list<COCRInfo>& words) {
+          bool grew = false;
+          for (const COCRInfo& o : words)
+            if (overlaps(o.Rect, left, right) && (o.Rect.left < left || o.Rect.right > right)) {
+              left = std::min(left, o.Rect.left);
+              right = std::max(right, o.Rect.right);
+              grew = true;
+            }
+          return grew;
+        };
+        while (widen(read.words) || widen(result.words)) {
+        }
+        std::vector<std::list<COCRInfo>::iterator> firsts;
+        for (auto f = result.words.begin(); f != result.words.end(); ++f)
+          if (overlaps(f->Rect, left, right)) firsts.push_back(f);
+        std::list<COCRInfo> grown;
+        bool sound = true;
+        for (const COCRInfo& g : read.words)
+          if (overlaps(g.Rect, left, right)) {
+            grown.push_back(g);
+            sound = sound && CouldBeAWordOfPrint(g.Recognized) && again.WordMargin(againLine, g.Rect) > 0.0;
+          }
+        size_t broken = 0;
+        bool byPieces = false;
+        for (auto f : firsts)
+          if (BrokenWord(f->Recognized)) {
+            ++broken;
+            byPieces = byPieces || BrokenByPieces(f->Recognized);
+          }
+        sound = sound && !grown.empty() && byPieces && 2 * broken >= firsts.size();
+        // Growing only joins ink: a grown stretch of more characters cut
+        // apart what the first reading had whole.
+        int ownThere = 0, grownThere = 0;
+        for (const COCRInfo& c : m_characters)
+          if (c.Line == nLine && over(c, left, right)) ++ownThere;
+        for (const COCRInfo& c : again.m_characters)
+          if (c.Line == againLine && over(c, left, right)) ++grownThere;
+        sound = sound && grownThere <= ownThere;
+        for (auto f : firsts) {
+          if (!sound) break;
+          int kept = 0, got = 0;
+          for (const COCRInfo& c : m_characters)
+            if (c.Line == nLine && over(c, f->Rect.left, f->Rect.right) && !PieceOfALetter(c)) ++kept;
+          for (const COCRInfo& c : again.m_characters)
+            if (c.Line == againLine && over(c, f->Rect.left - 1, f->Rect.right + 1)) ++got;
+          sound = got >= kept;
+        }
+        const auto next = std::next(firsts.back());
+        if (sound) {
+          for (COCRInfo& g : grown) {
+            g.Line = nLine;
+            g.sLine = sLine;
+          }
+          // The stretch's words give way to the grown ones, in the line's
+          // result and among the engine's words, where the first stood.
+          bool placed = false;
+          for (auto f : firsts)
+            for (auto k = m_words.begin(); k != m_words.end(); ++k)
+              if (k->Line == nLine && k->Rect == f->Rect && k->Recognized == f->Recognized) {
+                if (!placed) m_words.insert(k, grown.begin(), grown.end());
+                placed = true;
+                m_words.erase(k);
+                break;
+              }
+          result.words.insert(firsts.front(), grown.begin(), grown.end());
+          for (auto f : firsts) result.words.erase(f);
+        }
+        w = next;
+      }
+    }
   }
 }
 

@@ -1628,6 +1628,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // reading of more characters is not taken: the thinned "Theme eine"
       // of `thinned-lines` would read "l hc mcy cyim" (64 of its 92).
       {"grown-whole-lines", 8, 158, 139, {{0, "Tenor meno", false}, {1, "Fine Soprano", false}, {2, "eine", false}, {3, "moon i", false}, {4, "Morgen", false}, {5, "for", false}, {6, "piu", false}, {7, "% % run Stimme 1st", true}}, false},
+      // A noisy and a thinned oblique line whose broken words the grown
+      // reading parts otherwise, so that neither the word steps nor the
+      // whole line take it: "C()3ic erm" grown "Conceno", "Co13 c(?-to"
+      // grown "Co'lcerto" (19 of 34 right). The grown words of such a
+      // stretch of columns replace the first reading's by the rules of the
+      // whole line (26).
+      {"grown-stretch-lines", 2, 34, 26, {{0, "Viola Conce", false}, {1, "lcerto II.", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

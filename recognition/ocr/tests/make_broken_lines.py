@@ -199,6 +199,9 @@ fonts-urw-base35 that training never draws):
   sans-serif line of words run together ("motothinkforAnnaunder"), a
   thinned serif line whose twice-grown reading merges letters ("pi@r"),
   and a clean bold line with one broken word of three.
+- data/grown-stretch-lines: a noisy and a thinned oblique line whose
+  broken words the grown reading parts otherwise ("C()3ic erm" grown
+  "Conceno", "Co13 c(?-to" grown "Co'lcerto").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -347,6 +350,7 @@ SEED_SETS = {
                           (7906, "C059-Roman", 10, 7, "thin")],
     "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
                           (7907, "NimbusRoman-Bold", 12, 6, "clean")],
+    "grown-stretch-lines": [(7907, "NimbusRoman-Italic", 10, 3, "noise"), (7908, "C059-Italic", 10, 9, "thin")],
 }
 
 
