@@ -830,6 +830,30 @@ bool BrokenWord(const CString& word) {
   return !CouldBeAWordOfPrint(t);
 }
 
+// True when the word is broken even with its letters all small: pieces of
+// broken letters (a mark, bracket, stop or stroke between letters) stand in
+// it. Whole words run together, where a line's word spaces were not found,
+// break only the rule on capitals ("motothinkforAnnaunder").
+bool BrokenByPieces(const CString& word) {
+  CString t = word;
+  for (int i = 0; i < t.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(t.GetAt(i));
+    // The capital umlaut vowels of the Mac OS Roman set and their small forms.
+    const unsigned char small = c == 0x80 ? 0x8A : c == 0x85 ? 0x9A : c == 0x86 ? 0x9F
+                                : std::isupper(c) != 0 ? static_cast<unsigned char>(std::tolower(c)) : c;
+    t.SetAt(i, static_cast<char>(small));
+  }
+  return BrokenWord(t);
+}
+
+// True when the character is a piece such as the broken letters of thin
+// print read as: one the blob stage rejected, or a mark, bracket, stop or
+// stroke.
+bool PieceOfALetter(const COCRInfo& c) {
+  return c.IsBad() ||
+         (c.Recognized.GetLength() == 1 && std::strchr("*~$^@.,;:'`\"()/\\|_-!1lI", c.Recognized.GetAt(0)) != nullptr);
+}
+
 // True when the box r lies wholly within the box outer.
 bool Contains(const CRect& outer, const CRect& r) {
   return r.left >= outer.left && r.right <= outer.right && r.top >= outer.top && r.bottom <= outer.bottom;
@@ -1055,6 +1079,39 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       }
       return surer;
     };
+    auto readsAsPrint = [&](const CLineResults& firstRead, GrownReading& g) {
+      if (g.ocr.m_lineResults.size() != 1 || firstRead.words.empty()) return false;
+      size_t broken = 0;
+      bool byPieces = false;
+      for (const COCRInfo& w : firstRead.words)
+        if (BrokenWord(w.Recognized)) {
+          ++broken;
+          byPieces = byPieces || BrokenByPieces(w.Recognized);
+        }
+      if (!byPieces || 2 * broken < firstRead.words.size()) return false;
+      const CLineResults& grownRead = g.ocr.m_lineResults.front();
+      const int againLine = grownRead.words.front().Line;
+      for (const COCRInfo& w : grownRead.words)
+        if (BrokenWord(w.Recognized) || !(g.ocr.WordMargin(againLine, w.Rect) > 0.0)) return false;
+      const auto own = std::count_if(m_characters.begin(), m_characters.end(),
+                                     [nLine](const COCRInfo& c) { return c.Line == nLine; });
+      const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
+                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
+      if (grownCount > own) return false;
+      // A character stands over a word's columns where its middle does.
+      auto over = [](const COCRInfo& c, int left, int right) {
+        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+      };
+      for (const COCRInfo& w : firstRead.words) {
+        int kept = 0, grown = 0;
+        for (const COCRInfo& c : m_characters)
+          if (c.Line == nLine && over(c, w.Rect.left, w.Rect.right) && !PieceOfALetter(c)) ++kept;
+        for (const COCRInfo& c : g.ocr.m_characters)
+          if (c.Line == againLine && over(c, w.Rect.left - 1, w.Rect.right + 1)) ++grown;
+        if (grown < kept) return false;
+      }
+      return true;
+    };
     std::unique_ptr<GrownReading> once = readGrown(1);
     if (!once) continue;
     COCR& again = once->ocr;
@@ -1113,6 +1170,22 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     if (!chosen && marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 &&
         againRejected < rejected && RejectionMarks(read) < marks && read.words.size() >= result.words.size())
       chosen = once.get();
+    // Where most of the first reading's words are broken, the word step
+    // (below) finds no grown word over their columns when the grown reading
+    // parts the line otherwise (")llcl)TTeml)o Te)lorme)lo" grown "niclv
+    // tanpo Tenor meno"). The once-grown reading replaces the whole
+    // line where it reads as print and the first reading does not: at least
+    // half of the first reading's words are broken, one of them by pieces
+    // (BrokenByPieces); the grown reading makes one line, every word of it
+    // could stand in print and reads surely (a positive WordMargin), and it
+    // holds no more characters (growing only joins ink: a grown line of
+    // more characters cut apart what the first reading had whole).
+    // Growing also merges letters that stood close ("Trumpet" read
+    // "Tmmpet"): every character of a first reading's word that is no piece
+    // (PieceOfALetter) must still stand in the grown reading over the
+    // word's columns. The twice-grown reading is not taken so: grown by two
+    // pixels the letters of common print merge.
+    if (!chosen && readsAsPrint(result, *once)) chosen = once.get();
     if (chosen) {
       // The chosen reading takes the line's place: its characters, words,
       // metrics and result.
@@ -1202,6 +1275,99 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       if (twice)
         for (COCRInfo& word : result.words)
           if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
+    }
+    // A broken word both word steps left broken, where the once-grown
+    // reading parts its columns otherwise ("C()3ic erm" grown "Conceno",
+    // "Co13 c(?-to" grown "Co'lcerto") or reads it less surely by its
+    // margin, takes the grown words of its stretch by the rules of the
+    // whole line above. The stretch is the run of words of either reading
+    // that a word of the other reaches, from the broken word on; at least
+    // half of the first reading's words in it are broken, one of them by
+    // pieces; every grown word in it could stand in print and reads surely;
+    // it holds no more characters grown; and every character of a first
+    // word in it that is no piece stands in the grown reading over that
+    // word's columns.
+    if (again.m_lineResults.size() == 1) {
+      const int againLine = read.words.front().Line;
+      auto overlaps = [](const CRect& r, int left, int right) { return r.left < right && left < r.right; };
+      auto over = [](const COCRInfo& c, int left, int right) {
+        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+      };
+      for (auto w = result.words.begin(); w != result.words.end();) {
+        if (!BrokenWord(w->Recognized)) {
+          ++w;
+          continue;
+        }
+        int left = w->Rect.left, right = w->Rect.right;
+        auto widen = [&](const std::list<COCRInfo>& words) {
+          bool grew = false;
+          for (const COCRInfo& o : words)
+            if (overlaps(o.Rect, left, right) && (o.Rect.left < left || o.Rect.right > right)) {
+              left = std::min(left, o.Rect.left);
+              right = std::max(right, o.Rect.right);
+              grew = true;
+            }
+          return grew;
+        };
+        while (widen(read.words) || widen(result.words)) {
+        }
+        std::vector<std::list<COCRInfo>::iterator> firsts;
+        for (auto f = result.words.begin(); f != result.words.end(); ++f)
+          if (overlaps(f->Rect, left, right)) firsts.push_back(f);
+        std::list<COCRInfo> grown;
+        bool sound = true;
+        for (const COCRInfo& g : read.words)
+          if (overlaps(g.Rect, left, right)) {
+            grown.push_back(g);
+            sound = sound && CouldBeAWordOfPrint(g.Recognized) && again.WordMargin(againLine, g.Rect) > 0.0;
+          }
+        size_t broken = 0;
+        bool byPieces = false;
+        for (auto f : firsts)
+          if (BrokenWord(f->Recognized)) {
+            ++broken;
+            byPieces = byPieces || BrokenByPieces(f->Recognized);
+          }
+        sound = sound && !grown.empty() && byPieces && 2 * broken >= firsts.size();
+        // Growing only joins ink: a grown stretch of more characters cut
+        // apart what the first reading had whole.
+        int ownThere = 0, grownThere = 0;
+        for (const COCRInfo& c : m_characters)
+          if (c.Line == nLine && over(c, left, right)) ++ownThere;
+        for (const COCRInfo& c : again.m_characters)
+          if (c.Line == againLine && over(c, left, right)) ++grownThere;
+        sound = sound && grownThere <= ownThere;
+        for (auto f : firsts) {
+          if (!sound) break;
+          int kept = 0, got = 0;
+          for (const COCRInfo& c : m_characters)
+            if (c.Line == nLine && over(c, f->Rect.left, f->Rect.right) && !PieceOfALetter(c)) ++kept;
+          for (const COCRInfo& c : again.m_characters)
+            if (c.Line == againLine && over(c, f->Rect.left - 1, f->Rect.right + 1)) ++got;
+          sound = got >= kept;
+        }
+        const auto next = std::next(firsts.back());
+        if (sound) {
+          for (COCRInfo& g : grown) {
+            g.Line = nLine;
+            g.sLine = sLine;
+          }
+          // The stretch's words give way to the grown ones, in the line's
+          // result and among the engine's words, where the first stood.
+          bool placed = false;
+          for (auto f : firsts)
+            for (auto k = m_words.begin(); k != m_words.end(); ++k)
+              if (k->Line == nLine && k->Rect == f->Rect && k->Recognized == f->Recognized) {
+                if (!placed) m_words.insert(k, grown.begin(), grown.end());
+                placed = true;
+                m_words.erase(k);
+                break;
+              }
+          result.words.insert(firsts.front(), grown.begin(), grown.end());
+          for (auto f : firsts) result.words.erase(f);
+        }
+        w = next;
+      }
     }
   }
 }

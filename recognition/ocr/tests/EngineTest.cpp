@@ -1655,6 +1655,30 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // touch once grown; no two of them join where a third that is no
       // sound letter grows into them ("n@oon", "stdl" where they join).
       {"grown-one-lines", 5, 103, 69, {{0, "Symph", false}, {1, "eine moon", true}, {2, "father Taylor Herz Dal Stimme", true}, {3, "little", false}, {4, "sun bei still", true}}, false},
+      // Thinned lines whose words are mostly broken and whose once-grown
+      // reading parts the words otherwise, so that no grown word spans a
+      // broken word's columns (")llcl)TTeml)o Te)lorme)lo" grown "niclv
+      // tanpo Tenor meno", "Li)ie*op@,i)io" grown "Fine Soprano"), and
+      // lines that must keep their reading: 119 of 158 right. The grown
+      // reading replaces such a line where every word of it could stand in
+      // print and reads surely and it keeps every character of the first
+      // reading that is no piece (139). Without the last test the noisy
+      // "eine" reads "dne" (137); without a piece in one of the broken
+      // words, the clean words run together of "motothinkforAnnaunder"
+      // read "tor" (138); without the sure grown words, "moon in~mermitPatt8"
+      // reads "Pm~r" (138); taken with a third of the words broken, the
+      // clean "Stimme" reads "Stm'me" (137); and the twice-grown reading
+      // taken by the same rules reads "piu" as "pi@r" (137). A grown
+      // reading of more characters is not taken: the thinned "Theme eine"
+      // of `thinned-lines` would read "l hc mcy cyim" (64 of its 92).
+      {"grown-whole-lines", 8, 158, 139, {{0, "Tenor meno", false}, {1, "Fine Soprano", false}, {2, "eine", false}, {3, "moon i", false}, {4, "Morgen", false}, {5, "for", false}, {6, "piu", false}, {7, "% % run Stimme 1st", true}}, false},
+      // A noisy and a thinned oblique line whose broken words the grown
+      // reading parts otherwise, so that neither the word steps nor the
+      // whole line take it: "C()3ic erm" grown "Conceno", "Co13 c(?-to"
+      // grown "Co'lcerto" (19 of 34 right). The grown words of such a
+      // stretch of columns replace the first reading's by the rules of the
+      // whole line (26).
+      {"grown-stretch-lines", 2, 34, 26, {{0, "Viola Conce", false}, {1, "lcerto II.", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -220,6 +220,19 @@ fonts-urw-base35 that training never draws):
   of a noisy Caladea Italic "moon", whose first two pieces read "??" beside
   a rejected third, and the "ill" of a turned oblique sans "still", read
   "i//".
+- data/grown-whole-lines: thinned lines of the light faces whose words
+  are mostly broken and whose once-grown reading parts the words otherwise
+  (")llcl)TTeml)o Te)lorme)lo" for "nicht tempo Tenor meno",
+  "Li)ie*op@,i)io" for "Fine Soprano"); and lines whose grown reading must
+  not replace them: a noisy oblique "7 eine moon" whose grown "eine" reads
+  "dne", a noisy oblique line whose grown word reads unsurely ("Pm~r"), a
+  clean oblique line whose grown words are broken ("D.Crrdr"), a clean
+  sans-serif line of words run together ("motothinkforAnnaunder"), a
+  thinned serif line whose twice-grown reading merges letters ("pi@r"),
+  and a clean bold line with one broken word of three.
+- data/grown-stretch-lines: a noisy and a thinned oblique line whose
+  broken words the grown reading parts otherwise ("C()3ic erm" grown
+  "Conceno", "Co13 c(?-to" grown "Co'lcerto").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -355,6 +368,9 @@ LIGHT_SETS = {
                  (7904, "CharisSIL-Regular", 16, 4, "clean")],
     "semicolon-lines": [(7901, "Caladea-Italic", 8, 1, "rotate"), (7904, "Caladea-Regular", 8, 0, "clean")],
     "grown-one-lines": [(9302, "CharisSIL-Regular", 8, 5, "thin"), (9302, "Caladea-Italic", 8, 3, "noise")],
+    "grown-whole-lines": [(9301, "Caladea-Italic", 8, 5, "thin"), (7902, "GentiumBasic-Regular", 10, 5, "thin"),
+                          (9302, "Caladea-Italic", 8, 3, "noise"), (7905, "Caladea-Italic", 10, 1, "noise"),
+                          (9302, "Caladea-Italic", 8, 4, "clean")],
 }
 
 
@@ -377,6 +393,9 @@ SEED_SETS = {
     "semicolon-lines": [(7909, "NimbusSans-Italic", 8, 2, "clean")],
     "grown-one-lines": [(7905, "NimbusRoman-Italic", 8, 0, "clean"), (7905, "NimbusRoman-Italic", 12, 9, "thin"),
                         (7905, "NimbusSans-Italic", 24, 5, "rotate")],
+    "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
+                          (7907, "NimbusRoman-Bold", 12, 6, "clean")],
+    "grown-stretch-lines": [(7907, "NimbusRoman-Italic", 10, 3, "noise"), (7908, "C059-Italic", 10, 9, "thin")],
 }
 
 
