@@ -1844,19 +1844,19 @@ void COCR::ReadFiLigatures() {
     const int cut = StemOfTheI(m_image, *line, c.Rect, m_offsetX, m_offsetY);
     if (cut == 0 || !FiLigature(m_image, *line, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) || !ReadsAsAnI(iBox))
       continue;
+    // The glyph's character becomes the "f" over its box, a copy of it the
+    // "i" over the rest.
+    const auto readAs = [this](COCRInfo& letter, const CRect& box, const char* text) {
+      letter.Rect = box;
+      letter.Recognized = text;
+      letter.Alternative = "";
+      letter.NearMiss = "";
+      letter.Group = 1;
+      letter.countBlack = CountBlackPixels(m_image, box, box.left - m_offsetX, box.top - m_offsetY);
+    };
     COCRInfo i = c;
-    c.Rect = fBox;
-    c.Recognized = "f";
-    c.Alternative = "";
-    c.NearMiss = "";
-    c.Group = 1;
-    c.countBlack = CountBlackPixels(m_image, fBox, fBox.left - m_offsetX, fBox.top - m_offsetY);
-    i.Rect = iBox;
-    i.Recognized = "i";
-    i.Alternative = "";
-    i.NearMiss = "";
-    i.Group = 1;
-    i.countBlack = CountBlackPixels(m_image, iBox, iBox.left - m_offsetX, iBox.top - m_offsetY);
+    readAs(c, fBox, "f");
+    readAs(i, iBox, "i");
     it = m_characters.insert(next, i);
   }
 }
