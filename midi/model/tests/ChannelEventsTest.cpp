@@ -42,6 +42,13 @@ void ReadInto(CMidiEvent& event, const Bytes& bytes) {
   EXPECT_EQ(buffer.GetRemaining(), 0);
 }
 
+// A view's rectangle of an event that counts how often its event tells it
+// that it goes.
+struct CountingRect : IMidiEventRect {
+  void ClearEvent() override { ++cleared; }
+  int cleared = 0;
+};
+
 struct Instrument {
   explicit Instrument(int channel, int device = 0, int transposition = 0) {
     instrument.SetChannel(static_cast<unsigned char>(channel));
@@ -484,10 +491,7 @@ TEST(MidiNote, ATrackThatGoesWholeGivesBackItsUsesAsItsEventsLeavingOneByOne) {
 // must hear of its event, the added notes' parts must be freed (LSan), and
 // every block the events lay in must go back.
 TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDestructors) {
-  struct Rect : IMidiEventRect {
-    void ClearEvent() override { ++cleared; }
-    int cleared = 0;
-  } rect;
+  CountingRect rect;
   MidiFixture f;
   auto* going = new CMidiTrack(f.midi.GenID(), f.part, false);
   f.part->AppendTrack(going);
@@ -539,10 +543,7 @@ TEST(MidiNote, ATrackThatGoesWholeLetsItsPlainEventsGoBesideThoseThatKeepTheirDe
 // the storage has poisoned (ASan); the view and the score object must
 // hear, and every block must go back.
 TEST(MidiNote, AGoingMeasureTakesItsQuietEventsOutOfItsListBeforeAnyOtherEventLeaves) {
-  struct Rect : IMidiEventRect {
-    void ClearEvent() override { ++cleared; }
-    int cleared = 0;
-  } rect;
+  CountingRect rect;
   CScoreSyncObject twin;
   MidiFixture f;
   auto* going = new CMidiTrack(f.midi.GenID(), f.part, false);
