@@ -83,6 +83,11 @@ constexpr double kStemJoinWidth = 2.0;
 // The small letters with a bowl that two parts which close it once grown
 // may be read as (PartsCloseABowl).
 const char kClosedBowls[] = "bdegopq";
+// The most steps of paper between two parts of a letter that join where
+// they stand closer to each other than to their neighbours, and how much
+// closer (StepsApart): a pixel's growth closes two steps.
+constexpr int kApartSteps = 6;
+constexpr int kCloserSteps = 2;
 
 // True when the tree read x as a sound character of a word: accepted, and
 // one letter or digit. A rejected piece, or one read as a mark ("?", ";",
@@ -269,6 +274,34 @@ bool OneOnceGrown(const CImage* img, const CRect& left, const CRect& right, int 
           if (ink(qx, qy) && std::max(std::abs(qx - px) - 1, 0) + std::max(std::abs(qy - py) - 1, 0) <= 2) return true;
     }
   return false;
+}
+
+// The fewest steps of paper between the ink of a and the ink of b, each
+// only inside its own box: for an ink pixel p of a and q of b, q - p is
+// (dx, dy) and the steps are max(|dx| - 1, 0) + max(|dy| - 1, 0), so that
+// 0 is ink that touches and each stroke grown by n pixels (across or down)
+// closes 2n steps. Answers most + 1 where the two stand further apart.
+int StepsApart(const CImage* img, const CRect& a, const CRect& b, int x0, int y0, int most) {
+  if (!img) return most + 1;
+  auto inkNear = [&](const CRect& r, const CRect& other) {
+    std::vector<CPoint> pts;
+    const int reach = most + 1;
+    for (int y = std::max(r.top, other.top - reach); y < std::min(r.bottom, other.bottom + reach); ++y)
+      for (int x = std::max(r.left, other.left - reach); x < std::min(r.right, other.right + reach); ++x)
+        if (img->GetAtXY(x - x0, y - y0) != 0) pts.emplace_back(x, y);
+    return pts;
+  };
+  const std::vector<CPoint> pa = inkNear(a, b), pb = inkNear(b, a);
+  int best = most + 1;
+  for (const CPoint& p : pa)
+    for (const CPoint& q : pb) {
+      const int steps = std::max(std::abs(q.x - p.x) - 1, 0) + std::max(std::abs(q.y - p.y) - 1, 0);
+      if (steps < best) {
+        best = steps;
+        if (best == 0) return 0;
+      }
+    }
+  return best;
 }
 
 // True when two characters a few columns apart are the parts of one letter
@@ -2241,7 +2274,35 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
                      !OneOnceGrown(m_image, before->Rect, run[1]->Rect, m_offsetX, m_offsetY);
       }
     }
-    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne) continue;
+    // Two characters of which at least one is no sound letter may be the
+    // parts of a letter whose hairline broke wider than a pixel's growth
+    // closes, as it does across the thinned print of a small face (the arm
+    // of an "r" off its stem, the halves of an "o"): they join where they
+    // stand at most kApartSteps steps of paper apart and at least
+    // kCloserSteps steps closer to each other than either stands to the
+    // characters before and after them, and their union reads clearly as
+    // a small letter that neither part reads, more surely than each part
+    // reads as itself (below). Letters of a line stand about as far apart
+    // as their neighbours do; the parts of one letter stand closer.
+    bool closerApart = false;
+    if (k == 2 && letters == 2 && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne &&
+        !(SoundLetter(*run[0]) && SoundLetter(*run[1]))) {
+      const int steps = StepsApart(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY, kApartSteps);
+      closerApart = steps <= kApartSteps;
+      const int room = steps + kCloserSteps - 1;
+      const auto after = std::next(run[1]);
+      if (closerApart && after != m_characters.end() && after->Line == first->Line)
+        closerApart = StepsApart(m_image, run[0]->Rect, after->Rect, m_offsetX, m_offsetY, room) > room &&
+                      StepsApart(m_image, run[1]->Rect, after->Rect, m_offsetX, m_offsetY, room) > room;
+      if (closerApart && first != m_characters.begin()) {
+        const auto before = std::prev(first);
+        if (before->Line == first->Line)
+          closerApart = StepsApart(m_image, before->Rect, run[0]->Rect, m_offsetX, m_offsetY, room) > room &&
+                        StepsApart(m_image, before->Rect, run[1]->Rect, m_offsetX, m_offsetY, room) > room;
+      }
+    }
+    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne && !closerApart)
+      continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
     // "N"): such a run joins by the margin only.
@@ -2314,7 +2375,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       }
       if (descender) continue;
     }
-    if ((halfRejected || stemBeside || brokenApart || bowlClosed || grownOne) &&
+    if ((halfRejected || stemBeside || brokenApart || bowlClosed || grownOne || closerApart) &&
         (!std::islower(m) || margin < kHalfRejectedMargin))
       continue;
     // The union of closed parts reads a letter with a bowl. Not an "a": in

@@ -1679,6 +1679,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stretch of columns replace the first reading's by the rules of the
       // whole line (26).
       {"grown-stretch-lines", 2, 34, 26, {{0, "Viola Conce", false}, {1, "lcerto II.", false}}, false},
+      // Thinned oblique serif lines whose letters broke into two parts that
+      // stand further apart than a pixel's growth closes, one of them read
+      // as a mark: the "u" of "Etude" and of "aus" read "i/", the "d" of
+      // "field" read "(/" (73 of 112 right). The parts stand closer to each
+      // other than to the letters beside them, and join where their union
+      // reads surely as a small letter (80). The two clean oblique sans
+      // lines stand as close: joined whatever their neighbours' distance,
+      // "leise" reads "bise" and "little" "littb" (77).
+      {"closer-lines", 5, 112, 80, {{0, "Etude ", false}, {2, " ld ", false}, {3, "Etude leise 7 auf Adagio %", true}, {4, "heute Voice little 1. shore", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -233,6 +233,13 @@ fonts-urw-base35 that training never draws):
 - data/grown-stretch-lines: a noisy and a thinned oblique line whose
   broken words the grown reading parts otherwise ("C()3ic erm" grown
   "Conceno", "Co13 c(?-to" grown "Co'lcerto").
+- data/closer-lines: thinned oblique serif lines at 8 and 10 points whose
+  letters broke into two parts standing further apart than a pixel's
+  growth closes, one of them read as a mark or rejected, but closer to
+  each other than to the letters beside them (the "u" of "Etude" read
+  "il", the "d" of "field" read "/(", the "a" of "aus" read "i/"); and two
+  clean oblique sans-serif lines whose letters stand as close as those
+  parts and must stay apart from their neighbours ("leise", "little").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -396,6 +403,9 @@ SEED_SETS = {
     "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
                           (7907, "NimbusRoman-Bold", 12, 6, "clean")],
     "grown-stretch-lines": [(7907, "NimbusRoman-Italic", 10, 3, "noise"), (7908, "C059-Italic", 10, 9, "thin")],
+    "closer-lines": [(7914, "C059-Italic", 10, 7, "thin"), (7913, "C059-Italic", 10, 3, "thin"),
+                     (7913, "C059-Italic", 8, 7, "thin"), (7912, "NimbusSans-Italic", 10, 4, "clean"),
+                     (7912, "NimbusSans-Italic", 10, 6, "clean")],
 }
 
 
