@@ -233,6 +233,13 @@ fonts-urw-base35 that training never draws):
 - data/grown-stretch-lines: a noisy and a thinned oblique line whose
   broken words the grown reading parts otherwise ("C()3ic erm" grown
   "Conceno", "Co13 c(?-to" grown "Co'lcerto").
+- data/lacking-lines: lines whose touching letters the tree reads as one
+  letter of a shape their blob lacks: the "ri" of an oblique "rit." and of
+  heavy "river" and "rising" read "d" with no bowl, the "tur" of a heavy
+  "Nocturne" and the "me" of a turned oblique "immer" read "w" on stems of
+  their full height; and lines that must stay as they read: true "w"s and
+  "W"s ("Brown Trumpet Brown No. Lewis", "to Words Wald") and a thinned
+  heavy "d" whose bowl broke open ("die").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -371,6 +378,8 @@ LIGHT_SETS = {
     "grown-whole-lines": [(9301, "Caladea-Italic", 8, 5, "thin"), (7902, "GentiumBasic-Regular", 10, 5, "thin"),
                           (9302, "Caladea-Italic", 8, 3, "noise"), (7905, "Caladea-Italic", 10, 1, "noise"),
                           (9302, "Caladea-Italic", 8, 4, "clean")],
+    "lacking-lines": [(7902, "CharisSIL-Italic", 16, 2, "clean"), (9301, "CharisSIL-Bold", 10, 5, "thick"),
+                      (7902, "CharisSIL-Italic", 10, 1, "thick"), (7903, "CharisSIL-Bold", 10, 5, "thin")],
 }
 
 
@@ -396,6 +405,8 @@ SEED_SETS = {
     "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
                           (7907, "NimbusRoman-Bold", 12, 6, "clean")],
     "grown-stretch-lines": [(7907, "NimbusRoman-Italic", 10, 3, "noise"), (7908, "C059-Italic", 10, 9, "thin")],
+    "lacking-lines": [(7908, "C059-Roman", 8, 9, "thick"), (7905, "C059-Bold", 10, 5, "thick"),
+                      (7906, "NimbusRoman-Italic", 10, 5, "rotate"), (7905, "NimbusSans-Italic", 8, 8, "clean")],
 }
 
 
