@@ -227,6 +227,28 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       m_margin = margin;
     }
   }
+  // Letters that touch may read as one letter of a shape the blob lacks:
+  // "uil" or "ri" as a letter round a bowl ("Q", "d") where the blob
+  // encloses no paper, "hi", "ur" or "me" as a "w" where it stands on
+  // stems of its full height, which a "w" has none of. Such a blob is cut
+  // as a rejected one is, and where every piece reads as a letter the tree
+  // accepts, none of them one that has the shape the whole lacked, those
+  // letters stand.
+  if (info.Group >= 0 && allowSplit && keepParts && count == 0 && r.Width() > 14 &&
+      LacksTheShapeOfItsLetter(info.Recognized, img, x0, firstY, r.Width(), r.Height())) {
+    const COCRInfo before = info;
+    const double margin = m_margin;
+    const size_t kept = m_parts.size();
+    int pieces = 0;
+    const double score = SplitSVM(m_features, r, img, info, pieces, x0, firstY);
+    if (CutReadsOtherLetters(kept, before.Recognized)) {
+      count = pieces;
+      return score;
+    }
+    m_parts.resize(kept);
+    info = before;
+    m_margin = margin;
+  }
   if (info.Group >= 0) {
     if (count >= 1) info.Group = 2;
     count += 1;
@@ -432,6 +454,59 @@ bool COCR::CutReadsTheLettersOfAnM(size_t first, NotOfAnM shown) const {
     explained = explained || std::strchr(explains, c) != nullptr;
   }
   return explained;
+}
+
+namespace {
+
+// The letters that are drawn round a bowl large enough to stay open in
+// heavy print: their ink encloses paper.
+const char kBowlLetters[] = "bdopqDOQ";
+
+// The stems of the w by h box at (x0, y0) of img: runs of neighbouring
+// columns whose ink runs unbroken down nine tenths of the rows or more.
+int FullHeightStems(const CImage* img, int x0, int y0, int w, int h) {
+  int stems = 0;
+  bool inStem = false;
+  for (int x = 0; x < w; ++x) {
+    int longest = 0;
+    for (int y = 0, run = 0; y < h; ++y) {
+      run = img->GetAtXY(x0 + x, y0 + y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    const bool stem = 10 * longest >= 9 * h;
+    if (stem && !inStem) ++stems;
+    inStem = stem;
+  }
+  return stems;
+}
+
+}  // namespace
+
+bool COCR::LacksTheShapeOfItsLetter(const CString& letter, const CImage* img, int x0, int y0, int w, int h) {
+  if (!img || letter.GetLength() != 1) return false;
+  const char c = letter.GetAt(0);
+  if (std::strchr(kBowlLetters, c) != nullptr) return CountersNoMHas(img, x0, y0, w, h) != NotOfAnM::kBowl;
+  // The strokes of a "w" lean: none runs down a column the whole height.
+  // A heavy one's stroke may, so one stem is not taken for a fault.
+  if (c == 'W' || c == 'w') return FullHeightStems(img, x0, y0, w, h) >= 2;
+  return false;
+}
+
+bool COCR::CutReadsOtherLetters(size_t first, const CString& whole) const {
+  auto piece = m_parts.begin();
+  std::advance(piece, first);
+  if (std::distance(piece, m_parts.end()) < 2) return false;
+  const auto of = static_cast<unsigned char>(whole.GetAt(0));
+  const bool bowl = std::strchr(kBowlLetters, whole.GetAt(0)) != nullptr;
+  for (; piece != m_parts.end(); ++piece) {
+    if (piece->IsBad() || piece->Recognized.GetLength() != 1) return false;
+    const auto c = static_cast<unsigned char>(piece->Recognized.GetAt(0));
+    if (!std::isalpha(c) || std::tolower(c) == std::tolower(of)) return false;
+    // A bowl that broke open reads as a "c" beside the rest of its letter
+    // ("cl" for a "d"); the halves of a "w" itself read as "v" or "y".
+    if (std::strchr(bowl ? "abcdegopqABDOPQR" : "vVwWyY", c) != nullptr) return false;
+  }
+  return true;
 }
 
 double COCR::SplitSVM(CFeatures&, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY) {

@@ -145,6 +145,16 @@ class COCR : public CLinearClassification {
   // whole showed: a bowl ("abdegopq", "ADOPQR", "0689") or a
   // counter open at the top ("uvwy").
   bool CutReadsTheLettersOfAnM(size_t first, NotOfAnM shown) const;
+  // True when the ink of the w by h box at (x0, y0) of img lacks what the
+  // letter it read as has: a letter round a bowl ("bdopqDOQ") where the
+  // box encloses no paper; a "w" or "W" where it stands on two stems of its
+  // full height or more.
+  static bool LacksTheShapeOfItsLetter(const CString& letter, const CImage* img, int x0, int y0, int w, int h);
+  // True when the pieces from m_parts[first] on are two or more letters the
+  // tree accepted, none of them the whole's letter; where the whole read as
+  // a letter round a bowl, none a letter that has one or a "c"; where it
+  // read as a "w", none a "v", "w" or "y".
+  bool CutReadsOtherLetters(size_t first, const CString& whole) const;
 
   // Lines and words.
   void SplitInLines();

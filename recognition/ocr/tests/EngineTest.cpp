@@ -1500,8 +1500,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // beside the next letter ("chi'dr.en Mar.ch": 12 of 18 right). A
       // speck in the upper half of the small letters right beside such a
       // stem joins it (14). The heavy "l" beside it, read "'" at the
-      // capitals' height on the base line, is the "l" (15).
-      {"arm-lines", 1, 18, 15, {{0, "children March", false}}, false},
+      // capitals' height on the base line, is the "l" (15). The "hi" of
+      // "think", one blob read "w" on two stems of its full height, is cut
+      // into its letters ("lWnk" read "mink", 16).
+      {"arm-lines", 1, 18, 16, {{0, "children March", false}, {0, "ink", false}}, false},
       // Grey and leaning lines whose letter the tree reads as one of another
       // height or foot: the Gothic "r" as "f" ("Pfelude ! tfanquillo",
       // "undef", "V*fiations to Piano fit."), the thickened bold serif "l" as
@@ -1688,6 +1690,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // lines stand as close: joined whatever their neighbours' distance,
       // "leise" reads "bise" and "little" "littb" (77).
       {"closer-lines", 5, 112, 80, {{0, "Etude ", false}, {2, " ld ", false}, {3, "Etude leise 7 auf Adagio %", true}, {4, "heute Voice little 1. shore", true}}, false},
+      // Lines whose touching letters the tree reads as one letter of a
+      // shape their blob lacks: the "ri" of an oblique "rit." and of heavy
+      // "river" and "rising" as a "d" that encloses no bowl ("mit dt.",
+      // "Nacht dver", "d@ing"), the "tur" of a heavy "Nocturne" and the
+      // "me" of a turned oblique "immer" as a "w" standing on stems of its
+      // full height ("Noetwne", "imwr"): 151 of 168 right. Such a blob is
+      // cut, and the cut stands where it reads letters that have no part of
+      // the shape the whole lacked (161). True "w"s, whose halves read "v"
+      // ("VVords VVald", "Brovvn ... Levvis" where they are cut), and a
+      // thinned heavy "d" whose bowl broke open, cut into "c" and "l"
+      // ("clie", 159 so), stay.
+      {"lacking-lines", 8, 168, 161, {{0, "mit rit. immer", false}, {1, "Nacht river", false}, {2, "to Words Wald", true}, {3, "Soprano die Largo", true}, {4, "accel. ri", false}, {5, "little Noeturne", false}, {6, "48 immer silent", true}, {7, "Brown Trumpet Brown No. Lewis", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

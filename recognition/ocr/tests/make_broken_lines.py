@@ -240,6 +240,13 @@ fonts-urw-base35 that training never draws):
   "il", the "d" of "field" read "/(", the "a" of "aus" read "i/"); and two
   clean oblique sans-serif lines whose letters stand as close as those
   parts and must stay apart from their neighbours ("leise", "little").
+- data/lacking-lines: lines whose touching letters the tree reads as one
+  letter of a shape their blob lacks: the "ri" of an oblique "rit." and of
+  heavy "river" and "rising" read "d" with no bowl, the "tur" of a heavy
+  "Nocturne" and the "me" of a turned oblique "immer" read "w" on stems of
+  their full height; and lines that must stay as they read: true "w"s and
+  "W"s ("Brown Trumpet Brown No. Lewis", "to Words Wald") and a thinned
+  heavy "d" whose bowl broke open ("die").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -378,6 +385,8 @@ LIGHT_SETS = {
     "grown-whole-lines": [(9301, "Caladea-Italic", 8, 5, "thin"), (7902, "GentiumBasic-Regular", 10, 5, "thin"),
                           (9302, "Caladea-Italic", 8, 3, "noise"), (7905, "Caladea-Italic", 10, 1, "noise"),
                           (9302, "Caladea-Italic", 8, 4, "clean")],
+    "lacking-lines": [(7902, "CharisSIL-Italic", 16, 2, "clean"), (9301, "CharisSIL-Bold", 10, 5, "thick"),
+                      (7902, "CharisSIL-Italic", 10, 1, "thick"), (7903, "CharisSIL-Bold", 10, 5, "thin")],
 }
 
 
@@ -406,6 +415,8 @@ SEED_SETS = {
     "closer-lines": [(7914, "C059-Italic", 10, 7, "thin"), (7913, "C059-Italic", 10, 3, "thin"),
                      (7913, "C059-Italic", 8, 7, "thin"), (7912, "NimbusSans-Italic", 10, 4, "clean"),
                      (7912, "NimbusSans-Italic", 10, 6, "clean")],
+    "lacking-lines": [(7908, "C059-Roman", 8, 9, "thick"), (7905, "C059-Bold", 10, 5, "thick"),
+                      (7906, "NimbusRoman-Italic", 10, 5, "rotate"), (7905, "NimbusSans-Italic", 8, 8, "clean")],
 }
 
 
