@@ -100,9 +100,13 @@ bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
 
 void CScoreObject::ConnectSelf(CScoreObjectMap& byId) { ConnectThrough(byId); }
 
-void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId); }
+void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId.Read()); }
 
-void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) {
+void CScoreObject::ConnectSelf(const CScoreObjectPlacesReader& byId) { ConnectThrough(byId); }
+
+void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) { PrefetchConnections(byId.Read()); }
+
+void CScoreObject::PrefetchConnections(const CScoreObjectPlacesReader& byId) {
   // The lists stand one after the other in one array: one walk from the
   // first list's start to the last one's end covers them all.
   const CLoadIDListsHandle& lists = m_LoadIDs;

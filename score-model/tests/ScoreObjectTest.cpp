@@ -335,6 +335,20 @@ TEST_F(Factory, PlacesFindWhatTheMapFinds) {
   EXPECT_EQ(places.Find(4), &b);
   EXPECT_EQ(places.Find(far), &d);
   EXPECT_EQ(places.Find(0), &e);
+
+  // The walk's reader, taken once, finds the same on both sides of the
+  // array's bound: the identifier at the bound in the array, the one past
+  // it in the hash table.
+  CScoreObject atBound(kEmpty, 5), pastBound(kEmpty, 6);
+  const std::vector<CScoreObject*> edge = {&pastBound, nullptr, &atBound};
+  places.Reset(edge, 5);
+  const CScoreObjectPlacesReader reader = places.Read();
+  for (unsigned int id : {0u, 4u, 5u, 6u, 7u, far}) {
+    SCOPED_TRACE(id);
+    CScoreObject* expected = id == 5 ? &atBound : id == 6 ? &pastBound : nullptr;
+    EXPECT_EQ(reader.Find(id), expected);
+    EXPECT_EQ(places.Find(id), expected);
+  }
 }
 
 // Identifiers far beyond the number of objects (a damaged or sparsely
