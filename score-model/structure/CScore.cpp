@@ -88,12 +88,15 @@ int RunLoadJob(CProgressInterface* progress, void* data) {
 [[gnu::noinline]] void ConnectLoadedObjects(CScoreObjectList& list, unsigned int highestID) {
   CScoreObjectPlaces byId;
   list.CreatePlaces(byId, highestID);
+  // Read through once for every object: the lookup's arrays stay in the
+  // walk's registers across the classes' connecting calls.
+  const CScoreObjectPlacesReader places = byId.Read();
   constexpr size_t kAhead = 8;
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + 2 * kAhead < count) CScoreObject::Prefetch(list[i + 2 * kAhead]);
-    if (i + kAhead < count && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchConnections(byId);
-    if (list[i] != nullptr) list[i]->ConnectSelf(byId);
+    if (i + kAhead < count && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchConnections(places);
+    if (list[i] != nullptr) list[i]->ConnectSelf(places);
   }
 }
 

@@ -185,10 +185,14 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
   return staves;
 }
 
-std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded, unsigned int firstID,
-                                                   Marked& marked, Keys& keys, Found& found) {
+[[gnu::noinline]] std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded,
+                                                                     unsigned int firstID, Marked& marked,
+                                                                     Keys& keys, Found& found) {
   // FinishObjects above, with the renumbering before each object's finish
-  // and its key and the check's mark after it, while it is at hand.
+  // and its key and the check's mark after it, while it is at hand. A
+  // function of its own, never folded into the score's load, its one
+  // caller: folded there, the walk took some three instructions an object
+  // more.
   std::vector<size_t> staves;
   unsigned int id = firstID;
   marked.distinct = 0;

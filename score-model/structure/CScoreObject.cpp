@@ -100,9 +100,13 @@ bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
 
 void CScoreObject::ConnectSelf(CScoreObjectMap& byId) { ConnectThrough(byId); }
 
-void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId); }
+void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(byId.Read()); }
 
-void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) {
+void CScoreObject::ConnectSelf(const CScoreObjectPlacesReader& byId) { ConnectThrough(byId); }
+
+void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) { PrefetchConnections(byId.Read()); }
+
+void CScoreObject::PrefetchConnections(const CScoreObjectPlacesReader& byId) {
   // The lists stand one after the other in one array: one walk from the
   // first list's start to the last one's end covers them all.
   const CLoadIDListsHandle& lists = m_LoadIDs;
@@ -121,37 +125,50 @@ template <class Lookup>
 void CScoreObject::ConnectThrough(const Lookup& byId) {
   // The offering is set before each call and put back once at the end:
   // nothing between two calls asks about it, and a nested connection puts
-  // back all of this one's offering as it ends, so the object is set once
-  // and the list once for each list.
+  // back all of this one's offering as it ends. Only a connection made
+  // while another object is offered nests: one that finds none offered
+  // (each of a load's walk) keeps no copy and leaves none offered.
   // A look up enters nothing: a large score's load looks up some million
   // identifiers.
-  // The identifiers are read where they stand, each list's length taken
-  // once: ConnectSelfTo changes no list of the object it is called on, so
-  // they stay where they are while it runs.
+  // The identifiers are read where they stand, each list's end taken as
+  // the walk reaches it: ConnectSelfTo changes no list of the object it is
+  // called on, so they stay where they are while it runs.
   // Empty slots (identifier 0) are common (an event's voice slots): what 0
   // names, nearly always nothing, is looked up once for all of them.
   const CLoadIDListsHandle& lists = m_LoadIDs;
   const size_t count = lists.size();
   if (count == 0) return;
   ConnectCursor& offering = s_Offering;
-  const ConnectCursor outer = offering;
+  const bool nested = offering.self != nullptr;
+  ConnectCursor outer{};
+  if (nested) outer = offering;
   CScoreObject* const named0 = byId.Find(0);
   offering.self = this;
-  // The lists stand one after the other in one array: each begins where
-  // the one before it ends.
-  const unsigned int* ids = lists[0].begin();
-  for (size_t list = 0; list < count; ++list) {
-    const size_t length = lists[list].size();
-    offering.list = list;
-    for (size_t i = 0; i < length; ++i) {
-      const unsigned int id = ids[i];
-      CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
-      if (object == nullptr) continue;
-      offering.index = i;
-      offering.id = id;
-      ConnectSelfTo(object);
+  // The lists stand one after the other in one array, each beginning where
+  // the one before it ends: one walk over the array reads them all, and an
+  // identifier that names an object finds its list and place from the
+  // lists' ends, passing the lists it has gone beyond (a load's objects
+  // have several short lists, many of them empty: none is set up on its
+  // own).
+  const unsigned int* const last = lists[count - 1].end();
+  size_t list = 0;
+  const unsigned int* begin = lists[0].begin();  // where `list` begins
+  const unsigned int* end = lists[0].end();      // and where it ends
+  for (const unsigned int* at = begin; at != last; ++at) {
+    const unsigned int id = *at;
+    CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
+    if (object == nullptr) continue;
+    while (at >= end) {
+      begin = end;
+      end = lists[++list].end();
     }
-    ids += length;
+    offering.list = list;
+    offering.index = static_cast<size_t>(at - begin);
+    offering.id = id;
+    ConnectSelfTo(object);
   }
-  offering = outer;
+  if (nested)
+    offering = outer;
+  else
+    offering.self = nullptr;
 }

@@ -43,6 +43,7 @@ constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
 class CMeasureChunk;
 class CScoreObjectMap;
 class CScoreObjectPlaces;
+class CScoreObjectPlacesReader;
 
 class CScoreObject : public CScoreSyncObject {
  public:
@@ -121,12 +122,16 @@ class CScoreObject : public CScoreSyncObject {
   void ConnectSelf(CScoreObjectMap& byId);
   // The same through the places of a load's batch.
   void ConnectSelf(const CScoreObjectPlaces& byId);
+  // The same through a reader of them, which a walk over the batch takes
+  // once for all its objects.
+  void ConnectSelf(const CScoreObjectPlacesReader& byId);
   // Asks the processor to fetch the objects that ConnectSelf(byId) will
   // offer this object, with the fields every ConnectSelfTo reads first (the
   // class and the type), so that a walk connecting a large score's objects
   // can ask for an object's links some objects ahead of connecting it.
   // Changes nothing.
   void PrefetchConnections(const CScoreObjectPlaces& byId);
+  void PrefetchConnections(const CScoreObjectPlacesReader& byId);
   // Asks the processor to fetch the object's first fields (its class, its
   // identifier lists, type and identifier), which a walk over a load's
   // objects reads first of each: a walk asks for them some objects ahead.

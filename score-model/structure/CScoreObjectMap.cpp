@@ -22,6 +22,11 @@ void CScoreObjectMap::clear() {
   m_nDenseEntries = 0;
 }
 
+CScoreObject* CScoreObjectPlaces::FindSparse(unsigned int id) const {
+  const auto it = m_Sparse.find(id);
+  return it != m_Sparse.end() ? (*m_pBatch)[it->second] : nullptr;
+}
+
 void CScoreObjectPlaces::Reset(const std::vector<CScoreObject*>& batch, unsigned int bound) {
   m_pBatch = &batch;
   m_Sparse.clear();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CScoreObject;
+class CScoreObjectPlacesReader;
 
 class CScoreObjectMap {
  public:
@@ -72,17 +73,49 @@ class CScoreObjectPlaces {
   void Reset(const std::vector<CScoreObject*>& batch, unsigned int bound);
 
   // The object entered under id; null when there is none.
-  CScoreObject* Find(unsigned int id) const {
-    if (id < m_Dense.size()) {
-      const uint32_t place = m_Dense[id];
-      return place != 0 ? (*m_pBatch)[place - 1] : nullptr;
-    }
-    const auto it = m_Sparse.find(id);
-    return it != m_Sparse.end() ? (*m_pBatch)[it->second] : nullptr;
-  }
+  CScoreObject* Find(unsigned int id) const;
+  // What a walk of many look-ups reads of the lookup, taken once.
+  CScoreObjectPlacesReader Read() const;
 
  private:
+  friend class CScoreObjectPlacesReader;
+  // Find for an identifier past the array's bound.
+  CScoreObject* FindSparse(unsigned int id) const;
+
   const std::vector<CScoreObject*>* m_pBatch = nullptr;
   std::vector<uint32_t> m_Dense;  // by identifier: 1 + the object's place, 0 for none
   std::unordered_map<unsigned int, size_t> m_Sparse;  // the object's place
 };
+
+// A load's places as a walk of many look-ups reads them: the array's start
+// and length and the batch's start, taken once (CScoreObjectPlaces::Read).
+// A walk keeps them in its registers, where it would read the lookup itself
+// from memory again after each call it makes (a class's connecting might,
+// as far as the compiler knows, change it). Finds what the lookup finds, as
+// long as the lookup stands unchanged.
+class CScoreObjectPlacesReader {
+ public:
+  CScoreObject* Find(unsigned int id) const {
+    if (id < m_nDense) {
+      const uint32_t place = m_pDense[id];
+      return place != 0 ? m_pBatch[place - 1] : nullptr;
+    }
+    return m_pPlaces->FindSparse(id);
+  }
+
+ private:
+  friend class CScoreObjectPlaces;
+  explicit CScoreObjectPlacesReader(const CScoreObjectPlaces& places)
+      : m_pDense(places.m_Dense.data()),
+        m_nDense(places.m_Dense.size()),
+        m_pBatch(places.m_pBatch != nullptr ? places.m_pBatch->data() : nullptr),
+        m_pPlaces(&places) {}
+  const uint32_t* m_pDense;
+  size_t m_nDense;
+  CScoreObject* const* m_pBatch;
+  const CScoreObjectPlaces* m_pPlaces;
+};
+
+inline CScoreObjectPlacesReader CScoreObjectPlaces::Read() const { return CScoreObjectPlacesReader(*this); }
+
+inline CScoreObject* CScoreObjectPlaces::Find(unsigned int id) const { return Read().Find(id); }

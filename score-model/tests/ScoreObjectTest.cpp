@@ -335,6 +335,20 @@ TEST_F(Factory, PlacesFindWhatTheMapFinds) {
   EXPECT_EQ(places.Find(4), &b);
   EXPECT_EQ(places.Find(far), &d);
   EXPECT_EQ(places.Find(0), &e);
+
+  // The walk's reader, taken once, finds the same on both sides of the
+  // array's bound: the identifier at the bound in the array, the one past
+  // it in the hash table.
+  CScoreObject atBound(kEmpty, 5), pastBound(kEmpty, 6);
+  const std::vector<CScoreObject*> edge = {&pastBound, nullptr, &atBound};
+  places.Reset(edge, 5);
+  const CScoreObjectPlacesReader reader = places.Read();
+  for (unsigned int id : {0u, 4u, 5u, 6u, 7u, far}) {
+    SCOPED_TRACE(id);
+    CScoreObject* expected = id == 5 ? &atBound : id == 6 ? &pastBound : nullptr;
+    EXPECT_EQ(reader.Find(id), expected);
+    EXPECT_EQ(places.Find(id), expected);
+  }
 }
 
 // Identifiers far beyond the number of objects (a damaged or sparsely
@@ -432,7 +446,8 @@ TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
 
 // An object that, while offered another, connects that one first (a nested
 // connection) still finds its own offering afterwards, in that list and in
-// the next: the place, the identifier and IsOnList's answer for every offer.
+// the next: the place, the identifier and IsOnList's answer for every offer;
+// once the outer connection ends, no object is offered.
 TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
   struct Offered {
     size_t list, index;
@@ -453,6 +468,10 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
       seen.listed = IsOnList(static_cast<int>(seen.list), seen.id);
       offers.push_back(seen);
     }
+    bool OffersAnything() const {
+      size_t list = 0, index = 0;
+      return GetOfferedPlace(list, index);
+    }
     CScoreObjectMap* nest = nullptr;
     std::vector<Offered> offers;
   };
@@ -467,9 +486,30 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
     batch.CreateMap(map);
     if (nested) one->nest = &map;
     one->ConnectSelf(map);
+    EXPECT_FALSE(one->OffersAnything());
     EXPECT_EQ(one->offers, (std::vector<Offered>{{0, 0, 2, true}, {0, 1, 3, true}, {1, 0, 3, true}, {1, 1, 2, true}}));
     // Node 2 is connected once for each time node 1 is offered it.
     EXPECT_EQ(two->offers, nested ? (std::vector<Offered>{{0, 1, 1, true}, {0, 1, 1, true}}) : std::vector<Offered>{});
+    for (CScoreObject* object : batch) delete object;
+  }
+  // Each offer names its own list and place, past empty lists and empty
+  // slots.
+  using Lists = std::vector<std::vector<unsigned int>>;
+  const std::vector<std::pair<Lists, std::vector<Offered>>> shapes = {
+      {{{}, {2, 0, 3}, {}, {3}}, {{1, 0, 2, true}, {1, 2, 3, true}, {3, 0, 3, true}}},
+      {{{}, {}, {}, {3, 2}}, {{3, 0, 3, true}, {3, 1, 2, true}}},
+      {{{2}, {}, {}, {}}, {{0, 0, 2, true}}},
+      {{{0, 0}, {0}}, {}},
+  };
+  for (const auto& [lists, expected] : shapes) {
+    SCOPED_TRACE(testing::Message() << "offers: " << expected.size());
+    CScoreObjectList batch;
+    auto* one = new Linker(1, lists);
+    for (Linker* object : {one, new Linker(2, {}), new Linker(3, {})}) batch.push_back(object);
+    CScoreObjectMap map;
+    batch.CreateMap(map);
+    one->ConnectSelf(map);
+    EXPECT_EQ(one->offers, expected);
     for (CScoreObject* object : batch) delete object;
   }
 }
