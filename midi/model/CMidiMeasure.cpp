@@ -608,7 +608,12 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
     const bool quiet = kind != kNotPlain && state == nullptr && event->IsUnlinked() &&
                        (kind != kNote || !takesItsEnd(static_cast<CMidiNote*>(event)));
     if (quiet) {
-      event->m_pMeasure = nullptr;
+      // A channel event other than a note whose use goes to the batch is
+      // read no more once it goes: its memory is left as it is, unwritten,
+      // so that nothing need be written back from it. Without a batch its
+      // instrument's use is given back by the event itself, which asks
+      // whether it is still in a measure.
+      if (uses == nullptr || kind == kEnd || kind == kNote) event->m_pMeasure = nullptr;
       letGo(event, kind);
       ++gone;
       event = next;
