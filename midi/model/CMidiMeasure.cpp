@@ -1,6 +1,7 @@
 #include "midi/model/CMidiMeasure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -566,9 +567,16 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
     }
   };
   // From the front, in the order a read made them in: their memory is then
-  // read in order. The event four places on is asked for ahead (its first
-  // lines, which its going reads) for events the allocator made one by one,
-  // which lie apart.
+  // read in order. A read's events lie one after the other in their track's
+  // blocks, in the order of the list, and a step of the walk moves about
+  // 120 bytes on: the memory kAheadBytes on (some twelve events) is asked
+  // for by its address, two lines a step, so that it comes in while the
+  // walk deals with the events before it, and no step waits for an event
+  // to learn where the next one lies (past a block's end the request
+  // fetches memory nobody reads; a request never faults, whatever lies
+  // there). The event four places on is asked for
+  // too (its first lines, which its going reads) for events the allocator
+  // made one by one, which lie apart.
   //
   // A plain event that names this measure, that no score object or playback
   // state is to hear of (it is unlinked and the model has no state) and
@@ -582,10 +590,14 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
     for (int k = 0; k < 4 && event != nullptr; ++k) event = event->m_pNextListed;
     return event;
   };
+  constexpr std::uintptr_t kAheadBytes = 1536;
   std::size_t gone = 0;
   CMidiTrackEvent* event = m_Events.front();
   CMidiTrackEvent* ahead = fourOn(event);
   while (event != nullptr) {
+    const std::uintptr_t further = reinterpret_cast<std::uintptr_t>(event) + kAheadBytes;
+    __builtin_prefetch(reinterpret_cast<const void*>(further));
+    __builtin_prefetch(reinterpret_cast<const void*>(further + 64));
     if (ahead != nullptr) {
       __builtin_prefetch(ahead);
       __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
@@ -596,7 +608,12 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
     const bool quiet = kind != kNotPlain && state == nullptr && event->IsUnlinked() &&
                        (kind != kNote || !takesItsEnd(static_cast<CMidiNote*>(event)));
     if (quiet) {
-      event->m_pMeasure = nullptr;
+      // A channel event other than a note whose use goes to the batch is
+      // read no more once it goes: its memory is left as it is, unwritten,
+      // so that nothing need be written back from it. Without a batch its
+      // instrument's use is given back by the event itself, which asks
+      // whether it is still in a measure.
+      if (uses == nullptr || kind == kEnd || kind == kNote) event->m_pMeasure = nullptr;
       letGo(event, kind);
       ++gone;
       event = next;
