@@ -63,13 +63,27 @@ class CLoadObjectPool {
 
   // A new T made with `args`: in the thread's scope's block when a scope
   // stands, with the heap's `new` otherwise.
+  // The object is constructed in one place for either memory, so that the
+  // optimiser, which would not copy a large constructor into two, keeps it
+  // inline in the factory's making of each record's object.
   template <class T, class... Args>
   static T* Make(Args&&... args) {
     static_assert(alignof(T) <= kAlign, "a block's places are aligned for the score's objects");
     void* memory = nullptr;
     const uint16_t place = Take(sizeof(T), memory);
-    if (place == 0) return new T(std::forward<Args>(args)...);
-    T* object = ::new (memory) T(std::forward<Args>(args)...);
+    if (place == 0) memory = ::operator new(sizeof(T));
+    T* object = nullptr;
+    try {
+      object = ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+      // The memory goes back as a failed `new` gives it (a block's place is
+      // not used again, but counts as gone, so that the block still goes).
+      if (place == 0)
+        ::operator delete(memory);
+      else
+        Give(memory, place);
+      throw;
+    }
     // After the constructor, which sets the object's own record to the heap.
     object->m_nBlockPlace = place;
     return object;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -743,6 +744,18 @@ TEST(LoadObjectPool, ObjectsOfAScopesBlocksGoInAnyOrderOnAnyThread) {
   EXPECT_EQ(unpooled->GetID(), 8u);
   delete copy;
   delete unpooled;
+  EXPECT_EQ(CLoadObjectPool::CountBlocks(), blocks);
+
+  // A constructor that fails: the memory goes back, the heap's or the
+  // block's (the sanitizer build finds either kept).
+  struct Failing : CScoreObject {
+    Failing() : CScoreObject(kEmpty, 1) { throw std::runtime_error("no"); }
+  };
+  EXPECT_THROW(CLoadObjectPool::Make<Failing>(), std::runtime_error);
+  {
+    CLoadObjectPool::Scope scope;
+    EXPECT_THROW(CLoadObjectPool::Make<Failing>(), std::runtime_error);
+  }
   EXPECT_EQ(CLoadObjectPool::CountBlocks(), blocks);
 }
 
