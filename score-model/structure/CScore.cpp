@@ -1,5 +1,6 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CLoadIDLists.h"
+#include "score-model/structure/CLoadObjectPool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -428,6 +429,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   // (one allocation for some thousand objects' lists) and are let go as the
   // objects finish.
   CLoadIDListsPool::Scope idLists;
+  // The objects too come from blocks of the load's own (one allocation for
+  // some hundred objects of a size), and stay there for their life.
+  CLoadObjectPool::Scope objects;
   CScoreObjectList list;
   std::vector<unsigned int> partIds;
   unsigned int type = 0, id = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "score-model/structure/CLoadObjectPool.h"
 #include "score-model/structure/CScoreObjectList.h"
 
 CScoreObject::CScoreObject(unsigned long type, unsigned int id)
@@ -39,6 +40,18 @@ CScoreObject& CScoreObject::operator=(const CScoreObject& other) {
 
 CScoreObject::~CScoreObject() {
   if (m_bHighlighted) CountHighlight(-1);
+}
+
+void CScoreObject::operator delete(CScoreObject* object, std::destroying_delete_t) {
+  // The whole object may begin before its score object part (a class that
+  // derives from another base first); both are read before it is destroyed.
+  void* memory = dynamic_cast<void*>(object);
+  const uint16_t place = object->m_nBlockPlace;
+  object->~CScoreObject();
+  if (place == 0)
+    ::operator delete(memory);
+  else
+    CLoadObjectPool::Give(memory, place);
 }
 
 std::atomic<int> CScoreObject::s_nHighlighted{0};

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -54,6 +55,10 @@ class CScoreObject : public CScoreSyncObject {
   CScoreObject(const CScoreObject& other);
   CScoreObject& operator=(const CScoreObject& other);
   ~CScoreObject() override;
+  // Every object is deleted through here, whichever pointer it is deleted
+  // by: it is destroyed, and its memory goes back where it came from (the
+  // heap, or a load's block: CLoadObjectPool).
+  void operator delete(CScoreObject* object, std::destroying_delete_t);
 
   // The kind of a spanner (LongChunkSubType); 0 for every other object.
   virtual int GetChunkSubType() const;
@@ -196,4 +201,9 @@ class CScoreObject : public CScoreSyncObject {
   // Set only while the load check compares a batch of loaded objects with
   // what the parts reach (which of them it has met); 0 at every other time.
   BYTE m_nLoadMark = 0;
+  // Where the object's memory came from: 0 for the heap, else its place in
+  // a load's block, set by CLoadObjectPool::Make once the object is made. A
+  // copy is the heap's, and an assignment keeps the object's own.
+  friend class CLoadObjectPool;
+  uint16_t m_nBlockPlace = 0;
 };

@@ -48,6 +48,7 @@
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CLoadObjectPool.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
@@ -58,147 +59,163 @@ namespace {
 
 // The record classes of the native stream, by type code. A class is entered
 // here as it is built, with the constructor arguments its record expects
-// besides the identifier (defaults that the body then overwrites).
+// besides the identifier (defaults that the body then overwrites). The
+// objects are made in the load's blocks where a load stands on the thread
+// (CLoadObjectPool).
 void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunction>& classes) {
-  classes[CPart::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CPart(id); };
-  classes[CStaff::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CStaff(id); };
-  classes[CSystem::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CSystem(id, 0, nullptr, -1);
+  classes[CPart::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CPart>(id);
   };
-  classes[CMeasure::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CMeasure(id); };
+  classes[CStaff::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CStaff>(id);
+  };
+  classes[CSystem::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CSystem>(id, 0, nullptr, -1);
+  };
+  classes[CMeasure::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CMeasure>(id);
+  };
   classes[CBarlineChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CBarlineChunk(id);
+    return CLoadObjectPool::Make<CBarlineChunk>(id);
   };
   classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CJumpChunk(id, 0);
+    return CLoadObjectPool::Make<CJumpChunk>(id, 0);
   };
-  classes[CClefChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CClefChunk(id); };
+  classes[CClefChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CClefChunk>(id);
+  };
   classes[CKeySignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CKeySignatureChunk(id);
+    return CLoadObjectPool::Make<CKeySignatureChunk>(id);
   };
   classes[CTimeSignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTimeSignatureChunk(id);
+    return CLoadObjectPool::Make<CTimeSignatureChunk>(id);
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CVerticalEventChunk(id);
+    return CLoadObjectPool::Make<CVerticalEventChunk>(id);
   };
   // Simple measure symbols and tempo marks: their bodies overwrite the kind.
-  classes[CBreathChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CBreathChunk(id); };
+  classes[CBreathChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CBreathChunk>(id);
+  };
   classes[CDynaSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CDynaSymbolChunk(id, 0);
+    return CLoadObjectPool::Make<CDynaSymbolChunk>(id, 0);
   };
   classes[CExpressionChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CExpressionChunk(id);
+    return CLoadObjectPool::Make<CExpressionChunk>(id);
   };
   classes[CRehearsalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CRehearsalChunk(id, 0);
+    return CLoadObjectPool::Make<CRehearsalChunk>(id, 0);
   };
   classes[CTempoSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTempoSymbolChunk(id, 1);
+    return CLoadObjectPool::Make<CTempoSymbolChunk>(id, 1);
   };
   classes[CTempoMarkChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTempoMarkChunk(id);
+    return CLoadObjectPool::Make<CTempoMarkChunk>(id);
   };
   classes[CGuitarChordChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CGuitarChordChunk(id);
+    return CLoadObjectPool::Make<CGuitarChordChunk>(id);
   };
   // MIDI event chunks: the subtype comes with the body or the insertion.
   classes[CControlEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CControlEvChunk(id);
+    return CLoadObjectPool::Make<CControlEvChunk>(id);
   };
   classes[CChanPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CChanPressureChunk(id, CChanPressureChunk::kType);
+    return CLoadObjectPool::Make<CChanPressureChunk>(id, CChanPressureChunk::kType);
   };
   classes[CKeyPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CKeyPressureChunk(id);
+    return CLoadObjectPool::Make<CKeyPressureChunk>(id);
   };
   classes[CPitchBendChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CPitchBendChunk(id);
+    return CLoadObjectPool::Make<CPitchBendChunk>(id);
   };
   classes[CProgramChangeChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CProgramChangeChunk(id);
+    return CLoadObjectPool::Make<CProgramChangeChunk>(id);
   };
   classes[CSysExEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CSysExEvChunk(id, 0);
+    return CLoadObjectPool::Make<CSysExEvChunk>(id, 0);
   };
   classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CMetaEvChunk(id, 0);
+    return CLoadObjectPool::Make<CMetaEvChunk>(id, 0);
   };
   // A stem's reader sets what a new stem would take from the settings.
   classes[CStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CStemChunk(id, CDurationChunk::ForRecord{});
+    return CLoadObjectPool::Make<CStemChunk>(id, CDurationChunk::ForRecord{});
   };
   classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CNoteChunk(id, 0, ACC_NONE);
+    return CLoadObjectPool::Make<CNoteChunk>(id, 0, ACC_NONE);
   };
   classes[CRestChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CRestChunk(id, QVF_QUARTER, 0);
+    return CLoadObjectPool::Make<CRestChunk>(id, QVF_QUARTER, 0);
   };
   classes[CTabulatureStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTabulatureStemChunk(id, QVF_QUARTER, 0);
+    return CLoadObjectPool::Make<CTabulatureStemChunk>(id, QVF_QUARTER, 0);
   };
   classes[CTabulatureNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTabulatureNoteChunk(id);
+    return CLoadObjectPool::Make<CTabulatureNoteChunk>(id);
   };
-  classes[CTextChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTextChunk(id); };
+  classes[CTextChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CTextChunk>(id);
+  };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CBeamChunkData(id);
+    return CLoadObjectPool::Make<CBeamChunkData>(id);
   };
   // Line spanners, pedals and ossias: their bodies overwrite the subtype.
   classes[CAll8ChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CAll8ChunkData(id, LONG_SUBTYPE_OCTAVE_UP);
+    return CLoadObjectPool::Make<CAll8ChunkData>(id, LONG_SUBTYPE_OCTAVE_UP);
   };
   classes[CTrillChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTrillChunkData(id);
+    return CLoadObjectPool::Make<CTrillChunkData>(id);
   };
   classes[CAccelerandoChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CAccelerandoChunkData(id, LONG_SUBTYPE_ACCELERANDO);
+    return CLoadObjectPool::Make<CAccelerandoChunkData>(id, LONG_SUBTYPE_ACCELERANDO);
   };
   classes[CHairpinChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CHairpinChunkData(id, LONG_SUBTYPE_CRESCENDO);
+    return CLoadObjectPool::Make<CHairpinChunkData>(id, LONG_SUBTYPE_CRESCENDO);
   };
   classes[CCrescendoChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CCrescendoChunkData(id, LONG_SUBTYPE_CRESCENDO);
+    return CLoadObjectPool::Make<CCrescendoChunkData>(id, LONG_SUBTYPE_CRESCENDO);
   };
   classes[CGlissChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CGlissChunkData(id);
+    return CLoadObjectPool::Make<CGlissChunkData>(id);
   };
   classes[CLongTremoloChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CLongTremoloChunkData(id);
+    return CLoadObjectPool::Make<CLongTremoloChunkData>(id);
   };
   classes[COssiaChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new COssiaChunkData(id);
+    return CLoadObjectPool::Make<COssiaChunkData>(id);
   };
   classes[CLongPedalChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CLongPedalChunkData(id, LONG_SUBTYPE_PEDAL_2);
+    return CLoadObjectPool::Make<CLongPedalChunkData>(id, LONG_SUBTYPE_PEDAL_2);
   };
   classes[CLongPedalStepChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CLongPedalStepChunk(id);
+    return CLoadObjectPool::Make<CLongPedalStepChunk>(id);
   };
   for (unsigned long data : {CAll8ChunkData::kType, CTrillChunkData::kType, CAccelerandoChunkData::kType,
                              CHairpinChunkData::kType, CCrescendoChunkData::kType, COssiaChunkData::kType})
     for (unsigned long marker : {CLongChunkData::StartCode(data), CLongChunkData::EndCode(data)})
       classes[static_cast<unsigned int>(marker)] = [](unsigned long type, unsigned int id) -> CScoreObject* {
-        return new CLongChunkEnd(id, type);
+        return CLoadObjectPool::Make<CLongChunkEnd>(id, type);
       };
   classes[CPedalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CPedalChunk(id, PEDAL_KIND_PRESS);
+    return CLoadObjectPool::Make<CPedalChunk>(id, PEDAL_KIND_PRESS);
   };
   classes[CArpeggioChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CArpeggioChunk(id, ARPEGGIO_PLAIN);
+    return CLoadObjectPool::Make<CArpeggioChunk>(id, ARPEGGIO_PLAIN);
   };
   // Slurs, ties and tuplets, and the markers of slurs and tuplets.
   classes[CSlurChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CSlurChunkData(id);
+    return CLoadObjectPool::Make<CSlurChunkData>(id);
   };
-  classes[CTieChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTieChunkData(id); };
+  classes[CTieChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return CLoadObjectPool::Make<CTieChunkData>(id);
+  };
   classes[CTupletChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
-    return new CTupletChunkData(id);
+    return CLoadObjectPool::Make<CTupletChunkData>(id);
   };
   for (unsigned long marker : {CSlurChunkData::kStartType, CSlurChunkData::kEndType, CTupletChunkData::kStartType,
                                CTupletChunkData::kEndType})
     classes[static_cast<unsigned int>(marker)] = [](unsigned long type, unsigned int id) -> CScoreObject* {
-      return new CLongChunkEnd(id, type);
+      return CLoadObjectPool::Make<CLongChunkEnd>(id, type);
     };
 }
 

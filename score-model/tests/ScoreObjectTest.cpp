@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "score-model/elements/CHierarchy.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "score-model/structure/CLoadIDLists.h"
+#include "score-model/structure/CLoadObjectPool.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
@@ -722,6 +724,79 @@ TEST(LoadIDLists, ListsOfAPoolsScopeOutliveItAndGoOnAnyThread) {
   handles.clear();
   EXPECT_EQ(copies[0][0][0], 1501u);
   EXPECT_EQ(std::as_const(unpooled)[0][0], 5u);
+}
+
+// Objects made in a load's blocks go by `delete` like any other, in any order,
+// while their scope stands and after it, on another thread too, and through
+// a pointer to a base that comes before their score object part; each block
+// goes with its last object (the sanitizer build finds an object that reads
+// a block freed too early, or one given back to the wrong place or store).
+// Copies, and objects made with no scope, are the heap's; an assignment
+// keeps each object's own store.
+TEST(LoadObjectPool, ObjectsOfAScopesBlocksGoInAnyOrderOnAnyThread) {
+  struct Before {
+    virtual ~Before() = default;
+    long long before = 7;
+  };
+  struct Offset : Before, CScoreObject {
+    explicit Offset(unsigned int id) : CScoreObject(kEmpty, id) {}
+    int tail[9] = {};
+  };
+  const size_t blocks = CLoadObjectPool::CountBlocks();
+  const unsigned int kCount = 6000;  // two blocks of each size and more
+  std::vector<CScoreObject*> objects;
+  auto make = [&](unsigned int i) -> CScoreObject* {
+    if (i % 3 == 0) return CLoadObjectPool::Make<Offset>(i);
+    if (i % 3 == 1) return CLoadObjectPool::Make<Node>(kNode, i);
+    return CLoadObjectPool::Make<CScoreObject>(kEmpty, i);
+  };
+  CScoreObject* copy = nullptr;
+  CScoreObject* unpooled = make(0);  // no scope: the heap's
+  EXPECT_EQ(CLoadObjectPool::CountBlocks(), blocks);
+  {
+    CLoadObjectPool::Scope scope;
+    for (unsigned int i = 0; i < kCount / 2; ++i) objects.push_back(make(i));
+    {
+      CLoadObjectPool::Scope inner;
+      for (unsigned int i = kCount / 2; i < kCount; ++i) objects.push_back(make(i));
+    }
+    EXPECT_GE(CLoadObjectPool::CountBlocks(), blocks + 4);
+    copy = new CScoreObject(*objects[2]);
+    *objects[5] = *unpooled;
+    *unpooled = *objects[8];
+    // The first objects go while the scope stands.
+    for (unsigned int i = 0; i < 600; ++i) delete objects[i];
+  }
+  std::thread other([&] {
+    for (unsigned int i = 601; i < kCount; i += 2) {
+      if (i % 3 == 0)
+        delete static_cast<Before*>(static_cast<Offset*>(objects[i]));
+      else
+        delete objects[i];
+    }
+  });
+  other.join();
+  for (unsigned int i = 600; i < kCount; i += 2) {
+    EXPECT_EQ(objects[i]->GetID(), i);
+    delete objects[i];
+  }
+  EXPECT_EQ(copy->GetID(), 2u);
+  EXPECT_EQ(unpooled->GetID(), 8u);
+  delete copy;
+  delete unpooled;
+  EXPECT_EQ(CLoadObjectPool::CountBlocks(), blocks);
+
+  // A constructor that fails: the memory goes back, the heap's or the
+  // block's (the sanitizer build finds either kept).
+  struct Failing : CScoreObject {
+    Failing() : CScoreObject(kEmpty, 1) { throw std::runtime_error("no"); }
+  };
+  EXPECT_THROW(CLoadObjectPool::Make<Failing>(), std::runtime_error);
+  {
+    CLoadObjectPool::Scope scope;
+    EXPECT_THROW(CLoadObjectPool::Make<Failing>(), std::runtime_error);
+  }
+  EXPECT_EQ(CLoadObjectPool::CountBlocks(), blocks);
 }
 
 TEST(ScoreObject, TypeFlagsAndCopies) {
