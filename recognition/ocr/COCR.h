@@ -204,9 +204,10 @@ class COCR : public CLinearClassification {
   // line: a dot that stands high may start one): the dot of an "i".
   bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
   void DropLoopsBelowTheirLetters();
-  // Reads the "fi" that serif faces draw as one glyph (rejected, read as
-  // an "n", or cut into an "f" the tree rejects and the "i") as its two
-  // letters.
+  // Reads the "fi" that serif faces draw as one glyph (rejected or read as
+  // another letter whole, cut at the "i" into an "f" the tree rejects or
+  // reads as a stroke and the "i", or cut elsewhere into pieces one of
+  // which is rejected) as its two letters.
   void ReadFiLigatures();
   // True when the box, recognised again on the area image, reads as an "i"
   // or a stroke: the part of a "fi" glyph right of the cut.
@@ -220,6 +221,12 @@ class COCR : public CLinearClassification {
   void MergeInLines();
   double MergeParts(COCRInfo& c, COCRInfo& n);
   int JoinPieces(std::list<COCRInfo>::iterator first);
+  // True when at is the "(" of one or two sound letters or digits and a ")"
+  // that follow it in its line, or the first of those characters after
+  // such a "(", and each bracket is at least as tall as the characters
+  // between them (the pieces of a broken letter read "(", "t" and ")" are
+  // no taller than the letter).
+  bool BracketedCharacter(std::list<COCRInfo>::const_iterator at) const;
   // The median gap between the neighbouring characters of first's line,
   // from first on (0 for fewer than three): how far apart its letters
   // stand, word spaces being fewer than the gaps within words.

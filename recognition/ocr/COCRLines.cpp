@@ -1842,51 +1842,87 @@ bool COCR::ReadsAsAnI(const CRect& box) {
 void COCR::ReadFiLigatures() {
   // Serif faces draw "fi" as one glyph whose "f" runs on into the "i"'s
   // dot. The tree, which learned the letters one by one, rejects it or
-  // reads it as a letter it is not (an "n" as tall as the ascenders); where
-  // the blob stage cut it at the "i", it rejects the "f" that lost the end
-  // of its hook or reads it as a stroke ("I", "t"). Such a character, or
-  // such a piece before a dotted stem, is read as the "f" and the "i"
-  // where the shape shows the glyph (FiLigature) and the tree reads the
-  // part right of the cut as an "i" or a stroke: the arm and leg of an
-  // oblique "k" or the last arm of a "W", which the shape alone may pass,
-  // it reads otherwise.
+  // reads it as a letter it is not (an "n" or "h" as tall as the
+  // ascenders, an "H", a "u", an "r", a sharp s); where the blob stage cut
+  // it at the "i", it rejects the "f" that lost the end of its hook or
+  // reads it as a stroke ("I", "t", "J", "r"), and the "i" as a stroke or
+  // an apostrophe (a stem whose dot stayed with the "f"); where the cut
+  // went through the slanted "f" of an oblique face, it reads a piece of
+  // the glyph but rejects another ("J" beside a rejected rest). Such a
+  // character, such a piece before a stem, or such pieces together are
+  // read as the "f" and the "i" where the shape shows the glyph
+  // (FiLigature) and the tree reads the part right of the cut as an "i" or
+  // a stroke: the arm and leg of an oblique "k" or the last arm of a "W",
+  // which the shape alone may pass, it reads otherwise. An oblique "V",
+  // read "v", is not taken: its arms pass the shape too.
+  const auto readAs = [this](COCRInfo& letter, const CRect& box, const char* text) {
+    letter.Rect = box;
+    letter.Recognized = text;
+    letter.Alternative = "";
+    letter.NearMiss = "";
+    letter.Group = 1;
+    letter.countBlack = CountBlackPixels(m_image, box, box.left - m_offsetX, box.top - m_offsetY);
+  };
+  // A piece of the glyph as the blob stage left it: rejected, or one
+  // letter or digit that is neither of the glyph's letters.
+  const auto pieceOfTheGlyph = [](const COCRInfo& x) {
+    return x.IsBad() || (x.Recognized.GetLength() == 1 &&
+                         std::isalnum(static_cast<unsigned char>(x.Recognized.GetAt(0))) != 0 &&
+                         !StartsWithOneOf(x.Recognized, "fi"));
+  };
   for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
     COCRInfo& c = *it;
     const CLineInfo* line = c.Line != 0 ? FindLine(c.Line) : nullptr;
     if (!line) continue;
     CRect fBox, iBox;
     const auto next = std::next(it);
-    if (next != m_characters.end() && next->Line == c.Line && next->IsPositive() &&
-        StartsWithOneOf(next->Recognized, "ilI1") && next->Recognized.GetLength() == 1 &&
-        (c.IsBad() || (c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "lI1t"))) &&
-        next->Rect.left - c.Rect.right <= 0 && next->Rect.left > c.Rect.left) {
+    const bool touching = next != m_characters.end() && next->Line == c.Line &&
+                          next->Rect.left - c.Rect.right <= 0 && next->Rect.left > c.Rect.left;
+    if (touching && next->IsPositive() && StartsWithOneOf(next->Recognized, "ilI1'") &&
+        next->Recognized.GetLength() == 1 &&
+        (c.IsBad() || (c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "lI1tJr")))) {
       CRect u = c.Rect;
       u |= next->Rect;
       if (FiLigature(m_image, *line, u, next->Rect.left, m_offsetX, m_offsetY, fBox, iBox) && ReadsAsAnI(iBox)) {
-        c.Recognized = "f";
-        c.Alternative = "";
-        c.Group = 1;
-        next->Recognized = "i";
+        // Each letter takes its part of the union: the "i" its dot, which
+        // the blob stage may have left with the "f".
+        readAs(c, fBox, "f");
+        readAs(*next, iBox, "i");
         continue;
       }
     }
-    // The whole glyph: rejected, or read as a small letter of two stems
-    // that has no ascender ("n", "m"; the capitals whose shape is their
-    // small letter's, "V", "W", come read "v", "w").
-    if (!c.IsBad() && !(c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "mn"))) continue;
+    // The glyph cut at another column: two pieces side by side (and a third
+    // that starts within their columns), one of them rejected.
+    if (touching && pieceOfTheGlyph(c) && pieceOfTheGlyph(*next)) {
+      CRect u = c.Rect;
+      u |= next->Rect;
+      bool rejected = c.IsBad() || next->IsBad();
+      auto last = next;
+      const auto third = std::next(next);
+      if (third != m_characters.end() && third->Line == c.Line && third->Rect.left < u.right &&
+          pieceOfTheGlyph(*third)) {
+        u |= third->Rect;
+        rejected = rejected || third->IsBad();
+        last = third;
+      }
+      const int cut = rejected ? StemOfTheI(m_image, *line, u, m_offsetX, m_offsetY) : 0;
+      if (cut != 0 && FiLigature(m_image, *line, u, cut, m_offsetX, m_offsetY, fBox, iBox) && ReadsAsAnI(iBox)) {
+        readAs(c, fBox, "f");
+        readAs(*next, iBox, "i");
+        if (last != next) m_characters.erase(last);
+        continue;
+      }
+    }
+    // The whole glyph: rejected, or read as a letter of two stems or of a
+    // stem and a bowl ("n", "m", "h", "u", "H", "r", the sharp s of the Mac
+    // OS Roman set; the capitals whose shape is their small letter's come
+    // read small).
+    if (!c.IsBad() && !(c.Recognized.GetLength() == 1 && StartsWithOneOf(c.Recognized, "mnhuHr\xA7"))) continue;
     const int cut = StemOfTheI(m_image, *line, c.Rect, m_offsetX, m_offsetY);
     if (cut == 0 || !FiLigature(m_image, *line, c.Rect, cut, m_offsetX, m_offsetY, fBox, iBox) || !ReadsAsAnI(iBox))
       continue;
     // The glyph's character becomes the "f" over its box, a copy of it the
     // "i" over the rest.
-    const auto readAs = [this](COCRInfo& letter, const CRect& box, const char* text) {
-      letter.Rect = box;
-      letter.Recognized = text;
-      letter.Alternative = "";
-      letter.NearMiss = "";
-      letter.Group = 1;
-      letter.countBlack = CountBlackPixels(m_image, box, box.left - m_offsetX, box.top - m_offsetY);
-    };
     COCRInfo i = c;
     readAs(c, fBox, "f");
     readAs(i, iBox, "i");
@@ -2058,6 +2094,24 @@ int TakeInAsOne(const std::vector<std::list<COCRInfo>::iterator>& run, size_t k,
 
 }  // namespace
 
+bool COCR::BracketedCharacter(std::list<COCRInfo>::const_iterator at) const {
+  const int line = at->Line;
+  auto open = at;
+  if (open->Recognized != "(") {
+    if (open == m_characters.begin() || !SoundLetter(*open)) return false;
+    --open;
+    if (open->Line != line || open->Recognized != "(") return false;
+  }
+  auto c = std::next(open);
+  int inside = 0, tallest = 0;
+  for (; c != m_characters.end() && c->Line == line && SoundLetter(*c) && inside < 3; ++c) {
+    ++inside;
+    tallest = std::max(tallest, c->Rect.Height());
+  }
+  return inside >= 1 && inside <= 2 && c != m_characters.end() && c->Line == line && c->Recognized == ")" &&
+         open->Rect.Height() >= tallest && c->Rect.Height() >= tallest;
+}
+
 int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The pieces of a character whose thin strokes broke lie side by side
   // with no column between them: the halves of an "o" read "(" and ")", the
@@ -2107,6 +2161,11 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     if (x.Recognized == "." || x.Recognized == ",") return false;
     return x.Rect.Height() < 0.5 * other.Rect.Height();
   };
+  // A letter or a digit in brackets ("(1)", "(2)") is no broken letter:
+  // the brackets of an oblique face span the rows of the character between
+  // them, as the halves of a round letter do, and their union with it may
+  // read as a letter ("m", "a").
+  if (BracketedCharacter(first)) return 0;
   // The longest run that reads as one letter wins: an "m" in five pieces
   // is not taken for an "r" of its first two.
   for (size_t k = run.size(); k >= 2; --k) {

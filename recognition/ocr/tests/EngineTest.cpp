@@ -1637,6 +1637,19 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // part right of the cut reads as an "i" or a stroke, it is the "f" and
       // the "i" (210), and one that starts a line is the line's (216).
       {"fi-lines", 10, 216, 216, {{0, "shepherd garden field und", true}, {1, "(fine) Johann", false}, {2, "field Lied tranquillo Menuet Fine", true}, {3, "(fine)", false}, {4, "Largo field by Young", true}, {5, "see das (fine) river", true}, {6, "field", false}, {7, "(fine)", false}, {8, "field mother 24 und", true}, {9, "field ist Maestoso", true}}, false},
+      // Lines whose "fi" glyph escapes those readings: the tree reads it
+      // whole as a letter of two stems or of a stem and a bowl other than
+      // an "n" ("Ueld", "(Hne)", the sharp s), the blob stage cut it at the
+      // "i" into an "r" that kept the dot and a stem read "'" ("(rme)"),
+      // or through the slanted "f" into a "J" and a rejected rest ("(J^ne)")
+      // or into three pieces ("tield"); and two oblique lines whose "(2)"
+      // and "(1)", the brackets spanning the digit's rows as the halves of
+      // a round letter do, the line stage joined into one "m": 197 of 215
+      // right. The glyph's readings and pieces are read as its "f" and "i"
+      // by the same shape, and a character in brackets at least as tall as
+      // it is joined to neither (215); the oblique "V" of "Voice", read
+      // "v", passes the glyph's shape too and stays.
+      {"fi-bracket-lines", 9, 215, 215, {{0, "ist (fine) bei Peter Clarinet", true}, {1, "shepherd field Clark Organ quickly", true}, {2, "field bells", false}, {3, "field ihr tempo", false}, {4, "(fine) sea Abend 2nd the", true}, {5, "ist (fine) bei Peter Clarinet", true}, {6, "(2) Harp Soprano Etude Fugue", true}, {7, "assai (1) Ballade forest", true}, {8, "rall. Voice Young animato", true}}, false},
       // Lines whose ";" comes as two blobs: its tail, read ",", and its dot,
       // too small for the tree, which rejects it naming nothing; the word
       // stage dropped both as a word of no letter ("Suite tranquillo",
@@ -1791,6 +1804,8 @@ TEST(EngineRenderedTextTest, ABowlAndItsStemJoinAndTheLoopsOfGStartNoLine) {
 // grown by two: joined, "HelcI" reads "Held" (107). A word no print
 // sets takes the word of the line read again grown, where "D.s." is a
 // word of print, letters each with its stop, and keeps its stops (110).
+// The "fi" of "Held", one glyph the tree reads "H", is read as its "f" and
+// "i" (114).
 TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   const ReadLines read = ReadFixtureLines("apart-lines");
   std::printf("%d of %d characters right\n", read.right, read.characters);
@@ -1798,8 +1813,8 @@ TEST(EngineRenderedTextTest, PiecesApartAreJoinedWhereTheUnionReadsSurer) {
   EXPECT_EQ(82 + 13 + 29, read.characters);
   EXPECT_NE(read.got[4].find("o'er"), std::string::npos) << read.got[4];
   EXPECT_NE(read.got[5].find("little"), std::string::npos) << read.got[5];
-  EXPECT_GE(read.right, 110);
-  EXPECT_NE(read.got[0].find("Held staccato"), std::string::npos) << read.got[0];
+  EXPECT_GE(read.right, 114);
+  EXPECT_NE(read.got[0].find("field staccato"), std::string::npos) << read.got[0];
   EXPECT_NE(read.got[1].find("aus"), std::string::npos) << read.got[1];
   std::string stops = read.got[1];
   std::transform(stops.begin(), stops.end(), stops.begin(), [](unsigned char c) { return std::tolower(c); });

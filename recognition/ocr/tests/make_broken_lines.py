@@ -230,6 +230,16 @@ fonts-urw-base35 that training never draws):
   sans-serif line of words run together ("motothinkforAnnaunder"), a
   thinned serif line whose twice-grown reading merges letters ("pi@r"),
   and a clean bold line with one broken word of three.
+- data/fi-bracket-lines: lines whose "fi" drawn as one glyph the tree reads
+  whole as another letter ("Ueld", "(Hne)", the sharp s of the Mac OS
+  Roman set before "eld"), or the blob stage cut into an "r" that kept the
+  "i"'s dot and the dotless stem read "'" ("(rme)"), or cut through the
+  slanted "f" into a "J" and a rejected rest ("(J^ne)"), or into three
+  pieces ("tield"): a Caladea Bold,
+  a Charis SIL Italic and a thickened Gentium Basic line of the light faces
+  and three lines of the held-out lines' faces drawn with other seeds; two
+  oblique C059 lines whose "(2)" and "(1)" the line stage joined into one
+  "m"; and an oblique C059 "Voice" whose "V", read "v", must stay.
 - data/grown-stretch-lines: a noisy and a thinned oblique line whose
   broken words the grown reading parts otherwise ("C()3ic erm" grown
   "Conceno", "Co13 c(?-to" grown "Co'lcerto").
@@ -382,6 +392,8 @@ LIGHT_SETS = {
                  (7904, "CharisSIL-Regular", 16, 4, "clean")],
     "semicolon-lines": [(7901, "Caladea-Italic", 8, 1, "rotate"), (7904, "Caladea-Regular", 8, 0, "clean")],
     "grown-one-lines": [(9302, "CharisSIL-Regular", 8, 5, "thin"), (9302, "Caladea-Italic", 8, 3, "noise")],
+    "fi-bracket-lines": [(7905, "Caladea-Bold", 12, 2, "clean"), (9302, "CharisSIL-Italic", 12, 0, "clean"),
+                         (7902, "GentiumBasic-Regular", 8, 1, "thick")],
     "grown-whole-lines": [(9301, "Caladea-Italic", 8, 5, "thin"), (7902, "GentiumBasic-Regular", 10, 5, "thin"),
                           (9302, "Caladea-Italic", 8, 3, "noise"), (7905, "Caladea-Italic", 10, 1, "noise"),
                           (9302, "Caladea-Italic", 8, 4, "clean")],
@@ -417,6 +429,9 @@ SEED_SETS = {
                      (7912, "NimbusSans-Italic", 10, 6, "clean")],
     "lacking-lines": [(7908, "C059-Roman", 8, 9, "thick"), (7905, "C059-Bold", 10, 5, "thick"),
                       (7906, "NimbusRoman-Italic", 10, 5, "rotate"), (7905, "NimbusSans-Italic", 8, 8, "clean")],
+    "fi-bracket-lines": [(7904, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 8, 0, "clean"),
+                         (7905, "NimbusRoman-Italic", 12, 4, "clean"), (7904, "C059-Italic", 16, 6, "clean"),
+                         (7901, "C059-Italic", 10, 2, "clean"), (7904, "C059-Italic", 16, 4, "clean")],
 }
 
 
