@@ -233,6 +233,12 @@ fonts-urw-base35 that training never draws):
 - data/grown-stretch-lines: a noisy and a thinned oblique line whose
   broken words the grown reading parts otherwise ("C()3ic erm" grown
   "Conceno", "Co13 c(?-to" grown "Co'lcerto").
+- data/heavy-lines: four thickened bold serif lines of the held-out lines'
+  faces drawn with other seeds, whose heavy strokes made neighbouring
+  letters touch, so that the tree read them as one letter or rejected them
+  ("Wad nicht tranq@1iUo d61y @ee 1@t", "6m" for "from", "6" for "zur",
+  "PWe@ si? Da"), and a clean bold serif line whose "and", thinned, parts
+  its "d" into "cl" and must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -396,6 +402,9 @@ SEED_SETS = {
     "grown-whole-lines": [(7908, "NimbusSans-Regular", 8, 6, "clean"), (7907, "NimbusRoman-Regular", 12, 3, "thin"),
                           (7907, "NimbusRoman-Bold", 12, 6, "clean")],
     "grown-stretch-lines": [(7907, "NimbusRoman-Italic", 10, 3, "noise"), (7908, "C059-Italic", 10, 9, "thin")],
+    "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
+                    (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
+                    (7910, "C059-Bold", 10, 0, "clean")],
 }
 
 
