@@ -252,6 +252,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
   if (info.Group >= 0) {
     if (count >= 1) info.Group = 2;
     count += 1;
+    info.Margin = m_margin;
     if (keepParts) m_parts.push_back(info);
     return info.Recognized.FindOneOf(".-=_/") < 0 ? 1.0 : 0.25;
   }
@@ -289,6 +290,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       const bool whole = keepParts && count == 0 && info.Group == -1 && keep.GetLength() == 1 &&
                          std::islower(static_cast<unsigned char>(keep.GetAt(0))) && r.Width() <= 1.5 * r.Height();
       const COCRInfo before = info;
+      const double wholeMargin = m_margin;
       const int italic = whole ? m_style.RecognizeStyle(CLinearClassification::m_features) : 0;
       const size_t kept = m_parts.size();
       score = SplitSVM(m_features, r, img, info, count, x0, firstY);
@@ -303,6 +305,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
         info.Recognized = keep;
         info.Alternative = "";
         info.Group = 1;
+        info.Margin = wholeMargin;
         info.iItalic = italic;
         count = 1;
         m_parts.push_back(info);

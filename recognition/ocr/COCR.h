@@ -262,6 +262,15 @@ class COCR : public CLinearClassification {
   // least half the characters and reads no less surely (WordMargin); a
   // broken word the once-grown reading leaves so is tried by the same rules
   // in the line grown by two pixels.
+  // Last, a word that still holds a mark or could not stand in print takes
+  // the word of the line read again thinned by a pixel (the strokes of
+  // letters that heavy print made touch part) where that one could stand
+  // in print, reaches no other word, keeps at least half the characters and
+  // reads no less surely; and a line of heavy print (its mean stroke width
+  // 0.14 of its height or more) with a letter read unsurely or boxed into a
+  // neighbour's columns is read so too, a word of print taking the thinned
+  // word by the same rules where that one reads more letters and digits and
+  // parts only characters that read unsurely into parts that read surely.
   // A line whose box another line of the area shares is read once.
   // Only the line results from first on, those of this area, are read.
   void ReadBrokenLinesAgain(size_t first);

@@ -7,7 +7,7 @@
 const char COCRInfo::REJECTED = '*';
 
 COCRInfo::COCRInfo()
-    : Rect(0, 0, 0, 0), Recognized("*"), Group(-1), Line(0), sLine(0), iItalic(0), countBlack(0), Umlaut(-1),
+    : Rect(0, 0, 0, 0), Recognized("*"), Group(-1), Margin(1.0), Line(0), sLine(0), iItalic(0), countBlack(0), Umlaut(-1),
       bInserted(false), LettersRight(0) {}
 
 bool COCRInfo::operator==(const COCRInfo& o) const {

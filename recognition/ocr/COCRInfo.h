@@ -54,6 +54,10 @@ class COCRInfo {
   // when no near miss was taken.
   CString NearMissTaken;
   int Group;
+  // How surely the blob stage read the character: the margin of the
+  // reading that gave it its text (COCR::Margin), 1 where no reading of the
+  // tree set it.
+  double Margin;
   int Line;
   int sLine;
   int iItalic;

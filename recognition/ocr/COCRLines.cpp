@@ -737,6 +737,11 @@ const char kRejectionMarks[] = "*~$^@";
 // The mean stroke width, against the line's height, under which a line's
 // print is thin (ReadBrokenLinesAgain).
 const double kThinStroke = 0.085;
+// The mean stroke width, against the line's height, from which a line's
+// print is heavy, and the margin under which a letter of such a line may be
+// two letters that the heavy strokes made touch (ReadBrokenLinesAgain).
+const double kHeavyStroke = 0.14;
+const double kUnsureLetter = 0.5;
 
 // The rejection marks a text holds (CheckChar's marks of the characters
 // nothing read).
@@ -945,9 +950,9 @@ double MeanStrokeWidth(const CImage& img, const CRect& r) {
 
 namespace {
 
-// A second reading of a line: the grown image it was read from, its blobs
-// and the engine that read them, and how many characters its blob stage
-// rejected.
+// A second reading of a line: the grown (or thinned) image it was read
+// from, its blobs and the engine that read them, and how many characters
+// its blob stage rejected.
 struct GrownReading {
   std::unique_ptr<CImage> image;
   CDocArea area;
@@ -1020,7 +1025,28 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // print thin or not (below, word by word).
     const bool broken = std::any_of(result.words.begin(), result.words.end(),
                                     [](const COCRInfo& w) { return BrokenWord(w.Recognized); });
-    if (marks == 0 && !thin && !broken) continue;
+    // A line of heavy print is read again thinned (below) where the blob
+    // stage read one of its letters unsurely or a letter's box reaches into
+    // a neighbour's columns: the heavy strokes of neighbouring letters
+    // touch, and the tree reads the pair as one letter ("ri" as "d", "wir"
+    // as "6"), often beside a letter that overhangs it (the hook of an
+    // "f"). Its strokes are heavy where their mean width is 0.14 of the
+    // line's height or more (bold clean print reaches that too; the thinned
+    // words are taken only where they read as print and surer).
+    bool heavy = false;
+    {
+      std::vector<const COCRInfo*> own;
+      for (const COCRInfo& c : m_characters)
+        if (c.Line == nLine) own.push_back(&c);
+      for (size_t k = 0; k < own.size() && !heavy; ++k) {
+        const COCRInfo& c = *own[k];
+        if (c.IsBad() || !HasLetter(c.Recognized)) continue;
+        heavy = c.Margin < kUnsureLetter || (k > 0 && own[k - 1]->Rect.right > c.Rect.left + 1) ||
+                (k + 1 < own.size() && own[k + 1]->Rect.left < c.Rect.right - 1);
+      }
+      heavy = heavy && MeanStrokeWidth(*m_image, inArea) >= kHeavyStroke * box.Height();
+    }
+    if (marks == 0 && !thin && !broken && !heavy) continue;
     bool alone = true;
     for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
          alone && other != m_lineResults.end(); ++other) {
@@ -1036,10 +1062,13 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     if (!alone) continue;
     // The line's box on the area image, every stroke grown by `by` pixels
     // (ink where a pixel no more than `by` steps across and down from it is
-    // ink), read again from its blobs on as the callers read an area.
-    // The box gains a pixel on every side for each step of growth and one
-    // for the paper around them.
+    // ink), or thinned by -by pixels where by is negative (ink where every
+    // pixel no more than that many steps from it is ink), read again from
+    // its blobs on as the callers read an area. The box gains a pixel on
+    // every side for each step and one for the paper around them.
     auto readGrown = [&](int by) -> std::unique_ptr<GrownReading> {
+      const bool thinned = by < 0;
+      if (thinned) by = -by;
       const int pad = by + 1;
       const int x0 = std::max(box.left - m_offsetX - pad, 0), y0 = std::max(box.top - m_offsetY - pad, 0);
       const int x1 = std::min(box.right - m_offsetX + pad, m_image->GetWidth());
@@ -1050,10 +1079,13 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       grown->Erase(0);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          bool ink = false;
-          for (int dy = -by; dy <= by && !ink; ++dy) {
+          // Grown, one ink pixel near it makes ink; thinned, one paper pixel
+          // near it makes paper.
+          bool ink = thinned;
+          for (int dy = -by; dy <= by && ink == thinned; ++dy) {
             const int across = by - std::abs(dy);
-            for (int dx = -across; dx <= across && !ink; ++dx) ink = m_image->GetAtXY(x0 + x + dx, y0 + y + dy) != 0;
+            for (int dx = -across; dx <= across && ink == thinned; ++dx)
+              ink = m_image->GetAtXY(x0 + x + dx, y0 + y + dy) != 0;
           }
           if (ink) grown->SetAtXY(x, y, 1);
         }
@@ -1072,6 +1104,96 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       for (const auto& r : g->ocr.m_rejectedByLine) g->rejected += r.second;
       return g;
     };
+    // Where heavy strokes made letters touch, the tree reads them as one
+    // letter or rejects them, and the word reads wrong, often as no print
+    // ("tranqQlo", "*ait", "fdend"); thinned by a pixel, the strokes that
+    // touch part again. Thinning also parts the strokes of one letter (an
+    // "m" into "ln", a one-storey "a" into its bowl and stem "ct"), so the
+    // thinned reading's word over a word's columns (of nearly the same
+    // columns, the only one) is taken only where it could stand in print,
+    // reaches no other word of the line, keeps at least half the characters
+    // and reads its letters no less surely (WordMargin): for a word that
+    // holds a rejection mark or could not stand in print; and, in a line of
+    // heavy print, for a word of print where the thinned word reads more
+    // letters and digits, and every character of the word that the thinned
+    // reading parts into several (their middles in its columns) read
+    // unsurely and each of its parts surely. Two letters that touched part
+    // into sure letters; the pieces of one letter the tree read surely
+    // whole, or read unsurely themselves.
+    auto takeThinnedWords = [&]() {
+      std::unique_ptr<GrownReading> thinned;
+      bool read = false;
+      auto over = [](const COCRInfo& c, int left, int right) {
+        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+      };
+      auto lettersAndDigits = [](const CString& t) {
+        int n = 0;
+        for (int i = 0; i < t.GetLength(); ++i) n += std::isalnum(static_cast<unsigned char>(t.GetAt(i))) != 0 ? 1 : 0;
+        return n;
+      };
+      for (COCRInfo& word : result.words) {
+        const bool faulty = RejectionMarks(word.Recognized) > 0 || BrokenWord(word.Recognized);
+        if (!faulty && !heavy) continue;
+        if (!read) {
+          thinned = readGrown(-1);
+          read = true;
+        }
+        if (!thinned) return;
+        COCR& by = thinned->ocr;
+        const COCRInfo* match = nullptr;
+        int matchLine = 0, matches = 0;
+        for (const CLineResults& r : by.m_lineResults)
+          for (const COCRInfo& g : r.words)
+            if (SameColumns(word.Rect, g.Rect)) {
+              match = &g;
+              matchLine = r.words.front().Line;
+              ++matches;
+            }
+        if (matches != 1 || match->Recognized == word.Recognized || !CouldBeAWordOfPrint(match->Recognized) ||
+            2 * match->Recognized.GetLength() < word.Recognized.GetLength())
+          continue;
+        const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
+          return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
+        });
+        if (reachesAnother || by.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect)) continue;
+        if (!faulty) {
+          if (lettersAndDigits(match->Recognized) <= lettersAndDigits(word.Recognized)) continue;
+          bool parted = false, touched = true;
+          for (const COCRInfo& c : m_characters) {
+            if (!touched) break;
+            if (c.Line != nLine || !over(c, word.Rect.left, word.Rect.right)) continue;
+            std::vector<const COCRInfo*> parts;
+            for (const COCRInfo& t : by.m_characters)
+              if (t.Line == matchLine && over(t, c.Rect.left, c.Rect.right)) parts.push_back(&t);
+            if (parts.size() < 2) continue;
+            parted = true;
+            COCRInfo out;
+            double margin = -1.0;
+            RecognizeAgain(c.Rect, out, margin);
+            touched = margin < kUnsureLetter;
+            for (const COCRInfo* t : parts) {
+              if (!touched) break;
+              by.RecognizeAgain(t->Rect, out, margin);
+              touched = !t->IsBad() && margin >= kUnsureLetter;
+            }
+          }
+          if (!parted || !touched) continue;
+        }
+        for (COCRInfo& kept : m_words)
+          if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+            kept.Recognized = match->Recognized;
+            kept.NearMissTaken = match->NearMissTaken;
+          }
+        word.Recognized = match->Recognized;
+        word.NearMissTaken = match->NearMissTaken;
+      }
+    };
+    // A heavy line with no other cause to read it again reads only its
+    // thinned words.
+    if (marks == 0 && !thin && !broken) {
+      takeThinnedWords();
+      continue;
+    }
     // Whether a thin line's grown reading g reads it surer than the reading
     // of its line numbered firstLine in first (firstRead its result, its
     // blob stage rejecting firstRejected): g's blob stage rejected fewer,
@@ -1402,6 +1524,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         w = next;
       }
     }
+    takeThinnedWords();
   }
 }
 

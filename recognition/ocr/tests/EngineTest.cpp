@@ -1715,6 +1715,18 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // thinned heavy "d" whose bowl broke open, cut into "c" and "l"
       // ("clie", 159 so), stay.
       {"lacking-lines", 8, 168, 161, {{0, "mit rit. immer", false}, {1, "Nacht river", false}, {2, "to Words Wald", true}, {3, "Soprano die Largo", true}, {4, "accel. ri", false}, {5, "little Noeturne", false}, {6, "48 immer silent", true}, {7, "Brown Trumpet Brown No. Lewis", true}}, false},
+      // Thickened bold serif lines whose heavy strokes made neighbouring
+      // letters touch, so that the tree read them as one letter or rejected
+      // them ("Wad nicht tranq@1iUo d61y @ee 1@t", "Hughes 6m", "6" for
+      // "zur", "PWe@ si? Da"): 91 of 119 right. Read again thinned by a
+      // pixel, the touching strokes part: a word that holds a mark or could
+      // not stand in print takes the thinned word where that reads as print
+      // and no less surely (112), and a word of print of a heavy line takes
+      // it where it reads more letters, every letter it parts read unsurely
+      // and each part surely ("Wald", "zur", "sing Dal": 119). Without that
+      // last test the clean "and", whose "d" thinned parts into "cl" read
+      // surely, reads "ancl" (117).
+      {"heavy-lines", 5, 119, 119, {{0, "Wald nicht tranquillo slowly see 1st", true}, {1, "Hughes from", false}, {2, "16 Concerto zur Bass", true}, {3, "Parker sing Dal", true}, {4, "Erde Freude run from molto and", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

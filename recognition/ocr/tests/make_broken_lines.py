@@ -257,6 +257,12 @@ fonts-urw-base35 that training never draws):
   their full height; and lines that must stay as they read: true "w"s and
   "W"s ("Brown Trumpet Brown No. Lewis", "to Words Wald") and a thinned
   heavy "d" whose bowl broke open ("die").
+- data/heavy-lines: four thickened bold serif lines of the held-out lines'
+  faces drawn with other seeds, whose heavy strokes made neighbouring
+  letters touch, so that the tree read them as one letter or rejected them
+  ("Wad nicht tranq@1iUo d61y @ee 1@t", "6m" for "from", "6" for "zur",
+  "PWe@ si? Da"), and a clean bold serif line whose "and", thinned, parts
+  its "d" into "cl" and must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -432,6 +438,9 @@ SEED_SETS = {
     "fi-bracket-lines": [(7904, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 8, 0, "clean"),
                          (7905, "NimbusRoman-Italic", 12, 4, "clean"), (7904, "C059-Italic", 16, 6, "clean"),
                          (7901, "C059-Italic", 10, 2, "clean"), (7904, "C059-Italic", 16, 4, "clean")],
+    "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
+                    (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
+                    (7910, "C059-Bold", 10, 0, "clean")],
 }
 
 
