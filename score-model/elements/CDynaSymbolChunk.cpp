@@ -50,9 +50,10 @@ CDynaSymbolChunk::CDynaSymbolChunk(unsigned int id, int kind)
 }
 
 CDynaSymbolChunk::~CDynaSymbolChunk() {
-  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[0]))
+  // Copies: clearing a measure's pointer takes it out of the list walked.
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[0].begin(), m_Measures[0].end()))
     if (measure->GetBeginingDynamics() == this) measure->SetBeginingDynamics(nullptr);
-  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[1]))
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[1].begin(), m_Measures[1].end()))
     if (measure->GetEndingDynamics() == this) measure->SetEndingDynamics(nullptr);
   for (CVerticalEventChunk* event : std::vector<CVerticalEventChunk*>(m_Events)) event->SetDyna(nullptr);
 }
@@ -163,16 +164,16 @@ namespace {
 // A list whose members know their own place in it (slot(member) is -1 when
 // outside): taking a member in or out costs the same whatever the list's
 // length; the last member fills the place of one taken out.
-template <class T, class Slot>
-void Enlist(std::vector<T*>& list, T* member, Slot slot) {
+template <class List, class T, class Slot>
+void Enlist(List& list, T* member, Slot slot) {
   int& at = slot(member);
   if (at >= 0 && static_cast<size_t>(at) < list.size() && list[static_cast<size_t>(at)] == member) return;
   at = static_cast<int>(list.size());
   list.push_back(member);
 }
 
-template <class T, class Slot>
-void Delist(std::vector<T*>& list, T* member, Slot slot) {
+template <class List, class T, class Slot>
+void Delist(List& list, T* member, Slot slot) {
   int& at = slot(member);
   size_t pos = static_cast<size_t>(at);
   if (at < 0 || pos >= list.size() || list[pos] != member) {
@@ -191,6 +192,28 @@ void Delist(std::vector<T*>& list, T* member, Slot slot) {
 
 }  // namespace
 
+void CDynaSymbolChunk::MeasureList::push_back(CMeasure* measure) {
+  if (m_bOnHeap) {
+    m_Heap.push_back(measure);
+  } else if (m_nInline < kInline) {
+    m_Inline[m_nInline++] = measure;
+  } else {
+    // The inline places are full: the list moves to the heap and stays
+    // there, however short it becomes later.
+    m_Heap.reserve(2 * kInline);
+    m_Heap.assign(m_Inline, m_Inline + kInline);
+    m_Heap.push_back(measure);
+    m_bOnHeap = true;
+  }
+}
+
+void CDynaSymbolChunk::MeasureList::pop_back() {
+  if (m_bOnHeap)
+    m_Heap.pop_back();
+  else
+    --m_nInline;
+}
+
 void CDynaSymbolChunk::AddReferencedMeasure(CMeasure* measure, bool ending) {
   if (measure == nullptr) return;
   const int side = ending ? 1 : 0;
@@ -204,7 +227,8 @@ void CDynaSymbolChunk::RemoveMeasureReference(CMeasure* measure, bool ending) {
 }
 
 std::vector<CMeasure*> CDynaSymbolChunk::GetReferencedMeasures(bool ending) const {
-  std::vector<CMeasure*> list = m_Measures[ending ? 1 : 0];
+  const MeasureList& listed = m_Measures[ending ? 1 : 0];
+  std::vector<CMeasure*> list(listed.begin(), listed.end());
   auto bar = [](const CMeasure* m) { return m->GetSystem() != nullptr ? m->GetSystem()->GetIndex() : -1; };
   std::stable_sort(list.begin(), list.end(), [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); });
   return list;
