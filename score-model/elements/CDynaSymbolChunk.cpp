@@ -33,6 +33,8 @@ const unsigned int IDS_UNDO_DELETE_SYMBOL = 44040;
 // One staff step in pitchEx units.
 const int kStep = 256;
 const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
+// The room a mark's list of governed events takes at its first event.
+const size_t kEventsReserved = 8;
 
 bool IsDynamicCommand(unsigned int c) {
   return c == 0 || (c >= 16508 && c <= 16515) || c == 16554 || c == 16555 || c == 16558;
@@ -236,6 +238,10 @@ std::vector<CMeasure*> CDynaSymbolChunk::GetReferencedMeasures(bool ending) cons
 
 void CDynaSymbolChunk::AddGovernedEvent(CVerticalEventChunk* event) {
   if (event == nullptr) return;
+  // A mark governs the events of a bar or more: the first one takes room
+  // for a bar of eighths at once, where growing one by one would allocate
+  // four times before the eighth.
+  if (m_Events.capacity() == 0) m_Events.reserve(kEventsReserved);
   Enlist(m_Events, event, [](CVerticalEventChunk* e) -> int& { return e->m_nDynamicSlot; });
 }
 
