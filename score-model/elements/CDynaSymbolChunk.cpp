@@ -33,6 +33,8 @@ const unsigned int IDS_UNDO_DELETE_SYMBOL = 44040;
 // One staff step in pitchEx units.
 const int kStep = 256;
 const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
+// The room a mark's list of governed events takes at its first event.
+const size_t kEventsReserved = 8;
 
 bool IsDynamicCommand(unsigned int c) {
   return c == 0 || (c >= 16508 && c <= 16515) || c == 16554 || c == 16555 || c == 16558;
@@ -50,9 +52,10 @@ CDynaSymbolChunk::CDynaSymbolChunk(unsigned int id, int kind)
 }
 
 CDynaSymbolChunk::~CDynaSymbolChunk() {
-  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[0]))
+  // Copies: clearing a measure's pointer takes it out of the list walked.
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[0].begin(), m_Measures[0].end()))
     if (measure->GetBeginingDynamics() == this) measure->SetBeginingDynamics(nullptr);
-  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[1]))
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[1].begin(), m_Measures[1].end()))
     if (measure->GetEndingDynamics() == this) measure->SetEndingDynamics(nullptr);
   for (CVerticalEventChunk* event : std::vector<CVerticalEventChunk*>(m_Events)) event->SetDyna(nullptr);
 }
@@ -163,16 +166,16 @@ namespace {
 // A list whose members know their own place in it (slot(member) is -1 when
 // outside): taking a member in or out costs the same whatever the list's
 // length; the last member fills the place of one taken out.
-template <class T, class Slot>
-void Enlist(std::vector<T*>& list, T* member, Slot slot) {
+template <class List, class T, class Slot>
+void Enlist(List& list, T* member, Slot slot) {
   int& at = slot(member);
   if (at >= 0 && static_cast<size_t>(at) < list.size() && list[static_cast<size_t>(at)] == member) return;
   at = static_cast<int>(list.size());
   list.push_back(member);
 }
 
-template <class T, class Slot>
-void Delist(std::vector<T*>& list, T* member, Slot slot) {
+template <class List, class T, class Slot>
+void Delist(List& list, T* member, Slot slot) {
   int& at = slot(member);
   size_t pos = static_cast<size_t>(at);
   if (at < 0 || pos >= list.size() || list[pos] != member) {
@@ -191,6 +194,28 @@ void Delist(std::vector<T*>& list, T* member, Slot slot) {
 
 }  // namespace
 
+void CDynaSymbolChunk::MeasureList::push_back(CMeasure* measure) {
+  if (m_bOnHeap) {
+    m_Heap.push_back(measure);
+  } else if (m_nInline < kInline) {
+    m_Inline[m_nInline++] = measure;
+  } else {
+    // The inline places are full: the list moves to the heap and stays
+    // there, however short it becomes later.
+    m_Heap.reserve(2 * kInline);
+    m_Heap.assign(m_Inline, m_Inline + kInline);
+    m_Heap.push_back(measure);
+    m_bOnHeap = true;
+  }
+}
+
+void CDynaSymbolChunk::MeasureList::pop_back() {
+  if (m_bOnHeap)
+    m_Heap.pop_back();
+  else
+    --m_nInline;
+}
+
 void CDynaSymbolChunk::AddReferencedMeasure(CMeasure* measure, bool ending) {
   if (measure == nullptr) return;
   const int side = ending ? 1 : 0;
@@ -204,7 +229,8 @@ void CDynaSymbolChunk::RemoveMeasureReference(CMeasure* measure, bool ending) {
 }
 
 std::vector<CMeasure*> CDynaSymbolChunk::GetReferencedMeasures(bool ending) const {
-  std::vector<CMeasure*> list = m_Measures[ending ? 1 : 0];
+  const MeasureList& listed = m_Measures[ending ? 1 : 0];
+  std::vector<CMeasure*> list(listed.begin(), listed.end());
   auto bar = [](const CMeasure* m) { return m->GetSystem() != nullptr ? m->GetSystem()->GetIndex() : -1; };
   std::stable_sort(list.begin(), list.end(), [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); });
   return list;
@@ -212,6 +238,10 @@ std::vector<CMeasure*> CDynaSymbolChunk::GetReferencedMeasures(bool ending) cons
 
 void CDynaSymbolChunk::AddGovernedEvent(CVerticalEventChunk* event) {
   if (event == nullptr) return;
+  // A mark governs the events of a bar or more: the first one takes room
+  // for a bar of eighths at once, where growing one by one would allocate
+  // four times before the eighth.
+  if (m_Events.capacity() == 0) m_Events.reserve(kEventsReserved);
   Enlist(m_Events, event, [](CVerticalEventChunk* e) -> int& { return e->m_nDynamicSlot; });
 }
 

@@ -11,6 +11,7 @@
 // constructor or the file, becomes the nearest valid one.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "score-model/elements/CSimpleMeasureChunk.h"
@@ -94,8 +95,31 @@ class CDynaSymbolChunk : public CSimpleMeasureChunk {
   const std::vector<CVerticalEventChunk*>& GetGovernedEvents() const { return m_Events; }
 
  private:
+  // The measures of one side. A mark most often begins or ends one or two
+  // measures (a mark in each bar: its own bar ends with it, the next begins
+  // with it), so the first kInline of them are kept in the mark itself and a
+  // longer list moves, once, to the heap: a score's load then makes no
+  // allocation for most marks.
+  class MeasureList {
+   public:
+    static constexpr size_t kInline = 2;
+    size_t size() const { return m_bOnHeap ? m_Heap.size() : m_nInline; }
+    CMeasure* const* begin() const { return m_bOnHeap ? m_Heap.data() : m_Inline; }
+    CMeasure* const* end() const { return begin() + size(); }
+    CMeasure*& operator[](size_t i) { return m_bOnHeap ? m_Heap[i] : m_Inline[i]; }
+    CMeasure*& back() { return (*this)[size() - 1]; }
+    void push_back(CMeasure* measure);
+    void pop_back();
+
+   private:
+    CMeasure* m_Inline[kInline] = {};
+    size_t m_nInline = 0;  // members in m_Inline while not on the heap
+    bool m_bOnHeap = false;
+    std::vector<CMeasure*> m_Heap;
+  };
+
   int m_nVolume;
   CString m_strUncommonName;
-  std::vector<CMeasure*> m_Measures[2];  // 0 beginning, 1 ending dynamics of these
+  MeasureList m_Measures[2];  // 0 beginning, 1 ending dynamics of these
   std::vector<CVerticalEventChunk*> m_Events;
 };

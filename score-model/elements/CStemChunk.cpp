@@ -493,18 +493,21 @@ int CStemChunk::GetEndPitchExNormal() const {
 
 bool CStemChunk::SetBeamPos(int pitchEx) {
   m_nBeamedHeight = pitchEx - GetStartPitchEx();
+  // The direction the new length gives, asked once: placing the heads'
+  // sides changes neither the length nor the duration it follows from.
+  const bool inverted = IsInverted();
   // The heads' sides follow the notes (each change of them places them
   // again) and the direction; the new length alone moves nothing.
-  const bool placed = NeedsNoteSides();
+  const bool placed = NeedsNoteSides(inverted);
   if (placed) ManageNoteSides();
   // A stem on the far side of a kneed beam reaches through the beam lines
   // it carries.
   const CBeamChunkData* beam = GetBeam();
-  if (beam == nullptr || IsInverted() == beam->IsInverted()) return placed;
+  if (beam == nullptr || inverted == beam->IsInverted()) return placed;
   const int lines = GetDuration() >= QVF_EIGHTH ? GetDuration() - 4 : 0;
   int through = lines * 375 - 188;
   if (IsGraceNote()) through /= 2;
-  m_nBeamedHeight += IsInverted() ? -through : through;
+  m_nBeamedHeight += inverted ? -through : through;
   return placed;
 }
 

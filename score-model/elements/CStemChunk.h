@@ -346,8 +346,9 @@ class CStemChunk : public CDurationChunk {
 
   // Whether the heads as they are placed need placing again: the stem's
   // direction differs from the one they were placed for, or the event would
-  // move something (another voice, an accidental, an offset to clear).
-  bool NeedsNoteSides() const;
+  // move something (another voice, an accidental, an offset to clear);
+  // inverted is the stem's direction (IsInverted) as it stands now.
+  bool NeedsNoteSides(bool inverted) const;
 
   CNoteChunksStorageType m_Notes;
   CStemArticulation m_Articulation;

@@ -79,8 +79,8 @@ void CStemChunk::ManageNoteSides() {
   if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
 }
 
-bool CStemChunk::NeedsNoteSides() const {
-  if (m_nSidesDown != (IsInverted() ? 1 : 0)) return true;
+bool CStemChunk::NeedsNoteSides(bool inverted) const {
+  if (m_nSidesDown != (inverted ? 1 : 0)) return true;
   // The event's layout reads the stem's length only to place other voices
   // and accidentals; a voice alone without them just keeps offset 0.
   const CVerticalEventChunk* event = GetVerticalEvent();

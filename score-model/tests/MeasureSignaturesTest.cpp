@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,6 +214,53 @@ TEST_F(MeasureSignatures, DynamicMarksRunFromMeasureToMeasureIntoTheEvents) {
   n.Measure(1)->RemoveChunk(forte, true, nullptr);
   EXPECT_EQ(nullptr, n.Measure(2)->GetBeginingDynamics());
   EXPECT_EQ(nullptr, n.Measure(3)->GetEndingDynamics());
+}
+
+// A mark's lists of measures through growth past the places the mark keeps
+// in itself, removals from their front, middle and back, a measure taken in
+// twice and shrinking back: each list holds exactly the measures that name
+// the mark, and the mark's destruction clears every one of them.
+TEST_F(MeasureSignatures, AMarkListsExactlyTheMeasuresThatNameIt) {
+  const int bars = 6;
+  for (int bar = 4; bar < bars; ++bar) n.bench.Grid()->InsertNewSystem(bar, 1000, BarlineType(0));
+  // A mark outside the measures: only the steps below list measures in it.
+  auto mark = std::make_unique<CDynaSymbolChunk>(n.NewID(), 5);
+  struct Step {
+    bool ending;
+    int bar;
+    bool name;  // the measure names the mark, or names none
+  };
+  const Step steps[] = {
+      {false, 3, true},  {false, 1, true},  {false, 1, true},  {false, 4, true},  {false, 0, true},
+      {false, 1, false}, {false, 0, false}, {false, 5, true},  {false, 5, false}, {false, 3, false},
+      {false, 4, false}, {false, 2, true},  {true, 0, true},   {true, 2, true},   {true, 0, false},
+      {true, 5, true},   {true, 4, true},   {true, 2, false},  {true, 3, true},   {true, 1, true},
+  };
+  std::set<int> named[2];
+  for (const Step& step : steps) {
+    CMeasure* measure = n.Measure(step.bar);
+    CDynaSymbolChunk* set = step.name ? mark.get() : nullptr;
+    if (step.ending)
+      measure->SetEndingDynamics(set);
+    else
+      measure->SetBeginingDynamics(set);
+    if (step.name)
+      named[step.ending].insert(step.bar);
+    else
+      named[step.ending].erase(step.bar);
+    for (int side = 0; side < 2; ++side) {
+      std::vector<CMeasure*> expected;
+      for (int bar : named[side]) expected.push_back(n.Measure(bar));
+      EXPECT_EQ(expected, mark->GetReferencedMeasures(side == 1))
+          << (step.ending ? "ending " : "beginning ") << step.bar << (step.name ? " named" : " cleared")
+          << ", side " << side;
+    }
+  }
+  mark.reset();
+  for (int bar = 0; bar < bars; ++bar) {
+    EXPECT_EQ(nullptr, n.Measure(bar)->GetBeginingDynamics()) << "bar " << bar;
+    EXPECT_EQ(nullptr, n.Measure(bar)->GetEndingDynamics()) << "bar " << bar;
+  }
 }
 
 // A mark that comes or goes sets up the measures from its own to the next
