@@ -1120,6 +1120,39 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // unsurely and each of its parts surely. Two letters that touched part
     // into sure letters; the pieces of one letter the tree read surely
     // whole, or read unsurely themselves.
+    // The one word of another reading of the line (from) over the columns
+    // of word, with the number of its line there; null where none or more
+    // than one stands there.
+    auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
+      const COCRInfo* match = nullptr;
+      int matches = 0;
+      for (const CLineResults& r : from.m_lineResults)
+        for (const COCRInfo& g : r.words)
+          if (SameColumns(word.Rect, g.Rect)) {
+            match = &g;
+            matchLine = r.words.front().Line;
+            ++matches;
+          }
+      return matches == 1 ? match : nullptr;
+    };
+    // Whether the other reading's word match reaches into the columns of a
+    // word of this line other than word.
+    auto reachesAnother = [&](const COCRInfo& word, const COCRInfo& match) {
+      return std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
+        return &o != &word && o.Rect.left < match.Rect.right && match.Rect.left < o.Rect.right;
+      });
+    };
+    // Word takes the other reading's word match, in the line's result and
+    // in the engine's words alike.
+    auto takeWord = [&](COCRInfo& word, const COCRInfo& match) {
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+          kept.Recognized = match.Recognized;
+          kept.NearMissTaken = match.NearMissTaken;
+        }
+      word.Recognized = match.Recognized;
+      word.NearMissTaken = match.NearMissTaken;
+    };
     auto takeThinnedWords = [&]() {
       std::unique_ptr<GrownReading> thinned;
       bool read = false;
@@ -1140,22 +1173,13 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         }
         if (!thinned) return;
         COCR& by = thinned->ocr;
-        const COCRInfo* match = nullptr;
-        int matchLine = 0, matches = 0;
-        for (const CLineResults& r : by.m_lineResults)
-          for (const COCRInfo& g : r.words)
-            if (SameColumns(word.Rect, g.Rect)) {
-              match = &g;
-              matchLine = r.words.front().Line;
-              ++matches;
-            }
-        if (matches != 1 || match->Recognized == word.Recognized || !CouldBeAWordOfPrint(match->Recognized) ||
+        int matchLine = 0;
+        const COCRInfo* match = matchOf(by, word, matchLine);
+        if (!match || match->Recognized == word.Recognized || !CouldBeAWordOfPrint(match->Recognized) ||
             2 * match->Recognized.GetLength() < word.Recognized.GetLength())
           continue;
-        const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
-          return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
-        });
-        if (reachesAnother || by.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect)) continue;
+        if (reachesAnother(word, *match) || by.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
+          continue;
         if (!faulty) {
           if (lettersAndDigits(match->Recognized) <= lettersAndDigits(word.Recognized)) continue;
           bool parted = false, touched = true;
@@ -1179,13 +1203,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
           }
           if (!parted || !touched) continue;
         }
-        for (COCRInfo& kept : m_words)
-          if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
-            kept.Recognized = match->Recognized;
-            kept.NearMissTaken = match->NearMissTaken;
-          }
-        word.Recognized = match->Recognized;
-        word.NearMissTaken = match->NearMissTaken;
+        takeWord(word, *match);
       }
     };
     // A heavy line with no other cause to read it again reads only its
@@ -1372,36 +1390,15 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // keeps at least half the characters (growing merged no run of whole
     // letters into one) and reads its letters no less surely
     // (WordMargin).
-    auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
-      const COCRInfo* match = nullptr;
-      int matches = 0;
-      for (const CLineResults& r : from.m_lineResults)
-        for (const COCRInfo& g : r.words)
-          if (SameColumns(word.Rect, g.Rect)) {
-            match = &g;
-            matchLine = r.words.front().Line;
-            ++matches;
-          }
-      return matches == 1 ? match : nullptr;
-    };
     auto takeGrownWord = [&](COCR& from, COCRInfo& word) {
       int matchLine = 0;
       const COCRInfo* match = matchOf(from, word, matchLine);
       if (!match) return;
-      const bool reachesAnother = std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
-        return &o != &word && o.Rect.left < match->Rect.right && match->Rect.left < o.Rect.right;
-      });
-      if (reachesAnother || !CouldBeAWordOfPrint(match->Recognized) ||
+      if (reachesAnother(word, *match) || !CouldBeAWordOfPrint(match->Recognized) ||
           2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
           from.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
         return;
-      for (COCRInfo& kept : m_words)
-        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
-          kept.Recognized = match->Recognized;
-          kept.NearMissTaken = match->NearMissTaken;
-        }
-      word.Recognized = match->Recognized;
-      word.NearMissTaken = match->NearMissTaken;
+      takeWord(word, *match);
     };
     bool brokenLeft = false;
     for (COCRInfo& word : result.words) {
