@@ -274,6 +274,13 @@ class COCR : public CLinearClassification {
   // A line whose box another line of the area shares is read once.
   // Only the line results from first on, those of this area, are read.
   void ReadBrokenLinesAgain(size_t first);
+  // Reads each word of the line results from first on that holds a mark
+  // or could not stand in print, and whose characters are three or more
+  // pieces, half of them narrow, as its pieces group best into letters:
+  // runs of up to three neighbouring pieces whose union the tree accepts
+  // as one letter. The word takes the grouping where it then could stand
+  // in print and its pieces read no less surely (WordMargin).
+  void GroupPiecesOfBrokenWords(size_t first);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
   // The same, and in margin how surely the box reads as it does (Margin).

@@ -728,6 +728,7 @@ void COCR::PostRecognition() {
   const size_t earlier = m_lineResults.size();
   SortWords();
   ReadBrokenLinesAgain(earlier);
+  if (!m_readingAgain) GroupPiecesOfBrokenWords(earlier);
 }
 
 namespace {
@@ -1522,6 +1523,181 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       }
     }
     takeThinnedWords();
+  }
+}
+
+namespace {
+
+// The most pieces of a broken word that one letter is read from, and the
+// most pieces a word may hold to be regrouped
+// (GroupPiecesOfBrokenWords).
+const int kPiecesOfALetter = 3;
+const size_t kPiecesOfAWord = 40;
+
+// True when the character may be a part of a letter broken into pieces:
+// a piece such as those of thin print (PieceOfALetter), a bare stem read
+// "i", a digit among letters, or a letter the blob stage read unsurely. A
+// letter it read surely stays a letter of its own.
+bool JoinableInALetter(const COCRInfo& c) {
+  if (PieceOfALetter(c) || c.Recognized == "i") return true;
+  if (c.Recognized.GetLength() != 1) return false;
+  const auto t = static_cast<unsigned char>(c.Recognized.GetAt(0));
+  return std::isdigit(t) != 0 || c.Margin < kUnsureLetter;
+}
+
+}  // namespace
+
+void COCR::GroupPiecesOfBrokenWords(size_t first) {
+  // Where the thin strokes of a small serif face are gone, a letter's bare
+  // stems and bowls stand as far apart as letters do: the blob stage reads
+  // each as a stroke, a bracket or a digit or rejects it, and no rule on
+  // the gaps tells which pieces make one letter ("Ntii33i33c" for
+  // "Stimme"). The tree tells it where it reads their union as a letter,
+  // so a word that holds a mark or could not stand in print, of at least
+  // three pieces and half of them narrow (no wider than 0.6 of their
+  // height), is read as the pieces group best: each run of up to three
+  // neighbouring pieces that may be parts of a letter (JoinableInALetter)
+  // whose union the tree accepts as one letter (a small one but first in
+  // the word), every other piece as it stands where it reads a letter or
+  // an apostrophe (or a bracket or stop at the word's ends; a rejected
+  // speck as nothing). The best grouping counts each piece at the margin of
+  // the reading it falls in (held to -1 .. 1, as WordMargin does), fewer
+  // letters first where that ties. The word takes it only where it then
+  // stands in print and its pieces read no less surely on the whole than
+  // its characters read now (WordMargin).
+  if (!m_image || first >= m_lineResults.size()) return;
+  struct Reading {
+    CString text;
+    double margin = -1.0;
+    bool letter = false;
+    CRect box;
+  };
+  for (auto it = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first)); it != m_lineResults.end(); ++it) {
+    CLineResults& result = *it;
+    if (result.words.empty()) continue;
+    const int nLine = result.words.front().Line;
+    for (COCRInfo& word : result.words) {
+      if (RejectionMarks(word.Recognized) == 0 && !BrokenWord(word.Recognized)) continue;
+      std::vector<std::list<COCRInfo>::iterator> pieces;
+      for (auto c = m_characters.begin(); c != m_characters.end(); ++c) {
+        const int middle = c->Rect.left + c->Rect.right;
+        if (c->Line == nLine && 2 * word.Rect.left <= middle && middle < 2 * word.Rect.right) pieces.push_back(c);
+      }
+      const size_t n = pieces.size();
+      if (n < 3 || n > kPiecesOfAWord) continue;
+      size_t narrow = 0;
+      for (auto c : pieces) narrow += 5 * c->Rect.Width() <= 3 * c->Rect.Height() ? 1 : 0;
+      if (2 * narrow < n) continue;
+      // reading[i][k - 1]: pieces i to i + k - 1 read as one character.
+      std::vector<std::vector<Reading>> reading(n, std::vector<Reading>(kPiecesOfALetter));
+      for (size_t i = 0; i < n; ++i) {
+        CRect u = pieces[i]->Rect;
+        for (int k = 1; k <= kPiecesOfALetter && i + k <= n; ++k) {
+          const COCRInfo& last = *pieces[i + k - 1];
+          if (k > 1) {
+            if (!JoinableInALetter(*pieces[i]) || !JoinableInALetter(last)) break;
+            u |= last.Rect;
+            if (u.Width() > 2 * u.Height()) break;
+          }
+          Reading& r = reading[i][static_cast<size_t>(k - 1)];
+          COCRInfo out;
+          double margin = -1.0;
+          RecognizeAgain(u, out, margin);
+          r.margin = std::max(-1.0, std::min(1.0, margin));
+          r.box = u;
+          if (k == 1) {
+            // A piece alone stands as it reads where that is a letter or an
+            // apostrophe, a bracket that opens the word or a mark that
+            // closes it; a rejected speck under 0.45 of the word's height
+            // reads as nothing, as the words leave such specks out
+            // (JoinWords).
+            r.text = pieces[i]->Recognized;
+            const auto t = static_cast<unsigned char>(r.text.GetLength() == 1 ? r.text.GetAt(0) : 0);
+            r.letter = r.text.GetLength() == 1 &&
+                       (IsAlphabetic(t) || t == '\'' || (i == 0 && t == '(') ||
+                        (i + 1 == n && std::strchr(".,;:!?)", t) != nullptr));
+            if (pieces[i]->IsBad() && 20 * pieces[i]->Rect.Height() < 9 * word.Rect.Height()) {
+              r.text = CString();
+              r.letter = true;
+            }
+          } else {
+            r.text = out.Recognized;
+            const auto t = static_cast<unsigned char>(r.text.GetLength() == 1 ? r.text.GetAt(0) : 0);
+            r.letter = !out.IsBad() && r.text.GetLength() == 1 && IsAlphabetic(t) && (i == 0 || std::islower(t) != 0);
+          }
+        }
+      }
+      // best[j]: the best grouping of the pieces before j, its last group
+      // of size[j] pieces; a tie goes to fewer letters.
+      const double kNone = -1e9, kPerLetter = 0.01;
+      std::vector<double> best(n + 1, kNone);
+      std::vector<int> size(n + 1, 0);
+      best[0] = 0.0;
+      for (size_t j = 1; j <= n; ++j)
+        for (int k = 1; k <= kPiecesOfALetter && static_cast<size_t>(k) <= j; ++k) {
+          const Reading& r = reading[j - k][static_cast<size_t>(k - 1)];
+          if (!r.letter || best[j - k] == kNone) continue;
+          const double score = best[j - k] + k * r.margin - kPerLetter;
+          if (score > best[j]) {
+            best[j] = score;
+            size[j] = k;
+          }
+        }
+      if (best[n] == kNone) continue;
+      // The groups from the last back, each with the first of its pieces.
+      std::vector<std::pair<const Reading*, size_t>> groups;
+      double sum = 0.0;
+      for (size_t j = n; j > 0; j -= static_cast<size_t>(size[j])) {
+        const Reading& r = reading[j - size[j]][static_cast<size_t>(size[j] - 1)];
+        groups.emplace_back(&r, j - size[j]);
+        sum += size[j] * r.margin;
+      }
+      std::reverse(groups.begin(), groups.end());
+      CString text;
+      for (const auto& g : groups) text += g.first->text;
+      if (text == word.Recognized || !CouldBeAWordOfPrint(text) ||
+          sum / static_cast<double>(n) < WordMargin(nLine, word.Rect))
+        continue;
+      // The groups take the pieces' place among the line's characters, and
+      // the word their text, in the line's result and the engine's words. A
+      // piece that stands alone stays as it was (a near miss it took kept
+      // in the word's mask; a speck read as nothing among the characters).
+      std::list<COCRInfo> letters;
+      CString taken;
+      for (const auto& g : groups) {
+        const COCRInfo& piece = *pieces[g.second];
+        if (g.first->box == piece.Rect && g.first->text == piece.Recognized) {
+          letters.push_back(piece);
+          taken += TakenMask(piece);
+          continue;
+        }
+        if (g.first->text.GetLength() == 0) {
+          letters.push_back(piece);
+          continue;
+        }
+        COCRInfo c = piece;
+        c.Rect = g.first->box;
+        c.Recognized = g.first->text;
+        c.Alternative = "";
+        c.NearMiss = "";
+        c.NearMissTaken = "";
+        c.Group = 1;
+        c.Margin = g.first->margin;
+        letters.push_back(c);
+        taken += "0";
+      }
+      if (taken.GetLength() != text.GetLength() || taken.Find('1') < 0) taken = CString();
+      const auto at = std::next(pieces.back());
+      for (auto c : pieces) m_characters.erase(c);
+      m_characters.splice(at, letters);
+      for (COCRInfo& kept : m_words)
+        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+          kept.Recognized = text;
+          kept.NearMissTaken = taken;
+        }
+      word.Recognized = text;
+      word.NearMissTaken = taken;
+    }
   }
 }
 

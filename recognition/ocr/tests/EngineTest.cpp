@@ -1727,6 +1727,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // last test the clean "and", whose "d" thinned parts into "cl" read
       // surely, reads "ancl" (117).
       {"heavy-lines", 5, 119, 119, {{0, "Wald nicht tranquillo slowly see 1st", true}, {1, "Hughes from", false}, {2, "16 Concerto zur Bass", true}, {3, "Parker sing Dal", true}, {4, "Erde Freude run from molto and", true}}, false},
+      // Thinned and noisy lines of small serif and oblique faces whose thin
+      // strokes are gone, so that a letter's bare stems and bowls stand as
+      // far apart as letters do and read as strokes, digits, marks or
+      // rejected pieces ("Le!ito", "iNt", "E1nihr1si)3g", "./a1(1/3/3",
+      // "/1r@r/3": 85 of 152 right). A word that holds a mark or no print
+      // takes the grouping of its pieces into letters that reads as print
+      // and no less surely (99). Two noisy lines whose letters the blob
+      // stage read surely keep them apart: grouped, "FIute" reads "ote"
+      // and "Tutt@" "Tum" (97).
+      {"group-lines", 7, 152, 99, {{0, "Lento", false}, {1, " ist ", false}, {2, "sing 9", false}, {5, "ute holy nicht", false}, {6, "Trumpet tranquillo Tutt", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

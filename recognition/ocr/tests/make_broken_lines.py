@@ -263,6 +263,12 @@ fonts-urw-base35 that training never draws):
   ("Wad nicht tranq@1iUo d61y @ee 1@t", "6m" for "from", "6" for "zur",
   "PWe@ si? Da"), and a clean bold serif line whose "and", thinned, parts
   its "d" into "cl" and must stay.
+- data/group-lines: thinned and noisy lines of small serif and oblique
+  faces drawn with other seeds, whose thin strokes are gone, so that a
+  letter's bare stems and bowls stand as far apart as letters do and read
+  as strokes, digits, marks or rejected pieces ("Le!ito", "iNt",
+  "E1nihr1si)3g", "./a1(1/3/3", "/1r@r/3"); and two noisy lines whose
+  letters read surely must stay apart ("Flute", "Tutti").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -441,6 +447,10 @@ SEED_SETS = {
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
+    "group-lines": [(7912, "NimbusSans-Italic", 8, 5, "thin"), (7913, "NimbusRoman-Regular", 8, 1, "thin"),
+                    (7911, "NimbusRoman-Italic", 8, 5, "noise"), (7913, "NimbusRoman-Italic", 8, 3, "thin"),
+                    (7912, "C059-Italic", 8, 5, "thin"), (7913, "URWGothic-Book", 16, 9, "noise"),
+                    (7914, "C059-Italic", 8, 9, "noise")],
 }
 
 
