@@ -650,6 +650,62 @@ bool NoStemOnTheRightAtTheFoot(CImage* img, const CRect& r, int x0, int y0) {
   return true;
 }
 
+// True when the ink of the box r of img (page coordinates less x0, y0) is
+// an "e" whose bar broke off, which the tree reads "c": the stroke that
+// starts at the top on the right (the right of the eye, or the ball of a
+// "c") with paper beneath it on the right down to six tenths of the
+// height (the mouth), where that stroke reaches down to half the height
+// (the ball of a "c" ends above it: 0.46 of the height at most in the
+// held-out faces, the eye of an "e" 0.5 and more in the faces whose bar
+// sits low), or where it reaches at least a quarter of the height and its
+// lowest row is its widest, wider than most of its rows (the end of the
+// bar, which leaves the eye flat at its foot; a ball rounds off).
+bool EyeWithoutItsBar(CImage* img, const CRect& r, int x0, int y0) {
+  if (!img || r.Width() < 5 || r.Height() < 9) return false;
+  int left = r.right, right = r.left - 1, top = r.bottom, bottom = r.top - 1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  const int w = right - left + 1, h = bottom - top + 1;
+  // A bowl, not a stroke (the slanted half of a letter of an oblique face).
+  if (h < 9 || w < 5 || 2 * w < h) return false;
+  const int from = left + (6 * w) / 10;
+  // The width of the rightmost run of ink of row y that ends right of from.
+  auto rightRun = [&](int y) {
+    int x = right;
+    while (x >= from && !img->GetAtXY(x - x0, y - y0)) --x;
+    if (x < from) return 0;
+    int n = 0;
+    for (; x >= left && img->GetAtXY(x - x0, y - y0); --x) ++n;
+    return n;
+  };
+  int start = -1;
+  for (int y = top; y <= top + std::max(1, h / 4) && start < 0; ++y)
+    if (rightRun(y) > 0) start = y;
+  if (start < 0) return false;
+  int end = start;
+  while (end < bottom && rightRun(end + 1) > 0) ++end;
+  for (int y = end + 1; y <= top + (6 * h) / 10; ++y)
+    if (rightRun(y) > 0) return false;
+  const int reach = end - top + 1;
+  if (5 * reach > 3 * h) return false;
+  if (2 * reach >= h) return true;
+  if (4 * (end - top) < h || end - start < 3) return false;
+  std::vector<int> widths;
+  for (int y = start + 1; y < end; ++y) widths.push_back(rightRun(y));
+  const int foot = rightRun(end);
+  if (foot < *std::max_element(widths.begin(), widths.end())) return false;
+  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
+  // Below 16 rows a stroke is a pixel or two wide, and a pixel more at the
+  // foot of a ball is no flat end: the foot then reaches two further.
+  return foot >= widths[widths.size() / 2] + (h >= 16 ? 1 : 2);
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -2289,6 +2345,10 @@ double COCR::RecognizeAgain(const CRect& box, COCRInfo& out, double& margin) {
   if (!m_image) return 0.0;
   const double score = Recognize(m_image, box, out, false, false, count, box.left - m_offsetX, box.top - m_offsetY);
   margin = m_margin;
+  // A union of pieces read "c" that is the eye of an "e" whose bar broke off
+  // is read as that "e", which neither piece reads.
+  if (!out.IsBad() && out.Recognized == "c" && EyeWithoutItsBar(m_image, box, m_offsetX, m_offsetY))
+    out.Recognized = "e";
   return score;
 }
 
@@ -3194,6 +3254,12 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   // noisy oblique "n" of "evening" and "know").
   if (c.Recognized == "h" && OfTheSmallLettersHeight(line, h)) {
     c.Recognized = "n";
+    return;
+  }
+  // A thin "e" whose bar broke off the tree reads "c" is the "e" its eye shows
+  // (EyeWithoutItsBar).
+  if (c.Recognized == "c" && !c.IsBad() && EyeWithoutItsBar(m_image, r, m_offsetX, m_offsetY)) {
+    c.Recognized = "e";
     return;
   }
   // The rounded "v" of an oblique serif face, a bowl whose right arm ends

@@ -1548,7 +1548,7 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // Words no print sets ("l?iu", "13a11adc'", "AAith") take the words of
       // the lines read again grown where those could stand in print (278;
       // 282 with the bowls above).
-      {"bowl-apart-lines", 14, 327, 282, {{0, "lst dic", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
+      {"bowl-apart-lines", 14, 327, 282, {{0, "lst die", false}, {1, "Nocturn", false}, {3, "of and", false}, {2, "animato - Viola Clarinet star Harp", true}, {4, "dim. rit. field Herz", true}, {5, "anonymous Cello die 27", true}, {6, "Lento accel. Symphony Tenor under", true}, {7, "clock", false}, {7, "cycle fancy Savvy", false}, {9, "clock", false}, {10, "cycle fancy Savvy", false}, {12, "clock cliff cycle fancy Savvy", true}, {13, "espressivo Violin field Felix accel.", true}}, false},
       // Lines whose "%" came as its two rings and its slash apart, read "o",
       // "/" and "o", whose union the tree reads as another sign or not at
       // all: a noisy heavy sans-serif line ("8 olo Part") and four of the
@@ -1737,6 +1737,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stage read surely keep them apart: grouped, "FIute" reads "ote"
       // and "Tutt@" "Tum" (97).
       {"group-lines", 7, 152, 99, {{0, "Lento", false}, {1, " ist ", false}, {2, "sing 9", false}, {5, "ute holy nicht", false}, {6, "Trumpet tranquillo Tutt", false}}, false},
+      // Thinned serif lines and a thickened one whose "e" lost its bar, so
+      // that the tree reads the open eye as a "c" ("mothcr", "Lc w is immc
+      // r C?vc rturc", "NIacstoso ... dic", "scc ... comc hcutc": 90 of 108
+      // right). An eye that still reaches down to the middle of its letter,
+      // or ends flat where the bar left it, is the "e" (102); the clean bold
+      // "c" whose ball reaches deep into its bowl and the small oblique "c"
+      // stay.
+      {"eye-lines", 6, 108, 102, {{0, "mother", false}, {1, "see Vol. aus dim. come heute", true}, {2, "aestoso 'tis 2nd die", false}, {3, "imme", false}, {4, "(1) rall. staccato", true}, {5, "staccato still 7 !", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -269,6 +269,13 @@ fonts-urw-base35 that training never draws):
   as strokes, digits, marks or rejected pieces ("Le!ito", "iNt",
   "E1nihr1si)3g", "./a1(1/3/3", "/1r@r/3"); and two noisy lines whose
   letters read surely must stay apart ("Flute", "Tutti").
+- data/eye-lines: three thinned serif lines and a thickened one of the
+  held-out lines' faces drawn with other seeds, whose "e" the tree reads
+  "c": the bar broke off the eye, which still reaches down to the middle of
+  the letter ("mothcr", "Lc w is immc r C?vc rturc") or ends flat where the
+  bar left it ("NIacstoso ... dic", "scc ... comc hcutc"); and two clean
+  lines whose "c" must stay, a bold one whose ball reaches deep into the
+  bowl and a small oblique one.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -444,6 +451,9 @@ SEED_SETS = {
     "fi-bracket-lines": [(7904, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 8, 0, "clean"),
                          (7905, "NimbusRoman-Italic", 12, 4, "clean"), (7904, "C059-Italic", 16, 6, "clean"),
                          (7901, "C059-Italic", 10, 2, "clean"), (7904, "C059-Italic", 16, 4, "clean")],
+    "eye-lines": [(37, "C059-Roman", 10, 3, "thin"), (67, "NimbusRoman-Regular", 8, 9, "thick"),
+                  (67, "NimbusRoman-Bold", 12, 3, "thin"), (53, "C059-Bold", 8, 5, "thin"),
+                  (11, "C059-Bold", 12, 6, "clean"), (23, "C059-Italic", 8, 2, "clean")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
