@@ -706,6 +706,47 @@ bool EyeWithoutItsBar(CImage* img, const CRect& r, int x0, int y0) {
   return foot >= widths[widths.size() / 2] + (h >= 16 ? 1 : 2);
 }
 
+// The rows of a thin stem that continue the ink of the box r of img (page
+// coordinates less x0, y0) above its top (up) or below its bottom within
+// the columns [from, to): rows of at most three pixels of ink, each
+// touching the ink of the row before it, the first the ink of the box's
+// own edge row in those columns. The picture the tree reads leaves such
+// sparse rows out of a character's box, so that a thinned "d" or "h" whose
+// ascender is a stroke of two pixels reads "a" or "n", and a "y" whose
+// descender is one reads "v". 0 where any of those rows holds ink in the
+// box's other columns (a neighbour's, a mark's).
+int ThinStemBeyond(CImage* img, const CRect& r, int from, int to, bool up, int x0, int y0) {
+  if (!img || from >= to) return 0;
+  auto span = [&](int y, int& lo, int& hi) {
+    int n = 0;
+    lo = to;
+    hi = from - 1;
+    for (int x = from; x < to; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) {
+        ++n;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    return n;
+  };
+  int lo = 0, hi = 0;
+  if (span(up ? r.top : r.bottom - 1, lo, hi) == 0) return 0;
+  int rows = 0;
+  const int step = up ? -1 : 1;
+  for (int y = up ? r.top - 1 : r.bottom; rows < r.Height(); y += step) {
+    int l = 0, h = 0;
+    const int n = span(y, l, h);
+    if (n == 0 || l > hi + 1 || h < lo - 1) break;
+    if (n > 3) return 0;
+    for (int x = r.left; x < r.right; ++x)
+      if ((x < from || x >= to) && img->GetAtXY(x - x0, y - y0)) return 0;
+    lo = l;
+    hi = h;
+    ++rows;
+  }
+  return rows;
+}
+
 // The small letter a rejected character of a letter's width stands for
 // when it hangs below the base line and the tree named it "g" or "A" (the
 // two-storey "g", which the tree sends to the branch of the "A": no
@@ -3255,6 +3296,19 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   if (c.Recognized == "h" && OfTheSmallLettersHeight(line, h)) {
     c.Recognized = "n";
     return;
+  }
+  // A thinned "d" or "h" whose ascender, or "y" whose descender, is a stroke
+  // too sparse for the tree's picture reads "a", "n" or "v": the stem stands
+  // beyond the box, on the right above an "a", on the left above an "n",
+  // below a "v", for at least three tenths of its height.
+  if ((c.Recognized == "a" || c.Recognized == "n" || c.Recognized == "v") && !c.IsBad()) {
+    const char got = c.Recognized.GetAt(0);
+    const int w = r.Width();
+    const int from = got == 'a' ? r.left + w / 2 : r.left, to = got == 'n' ? r.left + w / 2 : r.right;
+    if (10 * ThinStemBeyond(m_image, r, from, to, got != 'v', m_offsetX, m_offsetY) >= 3 * h) {
+      c.Recognized = got == 'a' ? "d" : got == 'n' ? "h" : "y";
+      return;
+    }
   }
   // A thin "e" whose bar broke off the tree reads "c" is the "e" its eye shows
   // (EyeWithoutItsBar).

@@ -1745,6 +1745,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "c" whose ball reaches deep into its bowl and the small oblique "c"
       // stay.
       {"eye-lines", 6, 108, 102, {{0, "mother", false}, {1, "see Vol. aus dim. come heute", true}, {2, "aestoso 'tis 2nd die", false}, {3, "imme", false}, {4, "(1) rall. staccato", true}, {5, "staccato still 7 !", true}}, false},
+      // Thinned sans-serif lines whose "d" has an ascender of two pixels, a
+      // stroke too sparse for the tree's picture, which leaves it out of
+      // the letter's box, so that the bowl and the rest of the stem read "a"
+      // ("Wala Pea. Coaa", "Abena ... traaitional", "aolce ... Pea,": 66 of
+      // 74 right). The stem that continues the ink above the right of the
+      // box makes the "d" (73).
+      {"ascender-lines", 3, 74, 73, {{0, "Wald Ped. Coda Concerto", true}, {1, "Abend 2nd moto traditional Fine zur", true}, {2, "dolce John", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

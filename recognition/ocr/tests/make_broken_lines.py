@@ -276,6 +276,10 @@ fonts-urw-base35 that training never draws):
   bar left it ("NIacstoso ... dic", "scc ... comc hcutc"); and two clean
   lines whose "c" must stay, a bold one whose ball reaches deep into the
   bowl and a small oblique one.
+- data/ascender-lines: three thinned sans-serif lines of the held-out
+  lines' faces drawn with other seeds whose "d" has an ascender of two
+  pixels, too sparse a stroke for the tree's picture, so that it reads "a"
+  ("Wala Pea. Coaa", "Abena ... traaitional", "aolce ... Pea,").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -454,6 +458,8 @@ SEED_SETS = {
     "eye-lines": [(37, "C059-Roman", 10, 3, "thin"), (67, "NimbusRoman-Regular", 8, 9, "thick"),
                   (67, "NimbusRoman-Bold", 12, 3, "thin"), (53, "C059-Bold", 8, 5, "thin"),
                   (11, "C059-Bold", 12, 6, "clean"), (23, "C059-Italic", 8, 2, "clean")],
+    "ascender-lines": [(11, "NimbusSans-Regular", 10, 7, "thin"), (53, "NimbusSans-Italic", 12, 1, "thin"),
+                       (7905, "URWGothic-Book", 12, 5, "thin")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
