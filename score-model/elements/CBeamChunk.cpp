@@ -83,7 +83,7 @@ void CBeamChunk::UnassociateAllStems() {
 
 // Layout.
 
-bool CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
+bool CBeamChunk::CorrectStemsHeights(KnownXs* known) {
   if (m_Stems.empty() || m_pBeam == nullptr) return false;
   const double left = m_pBeam->GetLeftPitchEx();
   const double right = m_pBeam->GetRightPitchEx();
@@ -91,7 +91,9 @@ bool CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
   // The first stem's x is read once: no stem has moved before its round.
   CDurationChunk* first = m_Stems.front();
   const int before = GetLengthBefore();
-  const int x0 = before != 0 ? 0 : first == known ? knownX : first->GetCurrentPos(-1);
+  const int x0 = before != 0                                  ? 0
+                 : known != nullptr && first == known->first ? known->firstX
+                                                              : first->GetCurrentPos(-1);
   // The drawing data, made afresh, keeps each stem's x as read here: the
   // drawing reads the same x again unless a stem's heads moved (a beam
   // asks every stem's x some five times).
@@ -104,11 +106,15 @@ bool CBeamChunk::CorrectStemsHeights(const CDurationChunk* known, int knownX) {
       kept = false;
       continue;
     }
-    const int x = stem == first && before == 0 ? x0 : stem->GetCurrentPos(-1);
+    const int x = stem == first && before == 0                    ? x0
+                  : known != nullptr && stem == known->last ? known->lastX
+                                                            : stem->GetCurrentPos(-1);
     data.x = x;
     const double along = x - x0 + before;
-    if (stem->SetBeamPos(static_cast<int>(std::trunc(along * (right - left) / total)) + static_cast<int>(left)))
+    if (stem->SetBeamPos(static_cast<int>(std::trunc(along * (right - left) / total)) + static_cast<int>(left))) {
       kept = false;
+      if (known != nullptr) known->last = nullptr;
+    }
   }
   return kept;
 }

@@ -63,13 +63,23 @@ class CBeamChunk : public CLongChunk {
   void AssociateStem(CDurationChunk* stem);
   void UnassociateStem(CDurationChunk* stem);
   void UnassociateAllStems();
-  // Puts the ends of its stems ('stem' only) on the beam line. `known` is a
-  // stem whose x the caller has just read as `knownX` (null when none): a
-  // beam's first stem, whose x its shaping reads for the beam's length.
+  // The x of a beam's first and last stem as its shaping has just read them
+  // for the beam's length (a stem null when none). The first one's holds for
+  // the piece that begins the beam, as no stem has moved before it; the last
+  // one's until a stem places its heads again, which may move the stems of
+  // its event: the piece that sees a stem do so forgets it.
+  struct KnownXs {
+    const CDurationChunk* first = nullptr;
+    int firstX = 0;
+    const CDurationChunk* last = nullptr;
+    int lastX = 0;
+  };
+  // Puts the ends of its stems ('stem' only) on the beam line, taking the x
+  // that `known` holds (null when none) instead of reading it again.
   // True when every stem is a 'stem' and none placed its heads again: the x
   // of each, read as its end was put, then stands in the drawing data for
   // CalculateDrawingData to keep.
-  bool CorrectStemsHeights(const CDurationChunk* known = nullptr, int knownX = 0);
+  bool CorrectStemsHeights(KnownXs* known = nullptr);
   // Fills the drawing data from the stems and their neighbours before and
   // after the piece (null when none). With `xsKept` (CorrectStemsHeights
   // answered true just before, and no stem of the beam has moved since) the

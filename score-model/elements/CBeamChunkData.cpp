@@ -313,21 +313,24 @@ CDurationChunk* CBeamChunkData::GetNextStem(const CBeamChunk* piece) const {
 void CBeamChunkData::RecalculateSelf() {
   if (m_Pieces.empty() || m_Stems.empty()) return;
   const int firstX = m_Stems.front()->GetCurrentPos(-1);
-  m_nTotalLength = LayOutPieces(m_Pieces, firstX, m_Stems.back()->GetCurrentPos(-1));
+  const int lastX = m_Stems.back()->GetCurrentPos(-1);
+  m_nTotalLength = LayOutPieces(m_Pieces, firstX, lastX);
   m_nFirstEnd = m_Stems.front()->GetEndPitchExNormal();
   m_nRise = m_Stems.back()->GetEndPitchExNormal() - m_nFirstEnd;
   // The stems' x read for their ends stand for the drawing as long as no
   // stem of any piece placed its heads again (which may move a stem of
   // another piece too).
-  CalculateDrawingData(CorrectStemsHeights(firstX));
+  CalculateDrawingData(CorrectStemsHeights(firstX, lastX));
 }
 
-bool CBeamChunkData::CorrectStemsHeights(int firstX) {
-  // No stem moves before the pieces put them on the line: the first stem's x
-  // read for the length is the one its piece would read again.
+bool CBeamChunkData::CorrectStemsHeights(int firstX, int lastX) {
+  // No stem moves before the pieces put them on the line: the first and
+  // last stems' x read for the length are the ones their pieces would read
+  // again, the last one's as long as no stem before it placed its heads.
+  CBeamChunk::KnownXs known{m_Stems.front(), firstX, m_Stems.back(), lastX};
   bool kept = true;
   for (CLongChunk* piece : m_Pieces)
-    if (!static_cast<CBeamChunk*>(piece)->CorrectStemsHeights(m_Stems.front(), firstX)) kept = false;
+    if (!static_cast<CBeamChunk*>(piece)->CorrectStemsHeights(&known)) kept = false;
   return kept;
 }
 

@@ -151,9 +151,10 @@ class CBeamChunkData : public CLongChunkData {
   CDurationChunk* GetNextStem(const CBeamChunk* piece) const;
   // Hands the stems out to the pieces of their measures, in order.
   void AssociateStemsInMeasures();
-  // `firstX`: the first stem's x, as RecalculateSelf read it.
-  // True when every piece kept its stems' x (CBeamChunk::CorrectStemsHeights).
-  bool CorrectStemsHeights(int firstX);
+  // `firstX`, `lastX`: the first and last stems' x, as RecalculateSelf read
+  // them. True when every piece kept its stems' x
+  // (CBeamChunk::CorrectStemsHeights).
+  bool CorrectStemsHeights(int firstX, int lastX);
   // With `xsKept`, what CorrectStemsHeights answered just before.
   void CalculateDrawingData(bool xsKept = false);
   // Cuts every link without touching the linked objects (a failed load).

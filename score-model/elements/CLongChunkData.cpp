@@ -297,7 +297,7 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
     } else if (generator != nullptr) {
       piece = makePiece(generator->GetNewID());
       piece->SetLogicalPos(LONG_CHUNK_PIECE_POS);
-      piece->InsertSelfToMeasure(measure);
+      CMeasure::InsertNewChunk(piece, measure);
     }
     if (piece != nullptr) pieces.push_back(piece);
     if (measure == last) break;

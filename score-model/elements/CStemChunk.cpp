@@ -501,9 +501,10 @@ bool CStemChunk::SetBeamPos(int pitchEx) {
   const bool placed = NeedsNoteSides(inverted);
   if (placed) ManageNoteSides();
   // A stem on the far side of a kneed beam reaches through the beam lines
-  // it carries.
+  // it carries. The beam's direction is its first stem's: the first stem
+  // itself, whose direction was just asked, does not ask it again.
   const CBeamChunkData* beam = GetBeam();
-  if (beam == nullptr || inverted == beam->IsInverted()) return placed;
+  if (beam == nullptr || beam->GetFirstStem() == this || inverted == beam->IsInverted()) return placed;
   const int lines = GetDuration() >= QVF_EIGHTH ? GetDuration() - 4 : 0;
   int through = lines * 375 - 188;
   if (IsGraceNote()) through /= 2;

@@ -246,6 +246,22 @@ bool CMeasure::InsertChunk(CMeasureChunk* chunk) {
   return true;
 }
 
+void CMeasure::InsertNewChunk(CMeasureChunk* chunk, CMeasure* measure) {
+  if (chunk == nullptr) return;
+  CPieceBatch* batch = g_pPieceBatch;
+  if (batch == nullptr) {
+    chunk->InsertSelfToMeasure(measure);
+    return;
+  }
+  // Told for this insertion alone, whatever way it leaves.
+  struct Told {
+    CPieceBatch* batch;
+    ~Told() { batch->m_pNewChunk = nullptr; }
+  } told{batch};
+  batch->m_pNewChunk = chunk;
+  chunk->InsertSelfToMeasure(measure);
+}
+
 bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
   CPieceBatch* batch = g_pPieceBatch;
   if (batch == nullptr || batch->m_bPaused || batch->m_bFlushing || m_pStaff == nullptr || m_pStaff != batch->m_pStaff ||
@@ -258,7 +274,11 @@ bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
     MarkTimeSetupPending(batch);
     m_bPiecesOnlyPending = batch->m_bTimesSetUp;
   }
-  if (ContainsChunk(chunk)) return true;
+  // A chunk InsertNewChunk is putting here stands in no list: the search
+  // for it is left out, once (should it come again, it is searched for).
+  const bool made = chunk == batch->m_pNewChunk;
+  batch->m_pNewChunk = nullptr;
+  if (!made && ContainsChunk(chunk)) return true;
   auto at = m_Chunks.end();
   while (at != m_Chunks.begin() && (*std::prev(at))->GetLogicalPos() > chunk->GetLogicalPos()) --at;
   m_Chunks.insert(at, chunk);

@@ -264,6 +264,12 @@ class CMeasure : public CScoreObject {
   // Asks the chunk to insert itself; when it already names this measure,
   // appends it. Then sorts the list and sets up the time positions. True.
   bool InsertChunk(CMeasureChunk* chunk);
+  // A chunk just made, which stands in no measure's list, enters the
+  // measure as its InsertSelfToMeasure puts it there. While a batch of
+  // pieces stands, the batch then takes it without searching the measure's
+  // list for it first (a staff's rebuild makes a piece for each spanner of
+  // each bar).
+  static void InsertNewChunk(CMeasureChunk* chunk, CMeasure* measure);
   // Asks the chunk to remove itself; when it no longer names this measure,
   // takes it out of the list, sets up the time positions, appends it to
   // removed when given and destroys it when deleteIt. True.
@@ -313,6 +319,8 @@ class CMeasure : public CScoreObject {
     const CStaff* m_pStaff;
     CPieceBatch* m_pOuter;
     std::vector<CMeasure*> m_Pending;
+    // A chunk InsertNewChunk is putting into a measure: it stands in no list.
+    const CMeasureChunk* m_pNewChunk = nullptr;
     bool m_bTimesSetUp;
     bool m_bPaused = false;
     bool m_bFlushing = false;

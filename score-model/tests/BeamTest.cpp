@@ -4,6 +4,8 @@
 // handles, and the undoable changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,35 @@ TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
   check(across, "across the barline");
   line(across, 0x7ffc, 0x7ffc);
   check(across, "across the barline, turned down");
+}
+
+// Two voices of one event in one beam: the earlier one's heads, placed
+// again as a line below turns the stems down, move the later one (the
+// beam's last stem) aside, and the last stem's end goes on the line where
+// the stem now stands, not where it stood as the shaping began. A line
+// above, then lines below (the later ones move nothing); the last stem's
+// own heads move it only as the stems turn back up, which is left out.
+TEST_F(Beams, ALastStemMovedByAnEarlierStemOfItsEventTakesItsEndAtItsNewX) {
+  CStemChunk* first = n.Chord(0, 0, QVF_EIGHTH, {0x8004});
+  CVerticalEventChunk* event = n.AddEvent(0, 8192);
+  CStemChunk* a = n.AddStem(event, QVF_EIGHTH, {0x8004});
+  CStemChunk* b = n.AddStem(event, QVF_EIGHTH, {0x8005});
+  CBeamChunkData* beam = Beam({first, a, b});
+  ASSERT_EQ(beam->GetLastStem(), b);
+  bool moved = false;
+  for (int line : {0x800c, 0x7ffc, 0x7ffc, 0x7ff0}) {
+    SCOPED_TRACE(line);
+    const int left = OwnPitch(line) * 256, right = OwnPitch(line + 2) * 256;
+    beam->SetLeftPitchExDirect(left);
+    beam->SetRightPitchExDirect(right);
+    const int x0 = X(first), lastX = X(b);
+    beam->RecalculateSelf();
+    moved = moved || X(b) != lastX;
+    const double along = X(b) - x0, total = std::max(lastX - x0, 1);
+    const int end = static_cast<int>(std::trunc(along * (right - left) / total)) + left;
+    EXPECT_EQ(OwnPitch(0x8005) * 256 + b->GetHeight(), end);
+  }
+  EXPECT_TRUE(moved) << "the earlier voice's heads moved the last stem";
 }
 
 TEST_F(Beams, ALastStemPointingTheOtherWayIsFlippedFirst) {

@@ -9,6 +9,8 @@
 // that laying them all out again gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -318,6 +320,37 @@ TEST(SpannerPiecesLoad, APieceBatchHoldsBackTheTimeSetUpsOfItsStaffsMeasures) {
   // The pieces stand after every chunk of the bar but those past their
   // position.
   EXPECT_EQ(t.M(0, 0)->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
+}
+
+// A piece just made enters its measure once, with a batch of pieces
+// standing and without one. The batch leaves out its search of the list for
+// that piece's own insertion alone: the piece offered to its measure again,
+// and a chunk the measure holds already, still stand in the list once.
+TEST(SpannerPiecesLoad, ANewPieceIsListedOnceAndAChunkOfferedAgainIsNotListedTwice) {
+  TwoStaves t;
+  t.Chord(0, 0, 1000, QVF_QUARTER);
+  CMeasure* measure = t.M(0, 0);
+  auto listed = [&](const CMeasureChunk* chunk) {
+    return std::count(measure->GetChunks().begin(), measure->GetChunks().end(), chunk);
+  };
+  auto* before = new CSlurChunk(t.n.NewID(), nullptr);
+  CMeasure::InsertNewChunk(before, measure);  // no batch
+  EXPECT_EQ(listed(before), 1);
+  CSlurChunk* made = nullptr;
+  {
+    CMeasure::CPieceBatch batch(t.n.Staff());
+    made = new CSlurChunk(t.n.NewID(), nullptr);
+    CMeasure::InsertNewChunk(made, measure);
+    EXPECT_EQ(listed(made), 1);
+    EXPECT_EQ(made->GetMeasure(), measure);
+    measure->InsertChunk(made);
+    measure->InsertChunk(before);
+    EXPECT_EQ(listed(made), 1);
+    EXPECT_EQ(listed(before), 1);
+  }
+  measure->InsertChunk(made);
+  EXPECT_EQ(listed(made), 1);
+  EXPECT_EQ(measure->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
 }
 
 // A batch told that its measures have their times set up (as a load's are)
