@@ -166,12 +166,15 @@ void CLineInfo::Update(COCRInfo& c) {
     avgCharWidth = (n * avgCharWidth + c.Rect.Width()) / (n + 1);
     // The line's rows follow its letters as a slanted line rises or falls,
     // but not a character no taller than them that shares less than half
-    // of them: a piece of a broken letter read as a letter of its own (the
-    // loop of a "g" below the base line, the top of a "J" beside the
-    // ascenders) would take the rows off the line, and the next letter
-    // would start a line of its own.
+    // of them, or whose foot stands in their upper half: a piece of a
+    // broken letter read as a letter of its own (the loop of a "g" below
+    // the base line, the top of a "J" beside the ascenders, the upper ring
+    // of a "%" read "6", the top of an "e" read "c") would take the rows
+    // off the line, and the next letter (the rest of the "%", the foot of
+    // the "e") would start a line of its own.
     const int shared = std::min(rcLine.bottom, c.Rect.bottom) - std::max(rcLine.top, c.Rect.top);
-    if (c.Rect.Height() > rcLine.Height() || 2 * shared >= rcLine.Height()) {
+    const bool footBelowTheMiddle = 2 * c.Rect.bottom > rcLine.top + rcLine.bottom;
+    if (c.Rect.Height() > rcLine.Height() || (2 * shared >= rcLine.Height() && footBelowTheMiddle)) {
       rcLine.top = c.Rect.top;
       rcLine.bottom = c.Rect.bottom;
     }

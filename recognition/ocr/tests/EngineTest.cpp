@@ -1727,6 +1727,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // last test the clean "and", whose "d" thinned parts into "cl" read
       // surely, reads "ancl" (117).
       {"heavy-lines", 5, 119, 119, {{0, "Wald nicht tranquillo slowly see 1st", true}, {1, "Hughes from", false}, {2, "16 Concerto zur Bass", true}, {3, "Parker sing Dal", true}, {4, "Erde Freude run from molto and", true}}, false},
+      // Thinned lines a piece of whose broken character, read as a
+      // character of its own, stands in the upper half of the line's rows:
+      // the upper ring of a "%" read "6", the top of an "e" read "c". The
+      // line's rows followed the piece, the next piece (the rest of the
+      // "%", the foot of the "e") started a line of its own that took the
+      // rest of the line, and the two lines came out in the order of their
+      // base lines, the rest first ("'6 5 No. to Dal Robert 67'",
+      // "DTUl*c* _ @ve1@11@gc@1@ge1c_2": none of the 35 right). The rows
+      // follow no character whose foot stands in their upper half (30).
+      {"upper-half-lines", 2, 35, 30, {{1, "evening angels 2", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -263,6 +263,13 @@ fonts-urw-base35 that training never draws):
   ("Wad nicht tranq@1iUo d61y @ee 1@t", "6m" for "from", "6" for "zur",
   "PWe@ si? Da"), and a clean bold serif line whose "and", thinned, parts
   its "d" into "cl" and must stay.
+- data/upper-half-lines: two thinned lines of the held-out lines' faces
+  drawn with other seeds, a piece of whose broken character stands in the
+  upper half of the line's rows and was read as a character of its own:
+  the upper ring of a bold serif "%" read "6" and the top of a Gothic "e"
+  read "c", whose foot, read "-", the line stage set on a line of its own
+  with the rest of the line, read before the line's start ("'6 5 No. to
+  Dal Robert 67'", "DTUl*c* _ @ve1@11@gc@1@ge1c_2").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -438,6 +445,7 @@ SEED_SETS = {
     "fi-bracket-lines": [(7904, "NimbusRoman-Regular", 24, 6, "clean"), (7906, "NimbusRoman-Regular", 8, 0, "clean"),
                          (7905, "NimbusRoman-Italic", 12, 4, "clean"), (7904, "C059-Italic", 16, 6, "clean"),
                          (7901, "C059-Italic", 10, 2, "clean"), (7904, "C059-Italic", 16, 4, "clean")],
+    "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
