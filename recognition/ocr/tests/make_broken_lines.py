@@ -270,6 +270,14 @@ fonts-urw-base35 that training never draws):
   read "c", whose foot, read "-", the line stage set on a line of its own
   with the rest of the line, read before the line's start ("'6 5 No. to
   Dal Robert 67'", "DTUl*c* _ @ve1@11@gc@1@ge1c_2").
+- data/small-height-lines: lines of the held-out lines' faces drawn with
+  other seeds that hold fewer than two of the small letters whose
+  capitals differ from them in shape ("a", "e", "m", "n", "r", "u") but
+  small letters of a shape their capitals share ("o", "s", "w", "c"), so
+  that the line knew no small letters' height: a clean oblique serif
+  "wir" whose "w" the tree reads as "u)", a heavy sans-serif "wir bells
+  quickly" whose "i"s read as "l" by height, and a thinned Gothic "4 Part
+  still glory" whose "r"s read as "f".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -446,6 +454,8 @@ SEED_SETS = {
                          (7905, "NimbusRoman-Italic", 12, 4, "clean"), (7904, "C059-Italic", 16, 6, "clean"),
                          (7901, "C059-Italic", 10, 2, "clean"), (7904, "C059-Italic", 16, 4, "clean")],
     "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
+    "small-height-lines": [(97, "C059-Italic", 16, 0, "clean"), (37, "NimbusSans-Bold", 8, 3, "thick"),
+                           (11, "URWGothic-Book", 10, 5, "thin")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
