@@ -1747,6 +1747,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letters give the height while the line holds fewer than two of the
       // others (36 of 39 right).
       {"small-height-lines", 3, 39, 36, {{0, "wir 32 Ped.", true}, {1, "wir bells quickly", true}, {2, "4 Part", false}}, false},
+      // A thinned serif line whose "u" broke into two pieces that stand
+      // closer to each other than to their neighbours, both read as
+      // letters, and unsurely ("GLlitac"); and two clean serif lines whose
+      // letters side by side read surely, whose unions read as one letter
+      // ("Ceno", "Dd"). Two letters that each read unsurely join as the
+      // parts of one where their union reads surer; sure letters stay.
+      {"sound-pieces-lines", 3, 54, 48, {{0, "Gui", false}, {1, "Paul Tutti 7 Cello know", true}, {2, "holy Dal think", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

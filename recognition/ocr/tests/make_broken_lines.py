@@ -278,6 +278,11 @@ fonts-urw-base35 that training never draws):
   "wir" whose "w" the tree reads as "u)", a heavy sans-serif "wir bells
   quickly" whose "i"s read as "l" by height, and a thinned Gothic "4 Part
   still glory" whose "r"s read as "f".
+- data/sound-pieces-lines: a thinned serif line whose "u" broke into two
+  pieces that stand closer to each other than to their neighbours, both
+  read as letters, and unsurely ("GLlitac" for "Guitar"); and two clean
+  serif lines whose letters side by side read surely and must stay apart,
+  though their unions read as one letter ("Cello", "Dal").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -456,6 +461,8 @@ SEED_SETS = {
     "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
     "small-height-lines": [(97, "C059-Italic", 16, 0, "clean"), (37, "NimbusSans-Bold", 8, 3, "thick"),
                            (11, "URWGothic-Book", 10, 5, "thin")],
+    "sound-pieces-lines": [(67, "NimbusRoman-Regular", 12, 1, "thin"), (67, "C059-Bold", 16, 2, "clean"),
+                           (67, "NimbusRoman-Regular", 10, 4, "clean")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
