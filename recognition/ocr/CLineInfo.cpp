@@ -14,7 +14,14 @@ const char CLineInfo::REJECTED = COCRInfo::REJECTED;
 namespace {
 
 const char kBigLetters[] = "ABEFGHKMNRTY";
-const char kSmallLetters[] = "aemn";
+// The small letters whose tops stand at the small letters' height and
+// whose capitals differ from them in shape, so that the tree's reading
+// tells the two apart; and those whose capitals are the same shape larger
+// ("o" and "O"), which the tree may read as either: the line learns the
+// small letters' height from the first, and from the second as well only
+// while it holds fewer than two of the first.
+const char kSmallLetters[] = "aemnru";
+const char kSmallShapes[] = "cosvwxz";
 const char kDescenders[] = "qypjgJQ";
 
 bool HasSpecial(const CString& text) {
@@ -88,7 +95,7 @@ CLineInfo::CLineInfo()
       avgCharWidth(0), avgCharHeight(0), littleLetterHeight(0), hugeLetterHeight(0), littleLetterCount(0),
       hugeLetterCount(0), nChar(0), probBigLettersHeight(0), nBigLetters(0), probSmallLettersHeight(0),
       nSmallLetters(0), probSpecialCharsHeight(0), nSpecialChars(0), group(-1), xp(0), yp(0), xk(0), yk(0),
-      AnchorPoint(-1, -1) {}
+      AnchorPoint(-1, -1), nSureSmall(0), sureSmallHeight(0), nShapeSmall(0), shapeSmallHeight(0) {}
 
 CLineInfo::CLineInfo(COCRInfo& c) : CLineInfo() {
   last = c;
@@ -108,10 +115,22 @@ CLineInfo::CLineInfo(COCRInfo& c) : CLineInfo() {
   if (c.Recognized.FindOneOf(kBigLetters) >= 0) {
     nBigLetters = 1;
     probBigLettersHeight = c.Rect.Height();
-  } else if (c.Recognized.FindOneOf(kSmallLetters) >= 0) {
-    nSmallLetters = 1;
-    probSmallLettersHeight = c.Rect.Height();
+  } else {
+    FeedSmallLetter(c);
   }
+}
+
+void CLineInfo::FeedSmallLetter(const COCRInfo& c) {
+  if (c.Recognized.FindOneOf(kSmallLetters) >= 0) {
+    nSureSmall += 1;
+    sureSmallHeight += c.Rect.Height();
+  } else if (c.Recognized.FindOneOf(kSmallShapes) >= 0) {
+    nShapeSmall += 1;
+    shapeSmallHeight += c.Rect.Height();
+  }
+  const bool sure = nSureSmall >= 2;
+  nSmallLetters = sure ? nSureSmall : nSureSmall + nShapeSmall;
+  probSmallLettersHeight = sure ? sureSmallHeight : sureSmallHeight + shapeSmallHeight;
 }
 
 CLineInfo::CLineInfo(CRect& r) : CLineInfo() {
@@ -166,12 +185,15 @@ void CLineInfo::Update(COCRInfo& c) {
     avgCharWidth = (n * avgCharWidth + c.Rect.Width()) / (n + 1);
     // The line's rows follow its letters as a slanted line rises or falls,
     // but not a character no taller than them that shares less than half
-    // of them: a piece of a broken letter read as a letter of its own (the
-    // loop of a "g" below the base line, the top of a "J" beside the
-    // ascenders) would take the rows off the line, and the next letter
-    // would start a line of its own.
+    // of them, or whose foot stands in their upper half: a piece of a
+    // broken letter read as a letter of its own (the loop of a "g" below
+    // the base line, the top of a "J" beside the ascenders, the upper ring
+    // of a "%" read "6", the top of an "e" read "c") would take the rows
+    // off the line, and the next letter (the rest of the "%", the foot of
+    // the "e") would start a line of its own.
     const int shared = std::min(rcLine.bottom, c.Rect.bottom) - std::max(rcLine.top, c.Rect.top);
-    if (c.Rect.Height() > rcLine.Height() || 2 * shared >= rcLine.Height()) {
+    const bool footBelowTheMiddle = 2 * c.Rect.bottom > rcLine.top + rcLine.bottom;
+    if (c.Rect.Height() > rcLine.Height() || (2 * shared >= rcLine.Height() && footBelowTheMiddle)) {
       rcLine.top = c.Rect.top;
       rcLine.bottom = c.Rect.bottom;
     }
@@ -218,15 +240,15 @@ void CLineInfo::FeedLetterHeights(const COCRInfo& c) {
   if (text.FindOneOf(kBigLetters) >= 0) {
     nBigLetters += 1;
     probBigLettersHeight += c.Rect.Height();
-  } else if (text.FindOneOf(kSmallLetters) >= 0) {
-    nSmallLetters += 1;
-    probSmallLettersHeight += c.Rect.Height();
+  } else {
+    FeedSmallLetter(c);
   }
 }
 
 void CLineInfo::RelearnLetterHeights(const std::list<COCRInfo>& chars) {
   littleLetterHeight = hugeLetterHeight = littleLetterCount = hugeLetterCount = 0;
   nBigLetters = probBigLettersHeight = nSmallLetters = probSmallLettersHeight = 0;
+  nSureSmall = sureSmallHeight = nShapeSmall = shapeSmallHeight = 0;
   for (const COCRInfo& c : chars)
     if (c.Line == nLine && !c.IsBad()) FeedLetterHeights(c);
 }

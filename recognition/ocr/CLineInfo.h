@@ -66,9 +66,15 @@ class CLineInfo {
   CPoint AnchorPoint;
 
  private:
+  // The small letters of the two kinds (kSmallLetters, kSmallShapes) and
+  // the sums of their heights, of which nSmallLetters and
+  // probSmallLettersHeight are taken.
+  int nSureSmall, sureSmallHeight, nShapeSmall, shapeSmallHeight;
+
   void RecognizeComa(COCRInfo& c);
   void FeedHeight(int v);
   void FeedLetterHeights(const COCRInfo& c);
+  void FeedSmallLetter(const COCRInfo& c);
   void FeedBaseLine(const COCRInfo& c);
   void FeedGap(double v);
 };

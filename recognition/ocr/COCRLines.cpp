@@ -2730,19 +2730,23 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
                      !OneOnceGrown(m_image, before->Rect, run[1]->Rect, m_offsetX, m_offsetY);
       }
     }
-    // Two characters of which at least one is no sound letter may be the
-    // parts of a letter whose hairline broke wider than a pixel's growth
-    // closes, as it does across the thinned print of a small face (the arm
-    // of an "r" off its stem, the halves of an "o"): they join where they
-    // stand at most kApartSteps steps of paper apart and at least
-    // kCloserSteps steps closer to each other than either stands to the
-    // characters before and after them, and their union reads clearly as
-    // a small letter that neither part reads, more surely than each part
+    // Two characters of which at least one is no sound letter, or two
+    // sound letters that each read unsurely, may be the parts of a letter
+    // whose hairline broke wider than a pixel's growth closes, as it does
+    // across the thinned print of a small face (the arm of an "r" off its
+    // stem, the halves of an "o", the stems of a "u" read "Ll"): they join
+    // where they stand at most kApartSteps steps of paper apart and at
+    // least kCloserSteps steps closer to each other than either stands to
+    // the characters before and after them, and their union reads clearly
+    // as a small letter that neither part reads, more surely than each part
     // reads as itself (below). Letters of a line stand about as far apart
-    // as their neighbours do; the parts of one letter stand closer.
+    // as their neighbours do; the parts of one letter stand closer. Sound
+    // letters that read surely stay apart however their union reads: the
+    // close "al" and "ll" of a clean serif face read "d" and "n" joined.
     bool closerApart = false;
     if (k == 2 && letters == 2 && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne &&
-        !(SoundLetter(*run[0]) && SoundLetter(*run[1]))) {
+        (!(SoundLetter(*run[0]) && SoundLetter(*run[1])) ||
+         (run[0]->Margin < kUnsureLetter && run[1]->Margin < kUnsureLetter))) {
       const int steps = StepsApart(m_image, run[0]->Rect, run[1]->Rect, m_offsetX, m_offsetY, kApartSteps);
       closerApart = steps <= kApartSteps;
       const int room = steps + kCloserSteps - 1;

@@ -1692,8 +1692,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // whole line take it: "C()3ic erm" grown "Conceno", "Co13 c(?-to"
       // grown "Co'lcerto" (19 of 34 right). The grown words of such a
       // stretch of columns replace the first reading's by the rules of the
-      // whole line (26).
-      {"grown-stretch-lines", 2, 34, 26, {{0, "Viola Conce", false}, {1, "lcerto II.", false}}, false},
+      // whole line (26). With the small letters' height learned from its
+      // round letters as well, the broken "n" of the grown "Co'lcerto"
+      // reads "ri" ("Coricerto").
+      {"grown-stretch-lines", 2, 34, 26, {{0, "Viola Conce", false}, {1, "certo II.", false}}, false},
       // Thinned oblique serif lines whose letters broke into two parts that
       // stand further apart than a pixel's growth closes, one of them read
       // as a mark: the "u" of "Etude" and of "aus" read "i/", the "d" of
@@ -1752,6 +1754,31 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // 74 right). The stem that continues the ink above the right of the
       // box makes the "d" (73).
       {"ascender-lines", 3, 74, 73, {{0, "Wald Ped. Coda Concerto", true}, {1, "Abend 2nd moto traditional Fine zur", true}, {2, "dolce John", false}}, false},
+      // Thinned lines a piece of whose broken character, read as a
+      // character of its own, stands in the upper half of the line's rows:
+      // the upper ring of a "%" read "6", the top of an "e" read "c". The
+      // line's rows followed the piece, the next piece (the rest of the
+      // "%", the foot of the "e") started a line of its own that took the
+      // rest of the line, and the two lines came out in the order of their
+      // base lines, the rest first ("'6 5 No. to Dal Robert 67'",
+      // "DTUl*c* _ @ve1@11@gc@1@ge1c_2": none of the 35 right). The rows
+      // follow no character whose foot stands in their upper half (30).
+      {"upper-half-lines", 2, 35, 30, {{1, "evening angels 2", false}}, false},
+      // Lines that hold fewer than two of the small letters whose capitals
+      // differ from them in shape, but small letters of a shape their
+      // capitals share ("o", "s", "w", "c"), and knew no small letters'
+      // height by which to read a letter's case and its "i", "l" or "r":
+      // "u)ir 32 Ped.", "wlr bells qulckly", "4 Paft dll glofy". Those
+      // letters give the height while the line holds fewer than two of the
+      // others (36 of 39 right).
+      {"small-height-lines", 3, 39, 36, {{0, "wir 32 Ped.", true}, {1, "wir bells quickly", true}, {2, "4 Part", false}}, false},
+      // A thinned serif line whose "u" broke into two pieces that stand
+      // closer to each other than to their neighbours, both read as
+      // letters, and unsurely ("GLlitac"); and two clean serif lines whose
+      // letters side by side read surely, whose unions read as one letter
+      // ("Ceno", "Dd"). Two letters that each read unsurely join as the
+      // parts of one where their union reads surer; sure letters stay.
+      {"sound-pieces-lines", 3, 54, 48, {{0, "Gui", false}, {1, "Paul Tutti 7 Cello know", true}, {2, "holy Dal think", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -280,6 +280,26 @@ fonts-urw-base35 that training never draws):
   lines' faces drawn with other seeds whose "d" has an ascender of two
   pixels, too sparse a stroke for the tree's picture, so that it reads "a"
   ("Wala Pea. Coaa", "Abena ... traaitional", "aolce ... Pea,").
+- data/upper-half-lines: two thinned lines of the held-out lines' faces
+  drawn with other seeds, a piece of whose broken character stands in the
+  upper half of the line's rows and was read as a character of its own:
+  the upper ring of a bold serif "%" read "6" and the top of a Gothic "e"
+  read "c", whose foot, read "-", the line stage set on a line of its own
+  with the rest of the line, read before the line's start ("'6 5 No. to
+  Dal Robert 67'", "DTUl*c* _ @ve1@11@gc@1@ge1c_2").
+- data/small-height-lines: lines of the held-out lines' faces drawn with
+  other seeds that hold fewer than two of the small letters whose
+  capitals differ from them in shape ("a", "e", "m", "n", "r", "u") but
+  small letters of a shape their capitals share ("o", "s", "w", "c"), so
+  that the line knew no small letters' height: a clean oblique serif
+  "wir" whose "w" the tree reads as "u)", a heavy sans-serif "wir bells
+  quickly" whose "i"s read as "l" by height, and a thinned Gothic "4 Part
+  still glory" whose "r"s read as "f".
+- data/sound-pieces-lines: a thinned serif line whose "u" broke into two
+  pieces that stand closer to each other than to their neighbours, both
+  read as letters, and unsurely ("GLlitac" for "Guitar"); and two clean
+  serif lines whose letters side by side read surely and must stay apart,
+  though their unions read as one letter ("Cello", "Dal").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -460,6 +480,11 @@ SEED_SETS = {
                   (11, "C059-Bold", 12, 6, "clean"), (23, "C059-Italic", 8, 2, "clean")],
     "ascender-lines": [(11, "NimbusSans-Regular", 10, 7, "thin"), (53, "NimbusSans-Italic", 12, 1, "thin"),
                        (7905, "URWGothic-Book", 12, 5, "thin")],
+    "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
+    "small-height-lines": [(97, "C059-Italic", 16, 0, "clean"), (37, "NimbusSans-Bold", 8, 3, "thick"),
+                           (11, "URWGothic-Book", 10, 5, "thin")],
+    "sound-pieces-lines": [(67, "NimbusRoman-Regular", 12, 1, "thin"), (67, "C059-Bold", 16, 2, "clean"),
+                           (67, "NimbusRoman-Regular", 10, 4, "clean")],
     "heavy-lines": [(7906, "C059-Bold", 10, 9, "thick"), (7907, "C059-Bold", 12, 1, "thick"),
                     (7906, "C059-Bold", 10, 5, "thick"), (7905, "C059-Bold", 8, 5, "thick"),
                     (7910, "C059-Bold", 10, 0, "clean")],
