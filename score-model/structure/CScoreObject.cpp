@@ -140,7 +140,21 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   // nothing between two calls asks about it, and a nested connection puts
   // back all of this one's offering as it ends. Only a connection made
   // while another object is offered nests: one that finds none offered
-  // (each of a load's walk) keeps no copy and leaves none offered.
+  // keeps no copy and leaves none offered.
+  if (m_LoadIDs.size() == 0) return;
+  ConnectCursor& offering = s_Offering;
+  const bool nested = offering.self != nullptr;
+  ConnectCursor outer{};
+  if (nested) outer = offering;
+  ConnectLists(byId, byId.Find(0));
+  if (nested)
+    offering = outer;
+  else
+    offering.self = nullptr;
+}
+
+template <class Lookup>
+void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) {
   // A look up enters nothing: a large score's load looks up some million
   // identifiers.
   // The identifiers are read where they stand, each list's end taken as
@@ -152,10 +166,6 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   const size_t count = lists.size();
   if (count == 0) return;
   ConnectCursor& offering = s_Offering;
-  const bool nested = offering.self != nullptr;
-  ConnectCursor outer{};
-  if (nested) outer = offering;
-  CScoreObject* const named0 = byId.Find(0);
   offering.self = this;
   // The lists stand one after the other in one array, each beginning where
   // the one before it ends: one walk over the array reads them all, and an
@@ -180,8 +190,11 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
     offering.id = id;
     ConnectSelfTo(object);
   }
-  if (nested)
-    offering = outer;
-  else
-    offering.self = nullptr;
 }
+
+void CScoreObject::ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObject* named0) {
+  ConnectLists(byId, named0);
+}
+
+CScoreObject::ConnectRun::ConnectRun(const CScoreObjectPlacesReader& byId)
+    : m_Places(byId), m_pNamed0(byId.Find(0)), m_Outer(s_Offering) {}
