@@ -107,7 +107,7 @@ CString CScoreObject::GetTypeString() const {
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
   if (s_Offering.self != this) return false;
   list = s_Offering.list;
-  index = s_Offering.index;
+  index = static_cast<size_t>(s_Offering.at - m_LoadIDs[list].begin());
   return true;
 }
 
@@ -175,18 +175,14 @@ void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) 
   // own).
   const unsigned int* const last = lists[count - 1].end();
   size_t list = 0;
-  const unsigned int* begin = lists[0].begin();  // where `list` begins
-  const unsigned int* end = lists[0].end();      // and where it ends
-  for (const unsigned int* at = begin; at != last; ++at) {
+  const unsigned int* end = lists[0].end();  // where `list` ends
+  for (const unsigned int* at = lists[0].begin(); at != last; ++at) {
     const unsigned int id = *at;
     CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
     if (object == nullptr) continue;
-    while (at >= end) {
-      begin = end;
-      end = lists[++list].end();
-    }
+    while (at >= end) end = lists[++list].end();
     offering.list = list;
-    offering.index = static_cast<size_t>(at - begin);
+    offering.at = at;
     offering.id = id;
     ConnectSelfTo(object);
   }

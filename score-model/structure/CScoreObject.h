@@ -182,11 +182,15 @@ class CScoreObject : public CScoreSyncObject {
   // does, once per spanner) then gets its answer without a walk over the
   // list, and one that keeps a slot per place (a staff's measures) finds the
   // slot. Each thread connects its own objects; a thread starts with no
-  // offering (all zero, as every thread's storage does).
+  // offering (all zero, as every thread's storage does). The place is kept
+  // as where the identifier stands in the lists' array, which stays put
+  // while the object is connected: the walk sets it without working out
+  // the place within the list, which only the few classes that ask for it
+  // do (GetOfferedPlace).
   struct ConnectCursor {
     const CScoreObject* self;
     size_t list;
-    size_t index;
+    const unsigned int* at;
     unsigned int id;
   };
   static inline thread_local ConnectCursor s_Offering{};
