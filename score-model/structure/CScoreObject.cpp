@@ -100,8 +100,14 @@ CString CScoreObject::GetTypeString() const {
 // the walk is set up.
 [[gnu::noinline]] bool CScoreObject::ListHolds(int list, unsigned int id) const {
   if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  // A plain walk: the lists asked about this way are short (an event that
+  // is offered a stem asks whether the stem's one-place list names it),
+  // where the library's search, unrolled for long ranges, spends more on
+  // sorting out the range than on the walk.
   const auto ids = m_LoadIDs[list];
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+  for (const unsigned int* at = ids.begin(), *end = ids.end(); at != end; ++at)
+    if (*at == id) return true;
+  return false;
 }
 
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
