@@ -56,7 +56,10 @@ class CStemNoteList {
   iterator insert(const_iterator at, CNoteChunk* note) {
     const size_t index = static_cast<size_t>(at - m_pItems);
     if (m_nSize == m_nCapacity) Grow(m_nSize + 1);
-    std::memmove(m_pItems + index + 1, m_pItems + index, (m_nSize - index) * sizeof(CNoteChunk*));
+    // A note put after the others, as a load's connection puts nearly every
+    // one in its pitch order, moves none: no call to move nothing.
+    if (index < m_nSize)
+      std::memmove(m_pItems + index + 1, m_pItems + index, (m_nSize - index) * sizeof(CNoteChunk*));
     m_pItems[index] = note;
     ++m_nSize;
     return m_pItems + index;

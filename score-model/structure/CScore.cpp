@@ -90,14 +90,17 @@ int RunLoadJob(CProgressInterface* progress, void* data) {
   CScoreObjectPlaces byId;
   list.CreatePlaces(byId, highestID);
   // Read through once for every object: the lookup's arrays stay in the
-  // walk's registers across the classes' connecting calls.
+  // walk's registers across the classes' connecting calls. The objects
+  // connect as one run, which takes once what each object's own connection
+  // would take again.
   const CScoreObjectPlacesReader places = byId.Read();
+  const CScoreObject::ConnectRun run(places);
   constexpr size_t kAhead = 8;
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + 2 * kAhead < count) CScoreObject::Prefetch(list[i + 2 * kAhead]);
     if (i + kAhead < count && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchConnections(places);
-    if (list[i] != nullptr) list[i]->ConnectSelf(places);
+    if (list[i] != nullptr) run.Connect(list[i]);
   }
 }
 

@@ -100,14 +100,20 @@ CString CScoreObject::GetTypeString() const {
 // the walk is set up.
 [[gnu::noinline]] bool CScoreObject::ListHolds(int list, unsigned int id) const {
   if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  // A plain walk: the lists asked about this way are short (an event that
+  // is offered a stem asks whether the stem's one-place list names it),
+  // where the library's search, unrolled for long ranges, spends more on
+  // sorting out the range than on the walk.
   const auto ids = m_LoadIDs[list];
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+  for (const unsigned int* at = ids.begin(), *end = ids.end(); at != end; ++at)
+    if (*at == id) return true;
+  return false;
 }
 
 bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
   if (s_Offering.self != this) return false;
   list = s_Offering.list;
-  index = s_Offering.index;
+  index = static_cast<size_t>(s_Offering.at - m_LoadIDs[list].begin());
   return true;
 }
 
@@ -140,7 +146,21 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   // nothing between two calls asks about it, and a nested connection puts
   // back all of this one's offering as it ends. Only a connection made
   // while another object is offered nests: one that finds none offered
-  // (each of a load's walk) keeps no copy and leaves none offered.
+  // keeps no copy and leaves none offered.
+  if (m_LoadIDs.size() == 0) return;
+  ConnectCursor& offering = s_Offering;
+  const bool nested = offering.self != nullptr;
+  ConnectCursor outer{};
+  if (nested) outer = offering;
+  ConnectLists(byId, byId.Find(0));
+  if (nested)
+    offering = outer;
+  else
+    offering.self = nullptr;
+}
+
+template <class Lookup>
+void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) {
   // A look up enters nothing: a large score's load looks up some million
   // identifiers.
   // The identifiers are read where they stand, each list's end taken as
@@ -152,10 +172,6 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   const size_t count = lists.size();
   if (count == 0) return;
   ConnectCursor& offering = s_Offering;
-  const bool nested = offering.self != nullptr;
-  ConnectCursor outer{};
-  if (nested) outer = offering;
-  CScoreObject* const named0 = byId.Find(0);
   offering.self = this;
   // The lists stand one after the other in one array, each beginning where
   // the one before it ends: one walk over the array reads them all, and an
@@ -165,23 +181,22 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
   // own).
   const unsigned int* const last = lists[count - 1].end();
   size_t list = 0;
-  const unsigned int* begin = lists[0].begin();  // where `list` begins
-  const unsigned int* end = lists[0].end();      // and where it ends
-  for (const unsigned int* at = begin; at != last; ++at) {
+  const unsigned int* end = lists[0].end();  // where `list` ends
+  for (const unsigned int* at = lists[0].begin(); at != last; ++at) {
     const unsigned int id = *at;
     CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
     if (object == nullptr) continue;
-    while (at >= end) {
-      begin = end;
-      end = lists[++list].end();
-    }
+    while (at >= end) end = lists[++list].end();
     offering.list = list;
-    offering.index = static_cast<size_t>(at - begin);
+    offering.at = at;
     offering.id = id;
     ConnectSelfTo(object);
   }
-  if (nested)
-    offering = outer;
-  else
-    offering.self = nullptr;
 }
+
+void CScoreObject::ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObject* named0) {
+  ConnectLists(byId, named0);
+}
+
+CScoreObject::ConnectRun::ConnectRun(const CScoreObjectPlacesReader& byId)
+    : m_Places(byId), m_pNamed0(byId.Find(0)), m_Outer(s_Offering) {}

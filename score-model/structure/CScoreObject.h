@@ -130,6 +130,8 @@ class CScoreObject : public CScoreSyncObject {
   // The same through a reader of them, which a walk over the batch takes
   // once for all its objects.
   void ConnectSelf(const CScoreObjectPlacesReader& byId);
+  // The same for the objects of a batch in turn, as one walk (below).
+  class ConnectRun;
   // Asks the processor to fetch the objects that ConnectSelf(byId) will
   // offer this object, with the fields every ConnectSelfTo reads first (the
   // class and the type), so that a walk connecting a large score's objects
@@ -180,11 +182,15 @@ class CScoreObject : public CScoreSyncObject {
   // does, once per spanner) then gets its answer without a walk over the
   // list, and one that keeps a slot per place (a staff's measures) finds the
   // slot. Each thread connects its own objects; a thread starts with no
-  // offering (all zero, as every thread's storage does).
+  // offering (all zero, as every thread's storage does). The place is kept
+  // as where the identifier stands in the lists' array, which stays put
+  // while the object is connected: the walk sets it without working out
+  // the place within the list, which only the few classes that ask for it
+  // do (GetOfferedPlace).
   struct ConnectCursor {
     const CScoreObject* self;
     size_t list;
-    size_t index;
+    const unsigned int* at;
     unsigned int id;
   };
   static inline thread_local ConnectCursor s_Offering{};
@@ -193,6 +199,13 @@ class CScoreObject : public CScoreSyncObject {
   // ConnectSelf's walk over the lists, for either lookup.
   template <class Lookup>
   void ConnectThrough(const Lookup& byId);
+  // The walk over the lists itself, with what identifier 0 names: it offers
+  // each listed object in turn and leaves this object offered at its end
+  // (an object without lists offers nothing and changes no offering).
+  template <class Lookup>
+  void ConnectLists(const Lookup& byId, CScoreObject* named0);
+  // ConnectLists through a reader, for a ConnectRun.
+  void ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObject* named0);
   // Objects are made and destroyed on recognition workers too (never
   // highlighted there: the count moves only with a highlight).
   static std::atomic<int> s_nHighlighted;
@@ -206,4 +219,28 @@ class CScoreObject : public CScoreSyncObject {
   // copy is the heap's, and an assignment keeps the object's own.
   friend class CLoadObjectPool;
   uint16_t m_nBlockPlace = 0;
+};
+
+// A walk that connects the objects of a load's batch one after the other,
+// through one reader of the batch's places: each Connect does what
+// ConnectSelf does, without what every object's connection would otherwise
+// take again for itself. What identifier 0 names is looked up once for the
+// walk, and the offering that stands when the run begins (none, unless the
+// run is made inside another connection) is kept once and put back when
+// the run ends: between two objects of the run the last one connected stays
+// offered, which nothing asks about until the next one replaces it.
+class CScoreObject::ConnectRun {
+ public:
+  explicit ConnectRun(const CScoreObjectPlacesReader& byId);
+  ~ConnectRun() { s_Offering = m_Outer; }
+  ConnectRun(const ConnectRun&) = delete;
+  ConnectRun& operator=(const ConnectRun&) = delete;
+
+  // What object->ConnectSelf(byId) does, within the run.
+  void Connect(CScoreObject* object) const { object->ConnectInRun(m_Places, m_pNamed0); }
+
+ private:
+  const CScoreObjectPlacesReader& m_Places;
+  CScoreObject* m_pNamed0;
+  ConnectCursor m_Outer;
 };

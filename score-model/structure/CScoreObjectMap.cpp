@@ -31,15 +31,22 @@ void CScoreObjectPlaces::Reset(const std::vector<CScoreObject*>& batch, unsigned
   m_pBatch = &batch;
   m_Sparse.clear();
   m_Dense.assign(static_cast<size_t>(bound) + 1, 0);
-  for (size_t place = 0; place < batch.size(); ++place) {
-    const CScoreObject* object = batch[place];
+  // The array and the batch are read through once: the compiler would
+  // otherwise read both vectors' bounds again after every store into the
+  // array (a large score's load enters some hundred thousand objects).
+  uint32_t* const dense = m_Dense.data();
+  const size_t denseSize = m_Dense.size();
+  CScoreObject* const* const objects = batch.data();
+  const size_t count = batch.size();
+  for (size_t place = 0; place < count; ++place) {
+    const CScoreObject* object = objects[place];
     if (object == nullptr) continue;
     const unsigned int id = object->GetID();
     // A batch holds fewer objects than its stream has bytes (a stream's
     // size fits 32 bits, and a record takes several): every place, plus
     // one, fits four bytes.
-    if (id < m_Dense.size())
-      m_Dense[id] = static_cast<uint32_t>(place + 1);
+    if (id < denseSize)
+      dense[id] = static_cast<uint32_t>(place + 1);
     else
       m_Sparse[id] = place;
   }

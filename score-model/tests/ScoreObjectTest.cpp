@@ -396,11 +396,14 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
 
 // An empty slot (identifier 0) offers nothing, unless a damaged stream has
 // a record that carries 0: then every empty slot offers that record, as any
-// other identifier offers its record, through either lookup.
+// other identifier offers its record, through either lookup and in a run of
+// the batch's walk (which looks up what 0 names once for all its objects).
 TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
+  enum Lookup { kMap, kPlaces, kRun };
   for (const bool zeroRecord : {false, true}) {
-    for (const bool byPlaces : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "record 0: " << zeroRecord << ", by places: " << byPlaces);
+    for (const Lookup lookup : {kMap, kPlaces, kRun}) {
+      const bool byPlaces = lookup != kMap;
+      SCOPED_TRACE(testing::Message() << "record 0: " << zeroRecord << ", lookup: " << lookup);
       CQVFSaver saver("");
       WriteNode(saver, 1, 0, {0, 2, 0});
       WriteNode(saver, 2, 0, {1, 0});
@@ -415,10 +418,15 @@ TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
         batch.CreatePlaces(places, 2);
       else
         batch.CreateMap(map);
+      if (lookup == kRun) {
+        const CScoreObjectPlacesReader reader = places.Read();
+        const CScoreObject::ConnectRun run(reader);
+        for (CScoreObject* object : batch) run.Connect(object);
+      }
       for (CScoreObject* object : batch) {
-        if (byPlaces)
+        if (lookup == kPlaces)
           object->ConnectSelf(places);
-        else
+        else if (lookup == kMap)
           object->ConnectSelf(map);
       }
       auto* one = static_cast<Node*>(batch[0]);
@@ -447,9 +455,10 @@ TEST_F(Factory, EmptySlotsOfferWhatIdentifier0Names) {
 }
 
 // An object that, while offered another, connects that one first (a nested
-// connection) still finds its own offering afterwards, in that list and in
-// the next: the place, the identifier and IsOnList's answer for every offer;
-// once the outer connection ends, no object is offered.
+// connection, on its own or as a run of a batch's walk) still finds its own
+// offering afterwards, in that list and in the next: the place, the
+// identifier and IsOnList's answer for every offer; once the outer
+// connection or run ends, no object is offered.
 TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
   struct Offered {
     size_t list, index;
@@ -465,6 +474,11 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
     }
     void ConnectSelfTo(CScoreObject* object) override {
       if (nest != nullptr && object->GetID() == 2) object->ConnectSelf(*nest);
+      if (runNest != nullptr && object->GetID() == 2) {
+        const CScoreObjectPlacesReader reader = runNest->Read();
+        const ConnectRun run(reader);
+        run.Connect(object);
+      }
       Offered seen{9, 9, object->GetID(), false};
       if (!GetOfferedPlace(seen.list, seen.index)) seen.list = seen.index = 99;
       seen.listed = IsOnList(static_cast<int>(seen.list), seen.id);
@@ -475,10 +489,14 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
       return GetOfferedPlace(list, index);
     }
     CScoreObjectMap* nest = nullptr;
+    CScoreObjectPlaces* runNest = nullptr;
     std::vector<Offered> offers;
   };
-  for (const bool nested : {false, true}) {
-    SCOPED_TRACE(testing::Message() << "nested: " << nested);
+  enum Nest { kNone, kConnection, kRun };
+  for (const bool outerRun : {false, true}) {
+    for (const Nest nest : {kNone, kConnection, kRun}) {
+    SCOPED_TRACE(testing::Message() << "outer run: " << outerRun << ", nest: " << nest);
+    const bool nested = nest != kNone;
     CScoreObjectList batch;
     auto* one = new Linker(1, {{2, 3}, {3, 2}});
     auto* two = new Linker(2, {{0, 1}});
@@ -486,13 +504,25 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
     for (CScoreObject* object : {one, two, three}) batch.push_back(object);
     CScoreObjectMap map;
     batch.CreateMap(map);
-    if (nested) one->nest = &map;
-    one->ConnectSelf(map);
+    CScoreObjectPlaces places;
+    batch.CreatePlaces(places, 3);
+    if (nest == kConnection) one->nest = &map;
+    if (nest == kRun) one->runNest = &places;
+    if (outerRun) {
+      const CScoreObjectPlacesReader reader = places.Read();
+      const CScoreObject::ConnectRun run(reader);
+      run.Connect(one);
+      run.Connect(three);
+    } else {
+      one->ConnectSelf(map);
+    }
     EXPECT_FALSE(one->OffersAnything());
     EXPECT_EQ(one->offers, (std::vector<Offered>{{0, 0, 2, true}, {0, 1, 3, true}, {1, 0, 3, true}, {1, 1, 2, true}}));
     // Node 2 is connected once for each time node 1 is offered it.
     EXPECT_EQ(two->offers, nested ? (std::vector<Offered>{{0, 1, 1, true}, {0, 1, 1, true}}) : std::vector<Offered>{});
+    EXPECT_FALSE(two->OffersAnything());
     for (CScoreObject* object : batch) delete object;
+    }
   }
   // Each offer names its own list and place, past empty lists and empty
   // slots.
