@@ -25,6 +25,9 @@ CLongChunk::CLongChunk(unsigned int id, unsigned long type)
 
 CLongChunk::~CLongChunk() = default;
 
+// Called back by the measure, which the piece already names, it tells the
+// spanner again and does nothing else: the measure leaves that call out for
+// a piece CMeasure::InsertNewChunk is putting there.
 bool CLongChunk::InsertSelfToMeasure(CMeasure* measure) {
   if (CLongChunkData* data = GetLongChunkData()) data->NoteReachChanged();
   return CMeasureChunk::InsertSelfToMeasure(measure);

@@ -237,8 +237,15 @@ bool CMeasure::ContainsChunk(const CMeasureChunk* chunk) const {
 bool CMeasure::InsertChunk(CMeasureChunk* chunk) {
   if (chunk == nullptr) return false;
   // The chunk's own insertion sets its parent and calls back here, where the
-  // parent is already this measure: that call appends and sorts.
-  if (!chunk->InsertSelfToMeasure(this) && !TakeIntoPieceBatch(chunk)) {
+  // parent is already this measure: that call appends and sorts. A piece
+  // InsertNewChunk is putting here comes from its own insertion, which has
+  // told its spanner and set this measure already: asking it again would
+  // only tell the spanner a second time and find the measure set, so that
+  // step is left out for it.
+  const CPieceBatch* batch = g_pPieceBatch;
+  const bool newPieceComingBack =
+      batch != nullptr && batch->m_pNewChunk == chunk && chunk->GetMeasure() == this && chunk->IsLongChunk();
+  if ((newPieceComingBack || !chunk->InsertSelfToMeasure(this)) && !TakeIntoPieceBatch(chunk)) {
     if (!ContainsChunk(chunk)) m_Chunks.push_back(chunk);
     SortChunks();
     SetupTimePositions(false);
