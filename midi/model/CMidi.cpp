@@ -101,8 +101,65 @@ void CMidi::SetNewCorrespondingScore(CScore* score) {
 }
 
 void CMidi::ClearMidi() {
+  // Whether the model stands as its read left it, with no playback state
+  // to hear of its events: each measure of plain events then lets them go
+  // in one step (marked here before anything goes), and the blocks go whole
+  // once every other event has gone by itself, when all they still hold are
+  // the events let go in one step.
+  auto forEachMeasure = [this](auto f) {
+    for (CMidiPart* part : m_Parts)
+      for (int t = 0; t < part->GetNumTracks(false); ++t)
+        for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
+             measure != nullptr; measure = measure->GetNextMeasure())
+          f(measure);
+  };
+  bool whole = m_bAsRead && m_pState == nullptr && m_ReadBlocks.HoldsWholeRun();
+  m_bAsRead = false;
+  if (whole) forEachMeasure([&whole](CMidiMeasure* measure) { whole = whole && !measure->m_bChanged; });
+  if (whole)
+    forEachMeasure([](CMidiMeasure* measure) {
+      measure->m_bGoesWhole =
+          !measure->m_bMustVisit && measure->m_nCounted == static_cast<long>(measure->m_Events.size());
+    });
+  m_nGoneWhole = 0;
   while (!m_Parts.empty()) RemovePart(m_Parts.front(), true);
+  // Should the blocks hold any other event than those let go in one step,
+  // they stay (and so does that event's memory) rather than go under it.
+  if (whole)
+    m_ReadBlocks.DropWhole(m_nGoneWhole);
+  else
+    m_ReadBlocks.LetGo();
+  m_nGoneWhole = 0;
   UpdateDefaultTempoEvent();
+}
+
+void CMidi::SettleRead() {
+  m_bAsRead = false;
+  if (!m_ReadBlocks.HoldsWholeRun()) {
+    m_ReadBlocks.LetGo();
+    return;
+  }
+  // The events listed in the model, and those of them that lie outside the
+  // blocks: the default tempo event, made before the read.
+  long listed = 0, outside = 0;
+  for (CMidiPart* part : m_Parts)
+    for (int t = 0; t < part->GetNumTracks(false); ++t)
+      for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
+           measure != nullptr; measure = measure->GetNextMeasure())
+        listed += static_cast<long>(measure->m_Events.size());
+  if (m_pDefaultTempo != nullptr && m_pDefaultTempo->GetMeasure() != nullptr &&
+      !CMidiEventStorage::InBlock(m_pDefaultTempo))
+    ++outside;
+  if (listed - outside != m_ReadBlocks.LiveEvents()) {
+    m_ReadBlocks.LetGo();
+    return;
+  }
+  for (CMidiPart* part : m_Parts)
+    for (int t = 0; t < part->GetNumTracks(false); ++t)
+      for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
+           measure != nullptr; measure = measure->GetNextMeasure())
+        measure->m_bChanged = false;
+  m_bAsRead = true;
 }
 
 CScore* CMidi::GetCorrespondingScore() const { return dynamic_cast<CScore*>(GetCorrespondingScoreObject()); }
@@ -601,6 +658,8 @@ void CMidi::SetGlobalLock(bool lock) {
 }
 
 void CMidi::StopPlaybackOnMidiChange() {
+  // A structural change: the model no longer stands as its read left it.
+  m_bAsRead = false;
   if (!IsPlaying() || IsRecording()) return;
   if (WindowHoldsState()) g_pPlayback->Stop();
   m_pState->Reset();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
 #include "midi/model/CMidiStylesGroup.h"
 #include "midi/model/CMidiTrackEvent.h"
@@ -76,8 +77,23 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   // Links the score, binds to its document, takes its volumes and default
   // tempo; nothing when score already is the twin.
   void SetNewCorrespondingScore(CScore* score) override;
-  // Removes and deletes every part.
+  // Removes and deletes every part. A model that stands as a file's read
+  // left it (see SettleRead) lets the events of its measures of plain
+  // events go with their blocks, without a visit of each.
   void ClearMidi();
+
+  // A file's read into the model: its events are made in blocks that the
+  // model holds (ReadBlocks, handed to the read's CMidiEventStorage::CRun),
+  // and once the model is complete SettleRead checks that every event
+  // listed in it lies in those blocks and every event alive in them is
+  // listed (they then hold nothing else). From then on, until anything in
+  // the model changes (a structural change stops playback first, and a
+  // measure notes any event listed, unlisted, linked, tied or given another
+  // instrument or parts of its own), ClearMidi lets the measures that hold
+  // only plain events (CMidiMeasure::GoesWithoutVisit) go in one step and
+  // drops the blocks whole.
+  CMidiEventStorage::CHeldBlocks* ReadBlocks() { return &m_ReadBlocks; }
+  void SettleRead();
   CScore* GetCorrespondingScore() const;
   IScoreDocument* GetDocument() const { return m_pDocument; }
 
@@ -324,6 +340,13 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   bool m_bSplitDone;
   std::vector<CMidiPart*> m_Parts;  // owned
   CMidiTempo* m_pDefaultTempo;      // owned while in no measure
+  // The blocks of the read that filled the model, and whether the model
+  // stands as that read left it (SettleRead).
+  CMidiEventStorage::CHeldBlocks m_ReadBlocks;
+  bool m_bAsRead = false;
+  // While ClearMidi runs: the events its measures let go in one step.
+  friend class CMidiMeasure;
+  long m_nGoneWhole = 0;
   IMidiState* m_pState;
   int m_LeftVolumes[MIDI_DEVICES];
   int m_RightVolumes[MIDI_DEVICES];

@@ -31,7 +31,10 @@ void CMidiControlEvent::SetCorrespondingScoreControl(IControlChange* twin, int i
   m_pScoreControl = nullptr;
   if (old != nullptr) old->RemoveCorrespondingMidiControl(this);
   m_pScoreControl = twin;
-  if (twin != nullptr) twin->AddCorrespondingMidiControl(this, index);
+  if (twin != nullptr) {
+    NoteChanged();
+    twin->AddCorrespondingMidiControl(this, index);
+  }
 }
 
 void CMidiControlEvent::RefreshFromScore() {

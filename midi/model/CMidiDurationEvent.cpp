@@ -84,6 +84,11 @@ void CMidiDurationEvent::SetDurationsMovingEnd(long length) {
 }
 
 void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
+  // Told where this event and the end it takes are listed: every other event
+  // the change concerns (the end it leaves, the event the end leaves) left
+  // the model or took its part in it through a change told already.
+  CMidiMeasure::NoteTouched(this);
+  CMidiMeasure::NoteTouched(end);
   m_pEnd = end;
   if (end == nullptr) return;
   end->SetMainEvent(this);
@@ -95,6 +100,7 @@ void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
     else if (end->GetMeasure() == measure)
       measure->SortEvent(end, this);
   }
+  CMidiMeasure::NoteEndPlace(this, end);
 }
 
 CMidiDurationEndEvent* CMidiDurationEvent::CreateEnd() {

@@ -112,6 +112,7 @@ void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
   // The general case stays out of line, so that the case above needs no
   // frame of its own.
   [this, instrument]() __attribute__((noinline)) {
+    NoteChanged();
     CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
     bool note = CMidiTrackEvent::GetStatus() == 0x90;
     CountUse(m_pInstrument, track, note, -1);

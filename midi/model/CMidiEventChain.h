@@ -121,6 +121,12 @@ class CMidiEventChain {
       first->m_pPrevListed = nullptr;
     m_nCount -= count;
   }
+  // Forgets every event at once, reading and writing none: a measure whose
+  // events go unread with their memory lets them go this way.
+  void forget() {
+    m_pHead = m_pTail = nullptr;
+    m_nCount = 0;
+  }
   // Unlinks every event.
   void clear() {
     for (CMidiTrackEvent* event = m_pHead; event != nullptr;) {

@@ -78,6 +78,7 @@ static_assert(alignof(std::uintptr_t) >= std::atomic_ref<std::uintptr_t>::requir
 std::atomic<Leaf*> g_Roots[kRoots];
 std::mutex g_LeafMutex;
 std::atomic<long> g_nLiveBlocks{0};
+std::atomic<long> g_nDroppedWhole{0};
 
 std::uintptr_t* PageEntry(std::uintptr_t page, bool make) {
   const std::uintptr_t root = page >> kLeafBits;
@@ -156,11 +157,19 @@ void DropBlock(BlockHead* head) {
 }  // namespace
 
 struct CMidiEventStorage::CRun::Lane {
+  CHeldBlocks* m_pHolder = nullptr;
   CMidiEventBlockHead* m_pHead = nullptr;
   char* m_pNext = nullptr;
   char* m_pEnd = nullptr;
   long m_nMade = 0;  // events made in the block
   std::size_t m_nNextBytes = kFirstBlockBytes;
+
+  // The holder's count, which keeps a new block alive after its last event
+  // went, until the holder lets it go. Out of the making of each event.
+  [[gnu::noinline]] static void Hold(CHeldBlocks* holder, CMidiEventBlockHead* head) {
+    head->m_nCount.fetch_add(1, std::memory_order_relaxed);
+    holder->m_Blocks.push_back(head);
+  }
 
   // The events made in the block hold it from now on.
   void LetBlockGo() {
@@ -187,6 +196,7 @@ struct CMidiEventStorage::CRun::Lane {
       while (m_nNextBytes - kPageBytes - kHeadBytes < bytes) m_nNextBytes *= 2;
       m_pHead = NewBlock(m_nNextBytes);
       if (m_pHead == nullptr) return nullptr;
+      if (m_pHolder != nullptr) Hold(m_pHolder, m_pHead);
       next = m_pNext = reinterpret_cast<char*>(m_pHead) + kHeadBytes;
       m_pEnd = reinterpret_cast<char*>(m_pHead) + m_pHead->m_nBytes;
       if (m_nNextBytes < kLastBlockBytes) m_nNextBytes *= 2;
@@ -229,10 +239,18 @@ CMidiEventStorage::CDeletions::~CDeletions() {
   t_Deletions.m_bOpen = false;
 }
 
-CMidiEventStorage::CRun::CRun(int lanes) : m_bOuter(t_pLane == nullptr) {
-  if (!m_bOuter) return;
+CMidiEventStorage::CRun::CRun(int lanes, CHeldBlocks* holder) : m_bOuter(t_pLane == nullptr) {
+  if (!m_bOuter) {
+    // The events go to the outer run's blocks, which this holder does not
+    // hold.
+    if (holder != nullptr) holder->m_bWhole = false;
+    return;
+  }
   m_Lanes.resize(static_cast<std::size_t>(lanes < 1 ? 1 : lanes));
-  for (Lane*& lane : m_Lanes) lane = new Lane;
+  for (Lane*& lane : m_Lanes) {
+    lane = new Lane;
+    lane->m_pHolder = holder;
+  }
   t_pLane = m_Lanes[0];
 }
 
@@ -256,8 +274,44 @@ void* CMidiEventStorage::Allocate(std::size_t size) {
       EVENT_STORAGE_UNPOISON(memory, size);
       return memory;
     }
+    // An event of the run outside its blocks: the holder cannot tell it
+    // from the blocks' events.
+    if (lane->m_pHolder != nullptr) lane->m_pHolder->m_bWhole = false;
   }
   return ::operator new(size);
+}
+
+long CMidiEventStorage::CHeldBlocks::LiveEvents() const {
+  long live = 0;
+  // Less this holder's count in each.
+  for (void* block : m_Blocks)
+    live += static_cast<BlockHead*>(block)->m_nCount.load(std::memory_order_acquire) - 1;
+  return live;
+}
+
+void CMidiEventStorage::CHeldBlocks::LetGo() {
+  // A count held back by this thread's open deletions may be for one of
+  // these blocks: it goes back first.
+  if (t_Deletions.m_pHead != nullptr) SettleCounted();
+  for (void* block : m_Blocks) {
+    auto* head = static_cast<BlockHead*>(block);
+    if (head->m_nCount.fetch_sub(1, std::memory_order_acq_rel) == 1) DropBlock(head);
+  }
+  m_Blocks.clear();
+  m_bWhole = true;
+}
+
+bool CMidiEventStorage::CHeldBlocks::DropWhole(long expected) {
+  if (t_Deletions.m_pHead != nullptr) SettleCounted();
+  if (LiveEvents() != expected) {
+    LetGo();
+    return false;
+  }
+  for (void* block : m_Blocks) DropBlock(static_cast<BlockHead*>(block));
+  g_nDroppedWhole.fetch_add(static_cast<long>(m_Blocks.size()), std::memory_order_relaxed);
+  m_Blocks.clear();
+  m_bWhole = true;
+  return true;
 }
 
 void CMidiEventStorage::ReleaseOther(void* memory, std::size_t size) noexcept {
@@ -284,3 +338,5 @@ void CMidiEventStorage::ReleaseOther(void* memory, std::size_t size) noexcept {
 bool CMidiEventStorage::InBlock(const void* memory) { return BlockOf(memory) != nullptr; }
 
 long CMidiEventStorage::LiveBlocks() { return g_nLiveBlocks.load(std::memory_order_relaxed); }
+
+long CMidiEventStorage::BlocksDroppedWhole() { return g_nDroppedWhole.load(std::memory_order_relaxed); }

@@ -10,7 +10,11 @@
 //
 // Ownership does not change: every event is given back singly by its owner
 // (its measure, an undo step, the clipboard); a measure going with its whole
-// track releases plain ones without their destructors. A block counts the
+// track releases plain ones without their destructors. A run may also hand
+// its blocks to a holder (the model a file's read fills): they then stay
+// alive while it holds them, and it may drop them whole, with the events
+// still in them, once it knows that nothing else has any of those events
+// (see CHeldBlocks). A block counts the
 // events in it that are alive and goes back to the allocator once the last
 // is given back and no run still fills it; an event removed while its
 // document stays open keeps only its own block alive. An event can be given
@@ -27,13 +31,44 @@
 
 class CMidiEventStorage {
  public:
+  // The blocks of a run, each held (counted as one event more) while this
+  // holds it, so that a block outlives its last event until this lets it go.
+  class CHeldBlocks {
+   public:
+    CHeldBlocks() = default;
+    ~CHeldBlocks() { LetGo(); }
+    CHeldBlocks(const CHeldBlocks&) = delete;
+    CHeldBlocks& operator=(const CHeldBlocks&) = delete;
+
+    // Whether it holds blocks of a run in which every event made took its
+    // memory from them (none came from the allocator).
+    bool HoldsWholeRun() const { return !m_Blocks.empty() && m_bWhole; }
+    // The events alive in the blocks.
+    long LiveEvents() const;
+    // Lets the blocks go: each goes once its last event is given back.
+    void LetGo();
+    // Drops every block with whatever events are still in it, without
+    // their destructors, when as many are left as expected (the events the
+    // holder let go in one step); else lets the blocks go as LetGo does, so
+    // that any event still alive elsewhere keeps its memory. Answers whether
+    // they were dropped.
+    bool DropWhole(long expected);
+
+   private:
+    friend class CMidiEventStorage;
+    std::vector<void*> m_Blocks;
+    bool m_bWhole = true;
+  };
+
   // While it is open, the events made on this thread take their memory
   // from the lane chosen last (lane 0 at first). Runs do not nest: an inner
   // one changes nothing. Closing it hands each lane's last block over to
   // the events in it.
   class CRun {
    public:
-    explicit CRun(int lanes);
+    // With a holder, every block the run makes is held by it from the
+    // start (the holder must outlive the run's events being made).
+    explicit CRun(int lanes, CHeldBlocks* holder = nullptr);
     ~CRun();
     CRun(const CRun&) = delete;
     CRun& operator=(const CRun&) = delete;
@@ -83,10 +118,12 @@ class CMidiEventStorage {
     ReleaseOther(memory, size);
   }
 
-  // For tests: whether the memory lies in one of the blocks, and how many
-  // blocks are alive in the process.
+  // For tests: whether the memory lies in one of the blocks, how many
+  // blocks are alive in the process, and how many went whole with their
+  // events (CHeldBlocks::DropWhole).
   static bool InBlock(const void* memory);
   static long LiveBlocks();
+  static long BlocksDroppedWhole();
 
  private:
   // The bounds of the block whose deletions this thread's open CDeletions

@@ -147,7 +147,58 @@ bool IsExactly(const CMidiTrackEvent* event) {
   return &typeid(*event) == &typeid(Event);
 }
 
-void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool note, bool add) {
+// The plain events a measure going with its whole track lets go without
+// their destructors (see LetAllEventsGoWithTrack), by kind; kNotPlain for
+// any other event. Told by the status and the exact class: a note read from
+// a damaged file may carry another status.
+enum Plain { kNotPlain, kBend, kControl, kProgram, kChannelPressure, kKeyPressure, kEnd, kNote };
+
+}  // namespace
+
+[[gnu::always_inline]] inline int CMidiMeasure::PlainKindOf(const CMidiTrackEvent* event) {
+  if (event->m_pRare != nullptr) return kNotPlain;
+  switch (event->GetStatus()) {
+    case 0xE0: return IsExactly<CMidiPitchBend>(event) ? kBend : kNotPlain;
+    case 0xB0:
+      return IsExactly<CMidiControlEvent>(event) &&
+                     static_cast<const CMidiControlEvent*>(event)->GetCorrespondingScoreControl() == nullptr
+                 ? kControl
+                 : kNotPlain;
+    case 0xC0: return IsExactly<CMidiProgramChange>(event) ? kProgram : kNotPlain;
+    case 0xD0: return IsExactly<CMidiChannelPressure>(event) ? kChannelPressure : kNotPlain;
+    case 0xA0: return IsExactly<CMidiKeyPressure>(event) ? kKeyPressure : kNotPlain;
+    case STATUS_NOTE_END: return IsExactly<CMidiDurationEndEvent>(event) ? kEnd : kNotPlain;
+    case STATUS_NOTE:
+      return IsExactly<CMidiNote>(event) && static_cast<const CMidiNote*>(event)->m_pRareNote == nullptr ? kNote
+                                                                                                        : kNotPlain;
+    default: return kNotPlain;
+  }
+}
+
+bool CMidiMeasure::IsPlainNote(const CMidiNote* note) { return note->m_pRareNote == nullptr; }
+
+[[gnu::always_inline]] inline void CMidiMeasure::NoteCounted(const CMidiTrackEvent* event, bool plain, bool note,
+                                                             CMidiInstrument* instrument, bool add) {
+  m_nCounted += add ? 1 : -1;
+  m_bChanged = true;
+  if (m_bMustVisit) return;
+  if (!plain || event->m_pRare != nullptr || !event->IsUnlinked() ||
+      (instrument != nullptr && m_pPlainInstrument != instrument && m_pPlainInstrument != nullptr &&
+       m_nPlainUses > 0)) {
+    m_bMustVisit = true;
+    return;
+  }
+  if (instrument == nullptr) return;
+  m_pPlainInstrument = instrument;
+  const int step = add ? 1 : -1;
+  m_nPlainUses += step;
+  if (note) m_nPlainNoteUses += step;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool note,
+                                                      bool add) {
   if (add) {
     if (note)
       track->IncNoteUsage(instrument);
@@ -163,8 +214,11 @@ void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool not
 
 // Any other event, asked for its channel event. Kept apart so that the
 // common kinds' count needs no frame of its own.
-[[gnu::noinline]] void CountOtherEvent(CMidiTrack* track, const CMidiTrackEvent* event, bool add) {
+[[gnu::noinline]] void CountOtherEvent(CMidiTrack* track, CMidiMeasure* measure, const CMidiTrackEvent* event,
+                                       bool add) {
   CMidiInstrument* instrument = GetEventInstrument(event);
+  const int kind = CMidiMeasure::PlainKindOf(event);
+  measure->NoteCounted(event, kind != kNotPlain, kind == kNote, instrument, add);
   if (instrument != nullptr) CountInstrumentUse(track, instrument, event->GetStatus() == STATUS_NOTE, add);
 }
 
@@ -173,18 +227,26 @@ void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool not
 // type without asking the event (the status alone does not do: a note read
 // from a damaged file may carry a note end's status). Out of line, so that
 // the callers keep only the going track's test, which is all an event's
-// removal with its whole track asks.
-[[gnu::noinline]] void CountInTrack(CMidiTrack* track, const CMidiTrackEvent* event, bool add) {
+// removal with its whole track asks. The measure notes each event counted
+// for the model's going (NoteCounted).
+[[gnu::noinline]] void CountInTrack(CMidiTrack* track, CMidiMeasure* measure, const CMidiTrackEvent* event, bool add) {
   const int status = event->GetStatus();
   CMidiInstrument* instrument;
-  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event))
-    instrument = static_cast<const CMidiNote*>(event)->GetInstrument();
-  else if (status == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(event))
+  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
+    const auto* note = static_cast<const CMidiNote*>(event);
+    instrument = note->GetInstrument();
+    measure->NoteCounted(event, CMidiMeasure::IsPlainNote(note), true, instrument, add);
+    if (add) measure->NoteEndPlace(event, note->GetEnd());
+  } else if (status == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(event)) {
+    measure->NoteCounted(event, true, false, nullptr, add);
+    if (add) measure->NoteEndPlace(static_cast<const CMidiDurationEndEvent*>(event)->GetMainDurationEvent(), event);
     return;
-  else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event))
+  } else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
     instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
-  else
-    return CountOtherEvent(track, event, add);
+    measure->NoteCounted(event, true, false, instrument, add);
+  } else {
+    return CountOtherEvent(track, measure, event, add);
+  }
   if (instrument != nullptr) CountInstrumentUse(track, instrument, status == STATUS_NOTE, add);
 }
 
@@ -192,7 +254,7 @@ void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool not
 
 void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
   if (m_pTrack == nullptr || m_pTrack->IsGoing()) return;
-  CountInTrack(m_pTrack, event, add);
+  CountInTrack(m_pTrack, this, event, add);
 }
 
 CMidiMeasure::EventList::iterator CMidiMeasure::Find(const CMidiTrackEvent* event) {
@@ -471,6 +533,22 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
   // here: the compiler keeps Take a call of its own, which costs as much
   // again as its work.
   CMidiEvent::CUseRelease* uses = CMidiEvent::CUseRelease::Current();
+  // A measure of plain events of a model that goes as its read left it:
+  // its events go in one step, with the model's blocks, unread. What their
+  // going would have done to anything outside them is only their
+  // instrument's uses, counted here as they were listed.
+  CMidi* midi = m_pTrack->GetPart() != nullptr ? m_pTrack->GetPart()->GetMidi() : nullptr;
+  if (m_bGoesWhole && !m_bChanged && !m_bMustVisit && state == nullptr && uses != nullptr && midi != nullptr) {
+    if (m_pPlainInstrument != nullptr && m_nPlainUses > 0) {
+      CMidiEvent::CUseRelease::Taken* taken = uses->m_pLast;
+      if (taken == nullptr || taken->m_pInstrument != m_pPlainInstrument) taken = uses->Entry(m_pPlainInstrument);
+      taken->m_nUses += m_nPlainUses;
+      taken->m_nNoteUses += m_nPlainNoteUses;
+    }
+    midi->m_nGoneWhole += static_cast<long>(m_Events.size());
+    m_Events.forget();
+    return;
+  }
   auto giveBackInstrument = [uses](CMidiEvent* event, bool note) __attribute__((always_inline)) {
     CMidiInstrument* instrument = event->m_pInstrument;
     if (uses == nullptr) {
@@ -483,26 +561,8 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
     }
   };
   // Which of those the event is; kNotPlain for any other event.
-  enum Plain { kNotPlain, kBend, kControl, kProgram, kChannelPressure, kKeyPressure, kEnd, kNote };
-  auto plainKind = [](const CMidiTrackEvent* event) __attribute__((always_inline)) -> Plain {
-    if (event->m_pRare != nullptr) return kNotPlain;
-    switch (event->GetStatus()) {
-      case 0xE0: return IsExactly<CMidiPitchBend>(event) ? kBend : kNotPlain;
-      case 0xB0:
-        return IsExactly<CMidiControlEvent>(event) &&
-                       static_cast<const CMidiControlEvent*>(event)->GetCorrespondingScoreControl() == nullptr
-                   ? kControl
-                   : kNotPlain;
-      case 0xC0: return IsExactly<CMidiProgramChange>(event) ? kProgram : kNotPlain;
-      case 0xD0: return IsExactly<CMidiChannelPressure>(event) ? kChannelPressure : kNotPlain;
-      case 0xA0: return IsExactly<CMidiKeyPressure>(event) ? kKeyPressure : kNotPlain;
-      case STATUS_NOTE_END: return IsExactly<CMidiDurationEndEvent>(event) ? kEnd : kNotPlain;
-      case STATUS_NOTE:
-        return IsExactly<CMidiNote>(event) && static_cast<const CMidiNote*>(event)->m_pRareNote == nullptr ? kNote
-                                                                                                          : kNotPlain;
-      default: return kNotPlain;
-    }
-  };
+  auto plainKind = [](const CMidiTrackEvent* event)
+                       __attribute__((always_inline)) { return static_cast<Plain>(PlainKindOf(event)); };
   // Whether a note's end is a plain end listed in the measure it names, of
   // this track: it then leaves with that measure (this one or a later one
   // of the track), once its note has let it go.

@@ -33,6 +33,7 @@
 class CDrumData;
 class CMeasure;
 class CMidiDurationEndEvent;
+class CMidiInstrument;
 class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiNoteGroup;
@@ -64,6 +65,47 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   long GetMidiDuration(unsigned long scoreDuration) const;
 
   void StopPlaybackOnMidiChange();
+  // An event listed here changed in a way a whole model's going must see
+  // (it took score links, parts of its own, a tie, an end or another
+  // instrument): the measure is visited event by event when it goes, and
+  // the model no longer stands as its read left it.
+  void NoteEventChanged() {
+    m_bChanged = true;
+    m_bMustVisit = true;
+  }
+  // For a whole model's going (CMidi::ClearMidi), a measure of plain
+  // events lets them go in one step, unread: such an event owns nothing,
+  // names no score object and is named by none, and what its going does to
+  // other events (its tied neighbours, its end or its note) concerns events
+  // of the same model, which go at the same time. The measure knows its
+  // events for that as its track counts them in its usage tables (every
+  // event listed or unlisted in a measure of a track is counted there): the
+  // events counted, whether all are plain and unlinked (else the measure is
+  // visited event by event, m_bMustVisit, which stays set), and the one
+  // instrument the plain ones play, with their uses and their notes'. An
+  // event changed while listed makes its measure one to visit
+  // (NoteEventChanged), so that while the flag is clear, every event listed
+  // here is as it was counted, and its removal takes back exactly what its
+  // count added.
+  void NoteCounted(const CMidiTrackEvent* event, bool plain, bool note, CMidiInstrument* instrument, bool add);
+  // The kind of plain event that goes without its destructor
+  // (CMidiMeasure.cpp), 0 for any other event; whether a note is one (it
+  // has no added-note links and is in no note group).
+  static int PlainKindOf(const CMidiTrackEvent* event);
+  static bool IsPlainNote(const CMidiNote* note);
+  // Something changed at an event listed here: the model no longer stands
+  // as its read left it (a tie or an end taken or left).
+  static void NoteTouched(const CMidiTrackEvent* event) {
+    if (event != nullptr && event->m_pListedIn != nullptr) event->m_pListedIn->m_bChanged = true;
+  }
+  // A note (or other duration event) and its end listed in two measures:
+  // a visited note would take its end out of a measure gone already, so
+  // both are visited when the model goes.
+  static void NoteEndPlace(const CMidiTrackEvent* main, const CMidiTrackEvent* end) {
+    if (main == nullptr || end == nullptr || main->m_pListedIn == end->m_pListedIn) return;
+    if (main->m_pListedIn != nullptr) main->m_pListedIn->m_bMustVisit = true;
+    if (end->m_pListedIn != nullptr) end->m_pListedIn->m_bMustVisit = true;
+  }
   // Tells the model's playback state that the event leaves the model.
   void PlayStateEventRemoved(CMidiTrackEvent* event);
 
@@ -245,6 +287,8 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // than through InsertEvent and RemoveEvent, whose first step, asking the
   // event again, would find nothing left to do.
   friend class CMidiTrackEvent;
+  // The model's going reads and sets the flags below.
+  friend class CMidi;
   void ListEvent(CMidiTrackEvent* event);
   void UnlistEvent(CMidiTrackEvent* event);
   template <class Less>
@@ -302,4 +346,24 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   int m_nMaxPitch;
   int m_nVoiceFlags[4];
   bool m_bRepeatLastMeasure;
+  // For a whole model's going (CMidi::ClearMidi):
+  // - m_bChanged: an event was counted in or out here (as every event
+  //   listed or unlisted is, see NoteCounted) or changed since the model's
+  //   read settled (set from the start; the read clears it);
+  // - m_bMustVisit: some event counted here since the measure was made is
+  //   not a plain one that goes without its destructor (PlainKindOf), or
+  //   was changed while listed here, or its end or note lies in another
+  //   measure; it stays set;
+  // - m_bGoesWhole: the model goes as its read left it and this measure's
+  //   events go in one step, with the model's blocks;
+  // - the events counted here (see NoteCounted), the one instrument the
+  //   plain ones play, and their uses and their notes' (a second
+  //   instrument sets m_bMustVisit).
+  bool m_bChanged = true;
+  bool m_bMustVisit = false;
+  bool m_bGoesWhole = false;
+  long m_nCounted = 0;
+  int m_nPlainUses = 0;
+  int m_nPlainNoteUses = 0;
+  CMidiInstrument* m_pPlainInstrument = nullptr;
 };

@@ -89,7 +89,10 @@ CMidiNote::~CMidiNote() {
 }
 
 CMidiNote::CRareNoteParts& CMidiNote::RareNoteParts() {
-  if (m_pRareNote == nullptr) m_pRareNote = new CRareNoteParts;
+  if (m_pRareNote == nullptr) {
+    m_pRareNote = new CRareNoteParts;
+    NoteChanged();
+  }
   return *m_pRareNote;
 }
 
@@ -193,9 +196,22 @@ bool CMidiNote::IsGraceNote() const {
   return chunk != nullptr && chunk->IsGraceNote();
 }
 
+void CMidiNote::NoteTiesTouched(CMidiNote* old, CMidiNote* note) {
+  // This note, the one it leaves and the one it takes, and that one's former
+  // neighbour, which it leaves too.
+  CMidiMeasure::NoteTouched(this);
+  CMidiMeasure::NoteTouched(old);
+  if (note != nullptr) {
+    CMidiMeasure::NoteTouched(note);
+    CMidiMeasure::NoteTouched(note->m_pPrevTied);
+    CMidiMeasure::NoteTouched(note->m_pNextTied);
+  }
+}
+
 void CMidiNote::SetNextTiedNote(CMidiNote* note) {
   if (m_pNextTied == note) return;
   CMidiNote* old = m_pNextTied;
+  NoteTiesTouched(old, note);
   m_pNextTied = note;
   if (old != nullptr && old->m_pPrevTied == this) {
     old->m_pPrevTied = nullptr;
@@ -211,6 +227,7 @@ void CMidiNote::SetNextTiedNote(CMidiNote* note) {
 void CMidiNote::SetPrevTiedNote(CMidiNote* note) {
   if (m_pPrevTied == note) return;
   CMidiNote* old = m_pPrevTied;
+  NoteTiesTouched(old, note);
   m_pPrevTied = note;
   if (old != nullptr && old->m_pNextTied == this) {
     old->m_pNextTied = nullptr;

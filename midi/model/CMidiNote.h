@@ -79,6 +79,8 @@ class CMidiNote : public CMidiDurationEvent {
   // The links stay symmetric; the tie setters re-evaluate the end event.
   void SetNextTiedNote(CMidiNote* note);
   void SetPrevTiedNote(CMidiNote* note);
+  // The notes a tie change touches tell their measures (NoteTouched).
+  void NoteTiesTouched(CMidiNote* old, CMidiNote* note);
   void SetNextAddedNote(CMidiNote* note);
   void SetPrevAddedNote(CMidiNote* note);
   CMidiNote* GetFirstTiedNote();

@@ -43,8 +43,15 @@ CMidiTrackEvent::~CMidiTrackEvent() {
 }
 
 CMidiTrackEvent::CRareParts* CMidiTrackEvent::RareParts() {
-  if (m_pRare == nullptr) m_pRare = new CRareParts;
+  if (m_pRare == nullptr) {
+    m_pRare = new CRareParts;
+    NoteChanged();
+  }
   return m_pRare;
+}
+
+void CMidiTrackEvent::NoteChanged() {
+  if (m_pListedIn != nullptr) m_pListedIn->NoteEventChanged();
 }
 
 void CMidiTrackEvent::DropEmptyRareParts() {

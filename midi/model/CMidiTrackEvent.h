@@ -157,6 +157,9 @@ class CMidiTrackEvent : public CMidiObject {
 
   // Leaves the measure and deletes the event; answers RemoveSelfFromMeasure.
   bool RemoveSelf();
+  // Tells the measure that lists the event of a change a whole model's
+  // going must see (CMidiMeasure::NoteEventChanged).
+  void NoteChanged();
   // Lays out the score part's pages again after an edit; nothing when a link
   // is missing.
   void RearrangeScorePages();
@@ -171,6 +174,7 @@ class CMidiTrackEvent : public CMidiObject {
   static bool WriteByte(CMidiFileHelper* buffer, unsigned long byte);
   // A variable-length quantity (the buffer makes its own room).
   static bool WriteVariableLength(CMidiFileHelper* buffer, long value);
+  void ScoreLinkMade() override { NoteChanged(); }
 
  private:
   CMidiTrackEvent(const CMidiTrackEvent&) = delete;

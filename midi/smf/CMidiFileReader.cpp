@@ -101,6 +101,7 @@ __attribute__((noinline)) bool CMidiFileReader::ReadFromDisk(CMidi* midi) {
     midi->ClearMidi();
     return false;
   }
+  midi->SettleRead();
   return true;
 }
 
@@ -225,8 +226,9 @@ bool CMidiFileReader::ReadTracks(int count) {
   // Each track's events are laid one after the other in storage of their
   // own, whatever the order the tracks take their turns in: making one is a
   // step of a pointer, and a measure's events lie together when they are
-  // walked (played, drawn, removed with the model).
-  CMidiEventStorage::CRun storage(count);
+  // walked (played, drawn, removed with the model). The model holds the
+  // blocks, which it may drop whole when it goes as the read left it.
+  CMidiEventStorage::CRun storage(count, m_pMidi->ReadBlocks());
   // The tracks waiting for their turn, earliest time first. A track whose
   // next event is at the same time as others' goes before them when it
   // comes back (so it goes on reading at that time); at the start, ties keep

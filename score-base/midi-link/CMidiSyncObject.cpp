@@ -30,7 +30,10 @@ void CMidiSyncObject::StorePointer(CScoreSyncObject* score) {
     if (it != referrers.end()) referrers.erase(it);
   }
   m_Links.SetScore(score);
-  if (score != nullptr) score->m_MidiReferrers.push_back(this);
+  if (score != nullptr) {
+    score->m_MidiReferrers.push_back(this);
+    ScoreLinkMade();
+  }
 }
 
 // The low bits of the links' word tell its cases apart.

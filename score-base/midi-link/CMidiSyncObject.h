@@ -29,6 +29,11 @@ class CMidiSyncObject {
   // destructor then has nothing to unlink.
   bool IsUnlinked() const { return m_Links.IsEmpty(); }
 
+ protected:
+  // Told once a score object came to be named by this object or to name
+  // it (the link's either side), after the link is made.
+  virtual void ScoreLinkMade() {}
+
  private:
   friend class CScoreSyncObject;
 

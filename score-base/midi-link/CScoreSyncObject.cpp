@@ -26,7 +26,10 @@ void CScoreSyncObject::StorePointer(CMidiSyncObject* midi) {
   if (m_pCorrespondingMidiObject != nullptr)
     m_pCorrespondingMidiObject->m_Links.RemoveReferrer(this);
   m_pCorrespondingMidiObject = midi;
-  if (midi != nullptr) midi->m_Links.AddReferrer(this);
+  if (midi != nullptr) {
+    midi->m_Links.AddReferrer(this);
+    midi->ScoreLinkMade();
+  }
 }
 
 void CScoreSyncObject::DetachCorrespondingMidiObject() {

@@ -9,6 +9,7 @@
 
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiMetaText.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPitchBend.h"
@@ -203,6 +204,42 @@ TEST(MidiPlayback, ATrackDestroyedWholeTellsTheStateOfEachEventAndUnlinksTheScor
   EXPECT_EQ(bendTwin.GetCorrespondingMidiObject(), nullptr);
   EXPECT_EQ(noteReferrer.GetCorrespondingMidiObject(), nullptr);
   EXPECT_EQ(programTwin.GetCorrespondingMidiObject(), nullptr);
+}
+
+TEST(MidiPlayback, AModelAsItsReadLeftItTellsItsStateOfEachEventAsItGoes) {
+  // Plain events made as a read makes them, in blocks the model holds, and
+  // settled as a read's; a playback state made afterwards must still hear
+  // of every event, which the model's going in one step would not tell it.
+  PlaybackFixture f;
+  std::vector<unsigned int> listed;
+  {
+    CMidiEventStorage::CRun run(1, f.midi.ReadBlocks());
+    auto* track = new CMidiTrack(f.midi.GenID(), f.part, false);
+    f.part->AppendTrack(track);
+    for (int bar = 0; bar < 2; ++bar) f.part->AppendNewSystem(true);
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+      for (long time : {0, 40, 80}) {
+        CMidiTrackEvent* bend = new CMidiPitchBend(f.midi.GenID());
+        bend->SetTimes(time, time);
+        EXPECT_TRUE(bend->InsertSelfToMeasure(m));
+        EXPECT_TRUE((new CMidiNote(f.midi.GenID(), 60, 90, time + 5, 20))->InsertSelfToMeasure(m));
+      }
+  }
+  f.midi.SettleRead();
+  auto* state = static_cast<FakeState*>(f.midi.CreateState(false));
+  ASSERT_NE(state, nullptr);
+  for (int t = 0; t < f.part->GetNumTracks(false); ++t)
+    for (CMidiMeasure* m = f.part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure(); m != nullptr;
+         m = m->GetNextMeasure())
+      for (CMidiTrackEvent* event : m->GetEvents()) listed.push_back(event->GetID());
+  ASSERT_GE(listed.size(), 18u);  // the notes' ends among them
+  state->m_Removed.clear();
+
+  f.midi.ClearMidi();
+
+  std::sort(listed.begin(), listed.end());
+  std::sort(state->m_Removed.begin(), state->m_Removed.end());
+  EXPECT_EQ(state->m_Removed, listed);
 }
 
 namespace {

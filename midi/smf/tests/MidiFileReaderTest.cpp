@@ -7,6 +7,9 @@
 
 #include <dirent.h>
 
+#include <functional>
+#include <memory>
+
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
@@ -14,10 +17,14 @@
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiPitchBend.h"
+#include "midi/model/MidiEventAccess.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiTimeSignature.h"
+#include "midi/model/IMidiEventRect.h"
 #include "midi/smf/tests/SmfTestSupport.h"
+#include "score-base/midi-link/CScoreSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "framework/foundation/CString.h"
@@ -491,6 +498,167 @@ TEST(MidiFileReader, AReadsEventsLieByTrackAndGoWithTheModelHoweverTheyLeave) {
   ReaderFixture f;
   EXPECT_FALSE(f.Read(Smf(1, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60}, false)})));
   EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
+}
+
+// A track's bytes from its events at their ticks, in time order.
+Bytes Timed(const std::vector<std::pair<long, Bytes>>& events) {
+  Bytes body;
+  long now = 0;
+  for (const auto& [tick, message] : events) {
+    unsigned long delta = static_cast<unsigned long>(tick - now);
+    Bytes quantity{static_cast<unsigned char>(delta & 0x7F)};
+    for (delta >>= 7; delta != 0; delta >>= 7) quantity.insert(quantity.begin(), 0x80 | (delta & 0x7F));
+    body.insert(body.end(), quantity.begin(), quantity.end());
+    body.insert(body.end(), message.begin(), message.end());
+    now = tick;
+  }
+  return Track(body);
+}
+
+// Eight bars of 4/4 (division 96) on two tracks of a channel each: notes,
+// some held over bar lines, pitch bends, controllers, a program change,
+// channel and key pressures; a text in bar 1 and a system-exclusive message
+// in bar 4 of the first, and a bar of the second that plays both channels,
+// so that the model's going visits those bars' events one by one and lets
+// the others go with their blocks.
+Bytes BarsOfEveryPlainKind() {
+  std::vector<std::pair<long, Bytes>> first{{0, {0xC0, 5}}, {0, {0xB0, 7, 100}}, {0, {0xFF, 0x01, 1, 'x'}}};
+  std::vector<std::pair<long, Bytes>> second{{0, {0xC1, 9}}};
+  for (long bar = 0; bar < 8; ++bar) {
+    const long start = bar * 384;
+    for (long beat = 0; beat < 4; ++beat) {
+      const long on = start + beat * 96;
+      const unsigned char key = static_cast<unsigned char>(48 + (bar * 5 + beat) % 24);
+      // The last beat's notes sound into the next bar.
+      first.push_back({on, {0x90, key, 80}});
+      first.push_back({on + 10, {0xE0, 0, static_cast<unsigned char>(64 + beat)}});
+      first.push_back({on + 30, {0xD0, 40}});
+      first.push_back({on + (beat == 3 ? 150 : 90), {0x80, key, 0}});
+      const unsigned char other = static_cast<unsigned char>(key + 4);
+      second.push_back({on, {0x91, other, 70}});
+      second.push_back({on + 20, {0xB1, 11, static_cast<unsigned char>(60 + beat)}});
+      second.push_back({on + 40, {0xA1, other, 30}});
+      second.push_back({on + (beat == 3 ? 120 : 90), {0x81, other, 0}});
+    }
+    if (bar == 3) first.push_back({start + 50, {0xF0, 3, 0x7E, 0x7F, 0xF7}});
+    if (bar == 5) second.push_back({start + 60, {0xE0, 0, 70}});
+  }
+  auto timed = [](std::vector<std::pair<long, Bytes>> events) {
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return Timed(events);
+  };
+  const Bytes meter = Timed({{0, {0xFF, 0x58, 4, 4, 2, 24, 8}}, {0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20}}});
+  return Smf(1, 96, {meter, timed(first), timed(second)});
+}
+
+// Every instrument the model's events play, and whether none is in use.
+std::vector<CMidiInstrument*> Played(ReaderFixture& f) {
+  std::vector<CMidiInstrument*> played;
+  for (int t = 0; t < f.midi.GetPart(0)->GetNumTracks(false); ++t)
+    for (int status : {0x90, 0xB0, 0xC0, 0xD0, 0xA0, 0xE0})
+      for (CMidiTrackEvent* e : OfStatus(f.Track(0, t), status))
+        if (CMidiInstrument* instrument = GetEventInstrument(e);
+            instrument != nullptr && std::find(played.begin(), played.end(), instrument) == played.end())
+          played.push_back(instrument);
+  return played;
+}
+bool NoneInUse(const CInstrumentList& list) {
+  for (CMidiInstrument* instrument : list.GetInstruments())
+    if (instrument->GetUseCount() != 0 || instrument->GetNoteUseCount() != 0) return false;
+  return true;
+}
+
+TEST(MidiFileReader, AModelAsItsReadLeftItGoesWithItsBlocksAndGivesBackEveryUse) {
+  const long baseline = CMidiEventStorage::LiveBlocks();
+  const long droppedBefore = CMidiEventStorage::BlocksDroppedWhole();
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(BarsOfEveryPlainKind()));
+  // Two channels' instruments play the bars, notes and the other kinds.
+  const std::vector<CMidiInstrument*> played = Played(f);
+  ASSERT_EQ(played.size(), 2u);
+  for (CMidiInstrument* instrument : played) {
+    EXPECT_GT(instrument->GetUseCount(), 64);
+    EXPECT_GE(instrument->GetNoteUseCount(), 32);
+  }
+  ASSERT_GT(CMidiEventStorage::LiveBlocks(), baseline);
+  f.midi.ClearMidi();
+  EXPECT_GT(CMidiEventStorage::BlocksDroppedWhole(), droppedBefore);
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
+  EXPECT_TRUE(NoneInUse(f.list));
+}
+
+struct CountingRect : IMidiEventRect {
+  void ClearEvent() override { ++cleared; }
+  int cleared = 0;
+};
+
+TEST(MidiFileReader, AModelChangedAfterItsReadGoesEventByEventAndLeavesNothingBehind) {
+  // Each change leaves something outside the model that its going must
+  // reach, or makes a count its measure kept at the read wrong.
+  struct Case {
+    const char* name;
+    std::function<void(ReaderFixture&, CMidiNote*, CMidiPitchBend*)> change;
+    std::function<void()> check;
+  };
+  CScoreSyncObject twin;
+  CountingRect rect;
+  std::unique_ptr<CMidiNote> held;
+  const std::vector<Case> cases{
+      {"a score object linked to a pitch bend",
+       [&](ReaderFixture&, CMidiNote*, CMidiPitchBend* bend) { bend->SetCorrespondingScoreObject(&twin); },
+       [&] { EXPECT_EQ(twin.GetCorrespondingMidiObject(), nullptr); }},
+      {"a score object naming a note",
+       [&](ReaderFixture&, CMidiNote* note, CMidiPitchBend*) { twin.SetCorrespondingMidiObject(note); },
+       [&] { EXPECT_EQ(twin.GetCorrespondingMidiObject(), nullptr); }},
+      {"a view's rectangle on a note",
+       [&](ReaderFixture&, CMidiNote* note, CMidiPitchBend*) { note->SetViewRect(&rect, &rect); },
+       [&] { EXPECT_EQ(rect.cleared, 1); }},
+      {"a note taken out and held, as an undo step holds it",
+       [&](ReaderFixture&, CMidiNote* note, CMidiPitchBend*) {
+         ASSERT_TRUE(note->GetMeasure()->RemoveEvent(note, false));
+         held.reset(note);
+       },
+       [&] {
+         ASSERT_NE(held, nullptr);
+         EXPECT_EQ(held->GetMeasure(), nullptr);
+         EXPECT_GE(held->GetPitch(), 48);
+         held.reset();
+       }},
+      {"a note given the other channel's instrument",
+       [&](ReaderFixture& f, CMidiNote* note, CMidiPitchBend*) {
+         CMidiInstrument* other = nullptr;
+         for (CMidiInstrument* instrument : Played(f))
+           if (instrument != note->GetInstrument()) other = instrument;
+         ASSERT_NE(other, nullptr);
+         note->SetInstrument(other);
+       },
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long baseline = CMidiEventStorage::LiveBlocks();
+    rect.cleared = 0;
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(BarsOfEveryPlainKind()));
+    // A note and a bend of bar 6, whose events would go with the blocks.
+    CMidiTrack* track = f.Track(0, 1);
+    CMidiMeasure* bar = track->GetFirstMeasure();
+    for (int k = 0; k < 5 && bar != nullptr; ++k) bar = bar->GetNextMeasure();
+    ASSERT_NE(bar, nullptr);
+    CMidiNote* note = nullptr;
+    CMidiPitchBend* bend = nullptr;
+    for (CMidiTrackEvent* e : bar->GetEvents()) {
+      if (note == nullptr && e->GetStatus() == 0x90) note = static_cast<CMidiNote*>(e);
+      if (bend == nullptr && e->GetStatus() == 0xE0) bend = static_cast<CMidiPitchBend*>(e);
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(bend, nullptr);
+    c.change(f, note, bend);
+    f.midi.ClearMidi();
+    c.check();
+    EXPECT_TRUE(NoneInUse(f.list));
+    EXPECT_EQ(CMidiEventStorage::LiveBlocks(), baseline);
+  }
 }
 
 TEST(MidiFileReader, RmidFilesWithChunksBeforeTheirData) {
