@@ -33,6 +33,12 @@ class CMidiDurationEvent : public CMidiEvent {
   // the event's own measure and stays its end (the caller knows the event
   // asks for no other end): the end takes its times and moves to its place.
   void SetDurationsMovingEnd(long length);
+  // Stores both durations and nothing else: the end event is neither made,
+  // moved nor dropped (the caller places it).
+  void StoreDurations(long played, long display) {
+    m_nDuration = played;
+    m_nDisplayDuration = display;
+  }
   // Stores time and duration without comparing, then moves the end event.
   void ForceUpdateEndEvent(long time, long duration);
   // Makes end this event's end event, at the end times, in this event's

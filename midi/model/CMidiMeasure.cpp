@@ -352,6 +352,11 @@ bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* af
   return true;
 }
 
+void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
+  piece->CMidiTrackEvent::InsertSelfToMeasure(this);
+  if (!m_TailRanks.empty()) m_TailRanks.clear();
+}
+
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
   if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
   if (event->m_pListedIn != this) return true;

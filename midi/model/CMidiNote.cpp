@@ -376,6 +376,18 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
   return true;
 }
 
+CMidiNote* CMidiNote::ContinueInMeasureAsRead(CMidiMeasure* measure, unsigned int id) {
+  auto* piece = new CMidiNote(id, *this);
+  piece->SetInstrument(GetInstrument());
+  // Out of a measure the times are only kept: the piece has no end to move.
+  piece->CMidiTrackEvent::SetTime(0);
+  piece->CMidiTrackEvent::SetDisplayTime(0);
+  measure->EnterPieceAsRead(piece);
+  m_pNextTied = piece;
+  piece->m_pPrevTied = this;
+  return piece;
+}
+
 bool CMidiNote::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (measure == nullptr || measure != GetMeasure()) return false;
   if (deleteSelf)

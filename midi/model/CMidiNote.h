@@ -128,6 +128,11 @@ class CMidiNote : public CMidiDurationEvent {
   // behind it: what SetTimes and the measure's InsertEvent do for such a
   // note, in one step. False, and nothing done, for any other note.
   bool EnterMeasureAsRead(CMidiMeasure* measure, long time);
+  // The next piece of a read note that sounds on past its bar: a copy of
+  // this note (the last of its chain, without an end event) with the
+  // identifier, at time 0 of measure, listed and counted there and tied
+  // behind this one, itself without an end event. Answers the piece.
+  CMidiNote* ContinueInMeasureAsRead(CMidiMeasure* measure, unsigned int id);
   bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) override;
   using CMidiEvent::GetStatus;
   // The note-on status for a positive index, the note-off for 0 or less.
