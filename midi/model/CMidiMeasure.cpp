@@ -409,7 +409,7 @@ template <class Event>
 // deletes), the direct path below must release it as the destructor does,
 // or send events that hold it the general way. Check that, then set the
 // new size here.
-static_assert(sizeof(void*) != 8 || sizeof(CMidiNote) == 184, "CMidiNote changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiNote) == 152, "CMidiNote changed: see RemoveAllEvents");
 static_assert(sizeof(void*) != 8 || sizeof(CMidiPitchBend) == 96, "CMidiPitchBend changed: see RemoveAllEvents");
 static_assert(sizeof(void*) != 8 || sizeof(CMidiControlEvent) == 120, "CMidiControlEvent changed: see RemoveAllEvents");
 static_assert(sizeof(void*) != 8 || sizeof(CMidiDurationEndEvent) == 88,

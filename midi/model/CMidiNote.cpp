@@ -52,8 +52,8 @@ CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
 }
 
 CMidiNote::CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration) : CMidiNote(id, 0x90) {
-  m_nPitch = pitch;
-  m_nVelocity = m_nDisplayVelocity = m_nOffVelocity = m_nDisplayOffVelocity = velocity;
+  m_nPitch = static_cast<std::uint8_t>(pitch);
+  m_nVelocity = m_nDisplayVelocity = m_nOffVelocity = m_nDisplayOffVelocity = static_cast<std::uint8_t>(velocity);
   SetTimes(time, time);
   SetDurations(duration, duration);
 }
