@@ -7,7 +7,7 @@
 #include "midi/model/CMidiSystem.h"
 
 CMidiDurationEvent::CMidiDurationEvent(unsigned int id)
-    : CMidiEvent(id), m_nEndType(0), m_pEnd(nullptr), m_nDuration(0), m_nDisplayDuration(0) {}
+    : CMidiEvent(id), m_pEnd(nullptr), m_nDuration(0), m_nDisplayDuration(0), m_nEndType(0) {}
 
 CMidiDurationEvent::~CMidiDurationEvent() {
   CMidiDurationEndEvent* end = m_pEnd;
@@ -42,8 +42,8 @@ bool CMidiDurationEvent::SetTime(long time) {
 }
 
 bool CMidiDurationEvent::SetDuration(long duration) {
-  if (duration == m_nDuration) return true;
-  m_nDuration = duration;
+  if (HeldDuration(duration) == m_nDuration) return true;
+  m_nDuration = HeldDuration(duration);
   UpdateEndEvent();
   PlaceEnd();
   return true;
@@ -51,7 +51,7 @@ bool CMidiDurationEvent::SetDuration(long duration) {
 
 void CMidiDurationEvent::ForceUpdateEndEvent(long time, long duration) {
   CMidiTrackEvent::SetTime(time);
-  m_nDuration = duration;
+  m_nDuration = HeldDuration(duration);
   UpdateEndEvent();
   PlaceEnd();
 }
@@ -64,9 +64,9 @@ bool CMidiDurationEvent::SetDisplayTime(long time) {
 }
 
 bool CMidiDurationEvent::SetDisplayDuration(long duration) {
-  if (duration == m_nDisplayDuration) return true;
-  m_nDisplayDuration = duration;
-  if (m_pEnd != nullptr) m_pEnd->CMidiTrackEvent::SetDisplayTime(GetTime(MIDI_TIME_DISPLAY) + duration);
+  if (HeldDuration(duration) == m_nDisplayDuration) return true;
+  m_nDisplayDuration = HeldDuration(duration);
+  if (m_pEnd != nullptr) m_pEnd->CMidiTrackEvent::SetDisplayTime(GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   return true;
 }
 
@@ -77,9 +77,9 @@ bool CMidiDurationEvent::SetDurations(long played, long display) {
 }
 
 void CMidiDurationEvent::SetDurationsMovingEnd(long length) {
-  m_nDuration = length;
-  m_nDisplayDuration = length;
-  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + length, GetTime(MIDI_TIME_DISPLAY) + length);
+  m_nDuration = m_nDisplayDuration = HeldDuration(length);
+  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
+                                    GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   GetMeasure()->MoveNoteEnd(m_pEnd, this);
 }
 

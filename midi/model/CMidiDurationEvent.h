@@ -7,6 +7,9 @@
 // measure; display changes only move it.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "midi/model/CMidiEvent.h"
 
 class CMidiDurationEndEvent;
@@ -33,6 +36,12 @@ class CMidiDurationEvent : public CMidiEvent {
   // the event's own measure and stays its end (the caller knows the event
   // asks for no other end): the end takes its times and moves to its place.
   void SetDurationsMovingEnd(long length);
+  // Stores both durations and nothing else: the end event is neither made,
+  // moved nor dropped (the caller places it).
+  void StoreDurations(long played, long display) {
+    m_nDuration = HeldDuration(played);
+    m_nDisplayDuration = HeldDuration(display);
+  }
   // Stores time and duration without comparing, then moves the end event.
   void ForceUpdateEndEvent(long time, long duration);
   // Makes end this event's end event, at the end times, in this event's
@@ -56,13 +65,24 @@ class CMidiDurationEvent : public CMidiEvent {
   void ForgetEnd(const CMidiDurationEndEvent* end);
 
  protected:
-  void SetEndType(int type) { m_nEndType = type; }
+  // The end event's status (a byte, as every event's status is).
+  void SetEndType(int type) { m_nEndType = static_cast<unsigned char>(type); }
   // Puts the end event at the end times and, in a measure, in its place.
   void PlaceEnd();
 
  private:
-  int m_nEndType;
+  // A duration as stored: in 32 bits, held to that range as the times are
+  // (CMidiTrackEvent), so that the end event's times, which are kept in 32
+  // bits too, stay the event's times plus its durations.
+  static std::int32_t HeldDuration(long duration) {
+    return static_cast<std::int32_t>(std::clamp(duration, long{INT32_MIN}, long{INT32_MAX}));
+  }
+
   CMidiDurationEndEvent* m_pEnd;  // owned
-  long m_nDuration;
-  long m_nDisplayDuration;
+  // The durations in 32 bits and the end's status in a byte, after the
+  // pointer: the event ends 7 bytes short of its next 8, where a note puts
+  // its pitch, velocities and voice, and a note is 32 bytes smaller.
+  std::int32_t m_nDuration;
+  std::int32_t m_nDisplayDuration;
+  unsigned char m_nEndType;
 };

@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "midi/model/CMidiTrackEvent.h"
-#include "score-model/elements/IMidiTwinEvent.h"
 
 class CMidiFileHelper;
 class CMidiInstrument;
 
-class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
+class CMidiEvent : public CMidiTrackEvent {
  public:
   explicit CMidiEvent(unsigned int id);
   // Releases the instrument.
@@ -29,6 +28,7 @@ class CMidiEvent : public CMidiTrackEvent, public IMidiTwinEvent {
   // event takes the chunk's time, values and voice again at once, so that
   // it stands where the chunk does before the score edit ends (a chunk
   // inserted for the event gets its record only after its twin was made).
+  bool IsTwinEvent() const override { return true; }
   void RefreshFromScore() override;
   void MoveToScoreTime(unsigned long) override { RefreshFromScore(); }
   void SetInstrumentFromStaff(CMidiInstrument* instrument) override { SetInstrument(instrument); }

@@ -414,6 +414,11 @@ bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* af
   return true;
 }
 
+void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
+  piece->CMidiTrackEvent::InsertSelfToMeasure(this);
+  if (!m_TailRanks.empty()) m_TailRanks.clear();
+}
+
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
   if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
   if (event->m_pListedIn != this) return true;
@@ -466,15 +471,15 @@ template <class Event>
 // deletes), the direct path below must release it as the destructor does,
 // or send events that hold it the general way. Check that, then set the
 // new size here.
-static_assert(sizeof(void*) != 8 || sizeof(CMidiNote) == 184, "CMidiNote changed: see RemoveAllEvents");
-static_assert(sizeof(void*) != 8 || sizeof(CMidiPitchBend) == 96, "CMidiPitchBend changed: see RemoveAllEvents");
-static_assert(sizeof(void*) != 8 || sizeof(CMidiControlEvent) == 120, "CMidiControlEvent changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiNote) == 144, "CMidiNote changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiPitchBend) == 88, "CMidiPitchBend changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiControlEvent) == 112, "CMidiControlEvent changed: see RemoveAllEvents");
 static_assert(sizeof(void*) != 8 || sizeof(CMidiDurationEndEvent) == 88,
               "CMidiDurationEndEvent changed: see RemoveAllEvents");
-static_assert(sizeof(void*) != 8 || sizeof(CMidiProgramChange) == 96, "CMidiProgramChange changed: see RemoveAllEvents");
-static_assert(sizeof(void*) != 8 || sizeof(CMidiChannelPressure) == 96,
+static_assert(sizeof(void*) != 8 || sizeof(CMidiProgramChange) == 88, "CMidiProgramChange changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiChannelPressure) == 88,
               "CMidiChannelPressure changed: see RemoveAllEvents");
-static_assert(sizeof(void*) != 8 || sizeof(CMidiKeyPressure) == 96, "CMidiKeyPressure changed: see RemoveAllEvents");
+static_assert(sizeof(void*) != 8 || sizeof(CMidiKeyPressure) == 88, "CMidiKeyPressure changed: see RemoveAllEvents");
 
 }  // namespace
 

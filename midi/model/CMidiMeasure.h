@@ -123,6 +123,13 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // the sort gives it (a duration event's new end event behind its start).
   // Always true.
   bool InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after);
+  // Lists a tied piece that a read note carries into this bar, as its
+  // InsertSelfToMeasure would, without an end event. A chain's rebuild
+  // lists an end behind each new piece for a moment, and every end listed
+  // behind an event forgets the ranks gathered at the list's last time:
+  // they are forgotten here too, so that the events listed later take the
+  // places they took after the rebuild.
+  void EnterPieceAsRead(CMidiTrackEvent* piece);
   // Always true; see the protocol above.
   bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);
   // Every event leaves through its own RemoveSelfFromMeasure.

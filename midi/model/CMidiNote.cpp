@@ -52,8 +52,8 @@ CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
 }
 
 CMidiNote::CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration) : CMidiNote(id, 0x90) {
-  m_nPitch = pitch;
-  m_nVelocity = m_nDisplayVelocity = m_nOffVelocity = m_nDisplayOffVelocity = velocity;
+  m_nPitch = static_cast<std::uint8_t>(pitch);
+  m_nVelocity = m_nDisplayVelocity = m_nOffVelocity = m_nDisplayOffVelocity = static_cast<std::uint8_t>(velocity);
   SetTimes(time, time);
   SetDurations(duration, duration);
 }
@@ -391,6 +391,18 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
   // The last note of its chain, in a measure: it has an end event.
   SetEnd(CreateEnd());
   return true;
+}
+
+CMidiNote* CMidiNote::ContinueInMeasureAsRead(CMidiMeasure* measure, unsigned int id) {
+  auto* piece = new CMidiNote(id, *this);
+  piece->SetInstrument(GetInstrument());
+  // Out of a measure the times are only kept: the piece has no end to move.
+  piece->CMidiTrackEvent::SetTime(0);
+  piece->CMidiTrackEvent::SetDisplayTime(0);
+  measure->EnterPieceAsRead(piece);
+  m_pNextTied = piece;
+  piece->m_pPrevTied = this;
+  return piece;
 }
 
 bool CMidiNote::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {

@@ -10,6 +10,7 @@
 // file with velocity 0 is a note-off (type 0x80) until the reader pairs it.
 #pragma once
 
+#include <cstdint>
 #include <list>
 
 #include "midi/model/CMidiDurationEvent.h"
@@ -21,7 +22,8 @@ class CMidiNote : public CMidiDurationEvent {
   // Type 0x90 (or 0x80 for a file's note-off); everything else zero, voice -1.
   CMidiNote(unsigned int id, MidiEventType type);
   // Type 0x90 with the four velocities = velocity, both times = time, both
-  // durations = duration; values stored as given.
+  // durations = duration; values stored as given (the pitch and the
+  // velocity as the data bytes they are).
   CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration);
   // Copies type, pitch, velocities, times, played duration and voice; not
   // links, groups nor instrument.
@@ -56,7 +58,7 @@ class CMidiNote : public CMidiDurationEvent {
   void SetOffVelocities(int off, int displayOff, bool chain);
   // The score twin's voice when there is a twin, else the voice field.
   int GetVoice() const;
-  void SetVoice(int voice) { m_nVoice = voice; }
+  void SetVoice(int voice) { m_nVoice = static_cast<std::int16_t>(voice); }
   // The score twin as a score note; null when absent or of another class.
   CNoteBaseChunk* GetCorrespondingScoreNote() const;
   // Sets the link and, for a note, takes its voice into the voice field.
@@ -130,6 +132,11 @@ class CMidiNote : public CMidiDurationEvent {
   // behind it: what SetTimes and the measure's InsertEvent do for such a
   // note, in one step. False, and nothing done, for any other note.
   bool EnterMeasureAsRead(CMidiMeasure* measure, long time);
+  // The next piece of a read note that sounds on past its bar: a copy of
+  // this note (the last of its chain, without an end event) with the
+  // identifier, at time 0 of measure, listed and counted there and tied
+  // behind this one, itself without an end event. Answers the piece.
+  CMidiNote* ContinueInMeasureAsRead(CMidiMeasure* measure, unsigned int id);
   bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) override;
   using CMidiEvent::GetStatus;
   // The note-on status for a positive index, the note-off for 0 or less.
@@ -181,15 +188,17 @@ class CMidiNote : public CMidiDurationEvent {
   template <class F>
   bool AnyOfChain(F f) const;
 
-  int m_nPitch;
-  int m_nVelocity;
-  int m_nDisplayVelocity;
-  int m_nOffVelocity;
-  int m_nDisplayOffVelocity;
-  // Beside the other numbers rather than among the pointers, where it left
-  // a hole: a note is then 8 bytes smaller, and in the allocator's next
-  // smaller size.
-  int m_nVoice;
+  // The pitch and the velocities are data bytes of the note's messages
+  // (the setters clamp them to 0 .. 127, and every caller of the
+  // constructors gives such bytes), the voice a small number (-1 .. 3 from
+  // the score): in a byte each, and the voice in two, they fill the room
+  // the duration event's members leave before the next 8 bytes.
+  std::uint8_t m_nPitch;
+  std::uint8_t m_nVelocity;
+  std::uint8_t m_nDisplayVelocity;
+  std::uint8_t m_nOffVelocity;
+  std::uint8_t m_nDisplayOffVelocity;
+  std::int16_t m_nVoice;
   CMidiNote* m_pPrevTied;
   CMidiNote* m_pNextTied;
   // What few notes carry, made when first needed: the links of the chain of

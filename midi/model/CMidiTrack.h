@@ -245,6 +245,11 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   void SelectedToCopyAll(bool self) override;
 
  private:
+  // SetNoteLength's rebuild for a note alone in its chain, with its end in
+  // its own measure and no link that the rebuild tells (as SetNoteLength
+  // picks it), whose new length passes its bar's end; false, and nothing
+  // done, when a bar the chain reaches has no measure of this track.
+  bool LayOutPlainNote(CMidiNote* note, long length);
   CMidiTrack(const CMidiTrack&) = delete;
   CMidiTrack& operator=(const CMidiTrack&) = delete;
 

@@ -84,10 +84,11 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // notes take the rebuild.
   CMidiDurationEndEvent* ownEnd = note->GetEnd();
   CMidi* ownMidi = note->GetMidi();
-  if (note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
-      ownEnd->GetSplitNote() == nullptr && !(length > ownRoom && ownRoom > 0) &&
-      (ownMidi == nullptr || ownMidi->GetState() == nullptr) && note->GetCorrespondingScoreObject() == nullptr &&
-      !IsAutoDrums() && GetCorrespondingStaff() == nullptr) {
+  const bool plain = note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
+                     ownEnd->GetSplitNote() == nullptr && (ownMidi == nullptr || ownMidi->GetState() == nullptr) &&
+                     note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() &&
+                     GetCorrespondingStaff() == nullptr;
+  if (plain && !(length > ownRoom && ownRoom > 0)) {
     // Such a note asks for no other end, so only the end moves.
     if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
       if (ownMidi != nullptr) ownMidi->GenID();
@@ -98,6 +99,9 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
     }
     return true;
   }
+  // Such a note, first of no chain either, that sounds past its bar (a
+  // file's note released in a later bar) has its chain laid out at once.
+  if (plain && note->GetPrevTiedNote() == nullptr && LayOutPlainNote(note, length)) return true;
 
   // The chain's end event waits aside while the chain is rebuilt.
   CMidiNote* oldLast = note->GetLastTiedNote();
@@ -156,5 +160,55 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
       end->CMidiTrackEvent::SetDisplayTime(0);
     }
   }
+  return true;
+}
+
+bool CMidiTrack::LayOutPlainNote(CMidiNote* note, long length) {
+  // The rebuild below a bar without this track's measure ends the chain
+  // short there: such a note takes the rebuild, and nothing has changed yet.
+  CMidiMeasure* measure = note->GetMeasure();
+  const long ownRoom = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  for (long left = length, room = ownRoom; left > room && room > 0;) {
+    left -= room;
+    CMidiSystem* nextBar = measure->GetSystem()->GetNextSystem();
+    measure = nextBar == nullptr ? nullptr : nextBar->GetMeasureByTrack(this);
+    if (measure == nullptr) return false;
+    room = BarLength(measure);
+  }
+
+  // What the rebuild ends with, made directly: the note and every piece of
+  // its chain but the last fill their bars, each piece made as a copy of
+  // the one before at time 0 of the next bar's measure, and the note's own
+  // end event goes behind the last piece. The rebuild gives the note, and
+  // each piece as it enters, an end event of its own that the next piece
+  // or the end at the last piece then deletes: those ends are not made
+  // here, but their identifiers are still taken in the rebuild's order, so
+  // that every later object gets the identifier it got before, and the
+  // ranks a measure had gathered at its last time are forgotten where such
+  // an end came and went (CMidiMeasure::EnterPieceAsRead).
+  CMidi* midi = note->GetMidi();
+  auto takeID = [midi] { return midi == nullptr ? MIDI_NO_ID : midi->GenID(); };
+  CMidiDurationEndEvent* end = note->GetEnd();
+  note->SetEnd(nullptr);
+  end->RemoveSelfFromMeasure(end->GetMeasure(), false);
+  measure = note->GetMeasure();
+  long room = ownRoom;
+  // The note's end of the rebuild is made when its length changes.
+  if (room != note->GetDuration(MIDI_TIME_PLAYED)) takeID();
+  note->StoreDurations(room, room);
+  CMidiNote* current = note;
+  while (length > room && room > 0) {
+    length -= room;
+    measure = measure->GetSystem()->GetNextSystem()->GetMeasureByTrack(this);
+    const unsigned int id = takeID();
+    current = current->ContinueInMeasureAsRead(measure, id);
+    takeID();  // the piece's own end of the rebuild
+    room = BarLength(measure);
+    if (length > room && room > 0) current->StoreDurations(room, room);
+  }
+  current->StoreDurations(length, length);
+  current->SetEnd(end);
+  end->SetSplitNote(note);
+  end->CMidiTrackEvent::SetDisplayTime(0);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class CMidiInstrument;
 class CScoreSyncObject;
 
 class CMidiSyncObject {
@@ -25,6 +26,25 @@ class CMidiSyncObject {
   void SetCorrespondingScoreObject(CScoreSyncObject* score);
 
   CScoreSyncObject* GetCorrespondingScoreObject() const { return m_Links.Score(); }
+
+  // What a score chunk (a tempo mark or word, a MIDI event chunk) asks of
+  // the MIDI event that mirrors it, its linked MIDI object, when that is
+  // such an event (IsTwinEvent: the channel events of the MIDI model, which
+  // lies above the score model); a linked object of another kind counts as
+  // no twin and is not asked. Virtual members of this base rather than an
+  // interface of their own, they take no pointer to a second table in
+  // every event.
+  virtual bool IsTwinEvent() const { return false; }
+  // The score chunk's content changed: the event takes it again (tempo,
+  // controller, value, bytes and the like).
+  virtual void RefreshFromScore() {}
+  // The chunk moved to `time` of its measure (score time units): an event
+  // that lies in a MIDI measure takes that measure's offset of the time as
+  // its played and display time and is sorted again there.
+  virtual void MoveToScoreTime(unsigned long) {}
+  // The chunk's voice changed: a channel event plays on that instrument.
+  virtual void SetInstrumentFromStaff(CMidiInstrument*) {}
+
   // Whether this object names no score object and none names it: its
   // destructor then has nothing to unlink.
   bool IsUnlinked() const { return m_Links.IsEmpty(); }

@@ -15,7 +15,6 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/ILaidOutStaff.h"
-#include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
@@ -247,6 +246,7 @@ bool CMeasureChunk::MoveToMeasureOfMidiBar(CScoreOperator* op, CMidiSystem* bar)
   return true;
 }
 
-IMidiTwinEvent* CMeasureChunk::GetMidiTwinEvent() const {
-  return dynamic_cast<IMidiTwinEvent*>(GetCorrespondingMidiObject());
+CMidiSyncObject* CMeasureChunk::GetMidiTwinEvent() const {
+  CMidiSyncObject* linked = GetCorrespondingMidiObject();
+  return linked != nullptr && linked->IsTwinEvent() ? linked : nullptr;
 }

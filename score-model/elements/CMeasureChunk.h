@@ -23,7 +23,6 @@
 
 class CMeasure;
 class CMidiSystem;
-class IMidiTwinEvent;
 class CPasteAssociationsMap;
 class CScoreObjectList;
 class CStaff;
@@ -136,9 +135,9 @@ class CMeasureChunk : public CChunk {
   // with nothing changed, when the chunk has no measure or the score bar or
   // its measure cannot be found.
   bool MoveToMeasureOfMidiBar(CScoreOperator* op, CMidiSystem* bar);
-  // The linked MIDI object when it mirrors score chunks (IMidiTwinEvent);
-  // null otherwise.
-  IMidiTwinEvent* GetMidiTwinEvent() const;
+  // The linked MIDI object when it mirrors score chunks
+  // (CMidiSyncObject::IsTwinEvent); null otherwise.
+  CMidiSyncObject* GetMidiTwinEvent() const;
   void SetHidden(CScoreOperator* op, bool hidden);
 
  private:

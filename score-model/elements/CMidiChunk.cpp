@@ -6,7 +6,7 @@
 #include "score-model/atoms/COpMeasureChunkIns.h"
 #include "score-model/atoms/COpMidiChunkChg.h"
 #include "score-model/elements/CScoreUnits.h"
-#include "score-model/elements/IMidiTwinEvent.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 
@@ -55,7 +55,7 @@ void CMidiChunk::CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, s
 void CMidiChunk::SetData(const CMidiChunkData& data) {
   m_Data = data;
   m_Data.type = GetType();
-  if (IMidiTwinEvent* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
+  if (CMidiSyncObject* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
 }
 
 void CMidiChunk::ChangeData(CScoreOperator* op, const CMidiChunkData& data) {
@@ -68,13 +68,13 @@ void CMidiChunk::ChangeData(CScoreOperator* op, const CMidiChunkData& data) {
 void CMidiChunk::SetTimePosDirect(unsigned long time) {
   m_Data.time = time;
   SetLogicalPos(GetMeasure() != nullptr ? GetMeasure()->GetLogPosForTimePosDirect(static_cast<unsigned int>(time)) : 0);
-  if (IMidiTwinEvent* twin = GetMidiTwinEvent()) twin->MoveToScoreTime(time);
+  if (CMidiSyncObject* twin = GetMidiTwinEvent()) twin->MoveToScoreTime(time);
 }
 
 void CMidiChunk::SetVoiceDirect(int voice) {
   m_Data.voice = voice;
   CStaff* staff = GetStaff();
-  IMidiTwinEvent* twin = GetMidiTwinEvent();
+  CMidiSyncObject* twin = GetMidiTwinEvent();
   if (staff != nullptr && twin != nullptr && voice >= 0 && voice < STAFF_VOICES)
     twin->SetInstrumentFromStaff(staff->GetInstrument(voice));
 }

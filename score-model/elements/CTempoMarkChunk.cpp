@@ -7,7 +7,7 @@
 #include "score-model/atoms/COpMeasureChunkIns.h"
 #include "score-model/atoms/COpTempoMarkData.h"
 #include "score-model/elements/CStaffRect.h"
-#include "score-model/elements/IMidiTwinEvent.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/CMeasure.h"
 
 namespace {
@@ -57,7 +57,7 @@ void CTempoMarkChunk::SetData(QVF_DURATION duration, int dots, int value, bool d
   m_nDots = dots;
   m_nValue = value;
   m_bDisplay = display;
-  if (IMidiTwinEvent* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
+  if (CMidiSyncObject* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
 }
 
 void CTempoMarkChunk::GetData(QVF_DURATION& duration, int& dots, int& value) const {

@@ -10,7 +10,7 @@
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CTempoMarkChunk.h"
-#include "score-model/elements/IMidiTwinEvent.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
@@ -43,7 +43,7 @@ CTempoSymbolChunk::CTempoSymbolChunk(unsigned int id, int word)
 
 void CTempoSymbolChunk::SetValue(int bpm) {
   m_nBPM = bpm;
-  if (IMidiTwinEvent* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
+  if (CMidiSyncObject* twin = GetMidiTwinEvent()) twin->RefreshFromScore();
 }
 
 void CTempoSymbolChunk::ChangeValue(CScoreOperator* op, int bpm) {

@@ -27,7 +27,6 @@
 #include "score-model/elements/CSysExEvChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
-#include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -43,8 +42,9 @@ namespace {
 
 // A MIDI event standing in for the MIDI model's: it notes what the score
 // asks of it.
-class FakeTwin : public CMidiSyncObject, public IMidiTwinEvent {
+class FakeTwin : public CMidiSyncObject {
  public:
+  bool IsTwinEvent() const override { return true; }
   void RefreshFromScore() override { ++refreshes; }
   void MoveToScoreTime(unsigned long time) override { movedTo = static_cast<long>(time); }
   void SetInstrumentFromStaff(CMidiInstrument* instrument) override { this->instrument = instrument; }
@@ -255,6 +255,22 @@ TEST_F(MidiChunks, TheTwinFollowsRecordTimeAndVoice) {
   EXPECT_EQ(twin.movedTo, 5000);
   chunk->SetVoiceDirect(2);
   EXPECT_EQ(twin.instrument, first->GetStaff()->GetInstrument(2));
+  chunk->SetCorrespondingMidiPitchBend(nullptr);
+
+  // A linked MIDI object that mirrors no chunk is not asked (nor is the
+  // staff asked for the voice's instrument on its behalf).
+  class NoTwin : public CMidiSyncObject {
+   public:
+    void RefreshFromScore() override { ++asked; }
+    void MoveToScoreTime(unsigned long) override { ++asked; }
+    void SetInstrumentFromStaff(CMidiInstrument*) override { ++asked; }
+    int asked = 0;
+  } other;
+  chunk->SetCorrespondingMidiPitchBend(&other);
+  chunk->SetBend(nullptr, 200);
+  chunk->SetTimePosDirect(6000);
+  chunk->SetVoiceDirect(3);
+  EXPECT_EQ(other.asked, 0);
   chunk->SetCorrespondingMidiPitchBend(nullptr);
 }
 

@@ -21,7 +21,6 @@
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
-#include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
@@ -33,8 +32,9 @@ namespace ORKENNA_TEST_FILE {
 namespace {
 
 // A MIDI tempo event standing in for the MIDI model's.
-class TempoTwin : public CMidiSyncObject, public IMidiTwinEvent {
+class TempoTwin : public CMidiSyncObject {
  public:
+  bool IsTwinEvent() const override { return true; }
   void RefreshFromScore() override { ++refreshes; }
   void MoveToScoreTime(unsigned long) override {}
   void SetInstrumentFromStaff(CMidiInstrument*) override {}

@@ -2,6 +2,7 @@
 // visibility, the views' rectangles and the event-list columns.
 #include <gtest/gtest.h>
 
+#include "midi/model/CMidiNote.h"
 #include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-model/structure/CMeasure.h"
@@ -183,6 +184,23 @@ TEST(TrackEvent, ATimePastThirtyTwoBitsIsHeldAtTheLargestRatherThanWrapped) {
   event.SetTimes(2147483647L + 10, -2147483648L - 10);
   EXPECT_EQ(event.GetTime(MIDI_TIME_PLAYED), 2147483647L);
   EXPECT_EQ(event.GetTime(MIDI_TIME_DISPLAY), -2147483648L);
+}
+
+// A note keeps its numbers in narrow fields: the data bytes at their top
+// value stay themselves, and durations past 32 bits are held at the largest
+// as the times are, so that neither turns into a value of the other sign.
+TEST(TrackEvent, ANotesBytesAndDurationsKeepTheirValuesAtTheEdgesOfTheirFields) {
+  CMidiNote note(1, 127, 127, 0, 2147483647L + 10);
+  note.SetOffVelocities(127, 127, false);
+  note.SetVoice(-1);
+  EXPECT_EQ(note.GetPitch(), 127);
+  EXPECT_EQ(note.GetVelocity(MIDI_TIME_PLAYED), 127);
+  EXPECT_EQ(note.GetOffVelocity(MIDI_TIME_DISPLAY), 127);
+  EXPECT_EQ(note.GetVoice(), -1);
+  EXPECT_EQ(note.GetDuration(MIDI_TIME_PLAYED), 2147483647L);
+  note.SetDurations(-2147483648L - 10, 2147483647L + 10);
+  EXPECT_EQ(note.GetDuration(MIDI_TIME_PLAYED), -2147483648L);
+  EXPECT_EQ(note.GetDuration(MIDI_TIME_DISPLAY), 2147483647L);
 }
 
 }  // namespace ORKENNA_TEST_FILE

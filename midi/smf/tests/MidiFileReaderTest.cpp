@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMetaData.h"
@@ -843,6 +844,65 @@ TEST(MidiFileReader, TheTiedNotesOfLongNotesCountAgainstTheBarLimit) {
   EXPECT_EQ(std::get<3>(notes.front()), far);
   EXPECT_LT(std::get<3>(notes.back()), far);
   EXPECT_EQ(std::get<3>(notes.back()) % 384, 0);
+}
+
+// A note released in a later bar becomes a chain of tied pieces, one a bar,
+// each the rest of its bar long and the last as long as what is left; the
+// note's end event goes behind the last piece and remembers the note. The
+// notes cross one bar line, two of different meters, or end on a bar line,
+// with other events at the pieces' time 0; every event keeps its place,
+// times, links and identifier, and the objects made after the release take
+// the identifiers they took when the read made and deleted an end for each
+// piece on the way.
+TEST(MidiFileReader, ANoteSoundingPastItsBarBecomesTiedPiecesAndLaterObjectsKeepTheirIdentifiers) {
+  // Bars of 384 ticks, 288 from bar 3 (3/4 at tick 768).
+  const Bytes body{0x00, 0x90, 60, 100,              // A at 0 .. 420
+                   0x00, 0xB0, 64, 127,              // pedal at 0
+                   0x82, 0x2C, 0x90, 62, 90,         // B at 300 .. 1066
+                   0x54, 0x90, 64, 80,               // C at 384 .. 768
+                   0x00, 0xB0, 7, 100,               // volume at 384
+                   0x24, 0x80, 60, 30,               // A off at 420
+                   0x82, 0x18, 0x90, 65, 70,         // D at 700 .. 1056
+                   0x44, 0xFF, 0x58, 4, 3, 2, 24, 8,  // 3/4 at 768
+                   0x00, 0x80, 64, 0,                // C off at 768
+                   0x82, 0x20, 0x90, 67, 60,         // E at 1056
+                   0x00, 0xB0, 64, 0,                // pedal at 1056
+                   0x00, 0x80, 65, 0,                // D off at 1056
+                   0x0A, 0x80, 62, 0,                // B off at 1066
+                   0x0A, 0x80, 67, 0,                // E off at 1076
+                   0x00, 0xE0, 0, 64};               // bend at 1076
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 96, {Track(body)})));
+  auto idOf = [](const CMidiTrackEvent* e) { return e == nullptr ? std::string("-") : std::to_string(e->GetID()); };
+  std::vector<std::string> measures;
+  for (CMidiMeasure* m = f.Track(0, 0)->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    std::string text;
+    for (CMidiTrackEvent* e : m->GetEvents()) {
+      text += idOf(e) + ":" + std::to_string(e->GetStatus()) + "@" + std::to_string(e->GetTime(MIDI_TIME_PLAYED)) +
+              "/" + std::to_string(e->GetTime(MIDI_TIME_DISPLAY));
+      if (auto* note = dynamic_cast<CMidiNote*>(e))
+        text += " len " + std::to_string(note->GetDuration(MIDI_TIME_PLAYED)) + "/" +
+                std::to_string(note->GetDuration(MIDI_TIME_DISPLAY)) + " tie " + idOf(note->GetPrevTiedNote()) + "<>" +
+                idOf(note->GetNextTiedNote()) + " end " + idOf(note->GetEnd());
+      if (auto* end = dynamic_cast<CMidiDurationEndEvent*>(e))
+        text += " of " + idOf(end->GetMainDurationEvent()) + " split " + idOf(end->GetSplitNote());
+      text += e->GetMeasure() == m ? "; " : " elsewhere; ";
+    }
+    measures.push_back(text);
+  }
+  // A 4 and its piece 19; B 10 and its pieces 39, 41, 43; C 12 ends on the
+  // bar line; D 21 and its piece 35, which ends on the next bar line.
+  const std::vector<std::string> expected{
+      "4:144@0/0 len 384/384 tie -<>19 end -; 9:176@0/0; 10:144@300/300 len 84/84 tie -<>39 end -; ",
+      "12:144@0/0 len 384/384 tie -<>- end 15; 16:176@0/0; 19:144@0/0 len 36/36 tie 4<>- end 8; "
+      "39:144@0/0 len 384/384 tie 10<>41 end -; 8:128@36/0 of 19 split 4; 21:144@316/316 len 68/68 tie -<>35 end -; "
+      "15:128@384/384 of 12 split -; ",
+      "23:255@0/0; 35:144@0/0 len 288/288 tie 21<>- end 22; 41:144@0/0 len 288/288 tie 39<>43 end -; "
+      "22:128@288/0 of 35 split 21; ",
+      "28:144@0/0 len 20/20 tie -<>- end 31; 32:176@0/0; 43:144@0/0 len 10/10 tie 41<>- end 11; "
+      "11:128@10/0 of 43 split 10; 31:128@20/20 of 28 split -; 47:224@20/20; 48:255@20/20; "};
+  EXPECT_EQ(measures, expected);
+  EXPECT_EQ(f.document.m_Generator.GetLastID(), 48u);
 }
 
 // Notes released past the last bar a part may have end within it: the first
