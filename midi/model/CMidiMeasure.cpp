@@ -200,6 +200,7 @@ namespace {
 [[gnu::always_inline]] inline void CountInstrumentUse(CMidiTrack* track, CMidiInstrument* instrument, bool note,
                                                       bool add) {
   if (add) {
+    if (track->IncLastUsage(instrument, note)) return;
     if (note)
       track->IncNoteUsage(instrument);
     else

@@ -145,6 +145,25 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   bool IsGoing() const { return m_bGoing; }
   void IncUsage(CMidiInstrument* instrument);
   void DecUsage(CMidiInstrument* instrument);
+  // One use more of the instrument counted last in both tables (only in the
+  // first unless a note's), where it is in use there already: just its
+  // counts change, as IncUsage and IncNoteUsage would change them. False,
+  // counting nothing, when the count has to go their general way. Inline,
+  // for the count of each event a file's read lists: nearly all of a
+  // track's events play its one instrument.
+  bool IncLastUsage(CMidiInstrument* instrument, bool note) {
+    if (m_bGoing || m_LastUsage.m_pInstrument != instrument || m_LastUsage.m_pCount == nullptr ||
+        *m_LastUsage.m_pCount <= 0)
+      return false;
+    if (note) {
+      if (m_LastNoteUsage.m_pInstrument != instrument || m_LastNoteUsage.m_pCount == nullptr ||
+          *m_LastNoteUsage.m_pCount <= 0)
+        return false;
+      ++*m_LastNoteUsage.m_pCount;
+    }
+    ++*m_LastUsage.m_pCount;
+    return true;
+  }
   void IncNoteUsage(CMidiInstrument* instrument);
   void DecNoteUsage(CMidiInstrument* instrument);
   // The automatic program change of the instrument (staff-linked tracks and

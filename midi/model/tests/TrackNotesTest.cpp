@@ -4,7 +4,8 @@
 // note of the last bar that ends at its bar line or past it, a note just
 // made released over bar lines as the rebuild makes the chain, sustain
 // pedals at one tick, the drum bars filled from a pattern over a
-// multi-bar rest, and the usage counts of instruments counted in turn.
+// multi-bar rest, and the usage counts of instruments counted in turn,
+// inline and the general way.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -109,6 +110,38 @@ TEST(MidiTrackNotes, UsageOfInstrumentsCountedInTurnFollowsTheTablesThroughNoneA
   f.track->DecUsage(flute);
   f.track->DecNoteUsage(flute);
   f.track->DecUsage(oboe);
+}
+
+// The inline count of the instrument counted last, as a read's listing
+// takes it first, against a second track counted the general way only: it
+// must refuse while the instrument is not the last one counted in either
+// table it touches (an oboe's controller counted after a flute's note
+// leaves the flute last in the note table alone), and the tables of both
+// tracks must agree after every step.
+TEST(MidiTrackNotes, TheInlineCountOfTheLastInstrumentCountsAsTheGeneralWay) {
+  NotesFixture f;
+  auto* general = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(general);
+  CMidiInstrument* flute = f.list.MakeInstrument();
+  CMidiInstrument* oboe = f.list.MakeInstrument();
+  struct Step {
+    CMidiInstrument* instrument;
+    bool note;
+    bool inlined;
+  };
+  const Step steps[] = {{flute, true, false}, {flute, true, true},  {flute, false, true},
+                        {oboe, false, false}, {oboe, true, false},  {oboe, true, true},
+                        {oboe, false, true},  {flute, false, false}, {flute, true, false}};
+  for (const Step& step : steps) {
+    const bool counted = f.track->IncLastUsage(step.instrument, step.note);
+    EXPECT_EQ(counted, step.inlined);
+    if (!counted) step.note ? f.track->IncNoteUsage(step.instrument) : f.track->IncUsage(step.instrument);
+    step.note ? general->IncNoteUsage(step.instrument) : general->IncUsage(step.instrument);
+    EXPECT_EQ(f.track->GetInstrumentUsageTable(), general->GetInstrumentUsageTable());
+    EXPECT_EQ(f.track->GetInstrumentNoteUsageTable(), general->GetInstrumentNoteUsageTable());
+  }
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(oboe), 2);
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 3);
 }
 
 TEST(MidiTrackNotes, ANoteLengthenedOverTwoBarLinesAndBackLeavesTheBarsAsTheyWere) {
