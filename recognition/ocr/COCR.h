@@ -281,6 +281,10 @@ class COCR : public CLinearClassification {
   // as one letter. The word takes the grouping where it then could stand
   // in print and its pieces read no less surely (WordMargin).
   void GroupPiecesOfBrokenWords(size_t first);
+  // Recognises the union u of the pieces' boxes from the ink within the
+  // pieces' own boxes alone; the score, and in margin how surely it reads
+  // (Margin).
+  double RecognizeOwnInk(const std::vector<CRect>& pieces, const CRect& u, COCRInfo& out, double& margin);
   // Recognises c's box again on the area image; the score.
   double RecognizeAgain(const CRect& box, COCRInfo& out);
   // The same, and in margin how surely the box reads as it does (Margin).

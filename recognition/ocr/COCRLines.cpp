@@ -1459,8 +1459,11 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     if (!chosen && readsAsPrint(result, *once)) chosen = once.get();
     if (chosen) {
       // The chosen reading takes the line's place: its characters, words,
-      // metrics and result.
+      // metrics and result. Chosen as it read, ungrouped, its broken words
+      // are then read as their pieces group best (GroupPiecesOfBrokenWords),
+      // each group from its pieces' own ink on the grown image.
       COCR& by = chosen->ocr;
+      by.GroupPiecesOfBrokenWords(0);
       const CLineResults& chosenRead = by.m_lineResults.front();
       const int againLine = chosenRead.words.front().Line;
       std::list<COCRInfo> characters = taken(by.m_characters, againLine);
@@ -1498,6 +1501,10 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
         return;
       takeWord(word, *match);
     };
+    // A grown reading not taken whole lends its words to the first
+    // reading's broken words, its own broken words grouped first as the
+    // chosen one's are.
+    again.GroupPiecesOfBrokenWords(0);
     bool brokenLeft = false;
     for (COCRInfo& word : result.words) {
       const bool brokenWord = BrokenWord(word.Recognized);
@@ -1522,6 +1529,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // gap is wider than a pixel on each side.
     if (brokenLeft) {
       if (!twice) twice = readGrown(2);
+      if (twice) twice->ocr.GroupPiecesOfBrokenWords(0);
       if (twice)
         for (COCRInfo& word : result.words)
           if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
@@ -1655,11 +1663,12 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
   // height), is read as the pieces group best: each run of up to three
   // neighbouring pieces that may be parts of a letter (JoinableInALetter)
   // whose union the tree accepts as one letter (a small one but first in
-  // the word), every other piece as it stands where it reads a letter or
-  // an apostrophe (or a bracket or stop at the word's ends; a rejected
-  // speck as nothing). The best grouping counts each piece at the margin of
-  // the reading it falls in (held to -1 .. 1, as WordMargin does), fewer
-  // letters first where that ties. The word takes it only where it then
+  // the word; in a grown reading, read from the pieces' own ink alone,
+  // RecognizeOwnInk), every other piece as it stands where it reads a
+  // letter or an apostrophe (or a bracket or stop at the word's ends; a
+  // rejected speck as nothing). The best grouping counts each piece at the
+  // margin of the reading it falls in (held to -1 .. 1, as WordMargin
+  // does), fewer letters first where that ties. The word takes it only where it then
   // stands in print and its pieces read no less surely on the whole than
   // its characters read now (WordMargin).
   if (!m_image || first >= m_lineResults.size()) return;
@@ -1699,7 +1708,13 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
           Reading& r = reading[i][static_cast<size_t>(k - 1)];
           COCRInfo out;
           double margin = -1.0;
-          RecognizeAgain(u, out, margin);
+          if (k == 1 || !m_readingAgain) {
+            RecognizeAgain(u, out, margin);
+          } else {
+            std::vector<CRect> own;
+            for (int p = 0; p < k; ++p) own.push_back(pieces[i + static_cast<size_t>(p)]->Rect);
+            RecognizeOwnInk(own, u, out, margin);
+          }
           r.margin = std::max(-1.0, std::min(1.0, margin));
           r.box = u;
           if (k == 1) {
@@ -2372,6 +2387,26 @@ void COCR::RemoveEmptyLines() {
       for (auto c = it; c != end; ++c) c->Group = -1;
     it = end;
   }
+}
+
+double COCR::RecognizeOwnInk(const std::vector<CRect>& pieces, const CRect& u, COCRInfo& out, double& margin) {
+  // Grown by a pixel, the strokes of a slanted face reach further into the
+  // corners of a union's box from the neighbouring letters, and read with
+  // them the union takes the wrong letter surely; the group's image holds
+  // only the ink within its pieces' own boxes.
+  out = COCRInfo();
+  margin = -1.0;
+  if (!m_image || u.Width() <= 0 || u.Height() <= 0) return 0.0;
+  CImage own(u.Width(), u.Height());
+  own.Erase(0);
+  for (const CRect& p : pieces)
+    for (int y = std::max(p.top, u.top); y < std::min(p.bottom, u.bottom); ++y)
+      for (int x = std::max(p.left, u.left); x < std::min(p.right, u.right); ++x)
+        if (m_image->GetAtXY(x - m_offsetX, y - m_offsetY) != 0) own.SetAtXY(x - u.left, y - u.top, 1);
+  int count = 0;
+  const double score = Recognize(&own, u, out, false, false, count, 0, 0);
+  margin = m_margin;
+  return score;
 }
 
 double COCR::RecognizeAgain(const CRect& box, COCRInfo& out) {

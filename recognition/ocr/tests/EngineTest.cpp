@@ -1779,6 +1779,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // ("Ceno", "Dd"). Two letters that each read unsurely join as the
       // parts of one where their union reads surer; sure letters stay.
       {"sound-pieces-lines", 3, 54, 48, {{0, "Gui", false}, {1, "Paul Tutti 7 Cello know", true}, {2, "holy Dal think", true}}, false},
+      // Serif and Gothic lines read again with their strokes grown, whose
+      // grown reading still holds words of pieces: a clean oblique line at
+      // 16 points ("canta9i1e") and thinned ones ("Ron@/o", "Hug/1es",
+      // "heLile", "l,ir//1(/ /*'"): 51 of 144 right. Once the line's tests
+      // have taken the grown reading whole or word by word as it read, its
+      // broken words are read as their pieces group best, each group from
+      // its pieces' own ink on the grown image, where the union's box would
+      // take in the grown strokes of the neighbouring letters (67).
+      {"grown-group-lines", 6, 144, 67, {{0, "zum auf cantabile evening con dream", true}, {1, " Rondo ", false}, {2, "Hughes", false}, {3, "heute ", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -300,6 +300,11 @@ fonts-urw-base35 that training never draws):
   read as letters, and unsurely ("GLlitac" for "Guitar"); and two clean
   serif lines whose letters side by side read surely and must stay apart,
   though their unions read as one letter ("Cello", "Dal").
+- data/grown-group-lines: a clean oblique serif line at 16 points and
+  thinned serif, oblique and Gothic lines of the held-out lines' faces
+  drawn with other seeds, which the engine reads again with their strokes
+  grown and whose grown reading still holds words of pieces, read as
+  print once grouped ("canta9i1e", "Ron@/o", "Hug/1es", "heLile").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -492,6 +497,9 @@ SEED_SETS = {
                     (7911, "NimbusRoman-Italic", 8, 5, "noise"), (7913, "NimbusRoman-Italic", 8, 3, "thin"),
                     (7912, "C059-Italic", 8, 5, "thin"), (7913, "URWGothic-Book", 16, 9, "noise"),
                     (7914, "C059-Italic", 8, 9, "noise")],
+    "grown-group-lines": [(7912, "C059-Italic", 16, 4, "clean"), (7913, "NimbusRoman-Italic", 16, 9, "thin"),
+                          (7917, "NimbusRoman-Italic", 24, 5, "thin"), (7911, "C059-Roman", 8, 1, "thin"),
+                          (7916, "URWGothic-Book", 8, 9, "thin"), (7913, "NimbusRoman-Italic", 8, 5, "thin")],
 }
 
 
