@@ -1668,9 +1668,9 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
   // letter or an apostrophe (or a bracket or stop at the word's ends; a
   // rejected speck as nothing). The best grouping counts each piece at the
   // margin of the reading it falls in (held to -1 .. 1, as WordMargin
-  // does), fewer letters first where that ties. The word takes it only where it then
-  // stands in print and its pieces read no less surely on the whole than
-  // its characters read now (WordMargin).
+  // does), fewer letters first where that ties. The word takes it only
+  // where it then stands in print and its pieces read no less surely on
+  // the whole than its characters read now (WordMargin).
   if (!m_image || first >= m_lineResults.size()) return;
   struct Reading {
     CString text;
