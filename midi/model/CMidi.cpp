@@ -100,24 +100,31 @@ void CMidi::SetNewCorrespondingScore(CScore* score) {
   SetGlobalLock(false);
 }
 
+namespace {
+
+// Calls f for every measure of every track of every part of the model.
+template <typename F>
+void ForEachMeasure(const std::vector<CMidiPart*>& parts, F f) {
+  for (CMidiPart* part : parts)
+    for (int t = 0; t < part->GetNumTracks(false); ++t)
+      for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
+           measure != nullptr; measure = measure->GetNextMeasure())
+        f(measure);
+}
+
+}  // namespace
+
 void CMidi::ClearMidi() {
   // Whether the model stands as its read left it, with no playback state
   // to hear of its events: each measure of plain events then lets them go
   // in one step (marked here before anything goes), and the blocks go whole
   // once every other event has gone by itself, when all they still hold are
   // the events let go in one step.
-  auto forEachMeasure = [this](auto f) {
-    for (CMidiPart* part : m_Parts)
-      for (int t = 0; t < part->GetNumTracks(false); ++t)
-        for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
-             measure != nullptr; measure = measure->GetNextMeasure())
-          f(measure);
-  };
   bool whole = m_bAsRead && m_pState == nullptr && m_ReadBlocks.HoldsWholeRun();
   m_bAsRead = false;
-  if (whole) forEachMeasure([&whole](CMidiMeasure* measure) { whole = whole && !measure->m_bChanged; });
+  if (whole) ForEachMeasure(m_Parts, [&whole](CMidiMeasure* measure) { whole = whole && !measure->m_bChanged; });
   if (whole)
-    forEachMeasure([](CMidiMeasure* measure) {
+    ForEachMeasure(m_Parts, [](CMidiMeasure* measure) {
       measure->m_bGoesWhole =
           !measure->m_bMustVisit && measure->m_nCounted == static_cast<long>(measure->m_Events.size());
     });
@@ -142,11 +149,8 @@ void CMidi::SettleRead() {
   // The events listed in the model, and those of them that lie outside the
   // blocks: the default tempo event, made before the read.
   long listed = 0, outside = 0;
-  for (CMidiPart* part : m_Parts)
-    for (int t = 0; t < part->GetNumTracks(false); ++t)
-      for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
-           measure != nullptr; measure = measure->GetNextMeasure())
-        listed += static_cast<long>(measure->m_Events.size());
+  ForEachMeasure(m_Parts,
+                 [&listed](CMidiMeasure* measure) { listed += static_cast<long>(measure->m_Events.size()); });
   if (m_pDefaultTempo != nullptr && m_pDefaultTempo->GetMeasure() != nullptr &&
       !CMidiEventStorage::InBlock(m_pDefaultTempo))
     ++outside;
@@ -154,11 +158,7 @@ void CMidi::SettleRead() {
     m_ReadBlocks.LetGo();
     return;
   }
-  for (CMidiPart* part : m_Parts)
-    for (int t = 0; t < part->GetNumTracks(false); ++t)
-      for (CMidiMeasure* measure = part->GetTrack(static_cast<unsigned int>(t))->GetFirstMeasure();
-           measure != nullptr; measure = measure->GetNextMeasure())
-        measure->m_bChanged = false;
+  ForEachMeasure(m_Parts, [](CMidiMeasure* measure) { measure->m_bChanged = false; });
   m_bAsRead = true;
 }
 
