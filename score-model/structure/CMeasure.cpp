@@ -918,8 +918,16 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
     // Every symbol class that stands in a measure's list is a measure chunk;
     // the pieces of spanners are reached through their spanners instead.
     CMeasureChunk* chunk = object->AsMeasureChunk();
-    if (chunk == nullptr || chunk->IsLongChunk() || ContainsChunk(chunk)) return;
-    if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
+    if (chunk == nullptr || chunk->IsLongChunk()) return;
+    // A chunk this list holds points to this measure: the list takes a chunk
+    // only as the chunk's measure is set to it (here, or by the chunk's own
+    // insertion). One that points elsewhere or nowhere, as a chunk does until
+    // the load connects it, is not listed, and the search for it is left out.
+    if (chunk->GetMeasure() == this) {
+      if (ContainsChunk(chunk)) return;
+    } else if (chunk->GetParentID_Load() != GetID()) {
+      return;
+    }
     chunk->SetMeasureDirect(this);
     m_Chunks.push_back(chunk);
   }

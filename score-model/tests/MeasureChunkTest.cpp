@@ -16,6 +16,8 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectMap.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -214,6 +216,30 @@ TEST_F(MeasureChunks, RecordsRoundTripWithVersionGateAndOwnStaffReference) {
     loaded.SetMeasureDirect(nullptr);
   }
   symbol.SetMeasureDirect(nullptr);
+}
+
+// A damaged file whose measure names one chunk twice, another that connected
+// itself before the measure, and one whose record names another measure:
+// the list holds each chunk of its own once, in the order first named.
+TEST(MeasureLoading, EachOwnChunkIsListedOnceInTheOrderFirstNamed) {
+  auto* measure = new CMeasure(1);
+  auto* twice = new TestSimplePosChunk(2);
+  auto* early = new TestSimplePosChunk(3);
+  auto* foreign = new TestSimplePosChunk(4);
+  twice->SetParentID(1);
+  early->SetParentID(1);
+  foreign->SetParentID(9);
+  for (unsigned int id : {2u, 3u, 4u, 2u}) measure->AddChunkID(id);
+  CScoreObjectList list;
+  for (CScoreObject* object : std::initializer_list<CScoreObject*>{early, measure, twice, foreign})
+    list.push_back(object);
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  const CMeasureChunksStorageType& chunks = measure->GetChunks();
+  EXPECT_EQ(std::vector<CMeasureChunk*>(chunks.begin(), chunks.end()), (std::vector<CMeasureChunk*>{twice, early}));
+  EXPECT_EQ(foreign->GetMeasure(), nullptr);
+  CScoreLoadCheck::Dispose(list);
 }
 
 TEST_F(MeasureChunks, TimeIsInterpolatedBetweenTheVerticalEventsAround) {
