@@ -173,7 +173,16 @@ void CBeamChunkData::ConnectSelfTo(CScoreObject* object) {
       (object->GetType() == CDurationChunk::kStemType || object->GetType() == CDurationChunk::kTabStemType) &&
       IsOnList(kStemList, object->GetID())) {
     auto* stem = static_cast<CDurationChunk*>(object);
-    if (stem->GetBeam() == nullptr) stem->SetBeam(this);
+    // A beam lists only stems that point to it, so a stem of no beam is on
+    // no beam's list, this one's included: it takes this beam and is
+    // appended without SetBeam's search of the list (what SetBeam does for
+    // a stem of either type that has no beam). A stem listed again, or by
+    // an earlier beam, points to a beam and is left as it is.
+    if (stem->GetBeam() == nullptr) {
+      stem->SetBeamDirect(this);
+      if (m_Stems.empty()) m_Stems.reserve(m_LoadIDs[kStemList].size());
+      m_Stems.push_back(stem);
+    }
     return;
   }
   CLongChunkData::ConnectSelfTo(object);

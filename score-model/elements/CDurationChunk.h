@@ -199,6 +199,9 @@ class CDurationChunk : public CChunk {
   // Joins the beam: false when it is the present beam. The chunk leaves its
   // previous beam's list, so that no beam keeps a chunk it no longer holds.
   virtual bool SetBeam(CBeamChunkData* beam);
+  // Points the chunk to the beam and does nothing else: for a beam that
+  // lists the chunk itself (its load's connection).
+  void SetBeamDirect(CBeamChunkData* beam) { m_pBeam = beam; }
   virtual bool HasBeam() const { return m_pBeam != nullptr; }
   virtual CBeamChunkData* GetBeam() const { return m_pBeam; }
   // Whether the beam's first stem is this chunk.

@@ -22,6 +22,7 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectMap.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
@@ -525,6 +526,28 @@ TEST_F(Beams, EachBeamAtomRoundTripsThroughTheSavedBytes) {
   n.bench.ExpectRoundTrip("beam removal", [&](CScoreOperator& op) { EXPECT_TRUE(beam->Remove(&op, nullptr)); });
   // A creation atom for a kind that is not kept creates nothing.
   EXPECT_FALSE(COpLongChunkCreate::DoIt(n.Staff(), MakeTypeCode("zzz-"), n.NewID(), 0));
+}
+
+// A damaged file whose beam names one stem twice and a stem that a second
+// beam names as well: each stem points to the first beam that names it,
+// which lists it once, and the second lists none.
+TEST(BeamLoading, AStemIsListedOnceByTheFirstBeamThatNamesIt) {
+  auto* first = new CBeamChunkData(1);
+  auto* second = new CBeamChunkData(2);
+  auto* a = new CStemChunk(5, QVF_EIGHTH, 0);
+  auto* b = new CStemChunk(6, QVF_EIGHTH, 0);
+  for (unsigned int id : {5u, 6u, 5u}) first->AddAssociatedID(id);
+  second->AddAssociatedID(6);
+  CScoreObjectList list;
+  for (CScoreObject* object : std::initializer_list<CScoreObject*>{first, second, a, b}) list.push_back(object);
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  EXPECT_EQ(first->GetStems(), (std::vector<CDurationChunk*>{a, b}));
+  EXPECT_TRUE(second->GetStems().empty());
+  EXPECT_EQ(a->GetBeam(), first);
+  EXPECT_EQ(b->GetBeam(), first);
+  CScoreLoadCheck::Dispose(list);
 }
 
 // Each end of a beam is a vertical position (staff reference, step and
