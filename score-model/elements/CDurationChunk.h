@@ -199,6 +199,15 @@ class CDurationChunk : public CChunk {
   // Joins the beam: false when it is the present beam. The chunk leaves its
   // previous beam's list, so that no beam keeps a chunk it no longer holds.
   virtual bool SetBeam(CBeamChunkData* beam);
+  // Whether the chunk's record names `id` as its event: what IsOnList(0, id)
+  // answers, read in place without a call (an event asks it of each voice
+  // chunk its connection is offered).
+  bool NamesEventID_Load(unsigned int id) const {
+    if (m_LoadIDs.empty()) return false;
+    for (unsigned int listed : m_LoadIDs[0])
+      if (listed == id) return true;
+    return false;
+  }
   // Points the chunk to the beam and does nothing else: for a beam that
   // lists the chunk itself (its load's connection).
   void SetBeamDirect(CBeamChunkData* beam) { m_pBeam = beam; }

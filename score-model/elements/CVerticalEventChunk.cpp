@@ -216,27 +216,29 @@ void CVerticalEventChunk::SaveSubChunks(CQVFSaver& saver, bool onlyMarked) {
 void CVerticalEventChunk::ConnectSelfTo(CScoreObject* object) {
   if (object == nullptr) return;
   const unsigned long type = object->GetType();
-  const bool listed = m_LoadIDs.size() > kSubList && m_LoadIDs[kSubList].size() == VE_VOICE_COUNT + 1;
   if (CDurationChunk::IsDurationType(type)) {
-    if (!listed) return;
-    CDurationChunk* chunk = static_cast<CDurationChunk*>(object);
-    // A chunk belongs to the one event its own record names, and fills one
-    // slot: a damaged stream that lists it twice must not make two owners.
-    if (FindStem(chunk) >= 0 || !chunk->IsOnList(0, GetID())) return;
-    for (int slot = 0; slot < VE_VOICE_COUNT; ++slot) {
-      if (m_LoadIDs[kSubList][slot] != chunk->GetID() || m_Voices[slot] != nullptr) continue;
-      if (chunk->GetVerticalEvent() != nullptr && chunk->GetVerticalEvent() != this) return;
-      m_Voices[slot] = chunk;
-      chunk->SetVerticalEventDirect(this);
-      return;
-    }
+    ConnectVoice(static_cast<CDurationChunk*>(object));
   } else if (type == kArpeggioType) {
     // Like a voice chunk, the arpeggio must name this event as its own.
-    if (listed && m_pArpeggio == nullptr && m_LoadIDs[kSubList][kArpeggioSlot] == object->GetID() &&
+    if (HasLoadedSlots() && m_pArpeggio == nullptr && m_LoadIDs[kSubList][kArpeggioSlot] == object->GetID() &&
         object->IsOnList(0, GetID()))
       m_pArpeggio = static_cast<CChunk*>(object);
   } else {
     CVeBaseChunk::ConnectSelfTo(object);
+  }
+}
+
+[[gnu::noinline]] void CVerticalEventChunk::ConnectVoice(CDurationChunk* chunk) {
+  if (!HasLoadedSlots()) return;
+  // A chunk belongs to the one event its own record names, and fills one
+  // slot: a damaged stream that lists it twice must not make two owners.
+  if (FindStem(chunk) >= 0 || !chunk->NamesEventID_Load(GetID())) return;
+  for (int slot = 0; slot < VE_VOICE_COUNT; ++slot) {
+    if (m_LoadIDs[kSubList][slot] != chunk->GetID() || m_Voices[slot] != nullptr) continue;
+    if (chunk->GetVerticalEvent() != nullptr && chunk->GetVerticalEvent() != this) return;
+    m_Voices[slot] = chunk;
+    chunk->SetVerticalEventDirect(this);
+    return;
   }
 }
 

@@ -398,6 +398,16 @@ class CVerticalEventChunk : public CVeBaseChunk {
   static const int kSubList = 2;
   static const int kArpeggioSlot = VE_VOICE_COUNT;
 
+  // Whether the record's slots were read (the load-time list stands at
+  // its size).
+  bool HasLoadedSlots() const {
+    return m_LoadIDs.size() > kSubList && m_LoadIDs[kSubList].size() == VE_VOICE_COUNT + 1;
+  }
+  // The connection's part for a voice chunk: the slot the record names
+  // for it. A call of its own, so that the event's other offer (its
+  // measure, as many as its voices) takes none of its set-up.
+  void ConnectVoice(CDurationChunk* chunk);
+
   // Recounts the measure's lyric lines: the most lines any of its events
   // holds.
   void MeasureLyricLinesChanged();

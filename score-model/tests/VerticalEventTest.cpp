@@ -5,6 +5,10 @@
 
 #include <vector>
 
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CScoreObjectMap.h"
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
@@ -275,6 +279,34 @@ TEST_F(VerticalEvent, DamagedStreamsLeaveNoChunkWithTwoOwnersOrNone) {
   // The orphan removed itself.
   EXPECT_EQ(loaded.objects.size(), 2u);
   EXPECT_EQ(loaded.removed.size(), 1u);
+}
+
+// A damaged file whose event names in its slots a stem whose record names
+// the event, one whose record names another event and one naming none: only
+// the first takes its slot and points to the event.
+TEST_F(VerticalEvent, ASlotTakesOnlyAChunkWhoseRecordNamesTheEvent) {
+  auto* event = new CVerticalEventChunk(1);
+  CScoreObjectList list;
+  list.push_back(event);
+  const unsigned int named[] = {1, 2, 0};
+  std::vector<CStemChunk*> stems;
+  for (int slot = 0; slot < 3; ++slot) {
+    auto* stem = new CStemChunk(3 + slot, QVF_QUARTER, 0);
+    stem->SetVEID(named[slot]);
+    event->AddStemID(stem->GetID(), slot);
+    stems.push_back(stem);
+    list.push_back(stem);
+  }
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  EXPECT_EQ(event->GetStem(0), stems[0]);
+  EXPECT_EQ(stems[0]->GetVerticalEvent(), event);
+  for (int slot = 1; slot < 3; ++slot) {
+    EXPECT_EQ(event->GetStem(slot), nullptr) << slot;
+    EXPECT_EQ(stems[slot]->GetVerticalEvent(), nullptr) << slot;
+  }
+  CScoreLoadCheck::Dispose(list);
 }
 
 TEST_F(VerticalEvent, AnEventWithoutVoicesRemovesItselfAfterLoading) {
