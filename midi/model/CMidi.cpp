@@ -122,12 +122,15 @@ void CMidi::ClearMidi() {
   // the events let go in one step.
   bool whole = m_bAsRead && m_pState == nullptr && m_ReadBlocks.HoldsWholeRun();
   m_bAsRead = false;
-  if (whole) ForEachMeasure(m_Parts, [&whole](CMidiMeasure* measure) { whole = whole && !measure->m_bChanged; });
+  // Every measure's events must also be those its track counted: a track
+  // gives back the uses its tables counted for the measures that went in
+  // one step.
   if (whole)
-    ForEachMeasure(m_Parts, [](CMidiMeasure* measure) {
-      measure->m_bGoesWhole =
-          !measure->m_bMustVisit && measure->m_nCounted == static_cast<long>(measure->m_Events.size());
+    ForEachMeasure(m_Parts, [&whole](CMidiMeasure* measure) {
+      whole = whole && !measure->m_bChanged &&
+              measure->m_nCounted == static_cast<long>(measure->m_Events.size());
     });
+  if (whole) ForEachMeasure(m_Parts, [](CMidiMeasure* measure) { measure->m_bGoesWhole = !measure->m_bMustVisit; });
   m_nGoneWhole = 0;
   while (!m_Parts.empty()) RemovePart(m_Parts.front(), true);
   // Should the blocks hold any other event than those let go in one step,

@@ -1,5 +1,7 @@
 #include "midi/model/CMidiEvent.h"
 
+#include <algorithm>
+
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
@@ -82,6 +84,18 @@ CMidiEvent::CUseRelease::~CUseRelease() {
 }
 
 CMidiEvent::CUseRelease* CMidiEvent::CUseRelease::Current() { return t_pUseRelease; }
+
+void CMidiEvent::CUseRelease::TakeAtLeast(const std::map<CMidiInstrument*, int>& uses,
+                                          const std::map<CMidiInstrument*, int>& noteUses) {
+  for (const auto& [instrument, count] : uses) {
+    Taken* taken = Entry(instrument);
+    taken->m_nUses = std::max(taken->m_nUses, count);
+  }
+  for (const auto& [instrument, count] : noteUses) {
+    Taken* taken = Entry(instrument);
+    taken->m_nNoteUses = std::max(taken->m_nNoteUses, count);
+  }
+}
 
 [[gnu::noinline]] CMidiEvent::CUseRelease::Taken* CMidiEvent::CUseRelease::Entry(CMidiInstrument* instrument) {
   for (Taken& taken : m_Taken)

@@ -11,6 +11,7 @@
 // to its score twin where the twin owns the value.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "midi/model/CMidiTrackEvent.h"
@@ -86,6 +87,10 @@ class CMidiEvent : public CMidiTrackEvent {
 
     // The innermost one open on this thread, or null.
     static CUseRelease* Current();
+    // Raises the uses and note uses given back of each instrument to at
+    // least its count in the tables (a going track's, whose events went,
+    // some without giving back their uses one by one).
+    void TakeAtLeast(const std::map<CMidiInstrument*, int>& uses, const std::map<CMidiInstrument*, int>& noteUses);
 
    private:
     friend class CMidiEvent;

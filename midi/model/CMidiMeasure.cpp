@@ -177,22 +177,11 @@ enum Plain { kNotPlain, kBend, kControl, kProgram, kChannelPressure, kKeyPressur
 
 bool CMidiMeasure::IsPlainNote(const CMidiNote* note) { return note->m_pRareNote == nullptr; }
 
-[[gnu::always_inline]] inline void CMidiMeasure::NoteCounted(const CMidiTrackEvent* event, bool plain, bool note,
-                                                             CMidiInstrument* instrument, bool add) {
+[[gnu::always_inline]] inline void CMidiMeasure::NoteCounted(const CMidiTrackEvent* event, bool plain, bool add) {
   m_nCounted += add ? 1 : -1;
   m_bChanged = true;
   if (m_bMustVisit) return;
-  if (!plain || event->m_pRare != nullptr || !event->IsUnlinked() ||
-      (instrument != nullptr && m_pPlainInstrument != instrument && m_pPlainInstrument != nullptr &&
-       m_nPlainUses > 0)) {
-    m_bMustVisit = true;
-    return;
-  }
-  if (instrument == nullptr) return;
-  m_pPlainInstrument = instrument;
-  const int step = add ? 1 : -1;
-  m_nPlainUses += step;
-  if (note) m_nPlainNoteUses += step;
+  if (!plain || event->m_pRare != nullptr || !event->IsUnlinked()) m_bMustVisit = true;
 }
 
 namespace {
@@ -219,7 +208,7 @@ namespace {
                                        bool add) {
   CMidiInstrument* instrument = GetEventInstrument(event);
   const int kind = CMidiMeasure::PlainKindOf(event);
-  measure->NoteCounted(event, kind != kNotPlain, kind == kNote, instrument, add);
+  measure->NoteCounted(event, kind != kNotPlain, add);
   if (instrument != nullptr) CountInstrumentUse(track, instrument, event->GetStatus() == STATUS_NOTE, add);
 }
 
@@ -236,15 +225,15 @@ namespace {
   if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
     const auto* note = static_cast<const CMidiNote*>(event);
     instrument = note->GetInstrument();
-    measure->NoteCounted(event, CMidiMeasure::IsPlainNote(note), true, instrument, add);
+    measure->NoteCounted(event, CMidiMeasure::IsPlainNote(note), add);
     if (add) measure->NoteEndPlace(event, note->GetEnd());
   } else if (status == STATUS_NOTE_END && IsExactly<CMidiDurationEndEvent>(event)) {
-    measure->NoteCounted(event, true, false, nullptr, add);
+    measure->NoteCounted(event, true, add);
     if (add) measure->NoteEndPlace(static_cast<const CMidiDurationEndEvent*>(event)->GetMainDurationEvent(), event);
     return;
   } else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
     instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
-    measure->NoteCounted(event, true, false, instrument, add);
+    measure->NoteCounted(event, true, add);
   } else {
     return CountOtherEvent(track, measure, event, add);
   }
@@ -542,15 +531,12 @@ void CMidiMeasure::LetAllEventsGoWithTrack() {
   // A measure of plain events of a model that goes as its read left it:
   // its events go in one step, with the model's blocks, unread. What their
   // going would have done to anything outside them is only their
-  // instrument's uses, counted here as they were listed.
+  // instruments' uses, which the track gives back for them once its
+  // measures are gone, as its tables counted them (CMidiTrack's
+  // destructor).
   CMidi* midi = m_pTrack->GetPart() != nullptr ? m_pTrack->GetPart()->GetMidi() : nullptr;
   if (m_bGoesWhole && !m_bChanged && !m_bMustVisit && state == nullptr && uses != nullptr && midi != nullptr) {
-    if (m_pPlainInstrument != nullptr && m_nPlainUses > 0) {
-      CMidiEvent::CUseRelease::Taken* taken = uses->m_pLast;
-      if (taken == nullptr || taken->m_pInstrument != m_pPlainInstrument) taken = uses->Entry(m_pPlainInstrument);
-      taken->m_nUses += m_nPlainUses;
-      taken->m_nNoteUses += m_nPlainNoteUses;
-    }
+    m_pTrack->m_bMeasureGoneWhole = true;
     midi->m_nGoneWhole += static_cast<long>(m_Events.size());
     m_Events.forget();
     return;

@@ -80,14 +80,14 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // of the same model, which go at the same time. The measure knows its
   // events for that as its track counts them in its usage tables (every
   // event listed or unlisted in a measure of a track is counted there): the
-  // events counted, whether all are plain and unlinked (else the measure is
-  // visited event by event, m_bMustVisit, which stays set), and the one
-  // instrument the plain ones play, with their uses and their notes'. An
-  // event changed while listed makes its measure one to visit
-  // (NoteEventChanged), so that while the flag is clear, every event listed
-  // here is as it was counted, and its removal takes back exactly what its
-  // count added.
-  void NoteCounted(const CMidiTrackEvent* event, bool plain, bool note, CMidiInstrument* instrument, bool add);
+  // events counted, and whether all are plain and unlinked (else the
+  // measure is visited event by event, m_bMustVisit, which stays set).
+  // Their instruments' uses are what the track's tables counted for them,
+  // given back by the track as it goes. An event changed while listed makes
+  // its measure one to visit (NoteEventChanged), so that while the flag is
+  // clear, every event listed here is as it was counted, and its removal
+  // takes back exactly what its count added.
+  void NoteCounted(const CMidiTrackEvent* event, bool plain, bool add);
   // The kind of plain event that goes without its destructor
   // (CMidiMeasure.cpp), 0 for any other event; whether a note is one (it
   // has no added-note links and is in no note group).
@@ -363,14 +363,9 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   //   measure; it stays set;
   // - m_bGoesWhole: the model goes as its read left it and this measure's
   //   events go in one step, with the model's blocks;
-  // - the events counted here (see NoteCounted), the one instrument the
-  //   plain ones play, and their uses and their notes' (a second
-  //   instrument sets m_bMustVisit).
+  // - the events counted here (see NoteCounted).
   bool m_bChanged = true;
   bool m_bMustVisit = false;
   bool m_bGoesWhole = false;
   long m_nCounted = 0;
-  int m_nPlainUses = 0;
-  int m_nPlainNoteUses = 0;
-  CMidiInstrument* m_pPlainInstrument = nullptr;
 };

@@ -71,6 +71,10 @@ CMidiTrack::~CMidiTrack() {
     // The end-of-track event went with its measure unless it sat in none.
     if (m_pEOT != nullptr && m_pEOT->GetMeasure() == nullptr) delete m_pEOT;
     m_pEOT = nullptr;
+    // Measures whose events went in one step gave back no uses: every
+    // event listed in the track is counted in its tables, and all of them
+    // are gone now, so the uses given back come to the tables' counts.
+    if (m_bMeasureGoneWhole) uses.TakeAtLeast(m_Usage, m_NoteUsage);
   }
   // The views hear of each instrument the track's notes no longer play, as
   // when its last note left.

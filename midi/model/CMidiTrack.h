@@ -284,6 +284,10 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // The track is being destroyed: its tables go with it, so its events
   // leaving are not counted in them one by one.
   bool m_bGoing = false;
+  // While the track goes: a measure of it let its events go in one step
+  // without giving back their uses (CMidiMeasure::LetAllEventsGoWithTrack).
+  friend class CMidiMeasure;
+  bool m_bMeasureGoneWhole = false;
   std::map<CMidiInstrument*, int> m_Usage;
   std::map<CMidiInstrument*, int> m_NoteUsage;
   // The entry of each table that was counted last: nearly all the events of

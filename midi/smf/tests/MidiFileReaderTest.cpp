@@ -519,9 +519,9 @@ Bytes Timed(const std::vector<std::pair<long, Bytes>>& events) {
 // Eight bars of 4/4 (division 96) on two tracks of a channel each: notes,
 // some held over bar lines, pitch bends, controllers, a program change,
 // channel and key pressures; a text in bar 1 and a system-exclusive message
-// in bar 4 of the first, and a bar of the second that plays both channels,
-// so that the model's going visits those bars' events one by one and lets
-// the others go with their blocks.
+// in bar 4 of the first, so that the model's going visits those bars'
+// events one by one and lets the others go with their blocks, among them a
+// bar of the second track that plays both channels.
 Bytes BarsOfEveryPlainKind() {
   std::vector<std::pair<long, Bytes>> first{{0, {0xC0, 5}}, {0, {0xB0, 7, 100}}, {0, {0xFF, 0x01, 1, 'x'}}};
   std::vector<std::pair<long, Bytes>> second{{0, {0xC1, 9}}};
