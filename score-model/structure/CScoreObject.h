@@ -132,13 +132,6 @@ class CScoreObject : public CScoreSyncObject {
   void ConnectSelf(const CScoreObjectPlacesReader& byId);
   // The same for the objects of a batch in turn, as one walk (below).
   class ConnectRun;
-  // Asks the processor to fetch the objects that ConnectSelf(byId) will
-  // offer this object, with the fields every ConnectSelfTo reads first (the
-  // class and the type), so that a walk connecting a large score's objects
-  // can ask for an object's links some objects ahead of connecting it.
-  // Changes nothing.
-  void PrefetchConnections(const CScoreObjectPlaces& byId);
-  void PrefetchConnections(const CScoreObjectPlacesReader& byId);
   // Asks the processor to fetch the object's first fields (its class, its
   // identifier lists, type and identifier), which a walk over a load's
   // objects reads first of each: a walk asks for them some objects ahead.
@@ -204,6 +197,10 @@ class CScoreObject : public CScoreSyncObject {
   // (an object without lists offers nothing and changes no offering).
   template <class Lookup>
   void ConnectLists(const Lookup& byId, CScoreObject* named0);
+  // That walk over the object's lists as `walk` gives them, which holds at
+  // least one list.
+  template <class Lookup>
+  void ConnectWalk(const Lookup& byId, CScoreObject* named0, const CLoadIDLists::Walk& walk);
   // ConnectLists through a reader, for a ConnectRun.
   void ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObject* named0);
   // Objects are made and destroyed on recognition workers too (never
@@ -238,6 +235,12 @@ class CScoreObject::ConnectRun {
 
   // What object->ConnectSelf(byId) does, within the run.
   void Connect(CScoreObject* object) const { object->ConnectInRun(m_Places, m_pNamed0); }
+  // Connects the `count` objects from `objects` on, in order, as Connect
+  // does for each (a null one is passed over), asking the processor for
+  // each object and the objects it names some objects ahead of connecting
+  // it: the objects a large score's load connects lie all over its
+  // memory.
+  void ConnectAll(CScoreObject* const* objects, size_t count) const;
 
  private:
   const CScoreObjectPlacesReader& m_Places;
