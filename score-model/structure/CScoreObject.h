@@ -186,7 +186,12 @@ class CScoreObject : public CScoreSyncObject {
     const unsigned int* at;
     unsigned int id;
   };
-  static inline thread_local ConnectCursor s_Offering{};
+  // Reached as the executable's own thread storage (every program links
+  // the model in, none loads it as a shared library): the code compiled to
+  // run in a shared library asks the runtime for the offering's address,
+  // a call as far as the compiler knows, and a connection's walk then put
+  // its values aside around each of its millions of offers.
+  [[gnu::tls_model("initial-exec")]] static inline thread_local ConnectCursor s_Offering{};
   // IsOnList's walk over a list, for every question but the offered one.
   bool ListHolds(int list, unsigned int id) const;
   // ConnectSelf's walk over the lists, for either lookup.
