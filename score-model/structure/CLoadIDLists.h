@@ -108,6 +108,20 @@ class CLoadIDLists {
   List operator[](size_t list) { return List(*this, list); }
   ConstList operator[](size_t list) const { return ConstList(*this, list); }
 
+  // The lists as one walk over all of them reads them: their identifiers
+  // stand one after the other from `ids` to `last`, list i ending at
+  // ids + ends[i]. No lists, or only empty ones, give ids == last. Valid
+  // as long as pointers into the lists are (above).
+  struct Walk {
+    const unsigned int* ids;
+    const unsigned int* last;
+    const uint32_t* ends;
+  };
+  Walk ReadWalk() const {
+    const unsigned int* const ids = IDs();
+    return {ids, m_nLists != 0 ? ids + m_Ends[m_nLists - 1] : ids, m_Ends};
+  }
+
  private:
   static constexpr size_t kInline = 6;
 
@@ -241,6 +255,11 @@ class CLoadIDListsHandle {
   CLoadIDLists::ConstList operator[](size_t list) const {
     // Every list of an object without lists is empty.
     return (m_pLists != nullptr ? *m_pLists : kNoLists)[list];
+  }
+  // The lists as one walk reads them (CLoadIDLists::ReadWalk); an object
+  // without lists gives an empty walk.
+  CLoadIDLists::Walk ReadWalk() const {
+    return m_pLists != nullptr ? m_pLists->ReadWalk() : CLoadIDLists::Walk{nullptr, nullptr, nullptr};
   }
   // Lets go of the lists: the object has no lists afterwards.
   void Release() {

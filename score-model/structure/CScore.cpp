@@ -78,30 +78,17 @@ int RunLoadJob(CProgressInterface* progress, void* data) {
 
 // The objects connect through their places in the batch, four bytes an
 // identifier, and the lookup goes once they are connected: a large score's
-// load needs the most memory here. Nearly every object an object names lies
-// elsewhere in memory (a beam's stems, a stem's event): the walk asks for
-// the linked objects of the object some places ahead while it connects this
-// one, and for the object itself further ahead, so that the fetches overlap
-// instead of each connection waiting for its own. A function of its own,
-// never folded into the score's load, its one caller: folded there, the
-// walk kept its values in memory and called through for what it reads in
-// place here.
+// load needs the most memory here. A function of its own, never folded
+// into the score's load, its one caller: folded there, the walk kept its
+// values in memory and called through for what it reads in place here.
 [[gnu::noinline]] void ConnectLoadedObjects(CScoreObjectList& list, unsigned int highestID) {
   CScoreObjectPlaces byId;
   list.CreatePlaces(byId, highestID);
-  // Read through once for every object: the lookup's arrays stay in the
-  // walk's registers across the classes' connecting calls. The objects
-  // connect as one run, which takes once what each object's own connection
-  // would take again.
+  // The objects connect as one run, which takes once what each object's
+  // own connection would take again.
   const CScoreObjectPlacesReader places = byId.Read();
   const CScoreObject::ConnectRun run(places);
-  constexpr size_t kAhead = 8;
-  const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count) CScoreObject::Prefetch(list[i + 2 * kAhead]);
-    if (i + kAhead < count && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchConnections(places);
-    if (list[i] != nullptr) run.Connect(list[i]);
-  }
+  run.ConnectAll(list.data(), list.size());
 }
 
 }  // namespace

@@ -123,23 +123,6 @@ void CScoreObject::ConnectSelf(const CScoreObjectPlaces& byId) { ConnectThrough(
 
 void CScoreObject::ConnectSelf(const CScoreObjectPlacesReader& byId) { ConnectThrough(byId); }
 
-void CScoreObject::PrefetchConnections(const CScoreObjectPlaces& byId) { PrefetchConnections(byId.Read()); }
-
-void CScoreObject::PrefetchConnections(const CScoreObjectPlacesReader& byId) {
-  // The lists stand one after the other in one array: one walk from the
-  // first list's start to the last one's end covers them all.
-  const CLoadIDListsHandle& lists = m_LoadIDs;
-  const size_t count = lists.size();
-  if (count == 0) return;
-  const unsigned int* const end = lists[count - 1].end();
-  for (const unsigned int* at = lists[0].begin(); at != end; ++at) {
-    // An empty slot (identifier 0) names nothing worth fetching: an event's
-    // voice slots are mostly empty, and a damaged file's object that
-    // carries 0 is merely not fetched ahead.
-    if (*at != 0) Prefetch(byId.Find(*at));
-  }
-}
-
 template <class Lookup>
 void CScoreObject::ConnectThrough(const Lookup& byId) {
   // The offering is set before each call and put back once at the end:
@@ -161,6 +144,15 @@ void CScoreObject::ConnectThrough(const Lookup& byId) {
 
 template <class Lookup>
 void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) {
+  if (m_LoadIDs.size() == 0) return;
+  ConnectWalk(byId, named0, m_LoadIDs.ReadWalk());
+}
+
+// Inline in every walk: a run's walk over a large score's objects spends
+// most of its own instructions here.
+template <class Lookup>
+[[gnu::always_inline]] inline void CScoreObject::ConnectWalk(const Lookup& byId, CScoreObject* const named0,
+                                                             const CLoadIDLists::Walk& walk) {
   // A look up enters nothing: a large score's load looks up some million
   // identifiers.
   // The identifiers are read where they stand, each list's end taken as
@@ -168,9 +160,6 @@ void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) 
   // called on, so they stay where they are while it runs.
   // Empty slots (identifier 0) are common (an event's voice slots): what 0
   // names, nearly always nothing, is looked up once for all of them.
-  const CLoadIDListsHandle& lists = m_LoadIDs;
-  const size_t count = lists.size();
-  if (count == 0) return;
   ConnectCursor& offering = s_Offering;
   offering.self = this;
   // The lists stand one after the other in one array, each beginning where
@@ -179,18 +168,32 @@ void CScoreObject::ConnectLists(const Lookup& byId, CScoreObject* const named0) 
   // lists' ends, passing the lists it has gone beyond (a load's objects
   // have several short lists, many of them empty: none is set up on its
   // own).
-  const unsigned int* const last = lists[count - 1].end();
+  const unsigned int* const ids = walk.ids;
+  const uint32_t* const ends = walk.ends;
   size_t list = 0;
-  const unsigned int* end = lists[0].end();  // where `list` ends
-  for (const unsigned int* at = lists[0].begin(); at != last; ++at) {
-    const unsigned int id = *at;
-    CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
-    if (object == nullptr) continue;
-    while (at >= end) end = lists[++list].end();
+  const unsigned int* end = ids + ends[0];  // where `list` ends
+  const auto offer = [&](const unsigned int* const at, const unsigned int id, CScoreObject* const object) {
+    while (at >= end) end = ids + ends[++list];
     offering.list = list;
     offering.at = at;
     offering.id = id;
     ConnectSelfTo(object);
+  };
+  // Where 0 names nothing (every load but a damaged file's), the walk
+  // passes an empty slot at once, without taking what 0 names each time.
+  if (named0 == nullptr) {
+    for (const unsigned int* at = ids; at != walk.last; ++at) {
+      const unsigned int id = *at;
+      if (id == 0) continue;
+      CScoreObject* const object = byId.Find(id);
+      if (object != nullptr) offer(at, id, object);
+    }
+    return;
+  }
+  for (const unsigned int* at = ids; at != walk.last; ++at) {
+    const unsigned int id = *at;
+    CScoreObject* const object = id != 0 ? byId.Find(id) : named0;
+    if (object != nullptr) offer(at, id, object);
   }
 }
 
@@ -200,3 +203,34 @@ void CScoreObject::ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObje
 
 CScoreObject::ConnectRun::ConnectRun(const CScoreObjectPlacesReader& byId)
     : m_Places(byId), m_pNamed0(byId.Find(0)), m_Outer(s_Offering) {}
+
+void CScoreObject::ConnectRun::ConnectAll(CScoreObject* const* objects, size_t count) const {
+  // Read once for the whole walk: the lookup's arrays stay in the walk's
+  // registers across the classes' connecting calls.
+  const CScoreObjectPlacesReader places = m_Places;
+  CScoreObject* const named0 = m_pNamed0;
+  // Nearly every object an object names lies elsewhere in memory (a beam's
+  // stems, a stem's event): the walk asks for the objects that the object
+  // kAhead places on names while it connects this one, and for the object
+  // itself twice as far ahead, so that the fetches overlap instead of each
+  // connection waiting for its own.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count) Prefetch(objects[i + 2 * kAhead]);
+    if (i + kAhead < count && objects[i + kAhead] != nullptr) {
+      const CLoadIDLists::Walk ahead = objects[i + kAhead]->m_LoadIDs.ReadWalk();
+      // An empty slot (identifier 0) names nothing worth fetching: an
+      // event's voice slots are mostly empty, and a damaged file's object
+      // that carries 0 is merely not fetched ahead.
+      for (const unsigned int* at = ahead.ids; at != ahead.last; ++at)
+        if (*at != 0) Prefetch(places.Find(*at));
+    }
+    CScoreObject* const object = objects[i];
+    if (object == nullptr) continue;
+    // An object whose lists are all empty offers nothing, and the one
+    // connected before it stays offered, as between any two objects of
+    // the run.
+    const CLoadIDLists::Walk walk = object->m_LoadIDs.ReadWalk();
+    if (walk.ids != walk.last) object->ConnectWalk(places, named0, walk);
+  }
+}

@@ -132,13 +132,6 @@ class CScoreObject : public CScoreSyncObject {
   void ConnectSelf(const CScoreObjectPlacesReader& byId);
   // The same for the objects of a batch in turn, as one walk (below).
   class ConnectRun;
-  // Asks the processor to fetch the objects that ConnectSelf(byId) will
-  // offer this object, with the fields every ConnectSelfTo reads first (the
-  // class and the type), so that a walk connecting a large score's objects
-  // can ask for an object's links some objects ahead of connecting it.
-  // Changes nothing.
-  void PrefetchConnections(const CScoreObjectPlaces& byId);
-  void PrefetchConnections(const CScoreObjectPlacesReader& byId);
   // Asks the processor to fetch the object's first fields (its class, its
   // identifier lists, type and identifier), which a walk over a load's
   // objects reads first of each: a walk asks for them some objects ahead.
@@ -193,7 +186,12 @@ class CScoreObject : public CScoreSyncObject {
     const unsigned int* at;
     unsigned int id;
   };
-  static inline thread_local ConnectCursor s_Offering{};
+  // Reached as the executable's own thread storage (every program links
+  // the model in, none loads it as a shared library): the code compiled to
+  // run in a shared library asks the runtime for the offering's address,
+  // a call as far as the compiler knows, and a connection's walk then put
+  // its values aside around each of its millions of offers.
+  [[gnu::tls_model("initial-exec")]] static inline thread_local ConnectCursor s_Offering{};
   // IsOnList's walk over a list, for every question but the offered one.
   bool ListHolds(int list, unsigned int id) const;
   // ConnectSelf's walk over the lists, for either lookup.
@@ -204,6 +202,10 @@ class CScoreObject : public CScoreSyncObject {
   // (an object without lists offers nothing and changes no offering).
   template <class Lookup>
   void ConnectLists(const Lookup& byId, CScoreObject* named0);
+  // That walk over the object's lists as `walk` gives them, which holds at
+  // least one list.
+  template <class Lookup>
+  void ConnectWalk(const Lookup& byId, CScoreObject* named0, const CLoadIDLists::Walk& walk);
   // ConnectLists through a reader, for a ConnectRun.
   void ConnectInRun(const CScoreObjectPlacesReader& byId, CScoreObject* named0);
   // Objects are made and destroyed on recognition workers too (never
@@ -238,6 +240,12 @@ class CScoreObject::ConnectRun {
 
   // What object->ConnectSelf(byId) does, within the run.
   void Connect(CScoreObject* object) const { object->ConnectInRun(m_Places, m_pNamed0); }
+  // Connects the `count` objects from `objects` on, in order, as Connect
+  // does for each (a null one is passed over), asking the processor for
+  // each object and the objects it names some objects ahead of connecting
+  // it: the objects a large score's load connects lie all over its
+  // memory.
+  void ConnectAll(CScoreObject* const* objects, size_t count) const;
 
  private:
   const CScoreObjectPlacesReader& m_Places;

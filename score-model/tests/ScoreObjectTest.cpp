@@ -546,6 +546,94 @@ TEST_F(Factory, ANestedConnectionLeavesTheOuterOfferingAsItWas) {
   }
 }
 
+// A run's walk over a whole batch, which fetches objects ahead of
+// connecting them, offers every object what its own connection offers it,
+// in order, with the same places and answers: batches shorter than the
+// distance it fetches ahead, as long, and longer than twice that, with
+// null places, objects without lists or with empty lists only, long lists,
+// and with or without a record that carries identifier 0 (the walk passes
+// empty slots by at once only where 0 names nothing).
+TEST_F(Factory, ARunOverTheBatchOffersWhatEachConnectionOffers) {
+  struct Offer {
+    unsigned int id;
+    size_t list, index;
+    bool listed;
+    bool operator==(const Offer&) const = default;
+  };
+  struct Recorder : CScoreObject {
+    Recorder(unsigned int id, const std::vector<std::vector<unsigned int>>* lists) : CScoreObject(kNode, id) {
+      if (lists == nullptr) return;  // no lists at all
+      m_LoadIDs.resize(lists->size());
+      for (size_t i = 0; i < lists->size(); ++i)
+        for (const unsigned int link : (*lists)[i]) m_LoadIDs[i].push_back(link);
+    }
+    void ConnectSelfTo(CScoreObject* object) override {
+      Offer offer{object->GetID(), 99, 99, false};
+      GetOfferedPlace(offer.list, offer.index);
+      offer.listed = IsOnList(static_cast<int>(offer.list), offer.id);
+      offers.push_back(offer);
+    }
+    bool OffersAnything() const {
+      size_t list = 0, index = 0;
+      return GetOfferedPlace(list, index);
+    }
+    std::vector<Offer> offers;
+  };
+  // Object k has identifier k + 1 (0 for the last one where a record
+  // carries 0); every seventh place is null.
+  const auto shapeOf = [](unsigned int k, unsigned int size) {
+    const unsigned int id = k + 1, next = k % size + 2, back = k == 0 ? size : k;
+    std::vector<std::vector<unsigned int>> lists;
+    switch (k % 5) {
+      case 1: lists = {{}, {}}; break;
+      case 2: lists = {{next}, {0, back}, {}, {next + 1}}; break;
+      case 3: lists = {{1, 0, 2, 3, 0, 4, id, 5, 6, 0}}; break;
+      case 4: lists = {{}, {0}, {id, back}}; break;
+    }
+    return lists;
+  };
+  for (const bool zeroRecord : {false, true}) {
+    for (const unsigned int size : {0u, 1u, 7u, 8u, 9u, 17u, 25u}) {
+      SCOPED_TRACE(testing::Message() << "record 0: " << zeroRecord << ", objects: " << size);
+      CScoreObjectList run, own;
+      for (CScoreObjectList* batch : {&run, &own}) {
+        for (unsigned int k = 0; k < size; ++k) {
+          const auto lists = shapeOf(k, size);
+          const unsigned int id = zeroRecord && k + 1 == size ? 0 : k + 1;
+          batch->push_back(k % 7 == 6 ? nullptr : new Recorder(id, k % 5 == 0 ? nullptr : &lists));
+        }
+      }
+      CScoreObjectPlaces places;
+      run.CreatePlaces(places, size);
+      {
+        const CScoreObjectPlacesReader reader = places.Read();
+        const CScoreObject::ConnectRun walk(reader);
+        walk.ConnectAll(run.data(), run.size());
+      }
+      CScoreObjectMap map;
+      own.CreateMap(map);
+      for (CScoreObject* object : own)
+        if (object != nullptr) object->ConnectSelf(map);
+      size_t offered = 0;
+      for (unsigned int k = 0; k < size; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(run[k] == nullptr, own[k] == nullptr);
+        if (run[k] == nullptr) continue;
+        const auto& offers = static_cast<Recorder*>(run[k])->offers;
+        EXPECT_EQ(offers, static_cast<Recorder*>(own[k])->offers);
+        for (const Offer& offer : offers) EXPECT_TRUE(offer.listed);
+        offered += offers.size();
+        // Once the run has ended, no object is offered.
+        EXPECT_FALSE(static_cast<Recorder*>(run[k])->OffersAnything());
+      }
+      // The batches do offer: the comparison is not one of empty records.
+      if (size >= 7) EXPECT_GT(offered, size);
+      for (CScoreObjectList* batch : {&run, &own})
+        for (CScoreObject* object : *batch) delete object;
+    }
+  }
+}
+
 // Many classes registered at once (more than the table has slots), some of
 // them withdrawn and one entered again: each code creates its own class or
 // nothing, and the built-in classes stay.
