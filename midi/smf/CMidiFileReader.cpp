@@ -481,7 +481,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
       note->SetOffVelocity(off->GetVelocity(MIDI_TIME_PLAYED), false);
       // The note is split at the bar lines of its own track, whichever
       // track the note-off came from.
-      SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
+      ReleaseNote(note, time, note->GetTrack());
     }
     delete event;
     return true;
@@ -546,7 +546,7 @@ bool CMidiFileReader::ReadNoteOff(long time, unsigned char status) {
   note->SetOffVelocity(velocity, false);
   // The note is split at the bar lines of its own track, whichever track the
   // note-off came from.
-  SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
+  ReleaseNote(note, time, note->GetTrack());
   return true;
 }
 
@@ -811,6 +811,24 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   }
 }
 
+void CMidiFileReader::ReleaseNote(CMidiNote* note, long time, CMidiTrack* track) {
+  if (track == nullptr) return;
+  const long start = note->GetAbsTime();
+  const long duration = std::max(time - start, 0L);
+  // Most notes end in their own bar, the one their track's reading stands
+  // in: the times the track keeps for it (good while no meta event came
+  // since) tell that the end lies before the bar's end, so that the note
+  // crosses no bar line and its end event only moves, without the bar's
+  // length asked again (the track checks that the note takes no other path
+  // of SetNoteLength).
+  const TrackReadState* state = StateOf(track);
+  if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_pCurrentMeasure == note->GetMeasure() &&
+      state->m_nBarsSeen == m_nBarsVersion && start + duration >= state->m_nBarStart &&
+      start + duration < state->m_nBarEnd && track->SetLengthWithinBar(note, duration))
+    return;
+  SetDuration(note, duration, track);
+}
+
 void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
   // Only a track with notes open looks through the open notes.
   TrackReadState* state = StateOf(track);
@@ -826,7 +844,7 @@ void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
         it = open.erase(it);
         if (state != nullptr) --state->m_nOpenNotes;
         note->SetOffVelocity(note->GetVelocity(MIDI_TIME_PLAYED), false);
-        SetDuration(note, time - note->GetAbsTime(), track);
+        ReleaseNote(note, time, track);
       }
     }
   }

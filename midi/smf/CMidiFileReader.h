@@ -134,6 +134,9 @@ class CMidiFileReader : public CMidiFileHelper {
   // the calls through the event an edit's insertion makes.
   bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
+  // SetDuration of the note released at time (its duration from its start,
+  // at least 0), on the note's own track.
+  void ReleaseNote(CMidiNote* note, long time, CMidiTrack* track);
 
   CMidi* GetMidi() const { return m_pMidi; }
 
