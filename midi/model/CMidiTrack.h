@@ -251,6 +251,14 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // the bar lines it crosses (made, moved or dropped as needed); the chain's
   // end event goes to its new last note. Always true.
   bool SetNoteLength(CMidiNote* note, long length);
+  // SetNoteLength for a note whose new end the caller knows to lie before
+  // the end of the note's own bar (a file's read, which keeps that bar's
+  // times at hand, releasing a note there): a note alone in its chain with
+  // its end in its measure and no link that the rebuild tells only has its
+  // end moved, as SetNoteLength would, without its bar's length asked or
+  // bars made; false, and nothing done, for any other note (the caller
+  // then takes SetNoteLength).
+  bool SetLengthWithinBar(CMidiNote* note, long length);
 
   // The track is selected, or some measure holds a selection.
   bool HasSelected() const;
@@ -269,6 +277,12 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // picks it), whose new length passes its bar's end; false, and nothing
   // done, when a bar the chain reaches has no measure of this track.
   bool LayOutPlainNote(CMidiNote* note, long length);
+  // The note is alone in its chain, its end in its own measure and not split
+  // off, and neither a playback state, a score object, the automatic drums
+  // nor a staff is told of its end: a new length within its bar only moves
+  // the end (MoveEndAlone).
+  bool MovesItsEndAlone(const CMidiNote* note) const;
+  void MoveEndAlone(CMidiNote* note, long length);
   CMidiTrack(const CMidiTrack&) = delete;
   CMidiTrack& operator=(const CMidiTrack&) = delete;
 

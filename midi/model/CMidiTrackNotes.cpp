@@ -82,21 +82,9 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
   // while the model has a playback state it tells the state that the end
   // left (its buffered release and its place in the playing order): those
   // notes take the rebuild.
-  CMidiDurationEndEvent* ownEnd = note->GetEnd();
-  CMidi* ownMidi = note->GetMidi();
-  const bool plain = note->GetNextTiedNote() == nullptr && ownEnd != nullptr && ownEnd->GetMeasure() == measure &&
-                     ownEnd->GetSplitNote() == nullptr && (ownMidi == nullptr || ownMidi->GetState() == nullptr) &&
-                     note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() &&
-                     GetCorrespondingStaff() == nullptr;
+  const bool plain = MovesItsEndAlone(note);
   if (plain && !(length > ownRoom && ownRoom > 0)) {
-    // Such a note asks for no other end, so only the end moves.
-    if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
-      if (ownMidi != nullptr) ownMidi->GenID();
-      note->SetDurationsMovingEnd(length);
-    } else {
-      note->SetDisplayDuration(length);
-      measure->MoveNoteEnd(ownEnd, note);
-    }
+    MoveEndAlone(note, length);
     return true;
   }
   // Such a note, first of no chain either, that sounds past its bar (a
@@ -160,6 +148,33 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
       end->CMidiTrackEvent::SetDisplayTime(0);
     }
   }
+  return true;
+}
+
+bool CMidiTrack::MovesItsEndAlone(const CMidiNote* note) const {
+  const CMidiMeasure* measure = note->GetMeasure();
+  const CMidiDurationEndEvent* end = note->GetEnd();
+  const CMidi* midi = note->GetMidi();
+  return note->GetNextTiedNote() == nullptr && end != nullptr && end->GetMeasure() == measure &&
+         end->GetSplitNote() == nullptr && (midi == nullptr || midi->GetState() == nullptr) &&
+         note->GetCorrespondingScoreObject() == nullptr && !IsAutoDrums() && GetCorrespondingStaff() == nullptr;
+}
+
+void CMidiTrack::MoveEndAlone(CMidiNote* note, long length) {
+  // Such a note asks for no other end, so only the end moves.
+  if (length != note->GetDuration(MIDI_TIME_PLAYED)) {
+    if (CMidi* midi = note->GetMidi()) midi->GenID();
+    note->SetDurationsMovingEnd(length);
+  } else {
+    note->SetDisplayDuration(length);
+    note->GetMeasure()->MoveNoteEnd(note->GetEnd(), note);
+  }
+}
+
+bool CMidiTrack::SetLengthWithinBar(CMidiNote* note, long length) {
+  const CMidiMeasure* measure = note->GetMeasure();
+  if (measure == nullptr || measure->GetSystem() == nullptr || length < 0 || !MovesItsEndAlone(note)) return false;
+  MoveEndAlone(note, length);
   return true;
 }
 

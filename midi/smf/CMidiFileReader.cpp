@@ -477,11 +477,12 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     if (!open.empty()) {
       CMidiNote* note = open.back();
       open.pop_back();
-      if (TrackReadState* owner = StateOf(note->GetTrack())) --owner->m_nOpenNotes;
+      CMidiTrack* own = note->GetTrack();
+      if (TrackReadState* owner = StateOf(own)) --owner->m_nOpenNotes;
       note->SetOffVelocity(off->GetVelocity(MIDI_TIME_PLAYED), false);
       // The note is split at the bar lines of its own track, whichever
       // track the note-off came from.
-      SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
+      ReleaseNote(note, time, own);
     }
     delete event;
     return true;
@@ -542,11 +543,12 @@ bool CMidiFileReader::ReadNoteOff(long time, unsigned char status) {
   if (open.empty()) return true;
   CMidiNote* note = open.back();
   open.pop_back();
-  if (TrackReadState* owner = StateOf(note->GetTrack())) --owner->m_nOpenNotes;
+  CMidiTrack* own = note->GetTrack();
+  if (TrackReadState* owner = StateOf(own)) --owner->m_nOpenNotes;
   note->SetOffVelocity(velocity, false);
   // The note is split at the bar lines of its own track, whichever track the
   // note-off came from.
-  SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
+  ReleaseNote(note, time, own);
   return true;
 }
 
@@ -649,16 +651,6 @@ bool CMidiFileReader::ReadSysExEvent(long time, unsigned char status, CMidiTrack
   }
   *out = event;
   return SkipRest(dataStart, length);
-}
-
-CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
-  TrackReadState* state = StateOf(track);
-  // Most events fall into the bar of the track's last one, whose times and
-  // measure are kept while no meta event came in between.
-  if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
-      time >= state->m_nBarStart && time < state->m_nBarEnd)
-    return state->m_pCurrentMeasure;
-  return GetMeasureForTimeElsewhere(time, track, state);
 }
 
 // Apart from the kept bar's test, so that the test costs its caller no more
@@ -811,6 +803,26 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   }
 }
 
+void CMidiFileReader::ReleaseNote(CMidiNote* note, long time, CMidiTrack* track) {
+  if (track == nullptr) return;
+  // Most notes end in their own bar, the one their track's reading stands
+  // in: the times the track keeps for it (good while no meta event came
+  // since) give the note's start and tell that its end lies before the
+  // bar's end, so that the note crosses no bar line and its end event only
+  // moves, without the bar asked again (the track checks that the note
+  // takes no other path of SetNoteLength).
+  const TrackReadState* state = StateOf(track);
+  if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_pCurrentMeasure == note->GetMeasure() &&
+      state->m_nBarsSeen == m_nBarsVersion) {
+    const long start = state->m_nBarStart + note->GetTime(MIDI_TIME_PLAYED);
+    const long duration = std::max(time - start, 0L);
+    if (start + duration < state->m_nBarEnd && track->SetLengthWithinBar(note, duration)) return;
+    SetDuration(note, duration, track);
+    return;
+  }
+  SetDuration(note, time - note->GetAbsTime(), track);
+}
+
 void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
   // Only a track with notes open looks through the open notes.
   TrackReadState* state = StateOf(track);
@@ -826,7 +838,7 @@ void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
         it = open.erase(it);
         if (state != nullptr) --state->m_nOpenNotes;
         note->SetOffVelocity(note->GetVelocity(MIDI_TIME_PLAYED), false);
-        SetDuration(note, time - note->GetAbsTime(), track);
+        ReleaseNote(note, time, track);
       }
     }
   }

@@ -118,8 +118,17 @@ class CMidiFileReader : public CMidiFileHelper {
   }
   CMidiInstrument* MakeInstrument(unsigned char channel);
   // The track's measure of the bar holding the time, appending bars as
-  // needed; null when the bar would lie past kMaxBars.
-  CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track);
+  // needed; null when the bar would lie past kMaxBars. Nearly every event
+  // asks it: the kept bar's test is made inline.
+  CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track) {
+    TrackReadState* state = StateOf(track);
+    // Most events fall into the bar of the track's last one, whose times
+    // and measure are kept while no meta event came in between.
+    if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
+        time >= state->m_nBarStart && time < state->m_nBarEnd)
+      return state->m_pCurrentMeasure;
+    return GetMeasureForTimeElsewhere(time, track, state);
+  }
   // The measure of the track for `time`; none past the last bar a part may
   // have, where the track ends (its open notes closed there).
   CMidiMeasure* MeasureOrTrackEnd(long time, CMidiTrack* track);
@@ -134,6 +143,9 @@ class CMidiFileReader : public CMidiFileHelper {
   // the calls through the event an edit's insertion makes.
   bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
+  // SetDuration of the note released at time (its duration from its start,
+  // at least 0), on the note's own track.
+  void ReleaseNote(CMidiNote* note, long time, CMidiTrack* track);
 
   CMidi* GetMidi() const { return m_pMidi; }
 

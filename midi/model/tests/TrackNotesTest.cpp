@@ -1,6 +1,7 @@
 // Tracks with notes: the automatic program change of a staff track, a note
 // lengthened over two bar lines and back, a note resized within its bar
-// (its end among the events of its new time, the identifiers it takes), a
+// (its end among the events of its new time, the identifiers it takes, by
+// the general path and by the path for an end known to lie in the bar), a
 // note of the last bar that ends at its bar line or past it, a note just
 // made released over bar lines as the rebuild makes the chain, sustain
 // pedals at one tick, the drum bars filled from a pattern over a
@@ -162,38 +163,57 @@ TEST(MidiTrackNotes, ANoteLengthenedOverTwoBarLinesAndBackLeavesTheBarsAsTheyWer
 // The resize keeps the note's own end event: it goes first among the events
 // of its new time (before the end already there), and the resize takes one
 // identifier when the length changes and none when it stays, so that the
-// objects made after it get the identifiers they always got.
+// objects made after it get the identifiers they always got. A reader that
+// knows the new end lies in the note's bar resizes it the same way without
+// the general path; a note tied on into the next bar is refused there and
+// left as it was.
 TEST(MidiTrackNotes, ANoteResizedWithinItsBarMovesItsOwnEndAndTakesOneIdentifier) {
+  using Resize = bool (CMidiTrack::*)(CMidiNote*, long);
+  for (Resize resize : {&CMidiTrack::SetNoteLength, &CMidiTrack::SetLengthWithinBar}) {
+    SCOPED_TRACE(resize == &CMidiTrack::SetNoteLength ? "the general path" : "within the bar");
+    NotesFixture f;
+    CMidiMeasure* bar = f.Measure(0);
+    auto* early = new CMidiNote(f.midi.GenID(), 60, 80, 0, 120);
+    auto* other = new CMidiNote(f.midi.GenID(), 62, 80, 60, 180);
+    bar->InsertEvent(early);
+    bar->InsertEvent(other);
+    auto* control = new CMidiControlEvent(f.midi.GenID());
+    control->SetControllerNumber(11);
+    control->SetValue(70);
+    control->SetTimes(240, 240);
+    bar->InsertEvent(control);
+    CMidiDurationEndEvent* end = early->GetEnd();
+    CMidiDurationEndEvent* otherEnd = other->GetEnd();
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(otherEnd, nullptr);
+    const std::vector<CMidiTrackEvent*> moved{early, other, end, otherEnd, control};
+    auto listed = [bar] { return std::vector<CMidiTrackEvent*>(bar->GetEvents().begin(), bar->GetEvents().end()); };
+
+    const unsigned int before = f.midi.GenID();
+    ASSERT_TRUE((f.track->*resize)(early, 240));
+    EXPECT_EQ(f.midi.GenID(), before + 2);
+    EXPECT_EQ(early->GetEnd(), end);
+    EXPECT_EQ(early->GetDuration(MIDI_TIME_PLAYED), 240);
+    EXPECT_EQ(early->GetDuration(MIDI_TIME_DISPLAY), 240);
+    EXPECT_EQ(end->GetTime(MIDI_TIME_PLAYED), 240);
+    EXPECT_EQ(end->GetTime(MIDI_TIME_DISPLAY), 240);
+    EXPECT_EQ(listed(), moved);
+
+    const unsigned int again = f.midi.GenID();
+    ASSERT_TRUE((f.track->*resize)(early, 240));
+    EXPECT_EQ(f.midi.GenID(), again + 1);
+    EXPECT_EQ(listed(), moved);
+  }
   NotesFixture f;
-  CMidiMeasure* bar = f.Measure(0);
-  auto* early = new CMidiNote(f.midi.GenID(), 60, 80, 0, 120);
-  auto* other = new CMidiNote(f.midi.GenID(), 62, 80, 60, 180);
-  bar->InsertEvent(early);
-  bar->InsertEvent(other);
-  auto* control = new CMidiControlEvent(f.midi.GenID());
-  control->SetControllerNumber(11);
-  control->SetValue(70);
-  control->SetTimes(240, 240);
-  bar->InsertEvent(control);
-  CMidiDurationEndEvent* end = early->GetEnd();
-  CMidiDurationEndEvent* otherEnd = other->GetEnd();
-  ASSERT_NE(end, nullptr);
-  ASSERT_NE(otherEnd, nullptr);
-  const std::vector<CMidiTrackEvent*> moved{early, other, end, otherEnd, control};
-  auto listed = [bar] { return std::vector<CMidiTrackEvent*>(bar->GetEvents().begin(), bar->GetEvents().end()); };
-
+  auto* tied = new CMidiNote(f.midi.GenID(), 64, 80, 240, 120);
+  f.Measure(0)->InsertEvent(tied);
+  ASSERT_TRUE(f.track->SetNoteLength(tied, 480));
+  const auto layout = f.Layout();
   const unsigned int before = f.midi.GenID();
-  ASSERT_TRUE(f.track->SetNoteLength(early, 240));
-  EXPECT_EQ(f.midi.GenID(), before + 2);
-  EXPECT_EQ(early->GetEnd(), end);
-  EXPECT_EQ(end->GetTime(MIDI_TIME_PLAYED), 240);
-  EXPECT_EQ(end->GetTime(MIDI_TIME_DISPLAY), 240);
-  EXPECT_EQ(listed(), moved);
-
-  const unsigned int again = f.midi.GenID();
-  ASSERT_TRUE(f.track->SetNoteLength(early, 240));
-  EXPECT_EQ(f.midi.GenID(), again + 1);
-  EXPECT_EQ(listed(), moved);
+  EXPECT_FALSE(f.track->SetLengthWithinBar(tied, 100));
+  EXPECT_EQ(f.midi.GenID(), before + 1);
+  EXPECT_EQ(f.Layout(), layout);
+  EXPECT_EQ(tied->GetTotalDuration(MIDI_TIME_PLAYED), 480);
 }
 
 // A note of the last bar that ends at its bar line asks for no more bars;

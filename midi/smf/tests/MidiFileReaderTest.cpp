@@ -217,6 +217,55 @@ TEST(MidiFileReader, ANoteOffOfAnotherTrackSplitsTheNoteInItsOwnTrack) {
   EXPECT_TRUE(OfStatus(other, 0x90).empty());
 }
 
+// A note released in the bar its track's reading stands in is resized there
+// directly; one whose release lies past its bar, as it stands when the
+// release comes, becomes tied pieces. Bars of 480 ticks (4/4, division
+// 120); the second track's 3/4 at 480 shortens bar 1 to 360 ticks after the
+// note began in it (the notes are in the file's second track, the meter in
+// its third).
+TEST(MidiFileReader, ANoteReleasedPastItsBarAsItStandsThenIsTiedWhereverTheTrackReadOn) {
+  struct Case {
+    const char* name;
+    Bytes notes, other;
+    // Each piece of the note's chain as bar:time+length, then where its end
+    // event lies.
+    std::string chain;
+  };
+  const std::vector<Case> cases{
+      {"released in its bar", {0x64, 0x90, 60, 64, 0x81, 0x48, 0x80, 60, 0}, {}, "0:100+200 end 0:300"},
+      {"released in the next bar, where its track read on",
+       {0x83, 0x10, 0x90, 60, 64, 0x64, 0xB0, 7, 100, 0x64, 0x80, 60, 0}, {}, "0:400+80 1:0+120 end 1:120"},
+      {"its bar shortened after it began",
+       {0x83, 0x60, 0x90, 60, 64, 0x83, 0x10, 0x80, 60, 0},
+       {0x83, 0x60, 0xFF, 0x58, 4, 3, 2, 24, 8},
+       "1:0+360 2:0+40 end 2:40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(Smf(1, 120, {Track({}), Track(c.notes), Track(c.other)})));
+    CMidiPart* part = f.midi.GetPart(0);
+    auto barOf = [part](const CMidiTrackEvent* e) {
+      for (int b = 0; b < part->GetNumSystems(); ++b)
+        if (e->GetMeasure()->GetSystem() == part->GetSystem(static_cast<unsigned int>(b))) return b;
+      return -1;
+    };
+    std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(f.Track(0, 1), 0x90);
+    ASSERT_FALSE(notes.empty());
+    std::string chain;
+    const CMidiNote* piece = notes[0];
+    for (; piece->GetNextTiedNote() != nullptr; piece = piece->GetNextTiedNote())
+      chain += std::to_string(barOf(piece)) + ":" + std::to_string(piece->GetTime(MIDI_TIME_PLAYED)) + "+" +
+               std::to_string(piece->GetDuration(MIDI_TIME_PLAYED)) + " ";
+    chain += std::to_string(barOf(piece)) + ":" + std::to_string(piece->GetTime(MIDI_TIME_PLAYED)) + "+" +
+             std::to_string(piece->GetDuration(MIDI_TIME_PLAYED));
+    ASSERT_NE(piece->GetEnd(), nullptr);
+    chain += " end " + std::to_string(barOf(piece->GetEnd())) + ":" +
+             std::to_string(piece->GetEnd()->GetTime(MIDI_TIME_PLAYED));
+    EXPECT_EQ(chain, c.chain);
+  }
+}
+
 TEST(MidiFileReader, MetaAndSystemExclusiveEventsKeepTheirKinds) {
   ReaderFixture f;
   ASSERT_TRUE(f.Read(Smf(1, 120, {Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
