@@ -958,12 +958,21 @@ bool CouldBeAWordOfPrint(const CString& word) {
 
 // True when the word cannot stand in print even with a letter in place of
 // each of its rejection marks: more is broken in it than what the blob
-// stage rejected.
+// stage rejected. A word that holds two small "i" side by side is broken
+// too, but for a small Roman number ("ii", "viii"): print hardly sets them
+// so, and the bare stems of letters whose thin strokes broke off read so
+// ("Tlieiiie" for "Theme", "weiii" for "wait"), so such a word is
+// regrouped and read again grown. A grouping or a grown word that takes a
+// word's place is judged by CouldBeAWordOfPrint, where such a pair may
+// stand: a grouping "einaiitiimneine" of "ein autumn eine" still reads
+// nearer than the pieces it replaces.
 bool BrokenWord(const CString& word) {
   CString t = word;
   for (int i = 0; i < t.GetLength(); ++i)
     if (std::strchr(kRejectionMarks, t.GetAt(i)) != nullptr) t.SetAt(i, 'a');
-  return !CouldBeAWordOfPrint(t);
+  if (!CouldBeAWordOfPrint(t)) return true;
+  const std::string w(word.GetString());
+  return w.find("ii") != std::string::npos && w.find_first_not_of("ivxlcdm.,;:!?()\"") != std::string::npos;
 }
 
 // True when the word is broken even with its letters all small: pieces of

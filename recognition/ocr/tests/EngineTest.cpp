@@ -1338,8 +1338,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // joined; a run that takes in a descending letter joins only as one
       // ("WaL-LY" in place of "pLYaL-LY": its "p" is kept). 37 with the
       // tables as committed. The word "pLYaL-LY", which no print sets,
-      // takes the word of the line read again grown ("pcacc", 41).
-      {"join-lines", 2, 50, 41, {{0, "mountain", false}, {1, "p", false}}, false},
+      // takes the word of the line read again grown ("pcacc", 41); the
+      // words whose stems read "ii" ("chiidren", "kiingen") are read again
+      // as broken ones (42).
+      {"join-lines", 2, 50, 42, {{0, "mountain", false}, {1, "p", false}}, false},
       // A noisy and a thinned line whose "=" comes as two blobs one above
       // the other, each read as a dash ("da$ No. -", "ro - 2 7": 18 of 21
       // right); joined, they read as the sign (20). The joined "=" of a
@@ -1786,8 +1788,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // have taken the grown reading whole or word by word as it read, its
       // broken words are read as their pieces group best, each group from
       // its pieces' own ink on the grown image, where the union's box would
-      // take in the grown strokes of the neighbouring letters (67).
-      {"grown-group-lines", 6, 144, 67, {{0, "zum auf cantabile evening con dream", true}, {1, " Rondo ", false}, {2, "Hughes", false}, {3, "heute ", false}}, false},
+      // take in the grown strokes of the neighbouring letters (67); "iilulie"
+      // for "immer", whose stems read "ii", is broken too ("inune", 69).
+      {"grown-group-lines", 6, 144, 69, {{0, "zum auf cantabile evening con dream", true}, {1, " Rondo ", false}, {2, "Hughes", false}, {3, "heute ", false}}, false},
+      // Thinned serif lines whose letters broke into bare stems, read as
+      // "i" side by side ("Tlieiiie" for "Theme", "isseii" for "assai",
+      // "Rilliiic" for "falling"), and a noisy sans-serif "cantabiie": 36
+      // of 66 right. Two small "i" side by side make no word of print but a
+      // small Roman number, so the words are broken and their pieces are
+      // grouped and read again grown (49).
+      {"stem-pair-lines", 4, 66, 49, {{0, "Theme", false}, {1, "Part", false}, {3, "stay Ped. cantabile", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -305,6 +305,10 @@ fonts-urw-base35 that training never draws):
   drawn with other seeds, which the engine reads again with their strokes
   grown and whose grown reading still holds words of pieces, read as
   print once grouped ("canta9i1e", "Ron@/o", "Hug/1es", "heLile").
+- data/stem-pair-lines: thinned serif and oblique serif lines and a noisy
+  sans-serif line of the held-out lines' faces drawn with other seeds,
+  whose letters broke into bare stems read as "i" side by side
+  ("Tlieiiie" for "Theme", "Peu t", "Rilliiic", "cantabiie").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -500,6 +504,8 @@ SEED_SETS = {
     "grown-group-lines": [(7912, "C059-Italic", 16, 4, "clean"), (7913, "NimbusRoman-Italic", 16, 9, "thin"),
                           (7917, "NimbusRoman-Italic", 24, 5, "thin"), (7911, "C059-Roman", 8, 1, "thin"),
                           (7916, "URWGothic-Book", 8, 9, "thin"), (7913, "NimbusRoman-Italic", 8, 5, "thin")],
+    "stem-pair-lines": [(7915, "NimbusRoman-Italic", 16, 7, "thin"), (7913, "NimbusRoman-Italic", 16, 5, "thin"),
+                        (7917, "NimbusRoman-Regular", 16, 1, "thin"), (7912, "NimbusSans-Regular", 12, 3, "noise")],
 }
 
 
