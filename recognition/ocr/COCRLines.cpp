@@ -3091,6 +3091,30 @@ void COCR::MergeInLines() {
       continue;
     }
     int gap = n.Rect.left - c.Rect.right;
+    // The right side of the eye of a thinned "e" whose bar and the thin top
+    // of its bowl broke off stands apart at the top right of the rest,
+    // which the tree reads "c", and reads as a mark or not at all: where
+    // it lies within the right half of that "c", reaches its top and ends
+    // above its middle, and their union reads "e" (or "c") and shows the
+    // eye (EyeWithoutItsBar), the two are the "e". The tree's "e" alone
+    // does not do: grown, a "c" and its ball broken off read "e" too.
+    if (c.Recognized == "c" && !c.IsBad() && (n.IsBad() || !HasLetter(n.Recognized)) &&
+        2 * n.Rect.left >= c.Rect.left + c.Rect.right && n.Rect.left < c.Rect.right &&
+        n.Rect.top <= c.Rect.top + 1 && n.Rect.Height() < c.Rect.Height() &&
+        n.Rect.right <= c.Rect.right + std::max(2, c.Rect.Width() / 5)) {
+      CRect u = c.Rect;
+      u |= n.Rect;
+      COCRInfo eye;
+      if (2 * (n.Rect.bottom - u.top) <= u.Height()) RecognizeAgain(u, eye);
+      if (!eye.IsBad() && eye.Recognized == "e" && EyeWithoutItsBar(m_image, u, m_offsetX, m_offsetY)) {
+        c.countBlack += n.countBlack;
+        c.Rect = u;
+        c.Recognized = "e";
+        c.Alternative = "";
+        m_characters.erase(next);
+        continue;
+      }
+    }
     if (c.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= n.Rect.Width() / 2) {
       m_characters.erase(next);
       continue;

@@ -1755,6 +1755,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // the "e" (60). The thinned "c" of "children" and "Scherzo", whose
       // ball broke off the same way and ends higher, stay.
       {"apart-eye-lines", 5, 90, 60, {{0, "ore Flute", false}, {1, "wir blute", false}, {2, "queen", false}, {3, "children", false}, {4, "Scherzo autumn", false}}, false},
+      // Thinned serif lines whose "e" lost its bar and the thin top of its
+      // bowl, so that the right side of the eye, a piece of its own at the
+      // top right of the rest, reads as a mark or not at all and the rest
+      // "c" ("dic", "clccd. 3 Hdd", "Xlcnuct": 42 of 87 right): the piece
+      // and the "c" whose union shows the eye are the "e" (49). The bold "c"
+      // of "con", whose ball broke off the same way, stays.
+      {"eye-piece-lines", 4, 87, 49, {{0, "die Vol.", false}, {1, "eld", false}, {2, "enuet", false}, {3, "hann c", false}}, false},
       // Thinned sans-serif lines whose "d" has an ascender of two pixels, a
       // stroke too sparse for the tree's picture, which leaves it out of
       // the letter's box, so that the bowl and the rest of the stem read "a"

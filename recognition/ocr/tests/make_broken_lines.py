@@ -283,6 +283,12 @@ fonts-urw-base35 that training never draws):
   short of the middle ("shorc Flutc shorc", "Oc wir blutc", "qucen"); and
   two thinned lines whose "c" lost its ball the same way and must stay
   ("children", "Scherzo").
+- data/eye-piece-lines: three thinned serif lines of the held-out lines'
+  faces drawn with other seeds, whose "e" lost its bar and the thin top of
+  its bowl, so that the right side of the eye, a piece of its own at the
+  top right of the rest, reads as a mark or not at all, and the rest "c"
+  ("dic", "clccd.", "Xlcnuct"); and a thinned bold line whose "c" lost its
+  ball the same way and must stay ("con").
 - data/ascender-lines: three thinned sans-serif lines of the held-out
   lines' faces drawn with other seeds whose "d" has an ascender of two
   pixels, too sparse a stroke for the tree's picture, so that it reads "a"
@@ -493,6 +499,8 @@ SEED_SETS = {
     "apart-eye-lines": [(11, "C059-Italic", 10, 5, "thin"), (7912, "NimbusRoman-Bold", 10, 5, "thin"),
                         (7913, "NimbusRoman-Italic", 8, 7, "noise"), (97, "C059-Bold", 8, 1, "thin"),
                         (97, "NimbusSans-Italic", 10, 3, "thin")],
+    "eye-piece-lines": [(131, "NimbusRoman-Regular", 10, 5, "thin"), (7911, "NimbusRoman-Bold", 12, 7, "thin"),
+                        (7912, "NimbusRoman-Regular", 10, 9, "thin"), (97, "NimbusRoman-Bold", 10, 5, "thin")],
     "ascender-lines": [(11, "NimbusSans-Regular", 10, 7, "thin"), (53, "NimbusSans-Italic", 12, 1, "thin"),
                        (7905, "URWGothic-Book", 12, 5, "thin")],
     "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
