@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recognition/ocr/COCR.h"
@@ -659,7 +660,13 @@ bool NoStemOnTheRightAtTheFoot(CImage* img, const CRect& r, int x0, int y0) {
 // held-out faces, the eye of an "e" 0.5 and more in the faces whose bar
 // sits low), or where it reaches at least a quarter of the height and its
 // lowest row is its widest, wider than most of its rows (the end of the
-// bar, which leaves the eye flat at its foot; a ball rounds off).
+// bar, which leaves the eye flat at its foot; a ball rounds off). Where the
+// thin top of the letter broke too, so that the stroke is a piece apart
+// from the ink of the letter's left side, the stroke is the eye's right
+// side once it reaches 0.45 of the height: the ball a "c" loses that way
+// reaches 0.42 of it at most (some 17,000 thinned, noisy, thickened and
+// rotated "c" of 112 faces at 25 to 97 pixels drawn alone), while the
+// right side of an oblique eye often ends between 0.45 and 0.5.
 bool EyeWithoutItsBar(CImage* img, const CRect& r, int x0, int y0) {
   if (!img || r.Width() < 5 || r.Height() < 9) return false;
   int left = r.right, right = r.left - 1, top = r.bottom, bottom = r.top - 1;
@@ -684,6 +691,32 @@ bool EyeWithoutItsBar(CImage* img, const CRect& r, int x0, int y0) {
     for (; x >= left && img->GetAtXY(x - x0, y - y0); --x) ++n;
     return n;
   };
+  // True when the ink of the rightmost run of row y right of from joins,
+  // through touching pixels within the ink's box, the ink of its leftmost
+  // column.
+  auto reachesTheLeftSide = [&](int y) {
+    int x = right;
+    while (x >= from && !img->GetAtXY(x - x0, y - y0)) --x;
+    if (x < from) return false;
+    std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+    std::vector<std::pair<int, int>> todo{{x, y}};
+    seen[static_cast<size_t>(y - top) * w + (x - left)] = 1;
+    while (!todo.empty()) {
+      const auto [px, py] = todo.back();
+      todo.pop_back();
+      if (px == left) return true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < left || nx > right || ny < top || ny > bottom) continue;
+          char& s = seen[static_cast<size_t>(ny - top) * w + (nx - left)];
+          if (s || !img->GetAtXY(nx - x0, ny - y0)) continue;
+          s = 1;
+          todo.emplace_back(nx, ny);
+        }
+    }
+    return false;
+  };
   int start = -1;
   for (int y = top; y <= top + std::max(1, h / 4) && start < 0; ++y)
     if (rightRun(y) > 0) start = y;
@@ -695,6 +728,7 @@ bool EyeWithoutItsBar(CImage* img, const CRect& r, int x0, int y0) {
   const int reach = end - top + 1;
   if (5 * reach > 3 * h) return false;
   if (2 * reach >= h) return true;
+  if (20 * reach >= 9 * h && !reachesTheLeftSide(start)) return true;
   if (4 * (end - top) < h || end - start < 3) return false;
   std::vector<int> widths;
   for (int y = start + 1; y < end; ++y) widths.push_back(rightRun(y));
@@ -3066,6 +3100,30 @@ void COCR::MergeInLines() {
       continue;
     }
     int gap = n.Rect.left - c.Rect.right;
+    // The right side of the eye of a thinned "e" whose bar and the thin top
+    // of its bowl broke off stands apart at the top right of the rest,
+    // which the tree reads "c", and reads as a mark or not at all: where
+    // it lies within the right half of that "c", reaches its top and ends
+    // above its middle, and their union reads "e" (or "c") and shows the
+    // eye (EyeWithoutItsBar), the two are the "e". The tree's "e" alone
+    // does not do: grown, a "c" and its ball broken off read "e" too.
+    if (c.Recognized == "c" && !c.IsBad() && (n.IsBad() || !HasLetter(n.Recognized)) &&
+        2 * n.Rect.left >= c.Rect.left + c.Rect.right && n.Rect.left < c.Rect.right &&
+        n.Rect.top <= c.Rect.top + 1 && n.Rect.Height() < c.Rect.Height() &&
+        n.Rect.right <= c.Rect.right + std::max(2, c.Rect.Width() / 5)) {
+      CRect u = c.Rect;
+      u |= n.Rect;
+      COCRInfo eye;
+      if (2 * (n.Rect.bottom - u.top) <= u.Height()) RecognizeAgain(u, eye);
+      if (!eye.IsBad() && eye.Recognized == "e" && EyeWithoutItsBar(m_image, u, m_offsetX, m_offsetY)) {
+        c.countBlack += n.countBlack;
+        c.Rect = u;
+        c.Recognized = "e";
+        c.Alternative = "";
+        m_characters.erase(next);
+        continue;
+      }
+    }
     if (c.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= n.Rect.Width() / 2) {
       m_characters.erase(next);
       continue;

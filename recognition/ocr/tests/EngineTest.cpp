@@ -1749,6 +1749,21 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "c" whose ball reaches deep into its bowl and the small oblique "c"
       // stay.
       {"eye-lines", 6, 108, 102, {{0, "mother", false}, {1, "see Vol. aus dim. come heute", true}, {2, "aestoso 'tis 2nd die", false}, {3, "imme", false}, {4, "(1) rall. staccato", true}, {5, "staccato still 7 !", true}}, false},
+      // A thinned oblique serif line, a thinned bold one and a noisy oblique
+      // one whose "e" lost its bar and the thin top of its bowl, so that the
+      // right side of its eye stands apart from the rest of the letter and
+      // ends short of the middle ("shorc Flutc shorc", "Oc wir blutc",
+      // "qucen": 54 of 90 right): that side, reaching 0.45 of the height, is
+      // the "e" (60). The thinned "c" of "children" and "Scherzo", whose
+      // ball broke off the same way and ends higher, stay.
+      {"apart-eye-lines", 5, 90, 60, {{0, "ore Flute", false}, {1, "wir blute", false}, {2, "queen", false}, {3, "children", false}, {4, "Scherzo autumn", false}}, false},
+      // Thinned serif lines whose "e" lost its bar and the thin top of its
+      // bowl, so that the right side of the eye, a piece of its own at the
+      // top right of the rest, reads as a mark or not at all and the rest
+      // "c" ("dic", "clccd. 3 Hdd", "Xlcnuct": 42 of 87 right): the piece
+      // and the "c" whose union shows the eye are the "e" (49). The bold "c"
+      // of "con", whose ball broke off the same way, stays.
+      {"eye-piece-lines", 4, 87, 49, {{0, "die Vol.", false}, {1, "eld", false}, {2, "enuet", false}, {3, "hann c", false}}, false},
       // Thinned sans-serif lines whose "d" has an ascender of two pixels, a
       // stroke too sparse for the tree's picture, which leaves it out of
       // the letter's box, so that the bowl and the rest of the stem read "a"

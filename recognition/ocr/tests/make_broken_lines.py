@@ -276,6 +276,19 @@ fonts-urw-base35 that training never draws):
   bar left it ("NIacstoso ... dic", "scc ... comc hcutc"); and two clean
   lines whose "c" must stay, a bold one whose ball reaches deep into the
   bowl and a small oblique one.
+- data/apart-eye-lines: a thinned oblique serif line, a thinned bold one
+  and a noisy oblique one of the held-out lines' faces drawn with other
+  seeds, whose "e" lost its bar and the thin top of its bowl, so that the
+  right side of the eye stands apart from the rest of the letter and ends
+  short of the middle ("shorc Flutc shorc", "Oc wir blutc", "qucen"); and
+  two thinned lines whose "c" lost its ball the same way and must stay
+  ("children", "Scherzo").
+- data/eye-piece-lines: three thinned serif lines of the held-out lines'
+  faces drawn with other seeds, whose "e" lost its bar and the thin top of
+  its bowl, so that the right side of the eye, a piece of its own at the
+  top right of the rest, reads as a mark or not at all, and the rest "c"
+  ("dic", "clccd.", "Xlcnuct"); and a thinned bold line whose "c" lost its
+  ball the same way and must stay ("con").
 - data/ascender-lines: three thinned sans-serif lines of the held-out
   lines' faces drawn with other seeds whose "d" has an ascender of two
   pixels, too sparse a stroke for the tree's picture, so that it reads "a"
@@ -487,6 +500,11 @@ SEED_SETS = {
     "eye-lines": [(37, "C059-Roman", 10, 3, "thin"), (67, "NimbusRoman-Regular", 8, 9, "thick"),
                   (67, "NimbusRoman-Bold", 12, 3, "thin"), (53, "C059-Bold", 8, 5, "thin"),
                   (11, "C059-Bold", 12, 6, "clean"), (23, "C059-Italic", 8, 2, "clean")],
+    "apart-eye-lines": [(11, "C059-Italic", 10, 5, "thin"), (7912, "NimbusRoman-Bold", 10, 5, "thin"),
+                        (7913, "NimbusRoman-Italic", 8, 7, "noise"), (97, "C059-Bold", 8, 1, "thin"),
+                        (97, "NimbusSans-Italic", 10, 3, "thin")],
+    "eye-piece-lines": [(131, "NimbusRoman-Regular", 10, 5, "thin"), (7911, "NimbusRoman-Bold", 12, 7, "thin"),
+                        (7912, "NimbusRoman-Regular", 10, 9, "thin"), (97, "NimbusRoman-Bold", 10, 5, "thin")],
     "ascender-lines": [(11, "NimbusSans-Regular", 10, 7, "thin"), (53, "NimbusSans-Italic", 12, 1, "thin"),
                        (7905, "URWGothic-Book", 12, 5, "thin")],
     "upper-half-lines": [(7911, "C059-Bold", 16, 7, "thin"), (67, "URWGothic-Book", 8, 3, "thin")],
