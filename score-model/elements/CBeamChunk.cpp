@@ -68,6 +68,11 @@ void CBeamChunk::AssociateStem(CDurationChunk* stem) {
   if (std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) m_Stems.push_back(stem);
 }
 
+void CBeamChunk::AssociateNewStem(CDurationChunk* stem) {
+  stem->SetBeamChunk(this);
+  m_Stems.push_back(stem);
+}
+
 void CBeamChunk::UnassociateStem(CDurationChunk* stem) {
   auto it = std::find(m_Stems.begin(), m_Stems.end(), stem);
   if (it == m_Stems.end()) return;
@@ -121,15 +126,11 @@ bool CBeamChunk::CorrectStemsHeights(KnownXs* known) {
 
 void CBeamChunk::CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next, bool xsKept) {
   const int n = static_cast<int>(m_Stems.size());
+  // With `xsKept` CorrectStemsHeights has just made the data afresh and
+  // written only the stems' x into it: every other field, and the x of the
+  // neighbours at both ends, is still the zero a fresh entry holds.
   const bool kept = xsKept && m_DrawingData.size() == static_cast<size_t>(n) + 2;
-  if (kept) {
-    // Everything but the stems' x is made afresh: the ends' x as well.
-    for (CBeamStemData& data : m_DrawingData) data = CBeamStemData{data.x};
-    m_DrawingData.front().x = 0;
-    m_DrawingData.back().x = 0;
-  } else {
-    m_DrawingData.assign(static_cast<size_t>(n) + 2, CBeamStemData());
-  }
+  if (!kept) m_DrawingData.assign(static_cast<size_t>(n) + 2, CBeamStemData());
   std::vector<CBeamStemData>& e = m_DrawingData;
   if (prev != nullptr) e[0].right = e[0].count = BeamCount(prev);
   if (next != nullptr) {

@@ -61,6 +61,9 @@ class CBeamChunk : public CLongChunk {
   void ReserveStems(size_t count) { m_Stems.reserve(count); }
   // The stem points back to this piece (its beam-piece link).
   void AssociateStem(CDurationChunk* stem);
+  // The same for a stem the piece does not hold yet (its beam handing out
+  // its stems, each once, to pieces it has just emptied): no search.
+  void AssociateNewStem(CDurationChunk* stem);
   void UnassociateStem(CDurationChunk* stem);
   void UnassociateAllStems();
   // The x of a beam's first and last stem as its shaping has just read them
@@ -82,8 +85,9 @@ class CBeamChunk : public CLongChunk {
   bool CorrectStemsHeights(KnownXs* known = nullptr);
   // Fills the drawing data from the stems and their neighbours before and
   // after the piece (null when none). With `xsKept` (CorrectStemsHeights
-  // answered true just before, and no stem of the beam has moved since) the
-  // stems' x it left are kept instead of being read again.
+  // answered true just before, the data is as it left it, and no stem of
+  // the beam has moved since) the stems' x it left are kept instead of
+  // being read again, and the rest it left zero is not cleared again.
   void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next, bool xsKept = false);
   const std::vector<CBeamStemData>& GetDrawingData() const { return m_DrawingData; }
 

@@ -280,7 +280,8 @@ void CBeamChunkData::AssociateStemsInMeasures() {
     CMeasure* measure = stem->GetParentMeasure();
     while (piece != m_Pieces.end() && (*piece)->GetMeasure() != measure) ++piece;
     if (piece == m_Pieces.end()) break;
-    static_cast<CBeamChunk*>(*piece)->AssociateStem(stem);
+    // The beam lists each stem once and every piece was emptied above.
+    static_cast<CBeamChunk*>(*piece)->AssociateNewStem(stem);
   }
 }
 
@@ -344,6 +345,12 @@ bool CBeamChunkData::CorrectStemsHeights(int firstX, int lastX) {
 }
 
 void CBeamChunkData::CalculateDrawingData(bool xsKept) {
+  // A beam within one measure (nearly every beam) has no stems before or
+  // after its piece: the searches for them are left out.
+  if (m_Pieces.size() == 1) {
+    static_cast<CBeamChunk*>(m_Pieces.front())->CalculateDrawingData(nullptr, nullptr, xsKept);
+    return;
+  }
   for (CLongChunk* piece : m_Pieces) {
     auto* beamPiece = static_cast<CBeamChunk*>(piece);
     beamPiece->CalculateDrawingData(GetPrevStem(beamPiece), GetNextStem(beamPiece), xsKept);

@@ -314,6 +314,18 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
 
 int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd) {
   if (pieces.empty()) return 1;
+  auto held = [](int64_t length) { return static_cast<int>(std::clamp<int64_t>(length, -kMaxSpannerLength, kMaxSpannerLength)); };
+  // A spanner within one measure (nearly every beam, slur and tie): its one
+  // piece runs between the two ends given, with nothing before or after it;
+  // the measure's width the walk below starts from is overwritten by both.
+  if (std::next(pieces.begin()) == pieces.end()) {
+    CLongChunk* piece = pieces.front();
+    piece->SetBeginX(firstBegin);
+    piece->SetEndX(lastEnd);
+    piece->SetLengthBefore(0);
+    piece->SetLengthAfter(0);
+    return std::max(held(static_cast<int64_t>(lastEnd) - firstBegin), 1);
+  }
   for (CLongChunk* piece : pieces) {
     piece->SetBeginX(0);
     piece->SetEndX(piece->GetMeasure() != nullptr ? piece->GetMeasure()->GetCurrentWidth() : 0);
@@ -323,7 +335,6 @@ int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int first
   // A spanner over thousands of lines would sum past the range of an int
   // (and its drawing adds these lengths to coordinates): lengths are summed
   // wide and held at kMaxSpannerLength, far beyond any page.
-  auto held = [](int64_t length) { return static_cast<int>(std::clamp<int64_t>(length, -kMaxSpannerLength, kMaxSpannerLength)); };
   int64_t total = 0;
   for (CLongChunk* piece : pieces) {
     piece->SetLengthBefore(held(total));

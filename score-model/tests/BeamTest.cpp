@@ -181,12 +181,23 @@ TEST_F(Beams, HeadsChangeSidesWhenTheBeamLineCrossesThemAndNotOtherwise) {
 // The shaping reads each stem's x as it puts the stem's end on the line and
 // the drawing data keeps that x unless a stem's heads changed sides (which
 // moves the stem): after every shaping the data holds each stem's x now and
-// is what a drawing data made afresh from the stems holds. Lines that keep
-// the stems' direction, lines that turn the stems and their heads (one way
-// and back), a kneed beam, and a beam across a barline.
+// is what a drawing data made afresh from the stems holds. Each shaping
+// follows a check of the measures, which hands the stems out to the pieces
+// again: together the pieces hold the beam's stems, each once and in order,
+// each pointing back to its piece. Lines that keep the stems' direction,
+// lines that turn the stems and their heads (one way and back), a kneed
+// beam, and a beam across a barline.
 TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
   auto check = [&](CBeamChunkData* beam, const char* what) {
     SCOPED_TRACE(what);
+    beam->CheckMeasures();
+    std::vector<CDurationChunk*> held;
+    for (CLongChunk* each : beam->GetPieces())
+      for (CDurationChunk* stem : static_cast<CBeamChunk*>(each)->GetStems()) {
+        EXPECT_EQ(stem->GetBeamChunk(), each);
+        held.push_back(stem);
+      }
+    EXPECT_EQ(held, beam->GetStems());
     beam->RecalculateSelf();
     for (CLongChunk* each : beam->GetPieces()) {
       auto* piece = static_cast<CBeamChunk*>(each);
@@ -238,12 +249,18 @@ TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
   // in each, each drawing the other's neighbouring stem.
   CStemChunk* before = n.Chord(1, 24576, QVF_EIGHTH, {0x8002});
   CStemChunk* after = n.Chord(2, 0, QVF_SIXTEENTH, {0x8003});
-  CBeamChunkData* across = Beam({before, after});
+  CStemChunk* last = n.Chord(2, 8192, QVF_SIXTEENTH, {0x8004});
+  CBeamChunkData* across = Beam({before, after, last});
   ASSERT_EQ(across->GetPieces().size(), 2u);
   line(across, 0x800b, 0x800a);
   check(across, "across the barline");
   line(across, 0x7ffc, 0x7ffc);
   check(across, "across the barline, turned down");
+  // The stem before the barline leaves: the piece that stays, with as many
+  // stems as before, no longer has a neighbouring stem before it.
+  across->DeassociateDirect(before);
+  ASSERT_EQ(across->GetPieces().size(), 1u);
+  check(across, "the stem before the barline gone");
 }
 
 // Two voices of one event in one beam: the earlier one's heads, placed

@@ -247,6 +247,11 @@ TEST_F(Spanners, DraggingAMarkerCrossesBarlinesAndKeepsTheEndsInOrder) {
   n.bench.Do([&](CScoreOperator& op) { start->Move(&line, -1000, &op); });
   EXPECT_EQ(start->GetMeasure(), n.Measure(0));
   EXPECT_EQ(start->GetLogicalPos(), 31768);
+  // The pieces follow as a drag on the screen has them follow.
+  span->CheckMeasures();
+  ASSERT_EQ(span->m_Pieces.size(), 2u);
+  CLongChunk* stays = span->m_Pieces.back();
+  EXPECT_GT(stays->GetLengthBefore(), 0);
   // In the line's first measure the position stays as given.
   n.bench.Do([&](CScoreOperator& op) { start->Move(&line, -50, &op); });
   EXPECT_EQ(start->GetMeasure(), n.Measure(0));
@@ -255,6 +260,14 @@ TEST_F(Spanners, DraggingAMarkerCrossesBarlinesAndKeepsTheEndsInOrder) {
   n.bench.Do([&](CScoreOperator& op) { start->Move(&line, 32768 + 30000, &op); });
   EXPECT_EQ(start->GetMeasure(), n.Measure(1));
   EXPECT_EQ(start->GetLogicalPos(), 19999);
+  // The piece that stays is the whole spanner again: nothing before it.
+  span->CheckMeasures();
+  ASSERT_EQ(span->m_Pieces.size(), 1u);
+  EXPECT_EQ(span->m_Pieces.front(), stays);
+  EXPECT_EQ(stays->GetLengthBefore(), 0);
+  EXPECT_EQ(stays->GetLengthAfter(), 0);
+  EXPECT_EQ(stays->GetBeginX(), start->GetCurrentPos());
+  EXPECT_EQ(span->m_nTotal, std::max(stays->GetEndX() - stays->GetBeginX(), 1));
   n.bench.Do([&](CScoreOperator& op) { end->Move(&line, 100, &op); });
   EXPECT_EQ(end->GetLogicalPos(), 20000);
   // Undo takes the marker back across the barline.
