@@ -87,7 +87,11 @@ namespace {
 constexpr size_t kBlockSlots = 1360;
 static_assert(kBlockSlots <= 0xFFFF, "a list's place in its block fits its 16 bits");
 
-thread_local CLoadIDListsPool::Scope* t_pScope = nullptr;
+// Reached as the executable's own thread storage (every program links the
+// model in, none loads it as a shared library): code compiled to run in a
+// shared library would ask the runtime for its address, a call as far as
+// the compiler knows, at each list the load takes.
+[[gnu::tls_model("initial-exec")]] thread_local CLoadIDListsPool::Scope* t_pScope = nullptr;
 
 }  // namespace
 

@@ -133,6 +133,10 @@ class CLoadObjectPool {
 
   static_assert(kBlockBytes / kAlign + 1 <= 0xFFFF, "a place's number fits its 16 bits");
 
-  // The scope that stands on the thread: the innermost one.
-  static inline thread_local Scope* s_pScope = nullptr;
+  // The scope that stands on the thread: the innermost one. Reached as the
+  // executable's own thread storage (every program links the model in, none
+  // loads it as a shared library): Take, inlined in each record's creator,
+  // would otherwise ask the runtime for its address, a call as far as the
+  // compiler knows, and put the creator's values aside around it.
+  [[gnu::tls_model("initial-exec")]] static inline thread_local Scope* s_pScope = nullptr;
 };

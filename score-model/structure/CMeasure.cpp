@@ -73,8 +73,11 @@ const int kKeyList = 3;
 
 bool OfType(const CMeasureChunk* chunk, unsigned long type) { return type == 0 || chunk->GetType() == type; }
 
-// The piece batch in force on this thread, or null.
-thread_local CMeasure::CPieceBatch* g_pPieceBatch = nullptr;
+// The piece batch in force on this thread, or null. Reached as the
+// executable's own thread storage (every program links the model in, none
+// loads it as a shared library), not through the runtime's call a shared
+// library's code makes for its address at each of the load's pieces.
+[[gnu::tls_model("initial-exec")]] thread_local CMeasure::CPieceBatch* g_pPieceBatch = nullptr;
 
 }  // namespace
 
