@@ -305,6 +305,13 @@ fonts-urw-base35 that training never draws):
   drawn with other seeds, which the engine reads again with their strokes
   grown and whose grown reading still holds words of pieces, read as
   print once grouped ("canta9i1e", "Ron@/o", "Hug/1es", "heLile").
+- data/tall-pair-lines: Gothic, oblique serif and heavy serif lines of the
+  held-out lines' faces drawn with other seeds, in which two letters that
+  rise above the small letters stand side by side and their union reads
+  as an arched small letter (the "Th" of "Theme" and "Thomas" read "m",
+  whose "T" the tree rejects, the "th" of "brother", the "II" of "III."),
+  and a thinned oblique sans-serif line whose broken "n" and "m" must
+  still join ("animato").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -500,6 +507,9 @@ SEED_SETS = {
     "grown-group-lines": [(7912, "C059-Italic", 16, 4, "clean"), (7913, "NimbusRoman-Italic", 16, 9, "thin"),
                           (7917, "NimbusRoman-Italic", 24, 5, "thin"), (7911, "C059-Roman", 8, 1, "thin"),
                           (7916, "URWGothic-Book", 8, 9, "thin"), (7913, "NimbusRoman-Italic", 8, 5, "thin")],
+    "tall-pair-lines": [(7931, "URWGothic-Book", 10, 6, "clean"), (7932, "URWGothic-Book", 10, 9, "noise"),
+                        (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
+                        (7931, "NimbusSans-Italic", 8, 1, "thin")],
 }
 
 
