@@ -463,6 +463,50 @@ bool OfTheSmallLettersHeight(const CLineInfo& line, int h) {
   return tall >= 1.2 * x && h <= 1.12 * x && h >= 0.85 * x;
 }
 
+// The letters of the small letters' height that two letters of their own
+// side by side may read as together, and every letter of that height.
+const char kArchedLetters[] = "mnu";
+const char kSmallHeightLetters[] = "acemnorsuvwxz";
+// How many characters on each side of a pair tell the heights around it;
+// how much taller than the small letters there a letter that rises above
+// them stands at least, and how much of the tallest letter there it
+// reaches at least.
+constexpr int kHeightNeighbours = 3;
+constexpr double kRisesAbove = 1.2;
+constexpr double kNearlyAsTall = 0.8;
+
+// True when the neighbouring characters a (aHeight rows tall) and b of all,
+// whose union reads as the arched letter reading ("m", "n", "u"), are two
+// letters that rise above the small letters (the heavy "T" of "Th", read
+// "'" or rejected, beside its "h"; the "th" of "mother"), no pieces of one
+// small letter: each stands clearly taller than the sound letters of the
+// small letters' height beside them and nearly as tall as the tallest
+// sound letter there, which rises above them as clearly. The line's own
+// small letters' height is no measure here: the pieces of broken print pull
+// it down until whole small letters stand as tall as that. Nor is a small
+// letter alone: the thinned eye of an "e" shrinks below the stems of the
+// "u" beside it, which still fall short of the ascenders.
+bool TallPairOfAnArchedLetter(const std::list<COCRInfo>& all, std::list<COCRInfo>::const_iterator a,
+                              std::list<COCRInfo>::const_iterator b, const CString& reading, int aHeight) {
+  if (reading.GetLength() != 1 || std::strchr(kArchedLetters, reading.GetAt(0)) == nullptr) return false;
+  int small = 0, tall = 0;
+  auto consider = [&small, &tall](const COCRInfo& c) {
+    if (!SoundLetter(c)) return;
+    int& height = std::strchr(kSmallHeightLetters, c.Recognized.GetAt(0)) != nullptr ? small : tall;
+    height = std::max(height, c.Rect.Height());
+  };
+  auto it = a;
+  for (int i = 0; i < kHeightNeighbours && it != all.begin(); ++i) {
+    --it;
+    if (it->Line != a->Line) break;
+    consider(*it);
+  }
+  it = b;
+  for (int i = 0; i < kHeightNeighbours && ++it != all.end() && it->Line == b->Line; ++i) consider(*it);
+  const int lower = std::min(aHeight, b->Rect.Height());
+  return small > 0 && tall >= kRisesAbove * small && lower >= kRisesAbove * small && lower >= kNearlyAsTall * tall;
+}
+
 // True when rows of paper part the box r of img (page coordinates less x0,
 // y0) into a speck at its top and a stem of the line's small letters'
 // height below: the dot of an "i" and its stem. The speck is no taller than
@@ -2892,6 +2936,10 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       fresh = !(t.GetLength() > 0 && std::tolower(static_cast<unsigned char>(t.GetAt(0))) == std::tolower(m));
     }
     if (!fresh) continue;
+    // Two letters that rise above the small letters, whose union reads as
+    // an arched small letter ("Th", "th" and "II" read "m"), stay apart.
+    if (k == 2 && TallPairOfAnArchedLetter(m_characters, run[0], run[1], merged.Recognized, run[0]->Rect.Height()))
+      continue;
     // The counters of an "m" open at its foot: a union read so that
     // encloses paper is a letter against a round one (the arm of a heavy
     // "r", read "'", against the "e" beside it), no "m".
@@ -3191,7 +3239,15 @@ void COCR::MergeInLines() {
     }
     if (tryMerge) {
       const COCRInfo alone = c;
-      if (MergeParts(c, n) > 0) {
+      double score = MergeParts(c, n);
+      // A rejected character beside a letter, both rising above the small
+      // letters, are two letters whatever arched letter their union reads:
+      // the heavy "T" the tree rejects beside the "h" of "Thomas".
+      if (score > 0 && TallPairOfAnArchedLetter(m_characters, it, next, c.Recognized, alone.Rect.Height())) {
+        c = alone;
+        score = 0.0;
+      }
+      if (score > 0) {
         // A union of two that reads as a mark, no letter, may be two
         // pieces of a letter of more (the broken-off bowl and top of an
         // "a" read ";" beside its stem): where the longer run joins as a

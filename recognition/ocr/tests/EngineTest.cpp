@@ -1813,6 +1813,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // small Roman number, so the words are broken and their pieces are
       // grouped and read again grown (49).
       {"stem-pair-lines", 4, 66, 49, {{0, "Theme", false}, {1, "Part", false}, {3, "stay Ped. cantabile", true}}, false},
+      // Two letters that rise above the small letters side by side, whose
+      // union reads as an arched small letter: the Gothic "Th" of "Theme"
+      // and "Thomas", whose "T" the tree rejects ("meme", "moma@"), the
+      // oblique "th" of "brother" ("bromer"), the heavy "II" of "III."
+      // ("m."): 80 of 95 right. They stay two letters where each stands
+      // clearly taller than the small letters beside it (89). The pieces of
+      // a thinned oblique line stand as tall against the line's small
+      // letters' height, which they pull down, and still join: measured
+      // against that height the line lost five ("a!@l@T)ato stay lst").
+      {"tall-pair-lines", 5, 95, 89, {{0, "cantabile = field Theme", true}, {1, "Thoma", false}, {2, "Viola brother subito", true}, {3, "poco Part king III.", true}, {4, "stay ist 32", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

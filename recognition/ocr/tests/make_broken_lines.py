@@ -322,6 +322,13 @@ fonts-urw-base35 that training never draws):
   sans-serif line of the held-out lines' faces drawn with other seeds,
   whose letters broke into bare stems read as "i" side by side
   ("Tlieiiie" for "Theme", "Peu t", "Rilliiic", "cantabiie").
+- data/tall-pair-lines: Gothic, oblique serif and heavy serif lines of the
+  held-out lines' faces drawn with other seeds, in which two letters that
+  rise above the small letters stand side by side and their union reads
+  as an arched small letter (the "Th" of "Theme" and "Thomas" read "m",
+  whose "T" the tree rejects, the "th" of "brother", the "II" of "III."),
+  and a thinned oblique sans-serif line whose broken "n" and "m" must
+  still join ("animato").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -524,6 +531,9 @@ SEED_SETS = {
                           (7916, "URWGothic-Book", 8, 9, "thin"), (7913, "NimbusRoman-Italic", 8, 5, "thin")],
     "stem-pair-lines": [(7915, "NimbusRoman-Italic", 16, 7, "thin"), (7913, "NimbusRoman-Italic", 16, 5, "thin"),
                         (7917, "NimbusRoman-Regular", 16, 1, "thin"), (7912, "NimbusSans-Regular", 12, 3, "noise")],
+    "tall-pair-lines": [(7931, "URWGothic-Book", 10, 6, "clean"), (7932, "URWGothic-Book", 10, 9, "noise"),
+                        (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
+                        (7931, "NimbusSans-Italic", 8, 1, "thin")],
 }
 
 
