@@ -141,6 +141,17 @@ void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {
   if (CMidi* midi = GetMidi()) midi->UpdateInstrumentAssignment();
 }
 
+// The read calls it on events it has just made, which never take the
+// general way; that stays for any other caller.
+void CMidiEvent::TakeInstrumentAsRead(CMidiInstrument* instrument) {
+  if (m_pInstrument != nullptr || GetMeasure() != nullptr) {
+    SetInstrument(instrument);
+    return;
+  }
+  m_pInstrument = instrument;
+  CountUse(instrument, nullptr, CMidiTrackEvent::GetStatus() == 0x90, 1);
+}
+
 int CMidiEvent::GetVoiceOrChannel() const {
   if (auto* chunk = dynamic_cast<CChunk*>(GetCorrespondingScoreObject()))
     if (chunk->GetVoice() >= 0 && chunk->GetVoice() < 4) return chunk->GetVoice();

@@ -38,6 +38,13 @@ class CMidiEvent : public CMidiTrackEvent {
   const CMidiEvent* GetChannelEvent() const override { return this; }
   // Takes a use of the instrument and releases the old one's.
   virtual void SetInstrument(CMidiInstrument* instrument);
+  // The first instrument of an event a file read has just made: in no
+  // measure, without an instrument and, for a note, without tied pieces.
+  // Only the instrument's use counts change then: there is no use to give
+  // back, no chain to follow, no track to count it in (its measure does
+  // that when it lists the event) and no model to tell. An event with an
+  // instrument or in a measure takes it through SetInstrument.
+  void TakeInstrumentAsRead(CMidiInstrument* instrument);
   // The event-list value of the voice or channel column: the score twin's
   // voice (0 .. 3) when it has one, else the instrument's channel, -1
   // without instrument.

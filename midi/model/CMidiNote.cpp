@@ -395,7 +395,7 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
 
 CMidiNote* CMidiNote::ContinueInMeasureAsRead(CMidiMeasure* measure, unsigned int id) {
   auto* piece = new CMidiNote(id, *this);
-  piece->SetInstrument(GetInstrument());
+  piece->TakeInstrumentAsRead(GetInstrument());
   // Out of a measure the times are only kept: the piece has no end to move.
   piece->CMidiTrackEvent::SetTime(0);
   piece->CMidiTrackEvent::SetDisplayTime(0);

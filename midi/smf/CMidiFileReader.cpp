@@ -452,7 +452,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   }
   CMidiInstrument* instrument = GetInstrument(channel);
   if (instrument != nullptr && !instrument->HasSpecialInstrument()) instrument->SetBasicInstrument(0);
-  event->SetInstrument(instrument);
+  event->TakeInstrumentAsRead(instrument);
   if (!event->Read(this)) {
     delete event;
     if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;

@@ -406,6 +406,28 @@ TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
   EXPECT_EQ(track->GetInstrumentUsage(&instrument), 0);
 }
 
+// The short way of a read's fresh event is for events in no measure and
+// without an instrument: one in a measure must count in its track, one with
+// an instrument must give that one's use back.
+TEST(MidiNote, AnEventNotFreshTakesTheReadsInstrumentAsAnyAssignment) {
+  NoteFixture f;
+  Instrument piano(0), strings(1);
+  CMidiTrack* track = f.part->GetTempoTrack();
+  CMidiNote* placed = f.Place(0, 0, 10);
+  placed->TakeInstrumentAsRead(&piano.instrument);
+  EXPECT_EQ(track->GetInstrumentUsage(&piano.instrument), 1);
+  EXPECT_EQ(track->GetInstrumentNoteUsage(&piano.instrument), 1);
+  CMidiPitchBend loose(f.midi.GenID());
+  loose.SetInstrument(&strings.instrument);
+  loose.TakeInstrumentAsRead(&piano.instrument);
+  EXPECT_EQ(loose.GetInstrument(), &piano.instrument);
+  EXPECT_EQ(strings.instrument.GetUseCount(), 0);
+  EXPECT_EQ(piano.instrument.GetUseCount(), 2);
+  EXPECT_EQ(piano.instrument.GetNoteUseCount(), 1);
+  placed->RemoveSelf();
+  loose.SetInstrument(nullptr);
+}
+
 // A track destroyed whole takes its events' uses from their instruments
 // once, at its end: the instruments must be left as removing the events one
 // by one leaves them, and the views must hear as often, while an instrument

@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "midi/model/CMidiControlEvent.h"
@@ -616,6 +617,47 @@ bool NoneInUse(const CInstrumentList& list) {
   for (CMidiInstrument* instrument : list.GetInstruments())
     if (instrument->GetUseCount() != 0 || instrument->GetNoteUseCount() != 0) return false;
   return true;
+}
+
+TEST(MidiFileReader, EachInstrumentCountsTheEventsAndNotesOfTheModelThatPlayIt) {
+  // The read's fresh events, the pieces of notes held over a bar line among
+  // them, take their instrument the short way, and the program changes move
+  // their events on to another: each count must still be what the model's
+  // events add up to, in each track and in all, and an instrument taken into
+  // use says its assignment changed.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(BarsOfEveryPlainKind()));
+  struct Uses {
+    int all = 0, notes = 0;
+  };
+  std::map<CMidiInstrument*, Uses> total;
+  int pieces = 0;
+  for (int t = 0; t < f.midi.GetPart(0)->GetNumTracks(false); ++t) {
+    CMidiTrack* track = f.Track(0, t);
+    std::map<CMidiInstrument*, int> uses, notes;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
+      for (CMidiTrackEvent* e : m->GetEvents()) {
+        if (e->GetChannelEvent() != e) continue;  // a note's end is not a use
+        CMidiInstrument* instrument = GetEventInstrument(e);
+        ASSERT_NE(instrument, nullptr) << "track " << t << " at " << e->GetAbsTime();
+        ++uses[instrument];
+        ++total[instrument].all;
+        if (e->GetStatus() != 0x90) continue;
+        ++notes[instrument];
+        ++total[instrument].notes;
+        if (static_cast<CMidiNote*>(e)->GetPrevTiedNote() != nullptr) ++pieces;
+      }
+    EXPECT_EQ(track->GetInstrumentUsageTable(), uses) << "track " << t;
+    EXPECT_EQ(track->GetInstrumentNoteUsageTable(), notes) << "track " << t;
+  }
+  EXPECT_GT(pieces, 0);
+  ASSERT_EQ(total.size(), 2u);
+  for (CMidiInstrument* instrument : f.list.GetInstruments()) {
+    const Uses uses = total[instrument];
+    EXPECT_EQ(instrument->GetUseCount(), uses.all) << instrument->GetChannel();
+    EXPECT_EQ(instrument->GetNoteUseCount(), uses.notes) << instrument->GetChannel();
+    if (uses.all > 0) EXPECT_TRUE(instrument->IsAssignmentChanged()) << instrument->GetChannel();
+  }
 }
 
 TEST(MidiFileReader, AModelAsItsReadLeftItGoesWithItsBlocksAndGivesBackEveryUse) {
