@@ -109,6 +109,17 @@ CMidiDurationEndEvent* CMidiDurationEvent::CreateEnd() {
   return new CMidiDurationEndEvent(id, this, m_nEndType);
 }
 
+void CMidiDurationEvent::TakeNewEnd() {
+  CMidiDurationEndEvent* end = CreateEnd();
+  // The new end already names this event and stands at its end times.
+  CMidiMeasure* measure = GetMeasure();
+  if (m_pEnd == nullptr && measure != nullptr && measure->AppendEndBehindLast(end, this)) {
+    m_pEnd = end;
+    return;
+  }
+  SetEnd(end);
+}
+
 void CMidiDurationEvent::RemoveEnd() {
   CMidiDurationEndEvent* end = m_pEnd;
   m_pEnd = nullptr;

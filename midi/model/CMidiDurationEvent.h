@@ -49,6 +49,11 @@ class CMidiDurationEvent : public CMidiEvent {
   void SetEnd(CMidiDurationEndEvent* end);
   // A new end event for this event (not yet attached).
   CMidiDurationEndEvent* CreateEnd();
+  // SetEnd(CreateEnd()) for an event without an end. An event listed last
+  // in its measure, as a file's read lists most of its notes, has the new
+  // end listed straight behind it (CMidiMeasure::AppendEndBehindLast),
+  // where SetEnd would place it, without SetEnd's general steps.
+  void TakeNewEnd();
   // Takes the end event out of its measure and deletes it.
   void RemoveEnd();
   // Creates or removes the end event as the event's place asks.

@@ -404,6 +404,22 @@ bool CMidiMeasure::InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* af
   return true;
 }
 
+bool CMidiMeasure::AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTrackEvent* main) {
+  if (m_Events.empty() || m_Events.back() != main || end->m_pMeasure != nullptr || end->m_pListedIn != nullptr ||
+      end->GetStatus() != STATUS_NOTE_END || end->GetMainDurationEvent() != main)
+    return false;
+  // What InsertEventBehind(end, main) does through the end's
+  // InsertSelfToMeasure and ListEvent's path for an event behind the last
+  // one, and what CountInTrack does for an exact end event: the new end
+  // has no link and nothing rare, and stands in its note's measure.
+  NoteTouched(main);
+  end->m_pMeasure = this;
+  if (!m_TailRanks.empty()) m_TailRanks.clear();
+  ListAt(m_Events.end(), end);
+  if (m_pTrack != nullptr && !m_pTrack->IsGoing()) NoteCounted(end, true, true);
+  return true;
+}
+
 void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
   piece->CMidiTrackEvent::InsertSelfToMeasure(this);
   if (!m_TailRanks.empty()) m_TailRanks.clear();

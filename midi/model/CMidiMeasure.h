@@ -123,6 +123,15 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // the sort gives it (a duration event's new end event behind its start).
   // Always true.
   bool InsertEventBehind(CMidiTrackEvent* event, CMidiTrackEvent* after);
+  // InsertEventBehind(end, main), when main is the last event listed here,
+  // for a new end event CreateEnd made for main and in no measure yet (a
+  // read note's end entering behind its note): the end goes to the back,
+  // where that call lists an event behind the last one, the measure is
+  // told of the change at main, and the end is counted as an end, which
+  // its track's tables count in no instrument's use. False, changing
+  // nothing, when main is not the last event listed here, when the end is
+  // listed anywhere or is not a note's end.
+  bool AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTrackEvent* main);
   // Lists a tied piece that a read note carries into this bar, as its
   // InsertSelfToMeasure would, without an end event. A chain's rebuild
   // lists an end behind each new piece for a moment, and every end listed

@@ -389,7 +389,7 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
   CMidiTrackEvent::SetDisplayTime(time);
   CMidiTrackEvent::InsertSelfToMeasure(measure);
   // The last note of its chain, in a measure: it has an end event.
-  SetEnd(CreateEnd());
+  TakeNewEnd();
   return true;
 }
 

@@ -290,8 +290,10 @@ TEST(MidiNote, ANoteInAMeasureHasItsEndEventAtItsEnd) {
 
 // A note a file's read makes enters its measure with its end event in one
 // step: the measure must then hold what the note's times and the measure's
-// insertion give, in the same order, with the same identifiers taken; a
-// note of a tie chain is refused and left as it was.
+// insertion give, in the same order, with the same identifiers taken,
+// whether the note is listed last (alone, or behind a chord's first note
+// at its time, where its end is appended at once) or among later events;
+// a note of a tie chain is refused and left as it was.
 TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
   struct Listed {
     unsigned int id;
@@ -301,15 +303,23 @@ TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
       return id == other.id && status == other.status && time == other.time;
     }
   };
-  auto run = [](bool asRead, long time, bool others) {
+  enum Others { kAlone, kAround, kChord };
+  auto run = [](bool asRead, long time, Others others) {
     NoteFixture f;
-    if (others) {
+    if (others == kAround) {
       // An event at the note's time and one after it.
       for (long at : {time, time + 50}) {
         auto* bend = new CMidiPitchBend(f.midi.GenID());
         bend->SetTimes(at, at);
         f.Measure(0)->InsertEvent(bend);
       }
+    } else if (others == kChord) {
+      // An event before it, and a note at its time entered as read.
+      auto* bend = new CMidiPitchBend(f.midi.GenID());
+      bend->SetTimes(time / 2, time / 2);
+      f.Measure(0)->InsertEvent(bend);
+      auto* first = new CMidiNote(f.midi.GenID(), 0x90);
+      EXPECT_TRUE(first->EnterMeasureAsRead(f.Measure(0), time));
     }
     auto* note = new CMidiNote(f.midi.GenID(), 0x90);
     if (asRead) {
@@ -318,16 +328,24 @@ TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
       note->SetTimes(time, time);
       f.Measure(0)->InsertEvent(note);
     }
-    EXPECT_NE(note->GetEnd(), nullptr);
+    CMidiDurationEndEvent* end = note->GetEnd();
+    EXPECT_NE(end, nullptr);
+    if (end != nullptr) {
+      EXPECT_EQ(end->GetMainDurationEvent(), note);
+      EXPECT_EQ(end->GetMeasure(), f.Measure(0));
+    }
     std::vector<Listed> listed;
     for (CMidiTrackEvent* event : f.Measure(0)->GetEvents())
       listed.push_back({event->GetID(), event->GetStatus(), event->GetTime(MIDI_TIME_PLAYED)});
     listed.push_back({f.midi.GenID(), -1, 0});  // the next identifier
+    // The end leaves with its note, as a removal one by one takes it.
+    note->RemoveSelf();
+    listed.push_back({0, -2, static_cast<long>(f.Measure(0)->GetNumEvents())});
     return listed;
   };
   for (long time : {0L, 120L})
-    for (bool others : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "time " << time << (others ? ", among others" : ", alone"));
+    for (Others others : {kAlone, kAround, kChord}) {
+      SCOPED_TRACE(testing::Message() << "time " << time << ", others " << others);
       EXPECT_EQ(run(true, time, others), run(false, time, others));
     }
 
