@@ -61,7 +61,11 @@ void CountUse(CMidiInstrument* instrument, CMidiTrack* track, bool note, int ste
 
 namespace {
 
-thread_local CMidiEvent::CUseRelease* t_pUseRelease = nullptr;
+// The model is linked into the executable itself, never loaded as a shared
+// library, so its thread storage takes the executable's own model: an
+// access is an offset from the thread pointer, not the call the compiler
+// makes for -fPIC code, with the caller's values put aside around it.
+[[gnu::tls_model("initial-exec")]] thread_local CMidiEvent::CUseRelease* t_pUseRelease = nullptr;
 
 }  // namespace
 

@@ -209,7 +209,11 @@ struct CMidiEventStorage::CRun::Lane {
 };
 
 namespace {
-thread_local CMidiEventStorage::CRun::Lane* t_pLane = nullptr;
+// The model is linked into the executable itself, never loaded as a shared
+// library, so its thread storage takes the executable's own model: an
+// access is an offset from the thread pointer, not the call the compiler
+// makes for -fPIC code, with the caller's values put aside around it.
+[[gnu::tls_model("initial-exec")]] thread_local CMidiEventStorage::CRun::Lane* t_pLane = nullptr;
 
 // An open CDeletions on this thread, and the block whose deletions it
 // counts (its bounds and the count are in t_Counted, where Release's inline
@@ -218,10 +222,10 @@ struct PendingDeletions {
   bool m_bOpen = false;
   BlockHead* m_pHead = nullptr;
 };
-thread_local PendingDeletions t_Deletions;
+[[gnu::tls_model("initial-exec")]] thread_local PendingDeletions t_Deletions;
 }  // namespace
 
-constinit thread_local CMidiEventStorage::CountedBlock CMidiEventStorage::t_Counted;
+[[gnu::tls_model("initial-exec")]] constinit thread_local CMidiEventStorage::CountedBlock CMidiEventStorage::t_Counted;
 
 void CMidiEventStorage::SettleCounted() {
   BlockHead* head = t_Deletions.m_pHead;

@@ -134,7 +134,8 @@ class CMidiEventStorage {
     std::uintptr_t m_nEnd = 0;
     long m_nCount = 0;
   };
-  static constinit thread_local CountedBlock t_Counted;
+  // Of the executable's own thread storage (see the storage's source).
+  [[gnu::tls_model("initial-exec")]] static constinit thread_local CountedBlock t_Counted;
   // Release for memory outside that block: another block, the allocator's,
   // or null.
   static void ReleaseOther(void* memory, std::size_t size) noexcept;
