@@ -1798,6 +1798,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // small Roman number, so the words are broken and their pieces are
       // grouped and read again grown (49).
       {"stem-pair-lines", 4, 66, 49, {{0, "Theme", false}, {1, "Part", false}, {3, "stay Ped. cantabile", true}}, false},
+      // Thinned oblique serif lines whose one-storey "a" lost its hairlines:
+      // grown, the left half of its bowl reads "e" and its bare stem "i"
+      // ("c'hedn" for "chain", "hedr" for "hair"), and the tree reads their
+      // union as no letter: 7 of 56 right. A narrow half bowl and a bare
+      // stem of the small letters' height close beside it, level with it,
+      // group as that "a" (15).
+      {"bowl-stem-lines", 3, 56, 15, {{0, "hain", false}, {1, "hai", false}, {2, " hair ", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
