@@ -1737,6 +1737,29 @@ bool JoinableInALetter(const COCRInfo& c) {
   return std::isdigit(t) != 0 || c.Margin < kUnsureLetter;
 }
 
+// True when bowl and stem, two pieces of a broken word side by side, are
+// the parts of a one-storey "a" whose hairlines thin print lost: the left
+// half of its bowl, read "e", "c" or "(" and no wider than 0.6 of the small
+// letters' height `small` (a whole "e" or "c" is wider), of that height
+// (within a fifth of it); and right of it, at most a quarter of `small`
+// away, a bare stem read as a stroke ("i", "l", "/", "1"), at most half
+// as wide as it is tall and of that height (from four fifths of it to a
+// quarter more, where the stem's hook and foot reach: no ascender, no
+// dot of an "i"), their tops and feet level within a quarter of `small`.
+bool BowlAndStemOfAnA(const COCRInfo& bowl, const COCRInfo& stem, int small) {
+  if (small < 6) return false;
+  const CRect& b = bowl.Rect;
+  const CRect& s = stem.Rect;
+  const bool half = (bowl.Recognized == "e" || bowl.Recognized == "c" || bowl.Recognized == "(") &&
+                    5 * b.Width() <= 3 * small && 5 * std::abs(b.Height() - small) <= small;
+  const bool bare = (stem.Recognized == "i" || stem.Recognized == "l" || stem.Recognized == "/" ||
+                     stem.Recognized == "1") &&
+                    2 * s.Width() <= s.Height() && 4 * s.Height() <= 5 * small + 4 && 5 * s.Height() >= 4 * small;
+  const int gap = s.left - b.right;
+  return half && bare && gap >= -2 && 4 * gap <= small && 4 * std::abs(s.top - b.top) <= small &&
+         4 * std::abs(s.bottom - b.bottom) <= small;
+}
+
 }  // namespace
 
 void COCR::GroupPiecesOfBrokenWords(size_t first) {
@@ -1781,6 +1804,8 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
       size_t narrow = 0;
       for (auto c : pieces) narrow += 5 * c->Rect.Width() <= 3 * c->Rect.Height() ? 1 : 0;
       if (2 * narrow < n) continue;
+      const CLineInfo* line = FindLine(nLine);
+      const int small = line ? line->littleLetterHeight : 0;
       // reading[i][k - 1]: pieces i to i + k - 1 read as one character.
       std::vector<std::vector<Reading>> reading(n, std::vector<Reading>(kPiecesOfALetter));
       for (size_t i = 0; i < n; ++i) {
@@ -1788,7 +1813,8 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
         for (int k = 1; k <= kPiecesOfALetter && i + k <= n; ++k) {
           const COCRInfo& last = *pieces[i + k - 1];
           if (k > 1) {
-            if (!JoinableInALetter(*pieces[i]) || !JoinableInALetter(last)) break;
+            const bool a = k == 2 && BowlAndStemOfAnA(*pieces[i], last, small);
+            if (!a && (!JoinableInALetter(*pieces[i]) || !JoinableInALetter(last))) break;
             u |= last.Rect;
             if (u.Width() > 2 * u.Height()) break;
           }
@@ -1823,6 +1849,22 @@ void COCR::GroupPiecesOfBrokenWords(size_t first) {
             r.text = out.Recognized;
             const auto t = static_cast<unsigned char>(r.text.GetLength() == 1 ? r.text.GetAt(0) : 0);
             r.letter = !out.IsBad() && r.text.GetLength() == 1 && IsAlphabetic(t) && (i == 0 || std::islower(t) != 0);
+            if (!r.letter && k == 2 && BowlAndStemOfAnA(*pieces[i], last, small)) {
+              // The tree reads no letter in the half bowl and the stem of
+              // an "a" whose hairlines are gone; the pair is that "a", as
+              // surely as its two pieces read on their own.
+              double sum = 0.0;
+              const COCRInfo* pair[] = {&*pieces[i], &last};
+              for (const COCRInfo* c : pair) {
+                COCRInfo alone;
+                double m = -1.0;
+                RecognizeAgain(c->Rect, alone, m);
+                sum += std::max(-1.0, std::min(1.0, m));
+              }
+              r.text = "a";
+              r.margin = sum / 2;
+              r.letter = true;
+            }
           }
         }
       }

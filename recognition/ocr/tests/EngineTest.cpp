@@ -1823,6 +1823,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letters' height, which they pull down, and still join: measured
       // against that height the line lost five ("a!@l@T)ato stay lst").
       {"tall-pair-lines", 5, 95, 89, {{0, "cantabile = field Theme", true}, {1, "Thoma", false}, {2, "Viola brother subito", true}, {3, "poco Part king III.", true}, {4, "stay ist 32", false}}, false},
+      // Thinned oblique serif lines whose one-storey "a" lost its hairlines:
+      // grown, the left half of its bowl reads "e" and its bare stem "i"
+      // ("c'hedn" for "chain", "hedr" for "hair"), and the tree reads their
+      // union as no letter: 7 of 56 right. A narrow half bowl and a bare
+      // stem of the small letters' height close beside it, level with it,
+      // group as that "a" (15).
+      {"bowl-stem-lines", 3, 56, 15, {{0, "hain", false}, {1, "hai", false}, {2, " hair ", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -329,6 +329,10 @@ fonts-urw-base35 that training never draws):
   whose "T" the tree rejects, the "th" of "brother", the "II" of "III."),
   and a thinned oblique sans-serif line whose broken "n" and "m" must
   still join ("animato").
+- data/bowl-stem-lines: thinned oblique serif lines of given words whose
+  one-storey "a" lost its hairlines, so that the left half of its bowl and
+  its bare stem read "e" and "i" side by side ("c'hedn" for "chain",
+  "hedr" for "hair").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -544,8 +548,12 @@ WORD_FACES = {"NimbusRoman-Bold": lines.URW + "NimbusRoman-Bold.otf",
               "NimbusRoman-Regular": lines.URW + "NimbusRoman-Regular.otf",
               "C059-Roman": lines.URW + "C059-Roman.otf",
               "GentiumBasic-Regular": "/usr/share/fonts/truetype/gentium-basic/GenBasR.ttf",
-              "CharisSIL-Bold": "/usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf"}
+              "CharisSIL-Bold": "/usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf",
+              "NimbusRoman-Italic": lines.URW + "NimbusRoman-Italic.otf"}
 WORD_SETS = {
+    "bowl-stem-lines": [("NimbusRoman-Italic", 10, "thin", 4, "dear plain chain sail"),
+                        ("NimbusRoman-Italic", 10, "thin", 3, "dear plain chain sail"),
+                        ("NimbusRoman-Italic", 10, "thin", 4, "said wait than hair rain")],
     "bowl-apart-lines": [("NimbusRoman-Bold", 10, "thin", 1, "clock cliff cycle fancy Savvy"),
                          ("NimbusRoman-Bold", 16, "thin", 2, "clock cliff cycle fancy Savvy"),
                          ("CharisSIL-Bold", 8, "thin", 3, "field clock cliff cycle fancy"),
