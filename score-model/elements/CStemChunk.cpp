@@ -471,7 +471,17 @@ int CStemChunk::GetHeight() const {
 
 int CStemChunk::GetNormHeight() const { return GetDuration() < QVF_HALF ? 0 : m_nHeight; }
 
-bool CStemChunk::IsInverted() const { return GetDuration() < QVF_HALF || GetHeight() <= 0; }
+bool CStemChunk::IsInverted() const {
+  // A stem points down when its height (GetHeight) is not above 0. The
+  // reach to the middle line changes a stem's length but never its side:
+  // a down-stem's end stays below its root and an up-stem's above. So the
+  // sign is read from the length GetHeight starts from, the beam's or the
+  // stored one, without its walk over the heads and its grace check (the
+  // heads' placing and the beams ask this of every stem).
+  if (GetDuration() < QVF_HALF) return true;
+  const int height = GetBeam() != nullptr && m_nBeamedHeight != STEM_BEAM_UNSET ? m_nBeamedHeight : m_nHeight;
+  return height <= 0;
+}
 
 void CStemChunk::SetHeight(CScoreOperator* op, int height) {
   if (Records(op))

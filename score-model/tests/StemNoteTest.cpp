@@ -117,11 +117,25 @@ TEST_F(StemNote, ABeamImposesItsLengthOnlyOnceItHasSetOne) {
   beam->AssociateDirect(stem);
   EXPECT_EQ(stem->GetBeamedHeight(), STEM_BEAM_UNSET);
   EXPECT_EQ(stem->GetHeight(), 1792);
+  EXPECT_FALSE(stem->IsInverted());
   stem->SetBeamPos(OwnPitch(0x8002) * 256 + 2000);
   EXPECT_EQ(stem->GetHeight(), 2000);
   EXPECT_EQ(stem->GetNormHeight(), 1792);
+  EXPECT_FALSE(stem->IsInverted());
+  // A beam below the head turns the stem down while the stored length
+  // still points up; without the beam the stored length decides again.
+  stem->SetBeamPos(OwnPitch(0x8002) * 256 - 2000);
+  EXPECT_EQ(stem->GetHeight(), -2000);
+  EXPECT_TRUE(stem->IsInverted());
   beam->DeassociateDirect(stem);
   EXPECT_EQ(stem->GetHeight(), 1792);
+  EXPECT_FALSE(stem->IsInverted());
+  // Beamed before the beam has set a length, the stored one decides.
+  CStemChunk* down = n.Chord(0, 3000, QVF_EIGHTH, {0x8002});
+  down->SetHeightDirect(-1792);
+  CBeamChunkData::CreateBeam(nullptr, n.Staff())->AssociateDirect(down);
+  EXPECT_EQ(down->GetHeight(), -1792);
+  EXPECT_TRUE(down->IsInverted());
 }
 
 // A stem pointing into the staff from notes far outside it reaches the
