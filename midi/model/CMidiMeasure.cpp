@@ -356,6 +356,21 @@ void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
       CountEvent(listed, true);
       return;
     }
+    // A chord's further note at the time of the last listed event, when that
+    // one is a note or a note's end: a note ranks no lower than either, so
+    // UpperPlace would place it at the back. Told apart by statuses alone,
+    // without the comparer's call (a file's read lists most chord notes so).
+    // The list is not empty here: the event is behind a listed one, or no
+    // later than the last.
+    const CMidiTrackEvent* last = m_Events.back();
+    const int lastStatus = last->GetStatus();
+    if (listed->GetStatus() == STATUS_NOTE && (lastStatus == STATUS_NOTE || lastStatus == STATUS_NOTE_END) &&
+        listed->GetTime(MIDI_TIME_PLAYED) == last->GetTime(MIDI_TIME_PLAYED)) {
+      ListAt(m_Events.end(), listed);
+      NoteTailPlace(listed);
+      CountEvent(listed, true);
+      return;
+    }
     // The list is kept in order: the event goes in at its place, behind the
     // events that compare equal to it.
     EventList::iterator place = UpperPlace(listed);

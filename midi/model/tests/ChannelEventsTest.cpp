@@ -18,6 +18,7 @@
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSysExEvent.h"
+#include "midi/model/MidiModelShared.h"
 #include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-base/midi-link/CScoreSyncObject.h"
@@ -358,6 +359,49 @@ TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
   EXPECT_EQ(f.Measure(1)->GetNumEvents(), 0);
   tied->SetPrevTiedNote(nullptr);
   delete tied;
+}
+
+// A note entering at or before the time of its measure's last event goes
+// where the measure's order puts it: behind the notes and ends of its time,
+// but before an end of track at its time and before later events.
+TEST(MidiNote, ANoteAtTheLastListedTimeGoesBehindTheNotesOfThatTimeOnly) {
+  enum Tail { kNoteAtItsTime, kEndOfTrackAtItsTime, kProgramAtItsTime, kNoteLater };
+  struct Case {
+    Tail tail;
+    int place;  // of the entering note in the list, its end behind it
+  };
+  for (const Case& c : {Case{kNoteAtItsTime, 3}, Case{kEndOfTrackAtItsTime, 1}, Case{kProgramAtItsTime, 2},
+                        Case{kNoteLater, 1}}) {
+    SCOPED_TRACE(testing::Message() << "tail " << c.tail);
+    NoteFixture f;
+    CMidiMeasure* measure = f.Measure(0);
+    auto* bend = new CMidiPitchBend(f.midi.GenID());
+    bend->SetTimes(50, 50);
+    measure->InsertEvent(bend);
+    CMidiTrackEvent* tail = nullptr;
+    if (c.tail == kNoteAtItsTime || c.tail == kNoteLater) {
+      auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+      EXPECT_TRUE(note->EnterMeasureAsRead(measure, c.tail == kNoteLater ? 200 : 100));
+    } else if (c.tail == kEndOfTrackAtItsTime) {
+      tail = new CMidiMetaText(f.midi.GenID(), META_END_OF_TRACK);
+    } else {
+      tail = new CMidiProgramChange(f.midi.GenID());
+    }
+    if (tail != nullptr) {
+      tail->SetTimes(100, 100);
+      measure->InsertEvent(tail);
+    }
+    const int before = measure->GetNumEvents();
+    auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+    EXPECT_TRUE(note->EnterMeasureAsRead(measure, 100));
+    std::vector<CMidiTrackEvent*> listed(measure->GetEvents().begin(), measure->GetEvents().end());
+    ASSERT_EQ(static_cast<int>(listed.size()), before + 2);
+    ASSERT_LT(c.place + 1, static_cast<int>(listed.size()));
+    EXPECT_EQ(listed[c.place], note);
+    EXPECT_EQ(listed[c.place + 1], note->GetEnd());
+    note->RemoveSelf();
+    EXPECT_EQ(measure->GetNumEvents(), before);
+  }
 }
 
 TEST(MidiNote, ATieChainHasOneEndEvent) {
