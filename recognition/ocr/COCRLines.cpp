@@ -81,6 +81,9 @@ constexpr double kHalfRejectedMargin = 1.0;
 // letter, is more than one and a half times as wide as it is tall.
 constexpr int kStemGap = 1;
 constexpr double kStemJoinWidth = 2.0;
+// How many columns closer than the line's letters a stroke and a letter
+// that both read surely stand at least to join as one letter.
+constexpr int kCloserThanLetters = 3;
 // The small letters with a bowl that two parts which close it once grown
 // may be read as (PartsCloseABowl).
 const char kClosedBowls[] = "bdegopq";
@@ -3015,6 +3018,28 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // as what it is without its first stem (the "n" of an "m"): the union
     // joins by its own margin alone.
     const bool rejectedStem = stemBeside && rejected == 1;
+    // A sound stroke against a sound letter, standing at least
+    // kCloserThanLetters columns closer than the line's letters stand, is
+    // the stem of a letter whose hairline broke beside the rest of it (the
+    // noisy oblique "h" of "mother" read "l1", the "hills" read "liills"):
+    // the rest may read surely as a letter of its own, so the union need
+    // only read more surely than the weaker of the two. Only the first
+    // reading joins so: the second reading of a thin line reads strokes
+    // grown already, whose letters stand closer and overlap, so the gap
+    // tells no broken letter there; and the pieces it leaves apart are
+    // grouped as the word reads best ("Hug/1es" read "Hughes"), which a
+    // join by the weaker margin would take away.
+    if (!m_readingAgain && stemBeside && rejected == 0 && pairGap + kCloserThanLetters <= m_letterGap) {
+      double weaker = margin;
+      for (size_t i = 0; i < k; ++i) {
+        COCRInfo alone;
+        double own = 0.0;
+        RecognizeAgain(run[i]->Rect, alone, own);
+        weaker = std::min(weaker, own);
+      }
+      if (!(margin > weaker)) continue;
+      return TakeInAsOne(run, k, u, merged.Recognized);
+    }
     bool surer = true;
     for (size_t i = 0; i < k && surer && !byShape; ++i) {
       if (halfOfRound[i] || (rejectedStem && !run[i]->IsBad())) continue;

@@ -333,6 +333,10 @@ fonts-urw-base35 that training never draws):
   one-storey "a" lost its hairlines, so that the left half of its bowl and
   its bare stem read "e" and "i" side by side ("c'hedn" for "chain",
   "hedr" for "hair").
+- data/stroke-pair-lines: a thinned oblique serif line and a noisy serif
+  line of the held-out lines' faces drawn with other seeds whose "h" or
+  "m" broke into a stroke and the rest of the letter, both read surely
+  as letters of their own ("liear", "liills", "Eniilv").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -538,6 +542,7 @@ SEED_SETS = {
     "tall-pair-lines": [(7931, "URWGothic-Book", 10, 6, "clean"), (7932, "URWGothic-Book", 10, 9, "noise"),
                         (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
                         (7931, "NimbusSans-Italic", 8, 1, "thin")],
+    "stroke-pair-lines": [(7936, "NimbusRoman-Italic", 16, 3, "thin"), (7936, "NimbusRoman-Regular", 8, 3, "noise")],
 }
 
 
