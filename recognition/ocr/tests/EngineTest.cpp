@@ -1823,12 +1823,12 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letters' height, which they pull down, and still join: measured
       // against that height the line lost five ("a!@l@T)ato stay lst").
       {"tall-pair-lines", 5, 95, 89, {{0, "cantabile = field Theme", true}, {1, "Thoma", false}, {2, "Viola brother subito", true}, {3, "poco Part king III.", true}, {4, "stay ist 32", false}}, false},
-      // A thinned oblique serif line and a noisy serif line whose "h" or
-      // "m" broke into a stroke and the rest of the letter, both read
-      // surely as letters of their own ("liear", "liills", "Eniilv"): 28
-      // of 37 right. A sound stroke and a sound letter that stand clearly
-      // closer than the line's letters join where their union reads more
-      // surely than the weaker of the two (34).
+      // A thinned oblique serif line whose "h" broke into a stroke and the
+      // rest of the letter, both read surely as letters of their own
+      // ("liear"), and a noisy serif line: 33 of 37 right. A sound stroke
+      // and a sound letter that stand clearly closer than the line's
+      // letters join where their union reads more surely than the weaker
+      // of the two (34; the noisy "Emily" then reads "Emilv").
       {"stroke-pair-lines", 2, 37, 34, {{0, "Menuet Lied hear aus hills", true}, {1, "Emil", false}}, false},
       // Thinned oblique serif lines whose one-storey "a" lost its hairlines:
       // grown, the left half of its bowl reads "e" and its bare stem "i"

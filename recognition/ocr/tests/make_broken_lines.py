@@ -334,9 +334,9 @@ fonts-urw-base35 that training never draws):
   its bare stem read "e" and "i" side by side ("c'hedn" for "chain",
   "hedr" for "hair").
 - data/stroke-pair-lines: a thinned oblique serif line and a noisy serif
-  line of the held-out lines' faces drawn with other seeds whose "h" or
-  "m" broke into a stroke and the rest of the letter, both read surely
-  as letters of their own ("liear", "liills", "Eniilv").
+  line of the held-out lines' faces drawn with other seeds, the first
+  with an "h" broken into a stroke and the rest of the letter, both read
+  surely as letters of their own ("liear").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
