@@ -279,6 +279,7 @@ void CLongChunkData::CorrectStaffAttachment(CScoreOperator* op) {
 
 void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last,
                                    const PieceMaker& makePiece) {
+  if (first != nullptr && first == last && RebuildOnePiece(pieces, first, makePiece)) return;
   CScoreIdGenerator* generator = m_pStaff != nullptr ? m_pStaff->GetIDGen() : nullptr;
   // The reach runs between the bars of the first and last piece: a piece
   // made or dropped tells as it enters or leaves its measure, and a new
@@ -310,6 +311,29 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
   }
   if ((pieces.empty() ? nullptr : pieces.front()) != front || (pieces.empty() ? nullptr : pieces.back()) != back)
     NoteReachChanged();
+}
+
+bool CLongChunkData::RebuildOnePiece(std::list<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece) {
+  // A spanner within one measure (nearly every beam, slur and tie) either
+  // has no piece yet (every spanner as the score loads) or keeps the one it
+  // has there (every later rebuild): both are done here without the general
+  // rebuild's side list and its search. Any other list (a piece in another
+  // measure, several pieces) takes the general rebuild.
+  if (pieces.empty()) {
+    CScoreIdGenerator* generator = m_pStaff != nullptr ? m_pStaff->GetIDGen() : nullptr;
+    if (generator == nullptr) return true;
+    CLongChunk* piece = makePiece(generator->GetNewID());
+    piece->SetLogicalPos(LONG_CHUNK_PIECE_POS);
+    // The piece tells this spanner its reach changed as it enters the
+    // measure (CLongChunk::InsertSelfToMeasure), and the mark holds until
+    // the index's next look-up, which no insertion makes: the general
+    // rebuild's telling again for the new first and last piece would find
+    // the spanner marked already.
+    CMeasure::InsertNewChunk(piece, measure);
+    pieces.push_back(piece);
+    return true;
+  }
+  return std::next(pieces.begin()) == pieces.end() && pieces.front()->GetMeasure() == measure;
 }
 
 int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd) {

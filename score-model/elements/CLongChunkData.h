@@ -234,6 +234,10 @@ class CLongChunkData : public CScoreObject {
   // the staff's generator, inserted into the measure; pieces left over leave
   // their measures and are destroyed. Nothing is built without first.
   void RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last, const PieceMaker& makePiece);
+  // The rebuild for a spanner within the one measure given, when it has no
+  // piece or just its piece there: returns false, with nothing done, for
+  // any other list of pieces.
+  bool RebuildOnePiece(std::list<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece);
   // Lays the pieces out: every piece spans its measure's current width, the
   // first begins at firstBegin, the last ends at lastEnd; then the lengths
   // before and after. Returns the total length, at least 1.

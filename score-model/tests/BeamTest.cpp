@@ -263,6 +263,50 @@ TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
   check(across, "the stem before the barline gone");
 }
 
+// A beam within one measure has its one piece there, listed once among the
+// measure's chunks and in their order (after every event), and the staff's
+// index of spanners finds the beam at that bar: as the piece is made for a
+// beam the index already lists, as a later check keeps it, and as the beam's
+// events move to another measure, which takes the piece from the first.
+TEST_F(Beams, ABeamWithinOneMeasureHasItsOnePieceListedOnceInThatMeasure) {
+  CStemChunk* a = n.Chord(1, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(1, 8192, QVF_EIGHTH, {0x8003});
+  n.Chord(1, 16384, QVF_QUARTER, {0x8004});
+  n.Chord(2, 16384, QVF_QUARTER, {0x8004});
+  CBeamChunkData* beam = Beam({});
+  // Without a piece it has no reach, and every look-up finds it.
+  EXPECT_EQ(n.Staff()->FindLongSymbolsWithin(0, 0), std::vector<CLongChunkData*>{beam});
+  auto check = [&](int bar, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(beam->GetPieces().size(), 1u);
+    CLongChunk* piece = beam->GetPieces().front();
+    EXPECT_EQ(piece->GetMeasure(), n.Measure(bar));
+    EXPECT_EQ(static_cast<CBeamChunk*>(piece)->GetStems(), beam->GetStems());
+    for (int m = 0; m < 3; ++m) {
+      const CMeasureChunksStorageType& chunks = n.Measure(m)->GetChunks();
+      EXPECT_EQ(std::count(chunks.begin(), chunks.end(), piece), m == bar ? 1 : 0) << "bar " << m;
+      EXPECT_TRUE(std::is_sorted(chunks.begin(), chunks.end(), [](const CMeasureChunk* x, const CMeasureChunk* y) {
+        return x->GetLogicalPos() < y->GetLogicalPos();
+      })) << "bar " << m;
+      const std::vector<CLongChunkData*> found = n.Staff()->FindLongSymbolsWithin(m, m);
+      EXPECT_EQ(std::count(found.begin(), found.end(), beam), m == bar ? 1 : 0) << "bar " << m;
+    }
+  };
+  beam->AssociateDirect(a);
+  beam->AssociateDirect(b);
+  check(1, "made");
+  CLongChunk* made = beam->GetPieces().front();
+  beam->CheckMeasures();
+  check(1, "checked again");
+  EXPECT_EQ(beam->GetPieces().front(), made);
+  n.bench.Do([&](CScoreOperator& op) {
+    a->GetVerticalEvent()->ChangeMeasure(&op, n.Measure(2));
+    b->GetVerticalEvent()->ChangeMeasure(&op, n.Measure(2));
+  });
+  beam->CheckMeasures();
+  check(2, "moved to the next measure");
+}
+
 // Two voices of one event in one beam: the earlier one's heads, placed
 // again as a line below turns the stems down, move the later one (the
 // beam's last stem) aside, and the last stem's end goes on the line where
