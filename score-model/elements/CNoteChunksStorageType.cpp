@@ -13,23 +13,10 @@ bool _NotePitchComparator::operator()(const CNoteChunk* a, const CNoteChunk* b) 
 
 void CNoteChunksStorageType::SortChunks() {
   // The sort is stable: equal pitches keep their order.
-  // A list already in order (loading connects the notes one by one) stays
-  // as it is without the sort's work.
+  // A list already in order (a stored stem's notes are saved in order)
+  // stays as it is without the sort's work.
   if (!std::is_sorted(m_List.begin(), m_List.end(), _NotePitchComparator())) m_List.sort(_NotePitchComparator());
   if (m_List.empty()) return;
-  m_nLowest = m_List.front()->GetPitch();
-  m_nHighest = m_List.back()->GetPitch();
-}
-
-void CNoteChunksStorageType::InsertSorted(CNoteChunk* note) {
-  const _NotePitchComparator less;
-  if (!std::is_sorted(m_List.begin(), m_List.end(), less)) {
-    m_List.push_back(note);
-    SortChunks();
-    return;
-  }
-  // A stable sort leaves the new last note after every note not above it.
-  m_List.insert(std::upper_bound(m_List.begin(), m_List.end(), note, less), note);
   m_nLowest = m_List.front()->GetPitch();
   m_nHighest = m_List.back()->GetPitch();
 }

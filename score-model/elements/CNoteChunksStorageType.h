@@ -24,10 +24,6 @@ class CNoteChunksStorageType {
   // Sorts ascending by pitch value (stable), then takes the first and last
   // note's pitch as lowest and highest; an empty list leaves them.
   void SortChunks();
-  // Adds a note where SortChunks would put it after a push_back (after the
-  // notes of equal pitch), with the lowest and highest pitch as SortChunks
-  // sets them; a list that is not in order gets the push_back and the sort.
-  void InsertSorted(CNoteChunk* note);
   // Deletes every note and clears the list.
   void RemoveAll();
   // Every max to 0 and every min to 0x7fffffff (the side pass refills them).

@@ -235,9 +235,15 @@ void CStemChunk::ConnectSelfTo(CScoreObject* object) {
   if (object == nullptr || m_LoadIDs.size() < 3) return;
   const unsigned int id = object->GetID();
   if (object->GetType() == CNoteChunk::kType && IsOnList(kNoteList, id)) {
+    // The notes are taken in the record's order, each once; the stem's
+    // finish puts them in pitch order with one stable sort, equal pitches in
+    // the record's order, as putting each in its place at once would. What
+    // runs between the two (the rest of the connection, the objects that
+    // finish before the stem, a paste's clefs and accidentals) reads no
+    // stem's notes where their order matters.
     auto& notes = m_Notes.GetList();
     auto* note = static_cast<CNoteChunk*>(object);
-    if (std::find(notes.begin(), notes.end(), note) == notes.end()) m_Notes.InsertSorted(note);
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
     return;
   }
   // The beam connects itself; a beam this stem does not list is nothing to
@@ -259,6 +265,8 @@ void CStemChunk::OnFinishLoading() {
   auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);
   if (tremolo == nullptr || (tremolo->GetFirstStem() != this && tremolo->GetPair(tremolo->GetFirstStem()) != this))
     m_pLongTremolo = nullptr;
+  // The connection took the notes in the record's order: here they stand
+  // by pitch, and the lowest and highest are taken.
   m_Notes.SortChunks();
   ManageNoteSides();
 }

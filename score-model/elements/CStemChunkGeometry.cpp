@@ -33,6 +33,18 @@ int ClassIndex(int pitch) {
   return bits == NOTE_CLASS_ABOVE ? 0 : bits == NOTE_CLASS_BELOW ? 2 : 1;
 }
 
+// Whether the chunk fills a slot of the event and no other slot is filled.
+bool IsSoleVoice(const CVerticalEventChunk* event, const CDurationChunk* chunk) {
+  int filled = 0;
+  bool held = false;
+  for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+    const CDurationChunk* each = event->GetStem(voice);
+    filled += each != nullptr ? 1 : 0;
+    held |= each == chunk;
+  }
+  return held && filled == 1;
+}
+
 }  // namespace
 
 int CStemChunk::GetNoteheadWidth(int lineDistance, bool grace) {
@@ -48,6 +60,7 @@ void CStemChunk::ManageNoteSides() {
   m_nSidesDown = down ? 1 : 0;
   int previous = 0;
   bool displaced = false;
+  bool accidentals = false;
   // The heads are walked from the stem's root: upwards beside an up-stem,
   // downwards beside a down-stem.
   auto place = [&](CNoteChunk* note) {
@@ -69,6 +82,7 @@ void CStemChunk::ManageNoteSides() {
     maxima[c] = std::max(maxima[c], step);
     minima[c] = std::min(minima[c], step);
     previous = pitch;
+    accidentals |= note->GetAccidental() != ACC_NONE;
   };
   const CStemNoteList& notes = m_Notes.GetList();
   if (down)
@@ -76,7 +90,15 @@ void CStemChunk::ManageNoteSides() {
   else
     std::for_each(notes.begin(), notes.end(), place);
   // The heads' sides decide how the event's voices stand beside each other.
-  if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
+  // A stem alone in its event and without accidentals has nothing to stand
+  // beside: the event's layout would only give it offset 0, which it takes
+  // here without the layout's set-up.
+  CVerticalEventChunk* event = GetVerticalEvent();
+  if (event == nullptr) return;
+  if (!accidentals && IsSoleVoice(event, this))
+    SetShift(0);
+  else
+    event->ManageStemPositions();
 }
 
 bool CStemChunk::NeedsNoteSides(bool inverted) const {

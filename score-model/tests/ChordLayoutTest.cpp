@@ -53,6 +53,10 @@ TEST_F(ChordLayout, VoicesStandSideBySideOnlyWhereTheirHeadsWouldMeet) {
   single->SetShift(7);
   alone->ManageStemPositions();
   EXPECT_EQ(single->GetShift(), 0);
+  // So when it places its heads' sides, the event's layout being left out.
+  single->SetShift(7);
+  single->ManageNoteSides();
+  EXPECT_EQ(single->GetShift(), 0);
   // A voice going down a step below the head of a voice going up moves one
   // head to the right.
   CVerticalEventChunk* event = n.AddEvent(0, 8000);
@@ -61,6 +65,14 @@ TEST_F(ChordLayout, VoicesStandSideBySideOnlyWhereTheirHeadsWouldMeet) {
   event->ManageStemPositions();
   EXPECT_EQ(upper->GetShift(), 0);
   EXPECT_EQ(lower->GetShift(), 4);
+  // Either voice placing its heads lays the whole event out again.
+  for (CStemChunk* placing : {upper, lower}) {
+    upper->SetShift(3);
+    lower->SetShift(0);
+    placing->ManageNoteSides();
+    EXPECT_EQ(upper->GetShift(), 0);
+    EXPECT_EQ(lower->GetShift(), 4);
+  }
 }
 
 TEST_F(ChordLayout, AnUnbeamedFlagKeepsTheNextVoiceFurtherRight) {
@@ -100,6 +112,8 @@ TEST_F(ChordLayout, AccidentalsShareAColumnUnlessTheyOverlap) {
     stem->SetHeightDirect(3000);
     for (int step : c.steps) n.AddNote(stem, step, ACC_SHARP);
     stem->ManageNoteSides();
+    // A voice alone places its accidentals as it places its heads.
+    EXPECT_EQ(AccidentalOffsets(stem), c.offsets) << c.what << ", the heads placed";
     event->ManageStemPositions();
     EXPECT_EQ(AccidentalOffsets(stem), c.offsets) << c.what;
   }

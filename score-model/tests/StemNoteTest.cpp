@@ -523,8 +523,9 @@ TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
 }
 
 // A stem record that names its notes out of pitch order, two of them at one
-// pitch: once connected they stand by pitch, equal ones in the record's
-// order, lowest and highest taken from the ends (before the stem finishes).
+// pitch and one of those twice: once the stem has finished they stand by
+// pitch, each once, equal ones in the record's order, lowest and highest
+// taken from the ends.
 TEST(StemNoteLoading, ConnectedNotesStandByPitchAndEqualOnesInRecordOrder) {
   auto* stem = new CStemChunk(8, QVF_QUARTER, 0);
   const int pitches[] = {0x8006, 0x8002, 0x8009, 0x8002, 0x8000};
@@ -538,9 +539,11 @@ TEST(StemNoteLoading, ConnectedNotesStandByPitchAndEqualOnesInRecordOrder) {
     notes.push_back(note);
     list.push_back(note);
   }
+  stem->AddNoteID(21);
   CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
+  CScoreLoadCheck::FinishObjects(list);
   const CStemNoteList& connected = stem->GetNotes().GetList();
   EXPECT_EQ(std::vector<CNoteChunk*>(connected.begin(), connected.end()),
             (std::vector<CNoteChunk*>{notes[4], notes[1], notes[3], notes[0], notes[2]}));
