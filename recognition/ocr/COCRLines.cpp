@@ -653,7 +653,9 @@ int StemOfTheI(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y
 
 // True when the box r of img (page coordinates less x0, y0) shows a "T":
 // its top rows, at least one and at most a third of its height, hold ink
-// across at least nine tenths of its width (the bar), and every row below
+// across at least nine tenths of its width (the bar; above them the first
+// row or two, a twelfth of the height at most, may hold seven tenths only:
+// thickened or blurred print rounds the bar's corners), and every row below
 // them holds ink in the middle two fifths of its columns (the stem), at
 // most a tenth of them ink outside those columns too (a speck of the next
 // letter's ink within the box), and none of its last sixth (the foot of an
@@ -667,9 +669,13 @@ bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
     return n;
   };
   int y = r.top;
+  while (y - r.top < std::max(1, h / 12) && 10 * ink(y, r.left, r.right) < 9 * w &&
+         10 * ink(y, r.left, r.right) >= 7 * w)
+    ++y;
+  const int full = y;
   while (y < r.bottom && 10 * ink(y, r.left, r.right) >= 9 * w) ++y;
   const int bar = y - r.top;
-  if (bar == 0 || 3 * bar > h) return false;
+  if (y == full || 3 * bar > h) return false;
   const int from = r.left + 3 * w / 10, to = r.right - 3 * w / 10;
   const int foot = r.bottom - std::max(1, h / 6);
   int outside = 0;
