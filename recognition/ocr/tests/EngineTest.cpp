@@ -1844,6 +1844,14 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // A first row of seven tenths above the full rows still starts the
       // bar (26).
       {"round-bar-lines", 1, 26, 26, {{0, "home 14 garden & Trumpet autumn", true}}, false},
+      // Thickened and noisy heavy serif lines whose "t", its bar grown into
+      // its stem, the tree reads "'", which the line's check took for the
+      // "l" as tall as the capitals ("falher", "Roberl", "foresl", "'sr":
+      // 83 of 100 right). A stroke that rises to a point and shows a bar
+      // reaching right of its stem is the "t" (88); the heavy sans-serif
+      // "l" of "Feld", read "'" as well, stays (taken for a "t" whatever
+      // its shape, "Fetd": 87).
+      {"pointed-t-lines", 5, 100, 88, {{0, "Paul father", false}, {1, "Robert", false}, {2, "Lento forest No. !", true}, {3, "1st (1) sie", true}, {4, "Feld", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
