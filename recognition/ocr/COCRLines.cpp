@@ -653,7 +653,9 @@ int StemOfTheI(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y
 
 // True when the box r of img (page coordinates less x0, y0) shows a "T":
 // its top rows, at least one and at most a third of its height, hold ink
-// across at least nine tenths of its width (the bar), and every row below
+// across at least nine tenths of its width (the bar; above them the first
+// row or two, a twelfth of the height at most, may hold seven tenths only:
+// thickened or blurred print rounds the bar's corners), and every row below
 // them holds ink in the middle two fifths of its columns (the stem), at
 // most a tenth of them ink outside those columns too (a speck of the next
 // letter's ink within the box), and none of its last sixth (the foot of an
@@ -667,9 +669,13 @@ bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
     return n;
   };
   int y = r.top;
+  while (y - r.top < std::max(1, h / 12) && 10 * ink(y, r.left, r.right) < 9 * w &&
+         10 * ink(y, r.left, r.right) >= 7 * w)
+    ++y;
+  const int full = y;
   while (y < r.bottom && 10 * ink(y, r.left, r.right) >= 9 * w) ++y;
   const int bar = y - r.top;
-  if (bar == 0 || 3 * bar > h) return false;
+  if (y == full || 3 * bar > h) return false;
   const int from = r.left + 3 * w / 10, to = r.right - 3 * w / 10;
   const int foot = r.bottom - std::max(1, h / 6);
   int outside = 0;
@@ -680,6 +686,44 @@ bool TheShapeOfAT(CImage* img, const CRect& r, int x0, int y0) {
     ++outside;
   }
   return 10 * outside <= h - bar;
+}
+
+// True when the stroke in the box r of img (page coordinates less x0, y0)
+// is a "t" whose bar grew into its stem, no "l": it rises to a point (its
+// top rows, at least three and an eighth of its height, hold less ink than
+// a row of its stem, the median of the rows of its lower half above the
+// foot), and below the point, above the middle of its height, a row holds
+// ink across at least one and a half times the stem's width and reaches at
+// least two columns right of the stem (the bar; the flag of a "1" reaches
+// only left). The heavy serif "t", thickened, reads "'" so, while the "l"
+// of that print, which reads "'" too, is as wide as its stem from its
+// first rows on (of some 5,000 "l" and as many "I" of 112 faces at 25 to
+// 97 pixels drawn alone, clean and in the four scan-like kinds, none
+// passes, of the "1" nine, all of oblique sans-serif faces; of the "t" a
+// third).
+bool TheTipAndBarOfAT(CImage* img, const CRect& r, int x0, int y0) {
+  const int w = r.Width(), h = r.Height();
+  if (!img || w < 3 || h < 12) return false;
+  std::vector<int> count(h, 0), last(h, r.left - 1);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (img->GetAtXY(x - x0, y - y0)) {
+        ++count[y - r.top];
+        last[y - r.top] = x;
+      }
+  std::vector<int> stem(count.begin() + h / 2, count.end() - std::max(1, h / 6)),
+      right(last.begin() + h / 2, last.end() - std::max(1, h / 6));
+  if (stem.empty()) return false;
+  std::nth_element(stem.begin(), stem.begin() + stem.size() / 2, stem.end());
+  std::nth_element(right.begin(), right.begin() + right.size() / 2, right.end());
+  const int width = stem[stem.size() / 2], edge = right[right.size() / 2];
+  if (width < 2) return false;
+  int tip = 0;
+  while (tip < h / 2 && count[tip] < width) ++tip;
+  if (tip < 3 || 8 * tip < h) return false;
+  for (int y = tip; y < h / 2; ++y)
+    if (2 * count[y] >= 3 * width && last[y] >= edge + 2) return true;
+  return false;
 }
 
 // True when the box r of img (page coordinates less x0, y0) holds no ink
@@ -3505,11 +3549,12 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
   }
   // Nor does it stand on the base line as tall as the capitals: such a
   // stroke is the "l" (the heavy serif "l", thickened, reads "'"); the word
-  // stage reads its strokes as the word needs them.
+  // stage reads its strokes as the word needs them. One that rises to a
+  // point and shows a bar is the "t" of that print (TheTipAndBarOfAT).
   if (c.Recognized == "'" && line.nSmallLetters >= 2 && line.IsBigLetter(c) &&
       h >= 1.2 * line.probSmallLettersHeight / line.nSmallLetters &&
       std::abs(r.bottom - line.GetBase(cx)) <= 0.15 * h) {
-    c.Recognized = "l";
+    c.Recognized = TheTipAndBarOfAT(m_image, r, m_offsetX, m_offsetY) ? "t" : "l";
     return;
   }
   // A "d" no taller than the line's small letters has no ascender: it is

@@ -1837,6 +1837,21 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // stem of the small letters' height close beside it, level with it,
       // group as that "a" (15).
       {"bowl-stem-lines", 3, 56, 15, {{0, "hain", false}, {1, "hai", false}, {2, " hair ", false}}, false},
+      // A thinned Gothic line whose "T" the tree rejects while naming it
+      // "T": its bar's first row, rounded at the corners, falls short of
+      // nine tenths of the width, so that the bar was taken to be missing
+      // and the letter cut into "l" and "-" ("l-rumpet": 24 of 26 right).
+      // A first row of seven tenths above the full rows still starts the
+      // bar (26).
+      {"round-bar-lines", 1, 26, 26, {{0, "home 14 garden & Trumpet autumn", true}}, false},
+      // Thickened and noisy heavy serif lines whose "t", its bar grown into
+      // its stem, the tree reads "'", which the line's check took for the
+      // "l" as tall as the capitals ("falher", "Roberl", "foresl", "'sr":
+      // 83 of 100 right). A stroke that rises to a point and shows a bar
+      // reaching right of its stem is the "t" (88); the heavy sans-serif
+      // "l" of "Feld", read "'" as well, stays (taken for a "t" whatever
+      // its shape, "Fetd": 87).
+      {"pointed-t-lines", 5, 100, 88, {{0, "Paul father", false}, {1, "Robert", false}, {2, "Lento forest No. !", true}, {3, "1st (1) sie", true}, {4, "Feld", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

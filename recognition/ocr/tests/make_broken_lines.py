@@ -337,6 +337,15 @@ fonts-urw-base35 that training never draws):
   line of the held-out lines' faces drawn with other seeds, the first
   with an "h" broken into a stroke and the rest of the letter, both read
   surely as letters of their own ("liear").
+- data/round-bar-lines: a thinned Gothic line of the held-out lines'
+  faces drawn with another seed whose "T" the tree rejects while naming it
+  "T", its bar's first row rounded short of the bar's width
+  ("l-rumpet").
+- data/pointed-t-lines: thickened and noisy heavy serif lines of the
+  held-out lines' faces drawn with other seeds whose "t", its bar grown
+  into its stem, the tree reads "'" ("falher", "Roberl", "foresl",
+  "'sr"), and a thickened heavy sans-serif line whose "l", read "'" as
+  well, must stay ("Feld").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -543,6 +552,10 @@ SEED_SETS = {
                         (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
                         (7931, "NimbusSans-Italic", 8, 1, "thin")],
     "stroke-pair-lines": [(7936, "NimbusRoman-Italic", 16, 3, "thin"), (7936, "NimbusRoman-Regular", 8, 3, "noise")],
+    "round-bar-lines": [(79, "URWGothic-Book", 16, 5, "thin")],
+    "pointed-t-lines": [(7912, "NimbusRoman-Bold", 8, 7, "thick"), (7914, "NimbusRoman-Bold", 8, 7, "thick"),
+                        (7914, "NimbusRoman-Bold", 8, 1, "noise"), (79, "NimbusRoman-Bold", 10, 1, "thick"),
+                        (7914, "NimbusSans-Bold", 8, 5, "thick")],
 }
 
 
