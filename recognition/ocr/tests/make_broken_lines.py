@@ -337,6 +337,14 @@ fonts-urw-base35 that training never draws):
   line of the held-out lines' faces drawn with other seeds, the first
   with an "h" broken into a stroke and the rest of the letter, both read
   surely as letters of their own ("liear").
+- data/merged-letters-lines: rotated oblique serif and Gothic lines and a
+  thinned serif line of the held-out lines' faces drawn with other seeds,
+  read again grown, whose growing merged neighbouring small letters that
+  the line read before as sound letters of their own ("ri" of "friend"
+  read "W", "ru" of "run" "m", "in" of "falling" "m"); and a
+  noisy serif line and a thinned oblique serif line whose grown "m" and
+  "k" must stay, though their ink read before as "n" and "i" and as "i"
+  and "e" ("immer", "know").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -543,6 +551,9 @@ SEED_SETS = {
                         (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
                         (7931, "NimbusSans-Italic", 8, 1, "thin")],
     "stroke-pair-lines": [(7936, "NimbusRoman-Italic", 16, 3, "thin"), (7936, "NimbusRoman-Regular", 8, 3, "noise")],
+    "merged-letters-lines": [(7914, "NimbusRoman-Italic", 10, 1, "rotate"), (7911, "URWGothic-Book", 8, 9, "rotate"),
+                             (7916, "NimbusRoman-Regular", 10, 7, "thin"), (7914, "NimbusRoman-Regular", 8, 7, "noise"),
+                             (7911, "C059-Italic", 12, 1, "thin")],
 }
 
 
