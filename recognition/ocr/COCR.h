@@ -281,6 +281,11 @@ class COCR : public CLinearClassification {
   // as one letter. The word takes the grouping where it then could stand
   // in print and its pieces read no less surely (WordMargin).
   void GroupPiecesOfBrokenWords(size_t first);
+  // In a grown reading of one line: a character that holds two or more
+  // sound small letters of the line's reading grown less (finer, its line
+  // finerLine) and reads clearly less surely than they do, or makes a word
+  // no print sets where they would make one of print, gives way to them.
+  void KeepLettersGrowingMerged(const COCR& finer, int finerLine);
   // Recognises the union u of the pieces' boxes from the ink within the
   // pieces' own boxes alone; the score, and in margin how surely it reads
   // (Margin).

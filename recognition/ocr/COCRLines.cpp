@@ -1208,6 +1208,114 @@ void COCR::RecognizeAreaBlobs(CDocArea& area) {
   }
 }
 
+namespace {
+
+// How much less surely than the surest of the letters it holds a grown
+// character may read and still stand for them (KeepLettersGrowingMerged).
+constexpr double kMergedMargin = 0.5;
+
+// True when c is a bare stroke ("i", "l", "1", "I"): the stem of a broken
+// letter reads so as often as a letter does.
+bool BareStroke(const COCRInfo& c) {
+  return c.Recognized == "i" || c.Recognized == "l" || c.Recognized == "1" || c.Recognized == "I";
+}
+
+}  // namespace
+
+void COCR::KeepLettersGrowingMerged(const COCR& finer, int finerLine) {
+  // Growing closes broken hairlines, but it also joins letters that stood
+  // apart ("ri" grown into one blob read "W", "ita" into "6", "ru" into
+  // "m"). A grown character whose box holds two or more characters of a
+  // reading of the line grown less (finer), each wholly inside it, stands
+  // for those characters where they are sound small letters and the grown
+  // one reads clearly less surely than the surest of them, or where its
+  // word could not stand in print and would with them. The pieces of one
+  // broken letter also read as small letters: the bare stems of an "m" or
+  // an "n" ("n" and "i", read surely where the grown "m" reads as surely),
+  // so a stroke of the small letters' height is no such letter, nor are two
+  // strokes side by side; and a word of print is never made one no print
+  // sets. The word that holds the grown character takes the letters in its
+  // place, in the line's result and among the engine's words.
+  if (m_lineResults.size() != 1 || m_lineResults.front().words.empty()) return;
+  CLineResults& read = m_lineResults.front();
+  const int nLine = read.words.front().Line;
+  const CLineInfo* finerLineInfo = nullptr;
+  for (const CLineInfo& l : finer.m_lines)
+    if (!finerLineInfo && l.nLine == finerLine) finerLineInfo = &l;
+  const int small = finerLineInfo ? finerLineInfo->littleLetterHeight : 0;
+  auto middleIn = [](const CRect& c, const CRect& r) {
+    return 2 * r.left <= c.left + c.right && c.left + c.right < 2 * r.right;
+  };
+  for (auto g = m_characters.begin(); g != m_characters.end();) {
+    if (g->Line != nLine) {
+      ++g;
+      continue;
+    }
+    std::vector<const COCRInfo*> parts;
+    bool letters = true;
+    int strokes = 0;
+    double surest = -1e9;
+    for (const COCRInfo& f : finer.m_characters) {
+      if (f.Line != finerLine) continue;
+      const CRect& r = f.Rect;
+      if (r.left >= g->Rect.left && r.right <= g->Rect.right && r.top >= g->Rect.top && r.bottom <= g->Rect.bottom) {
+        parts.push_back(&f);
+        const bool stem = BareStroke(f) && small > 0 && 4 * r.Height() <= 5 * small + 4;
+        letters = letters && SoundLetter(f) && std::islower(static_cast<unsigned char>(f.Recognized.GetAt(0))) != 0 &&
+                  !stem;
+        strokes += BareStroke(f) ? 1 : 0;
+        surest = std::max(surest, f.Margin);
+      } else if (middleIn(r, g->Rect)) {
+        // A character the grown one holds only in part: no merge of whole
+        // letters.
+        letters = false;
+      }
+    }
+    if (parts.size() < 2 || !letters || strokes >= 2) {
+      ++g;
+      continue;
+    }
+    COCRInfo* word = nullptr;
+    for (COCRInfo& w : read.words)
+      if (middleIn(g->Rect, w.Rect)) word = &w;
+    // The word's text as its characters read, and with the letters in the
+    // grown character's place; a word whose text its characters do not make
+    // (specks dropped, strokes read as letters) is left as it reads.
+    CString before, after;
+    if (word)
+      for (const COCRInfo& c : m_characters) {
+        if (c.Line != nLine || !middleIn(c.Rect, word->Rect)) continue;
+        before += c.Recognized;
+        if (&c != &*g) {
+          after += c.Recognized;
+        } else {
+          for (const COCRInfo* f : parts) after += f->Recognized;
+        }
+      }
+    const bool surer = !g->IsBad() && g->Margin >= surest - kMergedMargin;
+    const bool print = CouldBeAWordOfPrint(after), wasPrint = CouldBeAWordOfPrint(before);
+    if (!word || before != word->Recognized || (wasPrint && !print) || (surer && (wasPrint || !print))) {
+      ++g;
+      continue;
+    }
+    for (COCRInfo& kept : m_words)
+      if (kept.Line == nLine && kept.Rect == word->Rect && kept.Recognized == word->Recognized) {
+        kept.Recognized = after;
+        kept.NearMissTaken = CString();
+      }
+    word->Recognized = after;
+    word->NearMissTaken = CString();
+    for (const COCRInfo* f : parts) {
+      COCRInfo c = *f;
+      c.Line = nLine;
+      c.sLine = g->sLine;
+      m_characters.insert(g, c);
+    }
+    g = m_characters.erase(g);
+  }
+}
+
+
 void COCR::ReadBrokenLinesAgain(size_t first) {
   // Where the hairlines of a thin print broke, a letter comes as pieces
   // that stand as far apart as letters do, and the blob stage rejects many
@@ -1598,6 +1706,8 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       // each group from its pieces' own ink on the grown image.
       COCR& by = chosen->ocr;
       by.GroupPiecesOfBrokenWords(0);
+      if (chosen == twice.get()) by.KeepLettersGrowingMerged(again, read.words.front().Line);
+      by.KeepLettersGrowingMerged(*this, nLine);
       const CLineResults& chosenRead = by.m_lineResults.front();
       const int againLine = chosenRead.words.front().Line;
       std::list<COCRInfo> characters = taken(by.m_characters, againLine);
@@ -1639,6 +1749,7 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     // reading's broken words, its own broken words grouped first as the
     // chosen one's are.
     again.GroupPiecesOfBrokenWords(0);
+    again.KeepLettersGrowingMerged(*this, nLine);
     bool brokenLeft = false;
     for (COCRInfo& word : result.words) {
       const bool brokenWord = BrokenWord(word.Recognized);
@@ -1664,6 +1775,10 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
     if (brokenLeft) {
       if (!twice) twice = readGrown(2);
       if (twice) twice->ocr.GroupPiecesOfBrokenWords(0);
+      if (twice) {
+        twice->ocr.KeepLettersGrowingMerged(again, read.words.front().Line);
+        twice->ocr.KeepLettersGrowingMerged(*this, nLine);
+      }
       if (twice)
         for (COCRInfo& word : result.words)
           if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);

@@ -1852,6 +1852,17 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "l" of "Feld", read "'" as well, stays (taken for a "t" whatever
       // its shape, "Fetd": 87).
       {"pointed-t-lines", 5, 100, 88, {{0, "Paul father", false}, {1, "Robert", false}, {2, "Lento forest No. !", true}, {3, "1st (1) sie", true}, {4, "Feld", false}}, false},
+      // Lines read again grown whose growing merged neighbouring small
+      // letters that the line read before as sound letters of their own:
+      // the oblique "ri" of "friend" read "W" ("ClmkJWeW"), the Gothic "ru"
+      // of "run" read "m", the thinned "in" of "falling" read "m" ("hmmg"):
+      // 62 of 91 right. The merged character gives way to those
+      // letters where it reads clearly less surely than they do, or where
+      // its word could stand in print only with them (73). The grown "m"
+      // of the noisy "immer", whose ink read "n" and a bare stem, and the
+      // thinned "k" of "know", read as surely as its pieces "i" and "e",
+      // stay.
+      {"merged-letters-lines", 5, 91, 73, {{0, "riend 1 mother", false}, {1, "run staccato", false}, {3, "immer", false}, {4, "know", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

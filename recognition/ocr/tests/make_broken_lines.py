@@ -346,6 +346,14 @@ fonts-urw-base35 that training never draws):
   into its stem, the tree reads "'" ("falher", "Roberl", "foresl",
   "'sr"), and a thickened heavy sans-serif line whose "l", read "'" as
   well, must stay ("Feld").
+- data/merged-letters-lines: rotated oblique serif and Gothic lines and a
+  thinned serif line of the held-out lines' faces drawn with other seeds,
+  read again grown, whose growing merged neighbouring small letters that
+  the line read before as sound letters of their own ("ri" of "friend"
+  read "W", "ru" of "run" "m", "in" of "falling" "m"); and a
+  noisy serif line and a thinned oblique serif line whose grown "m" and
+  "k" must stay, though their ink read before as "n" and "i" and as "i"
+  and "e" ("immer", "know").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -556,6 +564,9 @@ SEED_SETS = {
     "pointed-t-lines": [(7912, "NimbusRoman-Bold", 8, 7, "thick"), (7914, "NimbusRoman-Bold", 8, 7, "thick"),
                         (7914, "NimbusRoman-Bold", 8, 1, "noise"), (79, "NimbusRoman-Bold", 10, 1, "thick"),
                         (7914, "NimbusSans-Bold", 8, 5, "thick")],
+    "merged-letters-lines": [(7914, "NimbusRoman-Italic", 10, 1, "rotate"), (7911, "URWGothic-Book", 8, 9, "rotate"),
+                             (7916, "NimbusRoman-Regular", 10, 7, "thin"), (7914, "NimbusRoman-Regular", 8, 7, "noise"),
+                             (7911, "C059-Italic", 12, 1, "thin")],
 }
 
 
