@@ -19,10 +19,12 @@
 // have): what was read is kept and the caller warns with that text.
 #pragma once
 
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiTrackEvent.h"
 
@@ -84,6 +86,8 @@ class CMidiFileReader : public CMidiFileHelper {
     long m_nOpenNotes = 0;
     // The storage lane of the track's events (its place in the file).
     int m_nLane = 0;
+    // That lane in the read's storage run, looked up once.
+    CMidiEventStorage::CRun::Lane* m_pLane = nullptr;
   };
 
   explicit CMidiFileReader(const CString& path);
@@ -122,12 +126,17 @@ class CMidiFileReader : public CMidiFileHelper {
   // asks it: the kept bar's test is made inline.
   CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track) {
     TrackReadState* state = StateOf(track);
-    // Most events fall into the bar of the track's last one, whose times
-    // and measure are kept while no meta event came in between.
+    if (CMidiMeasure* kept = KeptMeasure(state, time)) return kept;
+    return GetMeasureForTimeElsewhere(time, track, state);
+  }
+  // Most events fall into the bar of the track's last one, whose times and
+  // measure are kept while no meta event came in between: that measure when
+  // it holds the time, else null.
+  CMidiMeasure* KeptMeasure(const TrackReadState* state, long time) const {
     if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
         time >= state->m_nBarStart && time < state->m_nBarEnd)
       return state->m_pCurrentMeasure;
-    return GetMeasureForTimeElsewhere(time, track, state);
+    return nullptr;
   }
   // The measure of the track for `time`; none past the last bar a part may
   // have, where the track ends (its open notes closed there).
@@ -177,7 +186,9 @@ class CMidiFileReader : public CMidiFileHelper {
   CMidiMeasure* FindMeasureForTime(long time, CMidiTrack* track, TrackReadState* state);
 
   CMidi* m_pMidi;
-  std::vector<ChannelState> m_Channels;
+  // A file's channel events name channels 0 to 15: a fixed table lets the
+  // lookups of every event go without a test of its size.
+  std::array<ChannelState, 16> m_Channels;
   std::map<CMidiTrack*, TrackReadState> m_TrackStates;
   // The instruments an instrument-name event of this read names.
   std::set<CMidiInstrument*> m_NamedInstruments;
