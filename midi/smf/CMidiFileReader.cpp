@@ -367,12 +367,12 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
     }
     status = state->m_nRunningStatus;
   }
-  SetOffset(first);
+  MoveCursorWithin(first);
 
   CMidiTrackEvent* event = nullptr;
   bool ok = false;
   if (status < 0xF0) {
-    ok = ReadVoiceEvent(state->m_nTime, status, &event, track);
+    ok = ReadVoiceEvent(state->m_nTime, status, &event, state);
     if (ok) state->m_nChannel = status & 0x0F;
   } else if (status == 0xFF) {
     unsigned char type = 0;
@@ -401,7 +401,7 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
     const unsigned char single = GetData()[GetOffset()];
     if (single < 0x80) {
       delta = single;
-      SetOffset(GetOffset() + 1);
+      MoveCursorWithin(GetOffset() + 1);
     } else if (!ReadQuantity(state, delta)) {
       if (!m_bHitTruncation) SetError(IDS_MIDI_DATA_PAST_END);
       return false;
@@ -431,7 +431,7 @@ CMidiInstrument* CMidiFileReader::MakeInstrument(unsigned char channel) {
   return slot.m_pInstrument;
 }
 
-bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track) {
+bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, TrackReadState* state) {
   *out = nullptr;
   unsigned char channel = status & 0x0F;
   CMidiEvent* event = nullptr;
@@ -515,7 +515,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     }
   }
 
-  if (!AddChannelEvent(time, track, event)) {
+  if (!AddChannelEvent(time, state, event)) {
     if (control != nullptr && control->IsMSB())
       slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
     delete event;
@@ -525,7 +525,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   if (event->GetStatus() == 0x90) {
     auto* note = static_cast<CMidiNote*>(event);
     slot.m_OpenNotes[static_cast<size_t>(note->GetPitch())].push_back(note);
-    if (TrackReadState* owner = StateOf(track)) ++owner->m_nOpenNotes;
+    ++state->m_nOpenNotes;
   }
   return true;
 }
@@ -741,11 +741,11 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
   return true;
 }
 
-bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
+bool CMidiFileReader::AddChannelEvent(long time, TrackReadState* state, CMidiEvent* event) {
+  CMidiTrack* track = state->m_pTrack;
   // In the bar the track keeps, the bar's start is kept with it (it is the
   // start its bar gave when it was kept, good while no meta event came
   // since), so that the bar is not asked for it.
-  const TrackReadState* state = StateOf(track);
   CMidiMeasure* measure = KeptMeasure(state, time);
   long start = 0;
   if (measure != nullptr) {

@@ -105,7 +105,9 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadTrackHeaders(int count);
   bool ReadTracks(int count);
   bool ReadTrackEvent(CMidiTrack* track, TrackReadState* state);
-  bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
+  // A channel event of the track whose read state is given (the track being
+  // read).
+  bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, TrackReadState* state);
   // A note-off, or a note-on without velocity, at the cursor: ends the
   // latest open note of its channel and key without making an event of its
   // own (the ended note keeps all of it there is to keep).
@@ -147,10 +149,11 @@ class CMidiFileReader : public CMidiFileHelper {
   // AddEvent, but a time signature in the second half of its bar goes to
   // the start of the next bar.
   bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
-  // AddEvent for a channel event: a channel event other than a note keeps
+  // AddEvent for a channel event of the track whose read state is given (the
+  // track being read): a channel event other than a note keeps
   // the times and measure it is given as they are, so it is placed without
   // the calls through the event an edit's insertion makes.
-  bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
+  bool AddChannelEvent(long time, TrackReadState* state, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
   // SetDuration of the note released at time (its duration from its start,
   // at least 0), on the note's own track.
