@@ -267,9 +267,13 @@ CMidiEventStorage::CRun::~CRun() {
   }
 }
 
-void CMidiEventStorage::CRun::SelectLane(int lane) {
-  if (!m_bOuter) return;
-  t_pLane = m_Lanes[lane >= 0 && static_cast<std::size_t>(lane) < m_Lanes.size() ? static_cast<std::size_t>(lane) : 0];
+CMidiEventStorage::CRun::Lane* CMidiEventStorage::CRun::LaneAt(int lane) const {
+  if (!m_bOuter) return nullptr;
+  return m_Lanes[lane >= 0 && static_cast<std::size_t>(lane) < m_Lanes.size() ? static_cast<std::size_t>(lane) : 0];
+}
+
+void CMidiEventStorage::CRun::SelectLane(Lane* lane) {
+  if (m_bOuter && lane != nullptr) t_pLane = lane;
 }
 
 void* CMidiEventStorage::Allocate(std::size_t size) {

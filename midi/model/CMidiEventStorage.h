@@ -72,10 +72,16 @@ class CMidiEventStorage {
     ~CRun();
     CRun(const CRun&) = delete;
     CRun& operator=(const CRun&) = delete;
-    // A lane out of range is lane 0.
-    void SelectLane(int lane);
-
     struct Lane;
+
+    // A lane out of range is lane 0.
+    void SelectLane(int lane) { SelectLane(LaneAt(lane)); }
+    // The lane of that number as SelectLane(int) takes it (none in a run
+    // inside another), for SelectLane(Lane*): a reader that changes lanes
+    // between nearly every two events looks each lane up once.
+    Lane* LaneAt(int lane) const;
+    // Takes a lane of this run's LaneAt; a run inside another takes none.
+    void SelectLane(Lane* lane);
 
    private:
     bool m_bOuter;

@@ -101,6 +101,12 @@ class CMidiFileHelper {
   // its low 7 bits as one byte.
   bool WriteVariableLength(long value);
 
+ protected:
+  // Moves the cursor to an offset the caller knows to lie within 0 .. size
+  // (a reader stepping over bytes it has just seen in the buffer), without
+  // SetOffset's test.
+  void MoveCursorWithin(int offset) { m_nOffset = offset; }
+
  private:
   unsigned char* m_pData;
   int m_nOffset;  // the cursor

@@ -53,7 +53,6 @@ CMidiFileReader::ChannelState::ChannelState()
 CMidiFileReader::CMidiFileReader(const CString& path)
     : CMidiFileHelper(path),
       m_pMidi(nullptr),
-      m_Channels(16),
       m_bHitTruncation(false),
       m_pCurrentState(nullptr),
       m_nWarning(0),
@@ -229,6 +228,10 @@ bool CMidiFileReader::ReadTracks(int count) {
   // walked (played, drawn, removed with the model). The model holds the
   // blocks, which it may drop whole when it goes as the read left it.
   CMidiEventStorage::CRun storage(count, m_pMidi->ReadBlocks());
+  for (CMidiTrack* track : m_Tracks) {
+    TrackReadState* state = StateOf(track);
+    state->m_pLane = storage.LaneAt(state->m_nLane);
+  }
   // The tracks waiting for their turn, earliest time first. A track whose
   // next event is at the same time as others' goes before them when it
   // comes back (so it goes on reading at that time); at the start, ties keep
@@ -288,7 +291,7 @@ bool CMidiFileReader::ReadTracks(int count) {
       nextPlace = 2;
     }
     bool drop = false;
-    storage.SelectLane(state->m_nLane);
+    storage.SelectLane(state->m_pLane);
     // A track that comes back at a time no later than every waiting one's
     // would be taken again at once: it goes on reading.
     do {
@@ -347,27 +350,29 @@ bool CMidiFileReader::ReadQuantity(const TrackReadState* state, long& value) {
 
 bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   if (state->m_nNext >= state->m_nEnd) return false;
-  // A track that reads on finds the cursor where its last event left it.
-  if (GetOffset() != state->m_nNext) SetOffset(state->m_nNext);
-  // The event's first byte lies within the chunk, so within the file: a
-  // status byte is taken, a data byte is left for the running status.
-  unsigned char status = static_cast<unsigned char>(PeekByte());
+  // The event's first byte lies within the chunk, so within the file
+  // (0 <= m_nNext < m_nEnd <= the size): it is taken from the buffer as it
+  // is. A status byte is taken, a data byte is left for the running status;
+  // the cursor goes to the event's data in one step.
+  int first = state->m_nNext;
+  unsigned char status = GetData()[first];
   if ((status & 0x80) != 0) {
-    SetOffset(GetOffset() + 1);
+    ++first;
     if (status < 0xF0) state->m_nRunningStatus = status;
   } else {
     if (state->m_nRunningStatus == 0) {
-      SetOffset(GetOffset() + 1);
+      SetOffset(first + 1);
       SetError(IDS_MIDI_BAD_STATUS);
       return false;
     }
     status = state->m_nRunningStatus;
   }
+  MoveCursorWithin(first);
 
   CMidiTrackEvent* event = nullptr;
   bool ok = false;
   if (status < 0xF0) {
-    ok = ReadVoiceEvent(state->m_nTime, status, &event, track);
+    ok = ReadVoiceEvent(state->m_nTime, status, &event, state);
     if (ok) state->m_nChannel = status & 0x0F;
   } else if (status == 0xFF) {
     unsigned char type = 0;
@@ -390,7 +395,14 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   }
   if (GetOffset() < state->m_nEnd && !state->m_bEnded) {
     long delta = 0;
-    if (!ReadQuantity(state, delta)) {
+    // Most delta times are a single byte (below 128 ticks): the byte at the
+    // cursor lies within the chunk and is the whole quantity. (The buffer is
+    // asked again: an event's read may have used it.)
+    const unsigned char single = GetData()[GetOffset()];
+    if (single < 0x80) {
+      delta = single;
+      MoveCursorWithin(GetOffset() + 1);
+    } else if (!ReadQuantity(state, delta)) {
       if (!m_bHitTruncation) SetError(IDS_MIDI_DATA_PAST_END);
       return false;
     }
@@ -419,7 +431,7 @@ CMidiInstrument* CMidiFileReader::MakeInstrument(unsigned char channel) {
   return slot.m_pInstrument;
 }
 
-bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track) {
+bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, TrackReadState* state) {
   *out = nullptr;
   unsigned char channel = status & 0x0F;
   CMidiEvent* event = nullptr;
@@ -503,7 +515,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     }
   }
 
-  if (!AddChannelEvent(time, track, event)) {
+  if (!AddChannelEvent(time, state, event)) {
     if (control != nullptr && control->IsMSB())
       slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
     delete event;
@@ -513,7 +525,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   if (event->GetStatus() == 0x90) {
     auto* note = static_cast<CMidiNote*>(event);
     slot.m_OpenNotes[static_cast<size_t>(note->GetPitch())].push_back(note);
-    if (TrackReadState* owner = StateOf(track)) ++owner->m_nOpenNotes;
+    ++state->m_nOpenNotes;
   }
   return true;
 }
@@ -729,10 +741,21 @@ bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* ev
   return true;
 }
 
-bool CMidiFileReader::AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event) {
-  CMidiMeasure* measure = MeasureOrTrackEnd(time, track);
-  if (measure == nullptr) return false;
-  const long offset = time - measure->GetSystem()->GetStartTime();
+bool CMidiFileReader::AddChannelEvent(long time, TrackReadState* state, CMidiEvent* event) {
+  CMidiTrack* track = state->m_pTrack;
+  // In the bar the track keeps, the bar's start is kept with it (it is the
+  // start its bar gave when it was kept, good while no meta event came
+  // since), so that the bar is not asked for it.
+  CMidiMeasure* measure = KeptMeasure(state, time);
+  long start = 0;
+  if (measure != nullptr) {
+    start = state->m_nBarStart;
+  } else {
+    measure = MeasureOrTrackEnd(time, track);
+    if (measure == nullptr) return false;
+    start = measure->GetSystem()->GetStartTime();
+  }
+  const long offset = time - start;
   if (event->GetStatus() == 0x90) {
     // A note enters with its end event.
     if (!static_cast<CMidiNote*>(event)->EnterMeasureAsRead(measure, offset)) {

@@ -19,10 +19,12 @@
 // have): what was read is kept and the caller warns with that text.
 #pragma once
 
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "midi/model/CMidiEventStorage.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiTrackEvent.h"
 
@@ -84,6 +86,8 @@ class CMidiFileReader : public CMidiFileHelper {
     long m_nOpenNotes = 0;
     // The storage lane of the track's events (its place in the file).
     int m_nLane = 0;
+    // That lane in the read's storage run, looked up once.
+    CMidiEventStorage::CRun::Lane* m_pLane = nullptr;
   };
 
   explicit CMidiFileReader(const CString& path);
@@ -101,7 +105,9 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadTrackHeaders(int count);
   bool ReadTracks(int count);
   bool ReadTrackEvent(CMidiTrack* track, TrackReadState* state);
-  bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
+  // A channel event of the track whose read state is given (the track being
+  // read).
+  bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, TrackReadState* state);
   // A note-off, or a note-on without velocity, at the cursor: ends the
   // latest open note of its channel and key without making an event of its
   // own (the ended note keeps all of it there is to keep).
@@ -122,12 +128,17 @@ class CMidiFileReader : public CMidiFileHelper {
   // asks it: the kept bar's test is made inline.
   CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track) {
     TrackReadState* state = StateOf(track);
-    // Most events fall into the bar of the track's last one, whose times
-    // and measure are kept while no meta event came in between.
+    if (CMidiMeasure* kept = KeptMeasure(state, time)) return kept;
+    return GetMeasureForTimeElsewhere(time, track, state);
+  }
+  // Most events fall into the bar of the track's last one, whose times and
+  // measure are kept while no meta event came in between: that measure when
+  // it holds the time, else null.
+  CMidiMeasure* KeptMeasure(const TrackReadState* state, long time) const {
     if (state != nullptr && state->m_pCurrentMeasure != nullptr && state->m_nBarsSeen == m_nBarsVersion &&
         time >= state->m_nBarStart && time < state->m_nBarEnd)
       return state->m_pCurrentMeasure;
-    return GetMeasureForTimeElsewhere(time, track, state);
+    return nullptr;
   }
   // The measure of the track for `time`; none past the last bar a part may
   // have, where the track ends (its open notes closed there).
@@ -138,10 +149,11 @@ class CMidiFileReader : public CMidiFileHelper {
   // AddEvent, but a time signature in the second half of its bar goes to
   // the start of the next bar.
   bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
-  // AddEvent for a channel event: a channel event other than a note keeps
+  // AddEvent for a channel event of the track whose read state is given (the
+  // track being read): a channel event other than a note keeps
   // the times and measure it is given as they are, so it is placed without
   // the calls through the event an edit's insertion makes.
-  bool AddChannelEvent(long time, CMidiTrack* track, CMidiEvent* event);
+  bool AddChannelEvent(long time, TrackReadState* state, CMidiEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
   // SetDuration of the note released at time (its duration from its start,
   // at least 0), on the note's own track.
@@ -177,7 +189,9 @@ class CMidiFileReader : public CMidiFileHelper {
   CMidiMeasure* FindMeasureForTime(long time, CMidiTrack* track, TrackReadState* state);
 
   CMidi* m_pMidi;
-  std::vector<ChannelState> m_Channels;
+  // A file's channel events name channels 0 to 15: a fixed table lets the
+  // lookups of every event go without a test of its size.
+  std::array<ChannelState, 16> m_Channels;
   std::map<CMidiTrack*, TrackReadState> m_TrackStates;
   // The instruments an instrument-name event of this read names.
   std::set<CMidiInstrument*> m_NamedInstruments;

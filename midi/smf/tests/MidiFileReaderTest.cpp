@@ -184,6 +184,52 @@ TEST(MidiFileReader, RunningStatusAndNotePairing) {
   EXPECT_EQ(f.Track(0, 0)->GetEOT()->GetAbsTime(), 20);
 }
 
+TEST(MidiFileReader, DeltaTimesOfOneByteAndMorePlaceTheirEvents) {
+  // Division 120: a bar of 4/4 is 480 ticks.
+  struct Case {
+    const char* name;
+    Bytes body;
+    std::vector<NoteRow> notes;
+  };
+  std::vector<Case> cases{
+      {"127 ticks in one byte", {0x00, 0x90, 60, 64, 0x7F, 0x80, 60, 0}, {{0, 60, 0, 127, 64}}},
+      {"128 ticks in two bytes", {0x00, 0x90, 60, 64, 0x81, 0x00, 0x80, 60, 0}, {{0, 60, 0, 128, 64}}},
+      {"a quantity led by bytes 0x80 of no value",
+       {0x00, 0x90, 60, 64, 0x80, 0x05, 0x80, 60, 0, 0x80, 0x80, 0x0A, 0x90, 62, 64, 0x00, 0x80, 62, 0},
+       {{0, 60, 0, 5, 64}, {0, 62, 15, 15, 64}}},
+      {"running status after a long delta time", {0x81, 0x00, 0x90, 60, 64, 0x82, 0x00, 60, 0}, {{0, 60, 128, 384, 64}}},
+      {"a note in the bar after a meter that shortened the first",
+       {0x00, 0xFF, 0x58, 0x04, 3, 2, 24, 8, 0x00, 0x90, 60, 64, 0x83, 0x10, 0x90, 62, 64, 0x0A, 0x80, 62, 0, 0x00, 0x80,
+        60, 0},
+       {{0, 60, 0, 410, 64}, {0, 62, 400, 410, 64}}},
+      {"a note after a meter moved to the next bar",
+       {0x00, 0x90, 60, 64, 0x82, 0x00, 0xFF, 0x58, 0x04, 3, 2, 24, 8, 0x81, 0x70, 0x90, 62, 64, 0x0A, 0x80, 62, 0, 0x00,
+        0x80, 60, 0},
+       {{0, 60, 0, 506, 64}, {0, 62, 496, 506, 64}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(Smf(0, 120, {Track(c.body)})));
+    EXPECT_TRUE(f.error.IsEmpty());
+    EXPECT_EQ(ModelNotes(f.midi), c.notes);
+  }
+  // A delta time still open where its chunk ends: the data ran past the
+  // chunk, whether the file ends there or another chunk follows.
+  const Bytes cut{0x00, 0x90, 60, 64, 0x0A, 0x80, 60, 0, 0x81};
+  for (const Bytes& file : {Smf(0, 120, {cut}), Smf(1, 120, {cut, Track({0x00, 0x91, 61, 64, 0x0A, 0x81, 61, 0})})}) {
+    ReaderFixture f;
+    EXPECT_FALSE(f.Read(file));
+    EXPECT_EQ(f.error, Text(312));
+    EXPECT_EQ(f.midi.GetNumParts(), 0);
+  }
+  // A one-byte delta time as the chunk's last byte ends the track there.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Bytes{0x00, 0x90, 60, 64, 0x0A, 0x80, 60, 0, 0x05}})));
+  EXPECT_TRUE(f.error.IsEmpty());
+  EXPECT_EQ(ModelNotes(f.midi), (std::vector<NoteRow>{{0, 60, 0, 10, 64}}));
+}
+
 TEST(MidiFileReader, ReleasesLeaveTheInstrumentCountingTheNotesItPlays) {
   // Three notes on channel 0, released by a note-on of velocity 0, a
   // note-off and a note-off of velocity 0; a release without its note on
