@@ -435,6 +435,33 @@ bool CMidiMeasure::AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTr
   return true;
 }
 
+bool CMidiMeasure::ListReadNoteAtBack(CMidiNote* note) {
+  if (note->m_pListedIn != nullptr || note == m_pBehindEvent || note->GetStatus() != STATUS_NOTE ||
+      !IsExactly<CMidiNote>(note))
+    return false;
+  if (!m_Events.empty()) {
+    // The list's order compares times, then ranks: a note ranks behind every
+    // event but an end of track, so it goes behind the last event when it is
+    // later, or at its time when that event is no meta event (an end of track
+    // is one; the other meta events, which rank as a note does, are left to
+    // the general path, as rare as they are at a note's time).
+    const CMidiTrackEvent* last = m_Events.back();
+    const long time = note->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
+    if (time < lastTime || (time == lastTime && last->GetStatus() == STATUS_META)) return false;
+  }
+  // Where ListEvent lists an event later than the last one, or UpperPlace
+  // answers "at the end" (which leaves m_pLastPlaced as it is), and what
+  // CountInTrack does for an exact note.
+  note->m_pMeasure = this;
+  ListAt(m_Events.end(), note);
+  NoteTailPlace(note);
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
+  NoteCounted(note, IsPlainNote(note), true);
+  NoteEndPlace(note, note->GetEnd());
+  if (CMidiInstrument* instrument = note->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, true, true);
+  return true;
+}
+
 void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
   piece->CMidiTrackEvent::InsertSelfToMeasure(this);
   if (!m_TailRanks.empty()) m_TailRanks.clear();
