@@ -336,6 +336,28 @@ CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator f
   return front;
 }
 
+namespace {
+
+// Whether the event ranks as a note does in a measure's order (the rank key
+// of MidiEventRankKey), told by its status and, for a controller of its
+// exact class, its number, without the key's virtual calls: a note, a key
+// or channel pressure, a pitch bend, or a controller other than the sustain
+// pedal (64), whose rank goes by its value.
+bool RanksAsNote(const CMidiTrackEvent* event) {
+  switch (event->GetStatus()) {
+    case STATUS_NOTE:
+    case 0xA0:
+    case 0xD0:
+    case 0xE0: return true;
+    case 0xB0:
+      return IsExactly<CMidiControlEvent>(event) &&
+             static_cast<const CMidiControlEvent*>(event)->GetControllerNumber() != 64;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
   ListEvent(event);
@@ -356,15 +378,15 @@ void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
       CountEvent(listed, true);
       return;
     }
-    // A chord's further note at the time of the last listed event, when that
-    // one is a note or a note's end: a note ranks no lower than either, so
-    // UpperPlace would place it at the back. Told apart by statuses alone,
-    // without the comparer's call (a file's read lists most chord notes so).
-    // The list is not empty here: the event is behind a listed one, or no
-    // later than the last.
+    // An event ranking as a note does at the time of the last listed event,
+    // when that one is no meta event: only an end of track ranks later than
+    // a note, so UpperPlace would place it at the back. Told apart without
+    // the comparer's call (a file's read lists a chord's further notes and
+    // the pitch bends and controllers at a note's time so). The list is not
+    // empty here: the event is behind a listed one, or no later than the
+    // last.
     const CMidiTrackEvent* last = m_Events.back();
-    const int lastStatus = last->GetStatus();
-    if (listed->GetStatus() == STATUS_NOTE && (lastStatus == STATUS_NOTE || lastStatus == STATUS_NOTE_END) &&
+    if (RanksAsNote(listed) && last->GetStatus() != STATUS_META &&
         listed->GetTime(MIDI_TIME_PLAYED) == last->GetTime(MIDI_TIME_PLAYED)) {
       ListAt(m_Events.end(), listed);
       NoteTailPlace(listed);
