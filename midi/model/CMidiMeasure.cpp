@@ -213,16 +213,22 @@ namespace {
 }
 
 // An event counted in its track's tables. The kinds a file's read makes
-// most, a note, its end and a pitch bend, are told by their status and exact
+// most, a pitch bend, a note and its end, are told by their status and exact
 // type without asking the event (the status alone does not do: a note read
-// from a damaged file may carry a note end's status). Out of line, so that
-// the callers keep only the going track's test, which is all an event's
-// removal with its whole track asks. The measure notes each event counted
-// for the model's going (NoteCounted).
+// from a damaged file may carry a note end's status). A pitch bend is told
+// first: a read counts most of its notes and ends as it lists them
+// (ListReadNoteAtBack, AppendEndBehindLast), so that the bends are most of
+// what a read counts here. Out of line, so that the callers keep only the
+// going track's test, which is all an event's removal with its whole track
+// asks. The measure notes each event counted for the model's going
+// (NoteCounted).
 [[gnu::noinline]] void CountInTrack(CMidiTrack* track, CMidiMeasure* measure, const CMidiTrackEvent* event, bool add) {
   const int status = event->GetStatus();
   CMidiInstrument* instrument;
-  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
+  if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
+    instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
+    measure->NoteCounted(event, true, add);
+  } else if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
     const auto* note = static_cast<const CMidiNote*>(event);
     instrument = note->GetInstrument();
     measure->NoteCounted(event, CMidiMeasure::IsPlainNote(note), add);
@@ -231,9 +237,6 @@ namespace {
     measure->NoteCounted(event, true, add);
     if (add) measure->NoteEndPlace(static_cast<const CMidiDurationEndEvent*>(event)->GetMainDurationEvent(), event);
     return;
-  } else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
-    instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
-    measure->NoteCounted(event, true, add);
   } else {
     return CountOtherEvent(track, measure, event, add);
   }
