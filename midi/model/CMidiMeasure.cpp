@@ -213,16 +213,22 @@ namespace {
 }
 
 // An event counted in its track's tables. The kinds a file's read makes
-// most, a note, its end and a pitch bend, are told by their status and exact
+// most, a pitch bend, a note and its end, are told by their status and exact
 // type without asking the event (the status alone does not do: a note read
-// from a damaged file may carry a note end's status). Out of line, so that
-// the callers keep only the going track's test, which is all an event's
-// removal with its whole track asks. The measure notes each event counted
-// for the model's going (NoteCounted).
+// from a damaged file may carry a note end's status). A pitch bend is told
+// first: a read counts most of its notes and ends as it lists them
+// (ListReadNoteAtBack, AppendEndBehindLast), so that the bends are most of
+// what a read counts here. Out of line, so that the callers keep only the
+// going track's test, which is all an event's removal with its whole track
+// asks. The measure notes each event counted for the model's going
+// (NoteCounted).
 [[gnu::noinline]] void CountInTrack(CMidiTrack* track, CMidiMeasure* measure, const CMidiTrackEvent* event, bool add) {
   const int status = event->GetStatus();
   CMidiInstrument* instrument;
-  if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
+  if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
+    instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
+    measure->NoteCounted(event, true, add);
+  } else if (status == STATUS_NOTE && IsExactly<CMidiNote>(event)) {
     const auto* note = static_cast<const CMidiNote*>(event);
     instrument = note->GetInstrument();
     measure->NoteCounted(event, CMidiMeasure::IsPlainNote(note), add);
@@ -231,9 +237,6 @@ namespace {
     measure->NoteCounted(event, true, add);
     if (add) measure->NoteEndPlace(static_cast<const CMidiDurationEndEvent*>(event)->GetMainDurationEvent(), event);
     return;
-  } else if (status == 0xE0 && IsExactly<CMidiPitchBend>(event)) {
-    instrument = static_cast<const CMidiPitchBend*>(event)->GetInstrument();
-    measure->NoteCounted(event, true, add);
   } else {
     return CountOtherEvent(track, measure, event, add);
   }
@@ -336,6 +339,28 @@ CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator f
   return front;
 }
 
+namespace {
+
+// Whether the event ranks as a note does in a measure's order (the rank key
+// of MidiEventRankKey), told by its status and, for a controller of its
+// exact class, its number, without the key's virtual calls: a note, a key
+// or channel pressure, a pitch bend, or a controller other than the sustain
+// pedal (64), whose rank goes by its value.
+bool RanksAsNote(const CMidiTrackEvent* event) {
+  switch (event->GetStatus()) {
+    case STATUS_NOTE:
+    case 0xA0:
+    case 0xD0:
+    case 0xE0: return true;
+    case 0xB0:
+      return IsExactly<CMidiControlEvent>(event) &&
+             static_cast<const CMidiControlEvent*>(event)->GetControllerNumber() != 64;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
   ListEvent(event);
@@ -356,15 +381,15 @@ void CMidiMeasure::ListEvent(CMidiTrackEvent* event) {
       CountEvent(listed, true);
       return;
     }
-    // A chord's further note at the time of the last listed event, when that
-    // one is a note or a note's end: a note ranks no lower than either, so
-    // UpperPlace would place it at the back. Told apart by statuses alone,
-    // without the comparer's call (a file's read lists most chord notes so).
-    // The list is not empty here: the event is behind a listed one, or no
-    // later than the last.
+    // An event ranking as a note does at the time of the last listed event,
+    // when that one is no meta event: only an end of track ranks later than
+    // a note, so UpperPlace would place it at the back. Told apart without
+    // the comparer's call (a file's read lists a chord's further notes and
+    // the pitch bends and controllers at a note's time so). The list is not
+    // empty here: the event is behind a listed one, or no later than the
+    // last.
     const CMidiTrackEvent* last = m_Events.back();
-    const int lastStatus = last->GetStatus();
-    if (listed->GetStatus() == STATUS_NOTE && (lastStatus == STATUS_NOTE || lastStatus == STATUS_NOTE_END) &&
+    if (RanksAsNote(listed) && last->GetStatus() != STATUS_META &&
         listed->GetTime(MIDI_TIME_PLAYED) == last->GetTime(MIDI_TIME_PLAYED)) {
       ListAt(m_Events.end(), listed);
       NoteTailPlace(listed);
@@ -432,6 +457,33 @@ bool CMidiMeasure::AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTr
   if (!m_TailRanks.empty()) m_TailRanks.clear();
   ListAt(m_Events.end(), end);
   if (m_pTrack != nullptr && !m_pTrack->IsGoing()) NoteCounted(end, true, true);
+  return true;
+}
+
+bool CMidiMeasure::ListReadNoteAtBack(CMidiNote* note) {
+  if (note->m_pListedIn != nullptr || note == m_pBehindEvent || note->GetStatus() != STATUS_NOTE ||
+      !IsExactly<CMidiNote>(note))
+    return false;
+  if (!m_Events.empty()) {
+    // The list's order compares times, then ranks: a note ranks behind every
+    // event but an end of track, so it goes behind the last event when it is
+    // later, or at its time when that event is no meta event (an end of track
+    // is one; the other meta events, which rank as a note does, are left to
+    // the general path, as rare as they are at a note's time).
+    const CMidiTrackEvent* last = m_Events.back();
+    const long time = note->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
+    if (time < lastTime || (time == lastTime && last->GetStatus() == STATUS_META)) return false;
+  }
+  // Where ListEvent lists an event later than the last one, or UpperPlace
+  // answers "at the end" (which leaves m_pLastPlaced as it is), and what
+  // CountInTrack does for an exact note.
+  note->m_pMeasure = this;
+  ListAt(m_Events.end(), note);
+  NoteTailPlace(note);
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
+  NoteCounted(note, IsPlainNote(note), true);
+  NoteEndPlace(note, note->GetEnd());
+  if (CMidiInstrument* instrument = note->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, true, true);
   return true;
 }
 

@@ -132,6 +132,15 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // nothing, when main is not the last event listed here, when the end is
   // listed anywhere or is not a note's end.
   bool AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTrackEvent* main);
+  // Lists and counts a note a file's read makes, in no measure yet and
+  // with its times set, straight at the back when that is its place: when
+  // it is later than the last event listed here, or at that event's time
+  // and ranking no earlier (the last event is no meta event), as most of a
+  // read's notes and a chord's further notes are. The note is listed and
+  // counted as InsertSelfToMeasure would list and count it. False, changing
+  // nothing, for any other place, a note listed anywhere, a note not of
+  // this exact class or one carrying another status.
+  bool ListReadNoteAtBack(CMidiNote* note);
   // Lists a tied piece that a read note carries into this bar, as its
   // InsertSelfToMeasure would, without an end event. A chain's rebuild
   // lists an end behind each new piece for a moment, and every end listed

@@ -387,7 +387,9 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
   // Out of a measure the times are only kept: the note has no end to move.
   CMidiTrackEvent::SetTime(time);
   CMidiTrackEvent::SetDisplayTime(time);
-  CMidiTrackEvent::InsertSelfToMeasure(measure);
+  // At the back, where most of a read's notes go, the note is listed and
+  // counted directly; elsewhere the measure's order places it.
+  if (!measure->ListReadNoteAtBack(this)) CMidiTrackEvent::InsertSelfToMeasure(measure);
   // The last note of its chain, in a measure: it has an end event.
   TakeNewEnd();
   return true;

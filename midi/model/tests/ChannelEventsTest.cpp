@@ -362,15 +362,25 @@ TEST(MidiNote, ANoteEnteringAsReadEndsAsTimesAndInsertionLeaveIt) {
 }
 
 // A note entering at or before the time of its measure's last event goes
-// where the measure's order puts it: behind the notes and ends of its time,
-// but before an end of track at its time and before later events.
+// where the measure's order puts it: behind the notes, ends, program
+// changes, pedals, pitch bends and meta events of its time, but before an
+// end of track at its time and before later events.
 TEST(MidiNote, ANoteAtTheLastListedTimeGoesBehindTheNotesOfThatTimeOnly) {
-  enum Tail { kNoteAtItsTime, kEndOfTrackAtItsTime, kProgramAtItsTime, kNoteLater };
+  enum Tail {
+    kNoteAtItsTime,
+    kEndOfTrackAtItsTime,
+    kProgramAtItsTime,
+    kPedalAtItsTime,
+    kBendAtItsTime,
+    kTextAtItsTime,
+    kNoteLater
+  };
   struct Case {
     Tail tail;
     int place;  // of the entering note in the list, its end behind it
   };
   for (const Case& c : {Case{kNoteAtItsTime, 3}, Case{kEndOfTrackAtItsTime, 1}, Case{kProgramAtItsTime, 2},
+                        Case{kPedalAtItsTime, 2}, Case{kBendAtItsTime, 2}, Case{kTextAtItsTime, 2},
                         Case{kNoteLater, 1}}) {
     SCOPED_TRACE(testing::Message() << "tail " << c.tail);
     NoteFixture f;
@@ -384,6 +394,15 @@ TEST(MidiNote, ANoteAtTheLastListedTimeGoesBehindTheNotesOfThatTimeOnly) {
       EXPECT_TRUE(note->EnterMeasureAsRead(measure, c.tail == kNoteLater ? 200 : 100));
     } else if (c.tail == kEndOfTrackAtItsTime) {
       tail = new CMidiMetaText(f.midi.GenID(), META_END_OF_TRACK);
+    } else if (c.tail == kPedalAtItsTime) {
+      auto* pedal = new CMidiControlEvent(f.midi.GenID());
+      pedal->SetControllerNumber(64);
+      pedal->SetValue(127);
+      tail = pedal;
+    } else if (c.tail == kBendAtItsTime) {
+      tail = new CMidiPitchBend(f.midi.GenID());
+    } else if (c.tail == kTextAtItsTime) {
+      tail = new CMidiMetaText(f.midi.GenID(), 0x01);
     } else {
       tail = new CMidiProgramChange(f.midi.GenID());
     }

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiNote.h"
@@ -66,6 +67,44 @@ TEST(MidiMeasure, EventsOfOneTimeFollowOneRank) {
   f.Add(1, 0, 0x90, 10);
   f.Add(1, 0, 0x80, 10);
   EXPECT_EQ(Statuses(m), (std::vector<int>{0x80, 0xC0, 0x90, 0xE0, 0xB0, 0xFF, 0x80, 0x90}));
+}
+
+// An event entering at the time of the measure's last event stands behind
+// it when it does not rank before it, else before it, for every kind of
+// either: the measure lists the events that rank as notes do behind any but
+// a meta event without comparing them, and that shortcut must agree with
+// the order's comparer.
+TEST(MidiMeasure, AnEventAtTheLastListedTimeStandsWhereTheOrderPutsIt) {
+  const int kEndOfTrack = -1, kPedal = -2, kExpression = -3;
+  const std::vector<int> kinds{0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0xFF, kPedal, kExpression};
+  std::vector<int> lastKinds = kinds;
+  lastKinds.push_back(kEndOfTrack);
+  for (int lastKind : lastKinds)
+    for (int kind : kinds) {
+      SCOPED_TRACE(testing::Message() << "last " << lastKind << ", entering " << kind);
+      TrackFixture f(1, 1);
+      CMidiMeasure* m = f.Measure(1, 0);
+      f.Add(1, 0, 0x90, 0);
+      auto make = [&f](int k) -> CMidiTrackEvent* {
+        if (k == kEndOfTrack) return new CMidiMetaEOT(f.midi.GenID());
+        if (k == kPedal || k == kExpression) {
+          auto* control = new CMidiControlEvent(f.midi.GenID());
+          control->SetControllerNumber(k == kPedal ? 64 : 11);
+          control->SetValue(k == kPedal ? 127 : 0);
+          return control;
+        }
+        return new TestEvent(f.midi.GenID(), k);
+      };
+      CMidiTrackEvent* last = make(lastKind);
+      last->SetTimes(10, 10);
+      m->InsertEvent(last);
+      CMidiTrackEvent* entering = make(kind);
+      entering->SetTimes(10, 10);
+      m->InsertEvent(entering);
+      const std::vector<CMidiTrackEvent*> listed(m->GetEvents().begin(), m->GetEvents().end());
+      ASSERT_EQ(listed.size(), 3u);
+      EXPECT_EQ(listed[MidiTrackEventComparerSameSystem(entering, last) ? 1 : 2], entering);
+    }
 }
 
 TEST(MidiMeasure, TheEventOrderIsAStrictWeakOrdering) {
