@@ -445,9 +445,15 @@ void CDurationChunk::SetCorrespondingMidiFermata(CMidiSyncObject* group) {
   delete old;
 }
 
+bool CDurationChunk::VelocityAsModSetting() { return g_Properties->GetHiddenPropertyValue_bool(kHiddenVelocityAsMod); }
+
 void CDurationChunk::RecalcMidiVelocityAsMod() {
   if (!HasVelocity()) return;
-  if (!g_Properties->GetHiddenPropertyValue_bool(kHiddenVelocityAsMod)) {
+  RecalcMidiVelocityAsMod(VelocityAsModSetting());
+}
+
+void CDurationChunk::RecalcMidiVelocityAsMod(bool velocityAsMod) {
+  if (!velocityAsMod) {
     RemoveMidiVelocityAsMod();
     return;
   }

@@ -326,6 +326,10 @@ class CDurationChunk : public CChunk {
   // conversion; with the setting off the group goes. Nothing for a chunk
   // without velocity.
   void RecalcMidiVelocityAsMod();
+  // The same for a chunk with velocity, the hidden setting
+  // (VelocityAsModSetting) read by the caller, once for many chunks.
+  void RecalcMidiVelocityAsMod(bool velocityAsMod);
+  static bool VelocityAsModSetting();
   // The group's measures are marked for the rebuild, then the group goes.
   void RemoveMidiVelocityAsMod();
 

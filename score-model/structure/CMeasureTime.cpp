@@ -108,9 +108,16 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   CTimeSignatureChunk* signature = GetTimeSignature();
   const long long limit = signature != nullptr ? signature->GetTimeDuration() : kNoLimit;
   CVerticalEventChunk* previous = nullptr;  // the last event holding more than long rests
+  bool anyGrace = false;
+  // The hidden velocity setting, read once for the measure at its first
+  // chunk with velocity (-1 until then).
+  int velocityAsMod = -1;
   for (size_t e = 0; e < events.size(); ++e) {
     CVerticalEventChunk* event = events[e];
-    if (event->IsGrace()) continue;
+    if (event->IsGrace()) {
+      anyGrace = true;
+      continue;
+    }
     long long start = 0;
     bool any = false, onlyLongRests = true;
     int highestLongRestVoice = -1;
@@ -147,13 +154,18 @@ void CMeasure::SetupTimePositions(bool noGrace) {
         clock[v] += std::min(limit, length);
       else
         clock[v] = start + length;
-      chunk->RecalcMidiVelocityAsMod();
+      if (chunk->HasVelocity()) {
+        if (velocityAsMod < 0) velocityAsMod = CDurationChunk::VelocityAsModSetting() ? 1 : 0;
+        chunk->RecalcMidiVelocityAsMod(velocityAsMod == 1);
+      }
     }
     if (any && !onlyLongRests) previous = event;
   }
   m_nTimeLength = static_cast<unsigned int>(*std::max_element(std::begin(clock), std::end(clock)));
   if (m_pSystem != nullptr) m_pSystem->UpdateFullTime();
-  if (!noGrace) SetupGraceNotesTimePositions(events);
+  // Grace notes are placed only where the measure holds some: without them
+  // the placing moves nothing, and most measures have none.
+  if (!noGrace && anyGrace) SetupGraceNotesTimePositions(events);
   bool wholeBarWrong = false;
   m_bError = CheckForErrors(events, gathered.Lengths(), &wholeBarWrong);
   if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();

@@ -101,6 +101,35 @@ TEST(NoteTwinRoutes, VelocityAsModulationFollowsTheSetting) {
   g_Properties.SetOwner(nullptr);
 }
 
+TEST(NoteTwinRoutes, AMeasuresTimeSetUpGivesEachStemTheVelocitySetting) {
+  // The set-up reads the setting once for the measure: every stem of it
+  // follows the setting as it stands at that set-up, the other bar's not.
+  IPropertiesOwner hidden;
+  hidden.InitializeHiddenProperties(false);
+  hidden.CreateItem_bool(1825, false, false);
+  g_Properties.SetOwner(&hidden);
+  {
+    RouteBench b(2, false);
+    CStemChunk* first = b.Chord(0, 0, QVF_QUARTER, {kC});
+    CStemChunk* second = b.Chord(0, kQuarterPos, QVF_QUARTER, {kE});
+    CStemChunk* later = b.Chord(1, 0, QVF_QUARTER, {kC});
+    b.Link();
+    CMeasure* measure = first->GetVerticalEvent()->GetMeasure();
+
+    hidden.SetHiddenPropertyValue_bool(1825, true);
+    measure->SetupTimePositions(false);
+    EXPECT_NE(first->GetCorrespondingMidiVelocityAsMod(), nullptr);
+    EXPECT_NE(second->GetCorrespondingMidiVelocityAsMod(), nullptr);
+    EXPECT_EQ(later->GetCorrespondingMidiVelocityAsMod(), nullptr);
+
+    hidden.SetHiddenPropertyValue_bool(1825, false);
+    measure->SetupTimePositions(false);
+    EXPECT_EQ(first->GetCorrespondingMidiVelocityAsMod(), nullptr);
+    EXPECT_EQ(second->GetCorrespondingMidiVelocityAsMod(), nullptr);
+  }
+  g_Properties.SetOwner(nullptr);
+}
+
 TEST(NoteTwinRoutes, AnInsertedNoteLocksAFreeInstrumentUntilItsUndo) {
   RouteBench b(2, false);
   CStemChunk* stem = b.Chord(0, 0, QVF_QUARTER, {kC});
