@@ -29,12 +29,7 @@ namespace {
 
 using BlockHead = CMidiEventBlockHead;
 
-// An event takes its size rounded up to 8 bytes, and starts on 16 bytes
-// when that size is a multiple of 16, else on 8: an object whose size is an
-// odd multiple of 8 cannot need more (its size is a multiple of its
-// alignment), so the alignment the allocation functions promise holds, and
-// the many events of such sizes (a pitch bend, a program change) do not
-// each carry 8 bytes of padding.
+// An event's size as a block takes it (see CMidiEventStorage::kGrain).
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kAlign = 16;
 std::size_t RoundedSize(std::size_t size) { return (size + kGrain - 1) & ~(kGrain - 1); }
@@ -156,12 +151,12 @@ void DropBlock(BlockHead* head) {
 
 }  // namespace
 
-struct CMidiEventStorage::CRun::Lane {
+// A lane: its cursor (which Allocate steps inline) and its chain of blocks.
+struct CMidiEventStorage::CRun::Lane : CMidiEventStorage::LaneCursor {
+  static_assert(CMidiEventStorage::kGrain == kGrain && CMidiEventStorage::kAlign == kAlign);
+
   CHeldBlocks* m_pHolder = nullptr;
   CMidiEventBlockHead* m_pHead = nullptr;
-  char* m_pNext = nullptr;
-  char* m_pEnd = nullptr;
-  long m_nMade = 0;  // events made in the block
   std::size_t m_nNextBytes = kFirstBlockBytes;
 
   // The holder's count, which keeps a new block alive after its last event
@@ -177,18 +172,19 @@ struct CMidiEventStorage::CRun::Lane {
     const long change = m_nMade - kFilling;
     if (m_pHead->m_nCount.fetch_add(change, std::memory_order_acq_rel) + change == 0) DropBlock(m_pHead);
     m_pHead = nullptr;
-    m_pNext = m_pEnd = nullptr;
+    m_nNext = m_nEnd = 0;
     m_nMade = 0;
   }
 
   // Room for bytes (a multiple of kGrain), on 16 bytes when they are a
-  // multiple of 16 (a block's events begin on 16), or null.
+  // multiple of 16 (a block's events begin on 16), or null. Allocate takes
+  // the room a block has inline, as this does.
   void* Take(std::size_t bytes) {
-    char* next = m_pNext;
+    std::uintptr_t next = m_nNext;
     // Every size is a multiple of 8 and a block's events begin on 16: the
     // next free byte is 8 short of 16 bytes at most.
-    if (bytes % kAlign == 0) next += reinterpret_cast<std::uintptr_t>(next) % kAlign;
-    if (next > m_pEnd || static_cast<std::size_t>(m_pEnd - next) < bytes) {
+    if (bytes % kAlign == 0) next += next % kAlign;
+    if (next + bytes > m_nEnd) {
       // An event that might not fit a block's whole pages comes from the
       // allocator.
       if (bytes > kLastBlockBytes - kPageBytes - kHeadBytes) return nullptr;
@@ -197,23 +193,24 @@ struct CMidiEventStorage::CRun::Lane {
       m_pHead = NewBlock(m_nNextBytes);
       if (m_pHead == nullptr) return nullptr;
       if (m_pHolder != nullptr) Hold(m_pHolder, m_pHead);
-      next = m_pNext = reinterpret_cast<char*>(m_pHead) + kHeadBytes;
-      m_pEnd = reinterpret_cast<char*>(m_pHead) + m_pHead->m_nBytes;
+      next = m_nNext = reinterpret_cast<std::uintptr_t>(m_pHead) + kHeadBytes;
+      m_nEnd = reinterpret_cast<std::uintptr_t>(m_pHead) + m_pHead->m_nBytes;
       if (m_nNextBytes < kLastBlockBytes) m_nNextBytes *= 2;
     }
-    void* memory = next;
-    m_pNext = next + bytes;
+    m_nNext = next + bytes;
     ++m_nMade;
-    return memory;
+    return reinterpret_cast<void*>(next);
   }
 };
 
-namespace {
 // The model is linked into the executable itself, never loaded as a shared
 // library, so its thread storage takes the executable's own model: an
 // access is an offset from the thread pointer, not the call the compiler
 // makes for -fPIC code, with the caller's values put aside around it.
-[[gnu::tls_model("initial-exec")]] thread_local CMidiEventStorage::CRun::Lane* t_pLane = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local CMidiEventStorage::LaneCursor* CMidiEventStorage::t_pLane =
+    nullptr;
+
+namespace {
 
 // An open CDeletions on this thread, and the block whose deletions it
 // counts (its bounds and the count are in t_Counted, where Release's inline
@@ -276,8 +273,9 @@ void CMidiEventStorage::CRun::SelectLane(Lane* lane) {
   if (m_bOuter && lane != nullptr) t_pLane = lane;
 }
 
-void* CMidiEventStorage::Allocate(std::size_t size) {
-  if (CRun::Lane* lane = t_pLane) {
+void* CMidiEventStorage::AllocateOther(std::size_t size) {
+  if (t_pLane != nullptr) {
+    auto* lane = static_cast<CRun::Lane*>(t_pLane);
     if (void* memory = lane->Take(RoundedSize(size))) {
       EVENT_STORAGE_UNPOISON(memory, size);
       return memory;

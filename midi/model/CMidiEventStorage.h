@@ -106,11 +106,34 @@ class CMidiEventStorage {
     bool m_bOuter;
   };
 
-  // The allocation functions of the events. An event given back into the
-  // block whose deletions a CDeletions is counting (nearly every event of a
-  // measure that lets all its events go) is counted here, inline: that is
-  // a few instructions, where the call would cost as much again.
-  static void* Allocate(std::size_t size);
+  // The allocation functions of the events. An event made while the lane
+  // of this thread's run has room for it in its block (nearly every event
+  // of a file's read) takes it here, inline: a step of the lane's pointer
+  // and its count, where the call would cost as much again. The lane's
+  // first block, each next one, and any event outside a run or its blocks
+  // go to AllocateOther. An event given back into the block whose
+  // deletions a CDeletions is counting (nearly every event of a measure
+  // that lets all its events go) is counted here, inline, likewise.
+  [[gnu::always_inline]] static void* Allocate(std::size_t size) {
+    if (LaneCursor* lane = t_pLane) {
+      // Rounded and placed as in a block (see kGrain); with the size known
+      // where an event is made, the step to 16 bytes is decided there.
+      const std::size_t bytes = (size + kGrain - 1) & ~(kGrain - 1);
+      std::uintptr_t next = lane->m_nNext;
+      if (bytes % kAlign == 0) next += next % kAlign;
+      // A lane with no block has both bounds 0: nothing fits.
+      if (next + bytes <= lane->m_nEnd) {
+        lane->m_nNext = next + bytes;
+        ++lane->m_nMade;
+        void* memory = reinterpret_cast<void*>(next);
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(memory, size);
+#endif
+        return memory;
+      }
+    }
+    return AllocateOther(size);
+  }
   [[gnu::always_inline]] static void Release(void* memory, std::size_t size) noexcept {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(memory);
     CountedBlock& counted = t_Counted;
@@ -132,6 +155,31 @@ class CMidiEventStorage {
   static long BlocksDroppedWhole();
 
  private:
+  // An event takes its size rounded up to kGrain bytes, and starts on
+  // kAlign bytes when that size is a multiple of kAlign, else on kGrain: an
+  // object whose size is an odd multiple of 8 cannot need more (its size is
+  // a multiple of its alignment), so the alignment the allocation functions
+  // promise holds, and the many events of such sizes (a pitch bend, a
+  // program change) do not each carry 8 bytes of padding. A block's events
+  // begin on kAlign bytes.
+  static constexpr std::size_t kGrain = 8;
+  static constexpr std::size_t kAlign = 16;
+
+  // Where a lane of a run stands in the block it fills: the next free byte,
+  // the block's end (both 0 while it has no block), and the events made in
+  // the block. The rest of the lane is the storage's own (CRun::Lane).
+  struct LaneCursor {
+    std::uintptr_t m_nNext = 0;
+    std::uintptr_t m_nEnd = 0;
+    long m_nMade = 0;
+  };
+  // The lane of this thread's open run that events are made in (none
+  // outside a run). Of the executable's own thread storage, as t_Counted.
+  [[gnu::tls_model("initial-exec")]] static constinit thread_local LaneCursor* t_pLane;
+  // Allocate for an event the lane's block has no room for, or outside a
+  // run.
+  static void* AllocateOther(std::size_t size);
+
   // The bounds of the block whose deletions this thread's open CDeletions
   // counts (none: both 0), and how many it has not yet taken from the
   // block's count.

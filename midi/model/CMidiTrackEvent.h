@@ -57,8 +57,13 @@ class CMidiTrackEvent : public CMidiObject {
   // Every event takes its memory through the event storage: in the blocks
   // of a run while one is open on the thread (a file's read), else from the
   // allocator; deleting it gives the memory back to where it came from.
-  static void* operator new(std::size_t size) { return CMidiEventStorage::Allocate(size); }
-  static void operator delete(void* memory, std::size_t size) noexcept { CMidiEventStorage::Release(memory, size); }
+  // Both are inline wherever an event is made or deleted, even in a
+  // function as long as a file's read: a lane's step is then a few
+  // instructions with the event's size known, not a call.
+  [[gnu::always_inline]] static void* operator new(std::size_t size) { return CMidiEventStorage::Allocate(size); }
+  [[gnu::always_inline]] static void operator delete(void* memory, std::size_t size) noexcept {
+    CMidiEventStorage::Release(memory, size);
+  }
 
   // A new event with the same content, in no measure; null when the event
   // cannot be copied.

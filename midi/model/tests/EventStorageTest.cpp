@@ -94,6 +94,56 @@ TEST(MidiEventStorage, AnEventTakesItsSizeOnEightBytesAndStartsOnSixteenWhenItsS
   EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
 }
 
+TEST(MidiEventStorage, AnEventFitsItsBlocksRoomToTheEndOrOpensTheLanesNextBlock) {
+  // Two lanes taking turns, each through several blocks, with sizes mixed
+  // so that a block's room runs out both exactly and short of the next
+  // event. A block covers whole pages and its events begin 64 bytes after
+  // its start, so each event either follows the last of its lane (after
+  // the step to 16 bytes an even size takes) or is the first of a new
+  // block, which it opens only when the last one's room up to its page's
+  // end was too small for it.
+  const long blocks = CMidiEventStorage::LiveBlocks();
+  const int kEvents = 6000;
+  std::vector<TestEvent*> events[2];
+  {
+    CMidiEventStorage::CRun run(2);
+    CMidiEventStorage::CRun::Lane* lanes[2] = {run.LaneAt(0), run.LaneAt(1)};
+    for (int k = 0; k < kEvents; ++k) {
+      run.SelectLane(lanes[k % 2]);
+      const bool odd = (k / 2) % 3 != 1;
+      events[k % 2].push_back(odd ? static_cast<TestEvent*>(new OddSizedEvent(1)) : new EvenSizedEvent(1));
+    }
+  }
+  for (int lane = 0; lane < 2; ++lane) {
+    SCOPED_TRACE(lane);
+    long newBlocks = 0;
+    std::uintptr_t next = 0;
+    for (size_t k = 0; k < events[lane].size(); ++k) {
+      const bool odd = (k % 3) != 1;
+      const std::size_t size = odd ? sizeof(OddSizedEvent) : sizeof(EvenSizedEvent);
+      const auto address = reinterpret_cast<std::uintptr_t>(events[lane][k]);
+      std::uintptr_t expected = next;
+      if (!odd) expected += expected % 16;
+      if (k == 0 || address != expected) {
+        ASSERT_EQ(address % 4096, 64u) << k;
+        // The room left to the end of the page the last event ended in.
+        if (k > 0) {
+          EXPECT_LT(((next + 4095) & ~std::uintptr_t{4095}) - expected, size) << k;
+        }
+        ++newBlocks;
+      }
+      // Wholly in a block: its last byte as much as its first.
+      ASSERT_TRUE(CMidiEventStorage::InBlock(events[lane][k])) << k;
+      ASSERT_TRUE(CMidiEventStorage::InBlock(reinterpret_cast<char*>(address + size - 1))) << k;
+      next = address + size;
+    }
+    EXPECT_GE(newBlocks, 3);
+  }
+  for (std::vector<TestEvent*>& lane : events)
+    for (TestEvent* event : lane) delete event;
+  EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
+}
+
 TEST(MidiEventStorage, ABlockGoesWithItsLastEventWhoeverDeletesItAndWhen) {
   // Enough events to fill several blocks of a lane.
   const int kEvents = 5000;
