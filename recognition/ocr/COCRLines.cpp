@@ -1708,6 +1708,28 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
       by.GroupPiecesOfBrokenWords(0);
       if (chosen == twice.get()) by.KeepLettersGrowingMerged(again, read.words.front().Line);
       by.KeepLettersGrowingMerged(*this, nLine);
+      // Where the line was read grown both once and twice, the two readings
+      // are weighed word by word as well: grown twice, letters that stood
+      // close merge and a letter's strokes part otherwise than grown once
+      // ("wait" grown twice read "?vait"); grown once, hairlines whose gap
+      // is wider than a pixel on each side still break ("morning" read
+      // "momi~ing"). A word of the chosen reading that could not stand in
+      // print takes the other reading's word over the same columns where
+      // that one could and keeps at least half as many characters (no run
+      // of letters merged into one).
+      if (twice) {
+        COCR& other = chosen == twice.get() ? again : twice->ocr;
+        for (COCRInfo& w : by.m_lineResults.front().words) {
+          if (CouldBeAWordOfPrint(w.Recognized)) continue;
+          int otherLine = 0;
+          const COCRInfo* match = matchOf(other, w, otherLine);
+          if (!match || !CouldBeAWordOfPrint(match->Recognized) ||
+              2 * match->Recognized.GetLength() < w.Recognized.GetLength())
+            continue;
+          w.Recognized = match->Recognized;
+          w.NearMissTaken = match->NearMissTaken;
+        }
+      }
       const CLineResults& chosenRead = by.m_lineResults.front();
       const int againLine = chosenRead.words.front().Line;
       std::list<COCRInfo> characters = taken(by.m_characters, againLine);

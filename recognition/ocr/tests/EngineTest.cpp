@@ -1863,6 +1863,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // thinned "k" of "know", read as surely as its pieces "i" and "e",
       // stay.
       {"merged-letters-lines", 5, 91, 73, {{0, "riend 1 mother", false}, {1, "run staccato", false}, {3, "immer", false}, {4, "know", false}}, false},
+      // Thin lines read again grown once and twice, where the grown reading
+      // taken parts a word's strokes otherwise than the other one and reads
+      // no word of print there: grown twice "wait" read "?vait", grown once
+      // "morning" "momi~ing" and the "%" of "Abend %" "9b" (53 of 66 right).
+      // The word takes the other grown reading's word over its columns
+      // where that one could stand in print (60).
+      {"grown-words-lines", 3, 66, 60, {{0, "Soprmlo wait", false}, {1, "wieder morning", false}, {2, "Abend %", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

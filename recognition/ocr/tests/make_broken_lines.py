@@ -354,6 +354,12 @@ fonts-urw-base35 that training never draws):
   noisy serif line and a thinned oblique serif line whose grown "m" and
   "k" must stay, though their ink read before as "n" and "i" and as "i"
   and "e" ("immer", "know").
+- data/grown-words-lines: two thinned oblique serif lines and a clean one
+  of the held-out lines' faces drawn with other seeds, read again grown
+  once and twice, where the chosen grown reading parts a word's strokes
+  otherwise than the other and reads it as no word of print while the
+  other reads it as print ("wait" grown twice read "?vait", "morning"
+  grown once "momi~ing", the "%" of "Abend %" "9b").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -567,6 +573,8 @@ SEED_SETS = {
     "merged-letters-lines": [(7914, "NimbusRoman-Italic", 10, 1, "rotate"), (7911, "URWGothic-Book", 8, 9, "rotate"),
                              (7916, "NimbusRoman-Regular", 10, 7, "thin"), (7914, "NimbusRoman-Regular", 8, 7, "noise"),
                              (7911, "C059-Italic", 12, 1, "thin")],
+    "grown-words-lines": [(7913, "NimbusRoman-Italic", 16, 1, "thin"), (7914, "C059-Italic", 12, 5, "thin"),
+                          (7917, "NimbusRoman-Italic", 10, 2, "clean")],
 }
 
 
