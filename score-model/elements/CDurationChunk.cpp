@@ -308,9 +308,17 @@ int CDurationChunk::GetLogTimeDur(QVF_DURATION duration, int dots) {
 }
 
 int CDurationChunk::GetLogTimeDur(bool nominal) {
-  const unsigned int graceOffset = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceOffset() : 0;
-  return CScoreUnits::GetSoundingTimeDur(m_nDuration, m_nDots, GetTupletRatios(), HasLongTremolo(),
-                                         IsGraceNote(), m_nLentTime, graceOffset, nominal);
+  // A chunk is a grace note only in a grace event: the event's own flag
+  // answers for most chunks, and only there is the chunk's virtual question
+  // asked (a rest in a grace event keeps its full length). The grace offset
+  // counts only for the sounding length.
+  const bool grace = m_pVerticalEvent != nullptr && m_pVerticalEvent->IsGrace() && IsGraceNote();
+  const unsigned int graceOffset = !nominal && m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceOffset() : 0;
+  // Most chunks are in no tuplet: they build no list of ratios.
+  const bool inTuplet = m_pRare != nullptr && !m_pRare->tuplets.empty();
+  const std::vector<CTupletRatio> tuplets = inTuplet ? GetTupletRatios() : std::vector<CTupletRatio>();
+  return CScoreUnits::GetSoundingTimeDur(m_nDuration, m_nDots, tuplets, HasLongTremolo(), grace, m_nLentTime,
+                                         graceOffset, nominal);
 }
 
 int CDurationChunk::CalculateOptimalDurationDivision() {

@@ -196,6 +196,40 @@ TEST_F(MeasureTime, AGraceNoteLeftByTheAfterBeatPassShortensADelayedNoteOnlyByIt
   EXPECT_EQ(note->GetLogTimeDur(false), static_cast<int>(kQuarter - graceLength - delay));
 }
 
+TEST_F(MeasureTime, OnlyAStemOfAGraceEventIsAThirdOfItsValue) {
+  // The value scaled by a triplet, halved in a two-note tremolo, a third for
+  // a stem of a grace event; a rest there keeps its length. The sounding
+  // length of a chunk that is no grace note loses its lent time and the
+  // event's grace offset.
+  struct Case {
+    bool graceEvent, stem, triplet, tremolo;
+    int nominal;
+  };
+  const Case cases[] = {
+      {false, true, false, false, kQuarter},         {false, true, true, false, kQuarter * 2 / 3},
+      {false, false, false, true, kQuarter / 2},     {false, false, true, true, kQuarter / 3},
+      {true, true, false, false, kQuarter / 3},      {true, true, true, false, kQuarter * 2 / 3 / 3},
+      {true, false, false, false, kQuarter},         {true, false, true, true, kQuarter / 3},
+  };
+  CTupletChunkData triplet;
+  TestVoice partner(n.NewID(), QVF_QUARTER, 0);
+  int pos = 0;
+  for (const Case& c : cases) {
+    CVerticalEventChunk* event = n.AddEvent(0, pos += 1000);
+    event->SetGraceDirect(c.graceEvent);
+    CDurationChunk* chunk = Put(event, 0, QVF_QUARTER, c.stem);
+    event->SetGraceOffset(24);
+    chunk->SetLentTime(1000);
+    if (c.triplet) chunk->AssociateTuplet(&triplet);
+    if (c.tremolo) static_cast<TestVoice*>(chunk)->tremolo = &partner;
+    const bool graceNote = c.graceEvent && c.stem;
+    EXPECT_EQ(chunk->GetLogTimeDur(true), c.nominal) << "case " << pos / 1000;
+    EXPECT_EQ(chunk->GetLogTimeDur(false), graceNote ? c.nominal : c.nominal - 1024) << "case " << pos / 1000;
+    if (c.tremolo) static_cast<TestVoice*>(chunk)->tremolo = nullptr;
+    if (c.triplet) chunk->DeassociateTuplet(&triplet);
+  }
+}
+
 TEST_F(MeasureTime, TimesAndLogicalPositionsConvert) {
   // An empty 4/4 bar: proportional.
   EXPECT_EQ(M()->GetTimeWidth(), 172032u);
