@@ -3475,6 +3475,15 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = CString(COCRInfo::REJECTED);
     return;
   }
+  // A plain stroke of the small letters' height with the arm of an "r"
+  // beside its top is that "r", whose thin join to the arm broke off: the
+  // arm is not the dot of an "i" lost or apart, which stands clear above
+  // its stem.
+  if ((c.Recognized == "l" || c.Recognized == "I") && OfTheSmallLettersHeight(line, h) && !line.IsUnderLine(c) &&
+      ArmBesideTheTop(c)) {
+    c.Recognized = "r";
+    return;
+  }
   // A plain stroke no taller than the line's small letters is an "i" whose
   // dot was lost (too small to keep as a blob, or not joined to it): an
   // "l" or "I" reaches the ascenders or the capitals, which the line must
@@ -3614,6 +3623,19 @@ bool COCR::DotAbove(const CLineInfo& line, const COCRInfo& stem) const {
     if (10 * d.Height() <= 4 * h && d.Width() <= 2 * w && d.Height() <= 2 * d.Width() &&
         (x.IsBad() || x.Recognized == "." || x.Recognized == "'"))
       return true;
+  }
+  return false;
+}
+
+bool COCR::ArmBesideTheTop(const COCRInfo& stem) const {
+  const CRect& r = stem.Rect;
+  const int h = r.Height(), w = r.Width();
+  for (const COCRInfo& x : m_characters) {
+    if (&x == &stem || x.Line != stem.Line || !(x.IsBad() || x.Recognized == ".")) continue;
+    const CRect& d = x.Rect;
+    if (2 * d.left < r.left + r.right || d.left > r.right + std::max(2, h / 5)) continue;
+    if (std::abs(d.top - r.top) > h / 5 || d.bottom <= r.top + 1 || 2 * d.bottom > 2 * r.top + h) continue;
+    if (10 * d.Height() <= 4 * h && 2 * d.Width() <= h + 1 && d.Width() >= 2 && w <= h / 3 + 1) return true;
   }
   return false;
 }
