@@ -1833,11 +1833,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // Thinned serif lines whose "r" lost the thin join of its arm: the
       // bare stem, of the small letters' height, read "i" as a stroke
       // whose dot was lost, and the arm's speck beside its top was dropped
-      // ("i it. Vai iati()n. Fi eude", "vv intei": 40 of 53 right). A speck
-      // that starts beside the stem's top, level with it, is the arm of
-      // that "r" (44); the dotted "i" and the whole "r" of a thinned
-      // oblique line stay.
-      {"arm-apart-lines", 3, 53, 44, {{0, "r it.", false}, {0, "Fr eude", false}, {1, "inter", false}, {2, "ist spring rit.", true}}, false},
+      // or read as a dash ("i it. Vai iati()n. Fi eude", "vv intei",
+      // "Vai-iaiions ... Fi-eLide": 55 of 80 right). A speck that starts
+      // beside the stem's top, level with it, is the arm of that "r" (59
+      // where the speck was dropped already); the "r" takes the arm in, so
+      // that neither a dash nor a gap is left of it (66). The dotted "i"
+      // and the whole "r" of a thinned oblique line stay.
+      {"arm-apart-lines", 4, 80, 66, {{0, "rit. Variations Freude", true}, {1, "inter", false}, {2, "ist spring rit.", true}, {3, "Variaiions", false}, {3, "FreLide", false}}, false},
       // Thinned oblique serif lines whose one-storey "a" lost its hairlines:
       // grown, the left half of its bowl reads "e" and its bare stem "i"
       // ("c'hedn" for "chain", "hedr" for "hair"), and the tree reads their

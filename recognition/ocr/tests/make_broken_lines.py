@@ -337,10 +337,11 @@ fonts-urw-base35 that training never draws):
   line of the held-out lines' faces drawn with other seeds, the first
   with an "h" broken into a stroke and the rest of the letter, both read
   surely as letters of their own ("liear").
-- data/arm-apart-lines: two thinned serif lines of the held-out lines'
+- data/arm-apart-lines: three thinned serif lines of the held-out lines'
   faces drawn with other seeds whose "r" lost the thin join of its arm,
   so that the bare stem, of the small letters' height, read "i" beside
-  the arm's speck ("i it. Vai iati()n. Fi eude", "vv intei"); and a
+  the arm's speck, which was dropped or read as a dash ("i it. Vai
+  iati()n. Fi eude", "vv intei", "Vai-iaiions ... Fi-eLide"); and a
   thinned oblique line whose dotted "i" and whole "r" must stay ("ist
   spring rit.").
 
@@ -549,7 +550,8 @@ SEED_SETS = {
                         (7931, "C059-Italic", 8, 0, "clean"), (7934, "C059-Bold", 10, 1, "rotate"),
                         (7931, "NimbusSans-Italic", 8, 1, "thin")],
     "stroke-pair-lines": [(7936, "NimbusRoman-Italic", 16, 3, "thin"), (7936, "NimbusRoman-Regular", 8, 3, "noise")],
-    "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin")],
+    "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
+                        (7915, "NimbusRoman-Regular", 12, 1, "thin")],
 }
 
 
