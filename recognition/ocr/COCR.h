@@ -203,6 +203,12 @@ class COCR : public CLinearClassification {
   // stem's columns just above it, within the height of stem's line (of any
   // line: a dot that stands high may start one): the dot of an "i".
   bool DotAbove(const CLineInfo& line, const COCRInfo& stem) const;
+  // The speck, rejected or read as a full stop, a dash or an apostrophe,
+  // that starts beside the top of stem on its right, level with that top
+  // and reaching below it into the upper half of stem, no taller than 0.4
+  // of stem and no wider than half of it: the arm of an "r" (none when no
+  // speck stands so).
+  COCRInfo* ArmBesideTheTop(const COCRInfo& stem);
   void DropLoopsBelowTheirLetters();
   // Reads the "fi" that serif faces draw as one glyph (rejected or read as
   // another letter whole, cut at the "i" into an "f" the tree rejects or

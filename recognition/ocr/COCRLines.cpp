@@ -3656,6 +3656,22 @@ void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
     c.Recognized = CString(COCRInfo::REJECTED);
     return;
   }
+  // A plain stroke of the small letters' height with the arm of an "r"
+  // beside its top is that "r", whose thin join to the arm broke off: the
+  // arm is not the dot of an "i" lost or apart, which stands clear above
+  // its stem, nor a dash, which stands lower, at the small letters' middle.
+  if ((c.Recognized == "l" || c.Recognized == "I" || c.Recognized == "i") && OfTheSmallLettersHeight(line, h) &&
+      !line.IsUnderLine(c)) {
+    if (COCRInfo* arm = ArmBesideTheTop(c)) {
+      // The letter takes in its arm, which stays behind as a speck the
+      // word leaves out.
+      arm->Group = -1;
+      c.Rect |= arm->Rect;
+      c.countBlack += arm->countBlack;
+      c.Recognized = "r";
+      return;
+    }
+  }
   // A plain stroke no taller than the line's small letters is an "i" whose
   // dot was lost (too small to keep as a blob, or not joined to it): an
   // "l" or "I" reaches the ascenders or the capitals, which the line must
@@ -3798,6 +3814,21 @@ bool COCR::DotAbove(const CLineInfo& line, const COCRInfo& stem) const {
       return true;
   }
   return false;
+}
+
+COCRInfo* COCR::ArmBesideTheTop(const COCRInfo& stem) {
+  const CRect& r = stem.Rect;
+  const int h = r.Height(), w = r.Width();
+  for (COCRInfo& x : m_characters) {
+    if (&x == &stem || x.Line != stem.Line ||
+        !(x.IsBad() || x.Recognized == "." || x.Recognized == "-" || x.Recognized == "'"))
+      continue;
+    const CRect& d = x.Rect;
+    if (2 * d.left < r.left + r.right || d.left > r.right + std::max(2, h / 5)) continue;
+    if (std::abs(d.top - r.top) > h / 5 || d.bottom <= r.top + 1 || 2 * d.bottom > 2 * r.top + h) continue;
+    if (10 * d.Height() <= 4 * h && 2 * d.Width() <= h + 1 && d.Width() >= 2 && w <= h / 3 + 1) return &x;
+  }
+  return nullptr;
 }
 
 CLineInfo* COCR::FindLine(int nLine) {

@@ -1830,6 +1830,16 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // letters join where their union reads more surely than the weaker
       // of the two (34; the noisy "Emily" then reads "Emilv").
       {"stroke-pair-lines", 2, 37, 34, {{0, "Menuet Lied hear aus hills", true}, {1, "Emil", false}}, false},
+      // Thinned serif lines whose "r" lost the thin join of its arm: the
+      // bare stem, of the small letters' height, read "i" as a stroke
+      // whose dot was lost, and the arm's speck beside its top was dropped
+      // or read as a dash ("i it. Vai iati()n. Fi eude", "vv intei",
+      // "Vai-iaiions ... Fi-eLide": 55 of 80 right). A speck that starts
+      // beside the stem's top, level with it, is the arm of that "r" (59
+      // where the speck was dropped already); the "r" takes the arm in, so
+      // that neither a dash nor a gap is left of it (66). The dotted "i"
+      // and the whole "r" of a thinned oblique line stay.
+      {"arm-apart-lines", 4, 80, 66, {{0, "rit. Variations Freude", true}, {1, "inter", false}, {2, "ist spring rit.", true}, {3, "Variaiions", false}, {3, "FreLide", false}}, false},
       // Thinned oblique serif lines whose one-storey "a" lost its hairlines:
       // grown, the left half of its bowl reads "e" and its bare stem "i"
       // ("c'hedn" for "chain", "hedr" for "hair"), and the tree reads their

@@ -360,6 +360,13 @@ fonts-urw-base35 that training never draws):
   otherwise than the other and reads it as no word of print while the
   other reads it as print ("wait" grown twice read "?vait", "morning"
   grown once "momi~ing", the "%" of "Abend %" "9b").
+- data/arm-apart-lines: three thinned serif lines of the held-out lines'
+  faces drawn with other seeds whose "r" lost the thin join of its arm,
+  so that the bare stem, of the small letters' height, read "i" beside
+  the arm's speck, which was dropped or read as a dash ("i it. Vai
+  iati()n. Fi eude", "vv intei", "Vai-iaiions ... Fi-eLide"); and a
+  thinned oblique line whose dotted "i" and whole "r" must stay ("ist
+  spring rit.").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -575,6 +582,8 @@ SEED_SETS = {
                              (7911, "C059-Italic", 12, 1, "thin")],
     "grown-words-lines": [(7913, "NimbusRoman-Italic", 16, 1, "thin"), (7914, "C059-Italic", 12, 5, "thin"),
                           (7917, "NimbusRoman-Italic", 10, 2, "clean")],
+    "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
+                        (7915, "NimbusRoman-Regular", 12, 1, "thin")],
 }
 
 
