@@ -163,8 +163,13 @@ class CQVFLoader {
   // vector of unsigned ints or a list with the same resize, clear and
   // indexing. A count that the rest of the data cannot hold is damage: the
   // list is emptied, the cursor left at the end and the loader marked.
+  //
+  // Always inlined into the record readers: a score's notes, stems and
+  // beams read one or two lists each, and a call of its own would save and
+  // restore its registers and work out afresh where the list stands among
+  // the object's lists, which each reader knows as it calls.
   template <class IDs>
-  void LoadIDList(IDs&& ids) {
+  [[gnu::always_inline]] void LoadIDList(IDs&& ids) {
     unsigned short count = 0;
     GetNumber(reinterpret_cast<char*>(&count), 2);
     if (static_cast<unsigned int>(count) * 4 > m_nSize - m_nCursor) {

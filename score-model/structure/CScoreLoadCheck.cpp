@@ -195,14 +195,20 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
   // more.
   std::vector<size_t> staves;
   unsigned int id = firstID;
-  marked.distinct = 0;
   keys.clear();
   found.notesOnOtherStaves = false;
   found.pedals = false;
-  for (size_t i = 0; i < loaded.size(); ++i) {
+  // No object's finish can reach the batch (it is the caller's alone): its
+  // entries and size are read once, and the count of marked objects is
+  // kept aside, where the finish of each object (a call the compiler cannot
+  // see into) would otherwise have them read and written afresh each time.
+  const size_t count = loaded.size();
+  CScoreObject* const* const entries = loaded.data();
+  size_t distinct = 0;
+  for (size_t i = 0; i < count; ++i) {
     // The objects lie apart in memory: the next ones are asked for ahead.
-    if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
-    CScoreObject* object = loaded[i];
+    if (i + kPrefetchAhead < count) CScoreObject::Prefetch(entries[i + kPrefetchAhead]);
+    CScoreObject* object = entries[i];
     if (object == nullptr) {
       keys.push_back(KeyOf(nullptr));
       continue;
@@ -224,8 +230,9 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
     keys.push_back(KeyOf(object));
     if (object->m_nLoadMark != kUnmarked) continue;
     object->m_nLoadMark = kInBatch;
-    ++marked.distinct;
+    ++distinct;
   }
+  marked.distinct = distinct;
   return staves;
 }
 
@@ -247,31 +254,55 @@ void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded, const Keys&
     RemoveInvalidObjects(loaded);
     return;
   }
-  std::set<Key> gone;
   CRemovedObjectList removed;
-  for (size_t i = 0; i < loaded.size(); ++i) {
+  // Until the first object goes or reports one gone (in nearly every load
+  // none does) no entry changes and nothing is looked up: each object is
+  // only asked, and no key is read. No object asked can change the batch
+  // (it is the caller's alone), so its entries and size are read once.
+  const size_t count = loaded.size();
+  CScoreObject* const* const entries = loaded.data();
+  size_t i = 0;
+  bool went = false;
+  for (; i < count; ++i) {
     // Most objects answer at once: the walk waits mostly for each object's
-    // class, which is asked for some objects ahead. (An object ahead may be
-    // gone with an earlier removal: a prefetch reads nothing and never
-    // faults, and the entry is passed over below.)
-    if (i + kPrefetchAhead < loaded.size()) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
-    if (loaded[i] == nullptr) continue;
-    const Key own = keys[i];
-    // Until an object goes or reports one gone (in nearly every load none
-    // does) there is nothing to look up.
-    if ((gone.empty() || gone.count(own) == 0) && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(own);
-    if (gone.empty() && removed.empty()) continue;
+    // class, which is asked for some objects ahead.
+    if (i + kPrefetchAhead < count) CScoreObject::Prefetch(entries[i + kPrefetchAhead]);
+    CScoreObject* const object = entries[i];
+    if (object == nullptr) continue;
+    went = object->RemoveSelfIfInvalid(&removed);
+    if (went || !removed.empty()) break;
+  }
+  if (i == count) return;
+  // From the first object that went or reported one gone, each entry is
+  // known by its key: an object that went, and every object reported gone,
+  // is asked nothing more, and its entry becomes null.
+  std::set<Key> gone;
+  const auto settle = [&](size_t entry, bool answer) {
+    const Key own = keys[entry];
+    if (answer) gone.insert(own);
     // A type past four characters names no object of the batch.
     for (const CRemovedObject& object : removed)
       if (object.m_nType <= 0xFFFFFFFFu) gone.insert(key(object.m_nID, object.m_nType));
     removed.clear();
-    if (gone.count(own) != 0) loaded[i] = nullptr;
+    if (gone.count(own) != 0) loaded[entry] = nullptr;
+  };
+  settle(i, went);
+  for (++i; i < count; ++i) {
+    // (An object ahead may be gone with an earlier removal: a prefetch reads
+    // nothing and never faults, and the entry is passed over below.)
+    if (i + kPrefetchAhead < count) CScoreObject::Prefetch(loaded[i + kPrefetchAhead]);
+    if (loaded[i] == nullptr) continue;
+    if (gone.count(keys[i]) != 0) {
+      loaded[i] = nullptr;
+      continue;
+    }
+    settle(i, loaded[i]->RemoveSelfIfInvalid(&removed));
   }
   // Entries before the one whose removal took them along (none when
   // nothing went, as in nearly every load).
   if (gone.empty()) return;
-  for (size_t i = 0; i < loaded.size(); ++i)
-    if (loaded[i] != nullptr && gone.count(keys[i]) != 0) loaded[i] = nullptr;
+  for (size_t entry = 0; entry < count; ++entry)
+    if (loaded[entry] != nullptr && gone.count(keys[entry]) != 0) loaded[entry] = nullptr;
 }
 
 void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {

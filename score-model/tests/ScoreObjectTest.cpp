@@ -60,11 +60,17 @@ class Node : public CScoreObject {
   bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override {
     if (value >= 0) return false;
     if (removed != nullptr) removed->Add(GetID(), GetType());
+    // The nodes it takes along go with it, as an event's arpeggio does.
+    for (Node* taken : takes) {
+      if (removed != nullptr) removed->Add(taken->GetID(), taken->GetType());
+      delete taken;
+    }
     delete this;
     return true;
   }
 
   int value = 0;
+  std::vector<Node*> takes;
   std::vector<CScoreObject*> neighbours;
   std::vector<bool> listed;
   bool finished = false;
@@ -247,6 +253,49 @@ TEST_F(Factory, InvalidObjectsGoByKeysAcrossTheirPieces) {
     if (batch[i] == nullptr) gone.push_back(i);
   EXPECT_EQ(gone, invalid);
   for (CScoreObject* object : batch) delete object;
+}
+
+// The first object that goes settles its own entry and those it takes
+// along, before and after it; a node taken along is never asked again (the
+// sanitizer would see it read once destroyed), and the other nodes stay.
+TEST_F(Factory, InvalidObjectsTakeOthersAlongFromTheFirstThatGoes) {
+  struct Case {
+    std::vector<size_t> invalid;
+    std::vector<std::pair<size_t, size_t>> takes;  // going node, node taken along
+    std::vector<size_t> gone;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}},
+      {{0}, {{0, 3}}, {0, 3}},
+      {{2, 5}, {{2, 0}, {2, 4}}, {0, 2, 4, 5}},
+      {{1, 4}, {{1, 4}}, {1, 4}},
+      {{5}, {}, {5}},
+  };
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(n);
+    const Case& c = cases[n];
+    // Six nodes, and an empty entry after the third.
+    CScoreObjectList batch;
+    CScoreLoadCheck::Keys keys;
+    for (unsigned int id = 1; id <= 6; ++id) {
+      if (id == 4) {
+        batch.push_back(nullptr);
+        keys.push_back(0);
+      }
+      batch.push_back(new Node(kNode, id));
+      keys.push_back(static_cast<CScoreLoadCheck::Key>(kNode) << 32 | id);
+    }
+    const auto node = [&](size_t place) { return static_cast<Node*>(batch[place < 3 ? place : place + 1]); };
+    for (size_t place : c.invalid) node(place)->value = -1;
+    for (const auto& [from, taken] : c.takes) node(from)->takes.push_back(node(taken));
+    CScoreLoadCheck::RemoveInvalidObjects(batch, keys);
+    std::vector<size_t> gone;
+    for (size_t place = 0; place < 6; ++place)
+      if (batch[place < 3 ? place : place + 1] == nullptr) gone.push_back(place);
+    EXPECT_EQ(gone, c.gone);
+    EXPECT_EQ(batch[3], nullptr);
+    for (CScoreObject* object : batch) delete object;
+  }
 }
 
 TEST_F(Factory, RenumberingContinuesOrStartsAgain) {
