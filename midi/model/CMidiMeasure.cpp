@@ -487,6 +487,30 @@ bool CMidiMeasure::ListReadNoteAtBack(CMidiNote* note) {
   return true;
 }
 
+bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
+  if (bend->m_pMeasure != nullptr || bend->m_pListedIn != nullptr || bend == m_pBehindEvent ||
+      bend->GetStatus() != 0xE0 || !IsExactly<CMidiPitchBend>(bend))
+    return false;
+  if (!m_Events.empty()) {
+    // As for a read note (ListReadNoteAtBack): a bend ranks as a note does,
+    // behind every event of its time but an end of track and the other meta
+    // events, which are left to the general path.
+    const CMidiTrackEvent* last = m_Events.back();
+    const long time = bend->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
+    if (time < lastTime || (time == lastTime && last->GetStatus() == STATUS_META)) return false;
+  }
+  // Where ListEvent lists an event later than the last one, or one ranking
+  // as a note at the last one's time, and what CountInTrack does for an
+  // exact bend.
+  bend->m_pMeasure = this;
+  ListAt(m_Events.end(), bend);
+  NoteTailPlace(bend);
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
+  NoteCounted(bend, true, true);
+  if (CMidiInstrument* instrument = bend->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, false, true);
+  return true;
+}
+
 void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
   piece->CMidiTrackEvent::InsertSelfToMeasure(this);
   if (!m_TailRanks.empty()) m_TailRanks.clear();

@@ -36,6 +36,7 @@ class CMidiDurationEndEvent;
 class CMidiInstrument;
 class CMidiMetaKeySignature;
 class CMidiNote;
+class CMidiPitchBend;
 class CMidiNoteGroup;
 class CMidiSystem;
 class CMidiTrack;
@@ -141,6 +142,15 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // nothing, for any other place, a note listed anywhere, a note not of
   // this exact class or one carrying another status.
   bool ListReadNoteAtBack(CMidiNote* note);
+  // Lists and counts a pitch bend a file's read makes, in no measure yet
+  // and with its times set, straight at the back when that is its place:
+  // when it is later than the last event listed here, or at that event's
+  // time and the last event is no meta event (a bend ranks as a note does),
+  // as nearly all of a read's bends are. The bend is listed and counted as
+  // InsertSelfToMeasure would list and count it. False, changing nothing,
+  // for any other place, a bend in a measure or listed anywhere, or an event
+  // not of the exact bend class or carrying another status.
+  bool ListReadBendAtBack(CMidiPitchBend* bend);
   // Lists a tied piece that a read note carries into this bar, as its
   // InsertSelfToMeasure would, without an end event. A chain's rebuild
   // lists an end behind each new piece for a moment, and every end listed

@@ -3,6 +3,7 @@
 // rules, and the end events of notes and tie chains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSysExEvent.h"
+#include "midi/model/MidiComparers.h"
 #include "midi/model/MidiModelShared.h"
 #include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
@@ -420,6 +422,58 @@ TEST(MidiNote, ANoteAtTheLastListedTimeGoesBehindTheNotesOfThatTimeOnly) {
     EXPECT_EQ(listed[c.place + 1], note->GetEnd());
     note->RemoveSelf();
     EXPECT_EQ(measure->GetNumEvents(), before);
+  }
+}
+
+// A read bend goes straight to the back where that is its place, else the
+// general way; either way it stands where the order puts it: behind the
+// events that do not come after it.
+TEST(MidiPitchBend, ABendReadAtTheBackStandsWhereTheOrderPutsIt) {
+  enum Tail { kNone, kNoteAtItsTime, kNoteEarlier, kEndOfTrackAtItsTime, kPedalAtItsTime, kTextAtItsTime, kNoteLater };
+  struct Case {
+    Tail tail;
+    bool direct;  // listed by the direct entry
+  };
+  for (const Case& c : {Case{kNone, true}, Case{kNoteAtItsTime, true}, Case{kNoteEarlier, true},
+                        Case{kEndOfTrackAtItsTime, false}, Case{kPedalAtItsTime, true},
+                        Case{kTextAtItsTime, false}, Case{kNoteLater, false}}) {
+    SCOPED_TRACE(testing::Message() << "tail " << c.tail);
+    NoteFixture f;
+    CMidiMeasure* measure = f.Measure(0);
+    CMidiTrackEvent* tail = nullptr;
+    if (c.tail == kNoteAtItsTime || c.tail == kNoteEarlier || c.tail == kNoteLater) {
+      auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+      EXPECT_TRUE(note->EnterMeasureAsRead(measure, c.tail == kNoteLater ? 200 : c.tail == kNoteEarlier ? 50 : 100));
+      tail = note->GetEnd();
+    } else if (c.tail == kEndOfTrackAtItsTime) {
+      tail = new CMidiMetaText(f.midi.GenID(), META_END_OF_TRACK);
+    } else if (c.tail == kPedalAtItsTime) {
+      auto* pedal = new CMidiControlEvent(f.midi.GenID());
+      pedal->SetControllerNumber(64);
+      pedal->SetValue(127);
+      tail = pedal;
+    } else if (c.tail == kTextAtItsTime) {
+      tail = new CMidiMetaText(f.midi.GenID(), 0x01);
+    }
+    if (tail != nullptr && tail->GetMeasure() == nullptr) {
+      tail->SetTimes(100, 100);
+      measure->InsertEvent(tail);
+    }
+    auto* bend = new CMidiPitchBend(f.midi.GenID());
+    bend->SetTimes(100, 100);
+    const std::vector<CMidiTrackEvent*> before(measure->GetEvents().begin(), measure->GetEvents().end());
+    const auto place = std::upper_bound(before.begin(), before.end(), bend, MidiTrackEventComparerSameSystem);
+    const bool direct = measure->ListReadBendAtBack(bend);
+    EXPECT_EQ(direct, c.direct);
+    if (!direct) measure->InsertEvent(bend);
+    EXPECT_EQ(bend->GetMeasure(), measure);
+    const std::vector<CMidiTrackEvent*> listed(measure->GetEvents().begin(), measure->GetEvents().end());
+    ASSERT_EQ(listed.size(), before.size() + 1);
+    EXPECT_EQ(listed[static_cast<size_t>(place - before.begin())], bend);
+    // Taken in again, it is not listed twice.
+    EXPECT_FALSE(measure->ListReadBendAtBack(bend));
+    bend->RemoveSelf();
+    EXPECT_EQ(measure->GetNumEvents(), static_cast<int>(before.size()));
   }
 }
 
