@@ -1863,6 +1863,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // thinned "k" of "know", read as surely as its pieces "i" and "e",
       // stay.
       {"merged-letters-lines", 5, 91, 73, {{0, "riend 1 mother", false}, {1, "run staccato", false}, {3, "immer", false}, {4, "know", false}}, false},
+      // A thickened heavy serif "III." whose first two strokes touch at
+      // their serifs, one blob the tree reads "H" ("IH.": 37 of 45 right),
+      // is read as the two strokes (39); the "H" of "Hughes", which
+      // encloses no paper, and the "II." beside it stay.
+      {"joined-strokes-lines", 2, 45, 39, {{0, "III.", false}, {1, "Hughes", false}, {1, "II.", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -354,6 +354,10 @@ fonts-urw-base35 that training never draws):
   noisy serif line and a thinned oblique serif line whose grown "m" and
   "k" must stay, though their ink read before as "n" and "i" and as "i"
   and "e" ("immer", "know").
+- data/joined-strokes-lines: a thickened heavy serif line of the held-out
+  lines' faces drawn with another seed whose "III." joins two of its
+  strokes at their serifs into one blob the tree reads "H" ("IH."), and
+  one whose "H" of "Hughes" and "II." must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -567,6 +571,7 @@ SEED_SETS = {
     "merged-letters-lines": [(7914, "NimbusRoman-Italic", 10, 1, "rotate"), (7911, "URWGothic-Book", 8, 9, "rotate"),
                              (7916, "NimbusRoman-Regular", 10, 7, "thin"), (7914, "NimbusRoman-Regular", 8, 7, "noise"),
                              (7911, "C059-Italic", 12, 1, "thin")],
+    "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
 }
 
 
