@@ -215,6 +215,10 @@ class COCR : public CLinearClassification {
   // reads as a stroke and the "i", or cut elsewhere into pieces one of
   // which is rejected) as its two letters.
   void ReadFiLigatures();
+  // Reads a blob the tree takes for an "H" that encloses a tall piece of
+  // paper between its stems (two capital "I"s joined at their serifs) as
+  // the two strokes.
+  void ReadStrokesJoinedAtTheirSerifs();
   // True when the box, recognised again on the area image, reads as an "i"
   // or a stroke: the part of a "fi" glyph right of the cut.
   bool ReadsAsAnI(const CRect& box);

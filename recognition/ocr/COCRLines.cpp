@@ -651,6 +651,49 @@ int StemOfTheI(CImage* img, const CLineInfo& line, const CRect& r, int x0, int y
   return runs >= 2 ? last : 0;
 }
 
+// The column in the middle of the tallest piece of paper the ink of the box
+// r of img (page coordinates less x0, y0) encloses, where that piece stands
+// at least half the box's height; 0 where it encloses none so tall. Paper
+// joins across and down only, ink also diagonally, as the blobs are found.
+int MiddleOfATallHole(CImage* img, const CRect& r, int x0, int y0) {
+  const int w = r.Width(), h = r.Height();
+  if (!img || w < 3 || h < 3) return 0;
+  std::vector<unsigned char> seen(static_cast<size_t>(w) * h, 0);
+  const auto ink = [&](int x, int y) { return img->GetAtXY(r.left + x - x0, r.top + y - y0) != 0; };
+  std::vector<int> stack;
+  int best = 0, bestColumn = 0;
+  for (int s = 0; s < w * h; ++s) {
+    if (seen[static_cast<size_t>(s)] || ink(s % w, s / w)) continue;
+    bool border = false;
+    int top = h, bottom = -1, left = w, right = -1;
+    seen[static_cast<size_t>(s)] = 1;
+    stack.push_back(s);
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int x = i % w, y = i / w;
+      border = border || x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+        const int j = n[1] * w + n[0];
+        if (seen[static_cast<size_t>(j)] || ink(n[0], n[1])) continue;
+        seen[static_cast<size_t>(j)] = 1;
+        stack.push_back(j);
+      }
+    }
+    if (!border && 2 * (bottom - top + 1) >= h && bottom - top + 1 > best) {
+      best = bottom - top + 1;
+      bestColumn = r.left + (left + right + 1) / 2;
+    }
+  }
+  return bestColumn;
+}
+
 // True when the box r of img (page coordinates less x0, y0) shows a "T":
 // its top rows, at least one and at most a third of its height, hold ink
 // across at least nine tenths of its width (the bar; above them the first
@@ -934,6 +977,7 @@ void COCR::PostRecognition() {
   DropLoopsBelowTheirLetters();
   RemoveEmptyLines();
   ReadFiLigatures();
+  ReadStrokesJoinedAtTheirSerifs();
   MergeInLines();
   TakeInTheRestOfCutLetters();
   // The heights the lines learned while the characters were placed count
@@ -2551,6 +2595,37 @@ void COCR::TakeInTheRestOfCutLetters() {
       letter->countBlack += p->countBlack;
       m_characters.erase(p);
     }
+  }
+}
+
+void COCR::ReadStrokesJoinedAtTheirSerifs() {
+  // Heavy or thickened print joins the serifs of two capital "I"s side by
+  // side ("II.") into one blob the tree reads "H". An "H" encloses no paper
+  // (its stems stand open above and below the bar), while the two strokes
+  // whose feet and heads touch enclose a tall piece between them: such a
+  // blob, cut in the middle of that paper, is read as its two strokes where
+  // each half reads as a stroke on its own.
+  for (auto it = m_characters.begin(); it != m_characters.end(); ++it) {
+    COCRInfo& c = *it;
+    if (c.Line == 0 || c.IsBad() || c.Recognized != "H") continue;
+    const int cut = MiddleOfATallHole(m_image, c.Rect, m_offsetX, m_offsetY);
+    if (cut <= c.Rect.left || cut >= c.Rect.right) continue;
+    CRect left = c.Rect, right = c.Rect;
+    left.right = cut;
+    right.left = cut;
+    if (!ReadsAsAnI(left) || !ReadsAsAnI(right)) continue;
+    const auto readAs = [this](COCRInfo& stroke, const CRect& box) {
+      stroke.Rect = box;
+      stroke.Recognized = "I";
+      stroke.Alternative = "";
+      stroke.NearMiss = "";
+      stroke.Group = 1;
+      stroke.countBlack = CountBlackPixels(m_image, box, box.left - m_offsetX, box.top - m_offsetY);
+    };
+    COCRInfo second = c;
+    readAs(c, left);
+    readAs(second, right);
+    it = m_characters.insert(std::next(it), second);
   }
 }
 

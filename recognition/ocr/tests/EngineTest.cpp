@@ -1880,6 +1880,11 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // The word takes the other grown reading's word over its columns
       // where that one could stand in print (60).
       {"grown-words-lines", 3, 66, 60, {{0, "Soprmlo wait", false}, {1, "wieder morning", false}, {2, "Abend %", false}}, false},
+      // A thickened heavy serif "III." whose first two strokes touch at
+      // their serifs, one blob the tree reads "H" ("IH.": 37 of 45 right),
+      // is read as the two strokes (39); the "H" of "Hughes", which
+      // encloses no paper, and the "II." beside it stay.
+      {"joined-strokes-lines", 2, 45, 39, {{0, "III.", false}, {1, "Hughes", false}, {1, "II.", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -367,6 +367,10 @@ fonts-urw-base35 that training never draws):
   iati()n. Fi eude", "vv intei", "Vai-iaiions ... Fi-eLide"); and a
   thinned oblique line whose dotted "i" and whole "r" must stay ("ist
   spring rit.").
+- data/joined-strokes-lines: a thickened heavy serif line of the held-out
+  lines' faces drawn with another seed whose "III." joins two of its
+  strokes at their serifs into one blob the tree reads "H" ("IH."), and
+  one whose "H" of "Hughes" and "II." must stay.
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -584,6 +588,7 @@ SEED_SETS = {
                           (7917, "NimbusRoman-Italic", 10, 2, "clean")],
     "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
                         (7915, "NimbusRoman-Regular", 12, 1, "thin")],
+    "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
 }
 
 
