@@ -103,14 +103,14 @@ void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
   CMidiMeasure::NoteEndPlace(this, end);
 }
 
-CMidiDurationEndEvent* CMidiDurationEvent::CreateEnd() {
-  CMidi* midi = GetMidi();
+CMidiDurationEndEvent* CMidiDurationEvent::CreateEnd(CMidi* model) {
+  CMidi* midi = model != nullptr ? model : GetMidi();
   unsigned int id = midi == nullptr ? MIDI_NO_ID : midi->GenID();
   return new CMidiDurationEndEvent(id, this, m_nEndType);
 }
 
-void CMidiDurationEvent::TakeNewEnd() {
-  CMidiDurationEndEvent* end = CreateEnd();
+void CMidiDurationEvent::TakeNewEnd(CMidi* model) {
+  CMidiDurationEndEvent* end = CreateEnd(model);
   // The new end already names this event and stands at its end times.
   CMidiMeasure* measure = GetMeasure();
   if (m_pEnd == nullptr && measure != nullptr && measure->AppendEndBehindLast(end, this)) {

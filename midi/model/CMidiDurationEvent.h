@@ -47,13 +47,17 @@ class CMidiDurationEvent : public CMidiEvent {
   // Makes end this event's end event, at the end times, in this event's
   // measure when it is in none.
   void SetEnd(CMidiDurationEndEvent* end);
-  // A new end event for this event (not yet attached).
-  CMidiDurationEndEvent* CreateEnd();
+  // A new end event for this event (not yet attached). Its identifier comes
+  // from model when given (it must be the model the event belongs to: a
+  // caller that holds it, as a file's read does, spares the walk up to it),
+  // otherwise from the event's own model (none outside a model).
+  CMidiDurationEndEvent* CreateEnd(CMidi* model = nullptr);
   // SetEnd(CreateEnd()) for an event without an end. An event listed last
   // in its measure, as a file's read lists most of its notes, has the new
   // end listed straight behind it (CMidiMeasure::AppendEndBehindLast),
   // where SetEnd would place it, without SetEnd's general steps.
-  void TakeNewEnd();
+  // The end's identifier is CreateEnd's (model as there).
+  void TakeNewEnd(CMidi* model = nullptr);
   // Takes the end event out of its measure and deletes it.
   void RemoveEnd();
   // Creates or removes the end event as the event's place asks.

@@ -379,7 +379,7 @@ bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
   return true;
 }
 
-bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
+bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time, CMidi* model) {
   if (measure == nullptr || GetMeasure() != nullptr || GetEnd() != nullptr || m_pPrevTied != nullptr ||
       m_pNextTied != nullptr || HasNoteGroups() || GetCorrespondingScoreObject() != nullptr ||
       GetDuration(MIDI_TIME_PLAYED) < 0)
@@ -391,7 +391,7 @@ bool CMidiNote::EnterMeasureAsRead(CMidiMeasure* measure, long time) {
   // counted directly; elsewhere the measure's order places it.
   if (!measure->ListReadNoteAtBack(this)) CMidiTrackEvent::InsertSelfToMeasure(measure);
   // The last note of its chain, in a measure: it has an end event.
-  TakeNewEnd();
+  TakeNewEnd(model);
   return true;
 }
 

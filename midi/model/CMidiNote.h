@@ -130,8 +130,10 @@ class CMidiNote : public CMidiDurationEvent {
   // A note just read (in no measure, alone in its tie chain, without note
   // groups or score twin) enters the measure at the time with its end event
   // behind it: what SetTimes and the measure's InsertEvent do for such a
-  // note, in one step. False, and nothing done, for any other note.
-  bool EnterMeasureAsRead(CMidiMeasure* measure, long time);
+  // note, in one step. False, and nothing done, for any other note. The
+  // end's identifier comes from model, the measure's own model, when the
+  // caller holds it (see CreateEnd).
+  bool EnterMeasureAsRead(CMidiMeasure* measure, long time, CMidi* model = nullptr);
   // The next piece of a read note that sounds on past its bar: a copy of
   // this note (the last of its chain, without an end event) with the
   // identifier, at time 0 of measure, listed and counted there and tied

@@ -32,7 +32,7 @@ unsigned long CMidiPitchBend::GetShortMessage(int index) {
 bool CMidiPitchBend::Read(CMidiFileHelper* buffer) {
   unsigned char bytes[2];
   if (!buffer->ReadBytes(2, bytes)) return false;
-  m_nBend = bytes[0] + (bytes[1] << 7) - 8192;
+  m_nBend = BendFromBytes(bytes[0], bytes[1]);
   return true;
 }
 

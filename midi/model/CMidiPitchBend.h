@@ -12,6 +12,8 @@ class CMidiPitchBend : public CMidiEvent {
 
   int GetBend() const { return m_nBend; }
   void SetBend(int bend) { m_nBend = bend; }
+  // The bend that the two data bytes as they stand in a file give.
+  static int BendFromBytes(unsigned char low, unsigned char high) { return low + (high << 7) - 8192; }
 
   CMidiTrackEvent* Clone() const override;
   unsigned long GetShortMessage(int index) override;

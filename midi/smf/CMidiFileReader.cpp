@@ -438,6 +438,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   // The kinds the read treats apart are kept as made, without a cast.
   CMidiProgramChange* program = nullptr;
   CMidiControlEvent* control = nullptr;
+  CMidiPitchBend* bend = nullptr;
   if ((status & 0xF0) <= 0x90 && PeekByte(1) >= 0 &&
       ((status & 0xF0) == 0x80 || PeekByte(1) == 0))
     return ReadNoteOff(time, status);
@@ -459,13 +460,27 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
       event = new CMidiChannelPressure(m_pMidi->GenID());
       break;
     default:
-      event = new CMidiPitchBend(m_pMidi->GenID());
+      event = bend = new CMidiPitchBend(m_pMidi->GenID());
       break;
   }
   CMidiInstrument* instrument = GetInstrument(channel);
   if (instrument != nullptr && !instrument->HasSpecialInstrument()) instrument->SetBasicInstrument(0);
   event->TakeInstrumentAsRead(instrument);
-  if (!event->Read(this)) {
+  // A bend, a third of a dense file's events, takes its two data bytes
+  // straight from the buffer: what its Read does (a short event, fewer than
+  // two bytes left, fails and consumes nothing) without the call.
+  bool read = false;
+  if (bend != nullptr) {
+    read = GetRemaining() >= 2;
+    if (read) {
+      const unsigned char* bytes = GetData() + GetOffset();
+      bend->SetBend(CMidiPitchBend::BendFromBytes(bytes[0], bytes[1]));
+      MoveCursorWithin(GetOffset() + 2);
+    }
+  } else {
+    read = event->Read(this);
+  }
+  if (!read) {
     delete event;
     if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
     return false;
@@ -758,7 +773,7 @@ bool CMidiFileReader::AddChannelEvent(long time, TrackReadState* state, CMidiEve
   const long offset = time - start;
   if (event->GetStatus() == 0x90) {
     // A note enters with its end event.
-    if (!static_cast<CMidiNote*>(event)->EnterMeasureAsRead(measure, offset)) {
+    if (!static_cast<CMidiNote*>(event)->EnterMeasureAsRead(measure, offset, m_pMidi)) {
       event->SetTimes(offset, offset);
       measure->InsertEvent(event);
     }

@@ -338,6 +338,35 @@ TEST(MidiFileReader, MetaAndSystemExclusiveEventsKeepTheirKinds) {
   EXPECT_EQ(name->GetInstrument()->GetChannel(), 3);
 }
 
+TEST(MidiFileReader, APitchBendTakesItsLowByteFirstAndOneCutShortIsLeftOut) {
+  // Bends at the range's ends, its centre and either byte alone, the later
+  // ones in running status and on another channel.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Track({0x00, 0xE0, 0x00, 0x00, 0x01, 0xE0, 0x7F, 0x7F, 0x01, 0xE2, 0x00, 0x40,
+                                         0x01, 0x01, 0x40, 0x01, 0x7F, 0x00, 0x01, 0x00, 0x01})})));
+  std::vector<std::pair<long, int>> bends;
+  for (CMidiPitchBend* b : OfStatus<CMidiPitchBend>(f.Track(0, 0), 0xE0)) {
+    bends.emplace_back(b->GetAbsTime(), b->GetBend());
+    ASSERT_NE(b->GetInstrument(), nullptr);
+    EXPECT_EQ(b->GetInstrument()->GetChannel(), b->GetAbsTime() < 2 ? 0 : 2);
+  }
+  EXPECT_EQ(bends, (std::vector<std::pair<long, int>>{{0, -8192}, {1, 8191}, {2, 0}, {3, 1}, {4, -8065}, {5, -8064}}));
+
+  // A file that ends after a bend's first data byte keeps what came before
+  // the bend and says so; a track that ends there, another track after it,
+  // fails the read.
+  const Bytes notes{0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0};
+  Bytes whole = Smf(0, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0, 0x00, 0xE0, 0x10, 0x40}, false)});
+  ReaderFixture cut;
+  EXPECT_TRUE(cut.Read(Bytes(whole.begin(), whole.end() - 1)));
+  EXPECT_EQ(cut.error, Text(316));
+  EXPECT_EQ(ModelNotes(cut.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
+  EXPECT_TRUE(OfStatus(cut.Track(0, 0), 0xE0).empty());
+  ReaderFixture inner;
+  EXPECT_FALSE(inner.Read(Smf(1, 96, {Track({0x00, 0xE0, 0x10}, false), Track(notes)})));
+  EXPECT_FALSE(inner.error.IsEmpty());
+}
+
 TEST(MidiFileReader, AnLsbControllerFoldsIntoItsMsbAtTheSameTick) {
   ReaderFixture f;
   ASSERT_TRUE(f.Read(Smf(0, 120, {Track({0x00, 0xB0, 7, 100, 0x00, 0xB0, 39, 5,    // same tick: folded
