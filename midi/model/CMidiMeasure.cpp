@@ -460,20 +460,29 @@ bool CMidiMeasure::AppendEndBehindLast(CMidiDurationEndEvent* end, const CMidiTr
   return true;
 }
 
+namespace {
+
+// Whether an event that ranks as a note does (a note, a pitch bend) stands
+// at the back of the list by its order, which compares times, then ranks:
+// such an event ranks behind every event but an end of track, so it goes
+// behind the last event when it is later, or at its time when that event is
+// no meta event (an end of track is one; the other meta events, which rank
+// as a note does, are left to the general path, as rare as they are at a
+// note's time).
+bool BackIsThePlaceOf(const CMidiEventChain& events, const CMidiTrackEvent* event) {
+  if (events.empty()) return true;
+  const CMidiTrackEvent* last = events.back();
+  const long time = event->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
+  return time > lastTime || (time == lastTime && last->GetStatus() != STATUS_META);
+}
+
+}  // namespace
+
 bool CMidiMeasure::ListReadNoteAtBack(CMidiNote* note) {
   if (note->m_pListedIn != nullptr || note == m_pBehindEvent || note->GetStatus() != STATUS_NOTE ||
       !IsExactly<CMidiNote>(note))
     return false;
-  if (!m_Events.empty()) {
-    // The list's order compares times, then ranks: a note ranks behind every
-    // event but an end of track, so it goes behind the last event when it is
-    // later, or at its time when that event is no meta event (an end of track
-    // is one; the other meta events, which rank as a note does, are left to
-    // the general path, as rare as they are at a note's time).
-    const CMidiTrackEvent* last = m_Events.back();
-    const long time = note->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
-    if (time < lastTime || (time == lastTime && last->GetStatus() == STATUS_META)) return false;
-  }
+  if (!BackIsThePlaceOf(m_Events, note)) return false;
   // Where ListEvent lists an event later than the last one, or UpperPlace
   // answers "at the end" (which leaves m_pLastPlaced as it is), and what
   // CountInTrack does for an exact note.
@@ -491,14 +500,8 @@ bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
   if (bend->m_pMeasure != nullptr || bend->m_pListedIn != nullptr || bend == m_pBehindEvent ||
       bend->GetStatus() != 0xE0 || !IsExactly<CMidiPitchBend>(bend))
     return false;
-  if (!m_Events.empty()) {
-    // As for a read note (ListReadNoteAtBack): a bend ranks as a note does,
-    // behind every event of its time but an end of track and the other meta
-    // events, which are left to the general path.
-    const CMidiTrackEvent* last = m_Events.back();
-    const long time = bend->GetTime(MIDI_TIME_PLAYED), lastTime = last->GetTime(MIDI_TIME_PLAYED);
-    if (time < lastTime || (time == lastTime && last->GetStatus() == STATUS_META)) return false;
-  }
+  // A bend ranks as a note does.
+  if (!BackIsThePlaceOf(m_Events, bend)) return false;
   // Where ListEvent lists an event later than the last one, or one ranking
   // as a note at the last one's time, and what CountInTrack does for an
   // exact bend.
