@@ -3184,7 +3184,31 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
                         StepsApart(m_image, before->Rect, run[1]->Rect, m_offsetX, m_offsetY, room) > room;
       }
     }
-    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne && !closerApart)
+    // The oblique "h" or "k" of a thinned face whose hairline broke where
+    // the arch or the arm leaves the stem stands as a stroke that rises
+    // above the rest, read "l", "I", "L" or "/", and the rest beside it,
+    // level with its foot and at least half as tall, read as a digit
+    // ("1o/3(inn" for "Johann"). The pair stands closer than the line's
+    // letters; it joins only where its union reads "h" or "k" (below).
+    // A rest read as a stroke or a mark is left alone: beside a stroke it
+    // is as often the stem of the next letter, and the two would make an
+    // "h" of a "d" and an "r". Only the first reading joins so, as a sound
+    // stroke beside a letter does.
+    bool ascenderBeside = false;
+    if (!m_readingAgain && k == 2 && letters == 2 && rejected == 0 && !halfRejected && !stemBeside && pairGap >= 0 &&
+        pairGap + kCloserThanLetters <= m_letterGap) {
+      const COCRInfo& stem = *run[0];
+      const COCRInfo& rest = *run[1];
+      const CString& s = stem.Recognized;
+      const CString& r = rest.Recognized;
+      const int h = stem.Rect.Height();
+      ascenderBeside = s.GetLength() == 1 && StartsWithOneOf(s, "lIL/") && r.GetLength() == 1 &&
+                       std::isdigit(static_cast<unsigned char>(r.GetAt(0))) != 0 &&
+                       stem.Rect.Width() <= h && 2 * rest.Rect.Height() >= h && 5 * rest.Rect.Height() <= 4 * h &&
+                       std::abs(stem.Rect.bottom - rest.Rect.bottom) <= std::max(2, h / 8);
+    }
+    if (letters >= k && !halfRejected && !stemBeside && !brokenApart && !bowlClosed && !grownOne && !closerApart &&
+        !ascenderBeside)
       continue;
     // A dot beside a letter changes little of the union, which may read as
     // another letter all the same (the broken-off serif of an "S" read
@@ -3262,6 +3286,43 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       }
       if (descender) continue;
     }
+    // The union of such a pair reads its "h" or "k" unsurely where the
+    // broken hairline leaves a gap: it is read again from the pair's ink
+    // grown by a pixel (within the union's box), which closes the gap, and
+    // joins where either reading is surer than the weaker part reads as
+    // itself (the rest of an "h" reads "3" surely on its own).
+    if (ascenderBeside && (m == 'h' || m == 'k')) {
+      const int w = u.Width() + 2, hh = u.Height() + 2;
+      CImage grown(w, hh);
+      grown.Erase(0);
+      for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < w; ++x) {
+          bool ink = false;
+          for (int dy = -1; dy <= 1 && !ink; ++dy)
+            for (int dx = -1 + std::abs(dy); dx <= 1 - std::abs(dy) && !ink; ++dx) {
+              const int px = u.left - 1 + x + dx - m_offsetX, py = u.top - 1 + y + dy - m_offsetY;
+              if (px < u.left - m_offsetX || px >= u.right - m_offsetX || py < u.top - m_offsetY ||
+                  py >= u.bottom - m_offsetY)
+                continue;
+              ink = m_image->GetAtXY(px, py) != 0;
+            }
+          if (ink) grown.SetAtXY(x, y, 1);
+        }
+      COCRInfo g;
+      int count = 0;
+      const double sc = Recognize(&grown, CRect(u.left - 1, u.top - 1, u.right + 1, u.bottom + 1), g, false, false,
+                                  count, 0, 0);
+      if (sc >= 1.0 && g.Recognized == merged.Recognized) margin = std::max(margin, m_margin);
+      double weaker = margin;
+      for (size_t i = 0; i < k; ++i) {
+        COCRInfo alone;
+        double own = 0.0;
+        RecognizeAgain(run[i]->Rect, alone, own);
+        weaker = std::min(weaker, own);
+      }
+      if (margin > weaker) return TakeInAsOne(run, k, u, merged.Recognized);
+    }
+    if (ascenderBeside && !brokenApart && !bowlClosed && !grownOne && !closerApart) continue;
     if ((halfRejected || stemBeside || brokenApart || bowlClosed || grownOne || closerApart) &&
         (!std::islower(m) || margin < kHalfRejectedMargin))
       continue;

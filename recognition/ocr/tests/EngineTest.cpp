@@ -1885,6 +1885,13 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // is read as the two strokes (39); the "H" of "Hughes", which
       // encloses no paper, and the "II." beside it stay.
       {"joined-strokes-lines", 2, 45, 39, {{0, "III.", false}, {1, "Hughes", false}, {1, "II.", false}}, false},
+      // A thinned oblique line whose "h" of "Johann" lost the hairline where
+      // the arch leaves the stem: the ascender reads "/" and the rest "3",
+      // closer to it than the line's letters stand, and their union reads
+      // "h" only unsurely ("1o/3(inn": 4 of 22 right). Read from the pair
+      // grown by a pixel, the union reads "h" more surely than the weaker
+      // part reads as itself, and the pair joins as that "h" ("loh(inn").
+      {"ascender-h-lines", 1, 22, 6, {{0, "loh(inn", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

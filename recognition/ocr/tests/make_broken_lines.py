@@ -371,6 +371,10 @@ fonts-urw-base35 that training never draws):
   lines' faces drawn with another seed whose "III." joins two of its
   strokes at their serifs into one blob the tree reads "H" ("IH."), and
   one whose "H" of "Hughes" and "II." must stay.
+- data/ascender-h-lines: a thinned oblique serif line of the held-out
+  lines' faces drawn with another seed whose "h" lost the hairline where
+  its arch leaves the stem: the ascender reads "/" and the rest "3"
+  ("Johann" read "1o/3(inn").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -589,6 +593,7 @@ SEED_SETS = {
     "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
                         (7915, "NimbusRoman-Regular", 12, 1, "thin")],
     "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
+    "ascender-h-lines": [(7915, "C059-Italic", 10, 1, "thin")],
 }
 
 
