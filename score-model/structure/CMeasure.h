@@ -46,6 +46,7 @@ class CMidiChunk;
 class CMidiSyncObject;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class CMetaEvChunk;
 class CKeySignatureChunk;
 class CLongChunkEnd;
 class CScoreDC;
@@ -236,6 +237,20 @@ class CMeasure : public CScoreObject {
   CDynaSymbolChunk* SetupDynamicsInVEs();
   // Events holding the mark lose it; true when no event holds another mark.
   bool RemoveDynamicsReferences(CDynaSymbolChunk* dynamics);
+
+  // What a staff's finished load hands from measure to measure: the clef and
+  // the dynamic mark in force, and the staff's first track-name chunk.
+  struct CInForce {
+    CClefChunk* clef = nullptr;
+    CDynaSymbolChunk* dynamics = nullptr;
+    CMetaEvChunk* name = nullptr;
+  };
+  // For a staff's finished load, whose clef references are all cleared when
+  // recalculateClefs is set: what SetupClefs(inForce.clef) (without the clef
+  // recalculation, SetupClefAndSignaturesinVEs), then SetupDyna and the
+  // search for the first track-name chunk do, in one walk over the chunks.
+  // Updates inForce for the next measure.
+  void SetupLoadedClefsAndDynamics(bool recalculateClefs, CInForce& inForce);
 
   // Automatic beams (CMeasureBeams.cpp). Each voice's unbeamed eighths and
   // shorter notes are beamed within the beat groups of the time signature;

@@ -7,6 +7,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
@@ -274,6 +275,97 @@ CDynaSymbolChunk* CMeasure::SetupDynamicsInVEs() {
   }
   if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
   return inHand;
+}
+
+void CMeasure::SetupLoadedClefsAndDynamics(bool recalculateClefs, CInForce& inForce) {
+  // The separate set-ups walk the chunks four times (the clefs, the events'
+  // clefs, their accidentals, their dynamics) and the name search a fifth,
+  // each walk reading every chunk's type again; one walk reads it once.
+  // What each step sets stays what it was:
+  // - the beginning clef is the first clef chunk when it stands at position
+  //   0, else the clef in force before; it is decided at the first clef, or
+  //   taken as the one before at the first event met ahead of any clef;
+  // - an event takes the clef met last before it, or none when that is the
+  //   beginning clef, as SetupClefAndSignaturesinVEs gives it;
+  // - an event's accidentals read its clef, set just before, or the
+  //   beginning clef; should a clef at position 0 follow events in the list
+  //   (a list out of order), it becomes the beginning clef after they read
+  //   the one before, and the accidentals are set up again once the walk
+  //   is done, from the key on, as the separate walk would have them;
+  // - the dynamics and the name search read no clef and no accidental.
+  CClefChunk* inHand = nullptr;  // the last clef chunk met
+  bool clefMet = false;
+  bool beginningSet = !recalculateClefs;
+  bool accidentalsAgain = false;
+  if (recalculateClefs) {
+    SetBeginingClefDirect(nullptr);
+    SetEndingClefDirect(nullptr);
+  }
+  CAccidentalModifiers running;
+  if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
+  SetBeginingDynamics(inForce.dynamics);
+  CDynaSymbolChunk* dynamics = m_pBeginingDynamics;
+  bool below = false;
+  bool above = false;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    const unsigned long type = chunk->GetType();
+    if (type == kClef) {
+      auto* clef = static_cast<CClefChunk*>(chunk);
+      if (!clefMet && recalculateClefs) {
+        if (!beginningSet) {
+          SetBeginingClefDirect(clef->GetLogicalPos() == 0 ? clef : inForce.clef);
+          beginningSet = true;
+        } else if (clef->GetLogicalPos() == 0 && clef != m_pBeginingClef) {
+          SetBeginingClefDirect(clef);
+          accidentalsAgain = true;
+        }
+      }
+      clefMet = true;
+      inHand = clef;
+    } else if (type == CVerticalEventChunk::kType || type == CVisitingVe::kType) {
+      if (!beginningSet) {
+        SetBeginingClefDirect(inForce.clef);
+        beginningSet = true;
+      }
+      auto* event = static_cast<CVeBaseChunk*>(chunk);
+      event->SetClef(!clefMet || inHand == m_pBeginingClef ? nullptr : inHand);
+      event->SetupAccidentalModifiers(running);
+      if (type == CVisitingVe::kType) {
+        // A visiting event of the staff below stands here as the staff
+        // above it; its owner's measure below must learn the change too.
+        if (static_cast<CVisitingVe*>(chunk)->GetReference() == VE_REFERENCE_ABOVE)
+          below = true;
+        else
+          above = true;
+      } else {
+        static_cast<CVerticalEventChunk*>(chunk)->SetDyna(dynamics);
+      }
+    } else if (type == kDynamics) {
+      dynamics = static_cast<CDynaSymbolChunk*>(chunk);
+    } else if (type == CMetaEvChunk::kType && inForce.name == nullptr) {
+      if (auto* meta = dynamic_cast<CMetaEvChunk*>(chunk); meta != nullptr && meta->GetMetaType() == META_TRACK_NAME)
+        inForce.name = meta;
+    }
+  }
+  if (recalculateClefs) {
+    if (!beginningSet) SetBeginingClefDirect(inForce.clef);
+    SetEndingClefDirect(clefMet ? inHand : m_pBeginingClef);
+    inForce.clef = m_pEndingClef;
+  }
+  if (accidentalsAgain) {
+    running = CAccidentalModifiers();
+    if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
+    for (CMeasureChunk* chunk : m_Chunks)
+      if (auto* event = AsVeBase(chunk)) event->SetupAccidentalModifiers(running);
+  }
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) {
+    twin->MarkForRecalculation();
+    if (below) twin->MarkNeighbourForRecalculation(true);
+    if (above) twin->MarkNeighbourForRecalculation(false);
+  }
+  SetEndingDynamics(dynamics);
+  inForce.dynamics = m_pEndingDynamics;
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
 }
 
 bool CMeasure::RemoveDynamicsReferences(CDynaSymbolChunk* dynamics) {

@@ -675,27 +675,18 @@ CMetaEvChunk* CStaff::SetupClefsAndDynamicsInOneWalk() {
   // What RecalculateClefInfo (or, with the clef recalculation off, the
   // events' own set-up) and RecalculateDynamicsInfo do, in one walk over the
   // measures: the clefs in force and the dynamics in force pass from measure
-  // to measure independently of each other, so each measure sets up both
-  // while its chunks are at hand, instead of a second walk over every
-  // measure's chunks fetching them from memory again.
+  // to measure independently of each other, so each measure sets up both in
+  // one walk over its chunks (CMeasure::SetupLoadedClefsAndDynamics),
+  // instead of a walk for each.
   if (m_bClefRecalculation) RemoveClefsInfo();
   RemoveDynamicsInfo();
-  CClefChunk* clef = nullptr;
-  CDynaSymbolChunk* inForce = nullptr;
   // The set-ups add, remove and move no chunk: the first track-name chunk
   // met in the measures' order is the one GetNameChunk finds after the
   // walk, where a walk of its own would fetch every chunk from memory again.
-  CMetaEvChunk* name = nullptr;
-  for (CMeasure* measure : m_Measures) {
-    if (measure == nullptr) continue;
-    if (m_bClefRecalculation)
-      clef = measure->SetupClefs(clef);
-    else
-      measure->SetupClefAndSignaturesinVEs();
-    inForce = measure->SetupDyna(inForce);
-    if (name == nullptr) name = FindNameChunkIn(*measure);
-  }
-  return name;
+  CMeasure::CInForce inForce;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetupLoadedClefsAndDynamics(m_bClefRecalculation, inForce);
+  return inForce.name;
 }
 
 void CStaff::AddToList(CScoreObjectList& list) {

@@ -219,6 +219,9 @@ struct ClefsAndDynamics {
   };
   std::vector<Bar> bars;
   std::vector<Event> events;
+  // Each clef's and dynamic mark's governed events and measures, in their
+  // lists' order.
+  std::vector<std::vector<const void*>> marks;
   bool operator==(const ClefsAndDynamics&) const = default;
 
   static ClefsAndDynamics Of(const CStaff* staff) {
@@ -232,6 +235,18 @@ struct ClefsAndDynamics {
           auto* event = static_cast<CVerticalEventChunk*>(chunk);
           seen.events.push_back(
               {event->GetOwnClef(), event->GetDyna(), event->GetAccidentalsBefore(), event->GetAccidentalsAfter()});
+        } else if (chunk->GetType() == CClefChunk::kType) {
+          auto* clef = static_cast<CClefChunk*>(chunk);
+          std::vector<const void*>& mark = seen.marks.emplace_back();
+          mark.insert(mark.end(), clef->GetGovernedEvents().begin(), clef->GetGovernedEvents().end());
+          for (const bool ending : {false, true})
+            mark.insert(mark.end(), clef->GetReferencedMeasures(ending).begin(), clef->GetReferencedMeasures(ending).end());
+        } else if (chunk->GetType() == CDynaSymbolChunk::kType) {
+          auto* dynamics = static_cast<CDynaSymbolChunk*>(chunk);
+          std::vector<const void*>& mark = seen.marks.emplace_back();
+          mark.insert(mark.end(), dynamics->GetGovernedEvents().begin(), dynamics->GetGovernedEvents().end());
+          for (const bool ending : {false, true})
+            for (CMeasure* measure : dynamics->GetReferencedMeasures(ending)) mark.push_back(measure);
         }
     }
     return seen;
@@ -242,7 +257,10 @@ struct ClefsAndDynamics {
 // only the events' clefs and accidentals) and the dynamics in one walk over
 // the measures: the same as the clefs' recalculation and then the
 // dynamics', with a clef and a dynamic mark in the middle of a bar, a key
-// signature and an accidental carried on within the bar.
+// signature and an accidental carried on within the bar, and a bar whose
+// list holds a clef at position 0 behind events (as a damaged file's may):
+// that clef begins the bar, and the events ahead of it read it for their
+// accidentals.
 TEST(StaffFinish, ClefsAndDynamicsSetUpInOneWalkAsInTwo) {
   for (const bool recalculation : {true, false}) {
     SCOPED_TRACE(recalculation ? "clef recalculation on" : "clef recalculation off");
@@ -266,6 +284,15 @@ TEST(StaffFinish, ClefsAndDynamicsSetUpInOneWalkAsInTwo) {
     ASSERT_NE(nullptr, second);
     for (int bar = 0; bar < 3; ++bar)
       for (int pos = 0; pos < 8000; pos += 2000) n.AddNote(n.Chord(bar, pos, QVF_QUARTER, {}), 3, pos == 0 ? ACC_SHARP : ACC_NONE);
+    CClefChunk* alto = nullptr;
+    n.bench.Do([&](CScoreOperator& op) {
+      alto = CClefChunk::InsertClef(&op, n.Measure(2), 5000, n.NewID());
+      if (alto != nullptr) alto->SetClefType(&op, CLEF_ALTO);
+    });
+    ASSERT_NE(nullptr, alto);
+    // Moved without the list's sort: it stays behind bar 2's first events.
+    alto->CMeasureChunk::SetLogicalPos(0);
+    ASSERT_NE(alto, n.Measure(2)->GetChunks().front());
     staff->SetClefRecalculation(recalculation);
 
     if (recalculation)
@@ -283,6 +310,7 @@ TEST(StaffFinish, ClefsAndDynamicsSetUpInOneWalkAsInTwo) {
     EXPECT_EQ(second, twoWalks.events[8].dynamics);
     EXPECT_EQ(bass, twoWalks.bars[1].beginClef);
     EXPECT_FALSE(twoWalks.events[0].before == twoWalks.events[0].after) << "the sharp carries on in the bar";
+    if (recalculation) EXPECT_EQ(alto, twoWalks.bars[2].beginClef);
 
     // Everything the walk sets, cleared, then set up again in one walk.
     staff->RemoveDynamicsInfo();
