@@ -2410,8 +2410,12 @@ void COCR::KeepDescendersWhole() {
     // small letters is the "n" where its near miss names no small letter
     // (the noisy oblique "n" cut into "3", "v", "l" and a rejected piece).
     const bool namedH = whole.Alternative == "h";
+    // Either is read by the whole's bowl where its ink encloses one and its
+    // near miss is a round letter (LetterByItsBowl).
     const char named = SmallLetterNamed(whole.Alternative, cut.nearMiss);
-    const char small = named != 0 ? named : namedH ? 'n' : 0;
+    const char small = LetterByItsBowl(named != 0 ? named : namedH ? 'n' : 0, cut.nearMiss, m_image,
+                                       whole.Rect.left - m_offsetX, whole.Rect.top - m_offsetY, whole.Rect.Width(),
+                                       whole.Rect.Height());
     const bool namedSmall = small != 0;
     if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces = PiecesOf(cut);

@@ -1885,6 +1885,15 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // is read as the two strokes (39); the "H" of "Hughes", which
       // encloses no paper, and the "II." beside it stay.
       {"joined-strokes-lines", 2, 45, 39, {{0, "III.", false}, {1, "Hughes", false}, {1, "II.", false}}, false},
+      // Thickened heavy sans-serif lines whose "e", its mouth closed nearly
+      // to its bowl, the tree rejects whole while naming it "v" (its near
+      // miss "e"): cut into "f" and ")", the whole put back as the "v" it
+      // was named, or kept whole as that "v" where the cut read nothing but
+      // letters and rejected pieces ("Pvtvr Voicv", "Gravv No. immvr": 24
+      // of 29 right). A letter of open strokes encloses no paper: a whole
+      // whose ink encloses some is read as its near miss, the round letter
+      // (29); the "V" of "Voice" stays.
+      {"closed-mouth-lines", 2, 29, 29, {{0, "Peter Voice spring", true}, {1, "Grave No. immer", true}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -371,6 +371,11 @@ fonts-urw-base35 that training never draws):
   lines' faces drawn with another seed whose "III." joins two of its
   strokes at their serifs into one blob the tree reads "H" ("IH."), and
   one whose "H" of "Hughes" and "II." must stay.
+- data/closed-mouth-lines: thickened heavy sans-serif lines of the
+  held-out lines' faces drawn with other seeds whose "e", its mouth closed
+  nearly to its bowl, the tree rejects whole while naming it "v" (its near
+  miss "e"): cut into "f" and ")" ("Pvtvr Voicv"), or kept whole as the
+  letter it named ("Gravv ... immvr"), beside the "V" of "Voice".
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -589,6 +594,7 @@ SEED_SETS = {
     "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
                         (7915, "NimbusRoman-Regular", 12, 1, "thin")],
     "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
+    "closed-mouth-lines": [(7711, "NimbusSans-Bold", 24, 1, "thick"), (7716, "NimbusSans-Bold", 12, 1, "thick")],
 }
 
 
