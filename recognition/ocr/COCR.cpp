@@ -302,7 +302,8 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       if (whole && (CutReadsOneLetter(kept) || (keep.GetAt(0) == 'a' && CutReadsBowlAndStem(kept)))) {
         m_parts.resize(kept);
         info = before;
-        info.Recognized = keep;
+        info.Recognized =
+            CString(LetterByItsBowl(keep.GetAt(0), keepNear, img, x0, firstY, r.Width(), r.Height()), 1);
         info.Alternative = "";
         info.Group = 1;
         info.Margin = wholeMargin;
@@ -441,6 +442,13 @@ COCR::NotOfAnM COCR::CountersNoMHas(const CImage* img, int x0, int y0, int w, in
     if (top && !bottom && !sides && 5 * lowest >= 3 * h) openAtTheTop = true;
   }
   return openAtTheTop ? NotOfAnM::kOpenAtTheTop : NotOfAnM::kNone;
+}
+
+char COCR::LetterByItsBowl(char named, const CString& nearMiss, const CImage* img, int x0, int y0, int w, int h) {
+  if (named == 0 || std::strchr("fhijklmnrstuvwxyz", named) == nullptr || nearMiss.GetLength() != 1 ||
+      std::strchr("aeo", nearMiss.GetAt(0)) == nullptr)
+    return named;
+  return CountersNoMHas(img, x0, y0, w, h) == NotOfAnM::kBowl ? nearMiss.GetAt(0) : named;
 }
 
 bool COCR::CutReadsTheLettersOfAnM(size_t first, NotOfAnM shown) const {

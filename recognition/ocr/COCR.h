@@ -140,6 +140,14 @@ class COCR : public CLinearClassification {
   // under its arches.
   enum class NotOfAnM { kNone, kBowl, kOpenAtTheTop };
   static NotOfAnM CountersNoMHas(const CImage* img, int x0, int y0, int w, int h);
+  // The letter a whole the tree rejected is read as, named `named` (a
+  // small letter) with the near miss nearMiss: the near miss where it is a
+  // small round letter ("a", "e", "o") and named one drawn of open strokes
+  // that enclose no paper ("v", "n", "u", ...; not the "c", whose ball may
+  // close on its bowl), while the ink of the w by h box at (x0, y0) of img
+  // encloses some; named else. Heavy print closes the mouth of an "e"
+  // nearly to its bowl, and the tree sends it to the "v".
+  static char LetterByItsBowl(char named, const CString& nearMiss, const CImage* img, int x0, int y0, int w, int h);
   // True when the pieces from m_parts[first] on are two letters or digits
   // the tree accepted, neither an "m", one of them one that has what the
   // whole showed: a bowl ("abdegopq", "ADOPQR", "0689") or a

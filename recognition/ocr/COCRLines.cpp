@@ -2401,6 +2401,34 @@ void COCR::KeepDescendersWhole() {
     // The Gothic "h", which the tree rejects whole while naming it "n", is
     // cut apart as well (below).
     const bool namedN = whole.Alternative == "n";
+    // A round digit the tree rejects whole while naming it "&", its near
+    // miss the digit (the Gothic "6"), is cut into its bowl, read as a
+    // letter, and the rest of its round side, read ")". A bracket reaches
+    // below the base line; one cut off a whole that stands on the line is
+    // the round side of a character. Such a whole, cut into one letter and
+    // that ")", is put back as its near miss.
+    if (whole.Alternative == "sn" && cut.nearMiss.GetLength() == 1 &&
+        std::isdigit(static_cast<unsigned char>(cut.nearMiss.GetAt(0)))) {
+      std::vector<std::list<COCRInfo>::iterator> pieces = PiecesOf(cut);
+      if (pieces.size() != 2 || cut.pieces != 2 || pieces[0]->Line == 0 || pieces[1]->Line != pieces[0]->Line) continue;
+      int letters = 0, brackets = 0;
+      for (const auto& p : pieces) {
+        if (p->IsBad() || p->Recognized.GetLength() != 1) continue;
+        letters += IsAlphabetic(static_cast<unsigned char>(p->Recognized.GetAt(0))) ? 1 : 0;
+        brackets += p->Recognized == ")" ? 1 : 0;
+      }
+      std::vector<const COCRInfo*> skip{&*pieces[0], &*pieces[1]};
+      CLineInfo base;
+      if (letters != 1 || brackets != 1 || !learn(pieces[0]->Line, skip, base) || base.IsUnderLine(whole)) continue;
+      COCRInfo kept = whole;
+      kept.Line = pieces[0]->Line;
+      kept.sLine = pieces[0]->sLine;
+      kept.Recognized = cut.nearMiss;
+      kept.Alternative = "";
+      kept.Group = 1;
+      putBack(kept, pieces[0], pieces);
+      continue;
+    }
     // A whole the tree named a character that rises above the small
     // letters (a digit, "&", a capital or an ascending letter) while its
     // near miss is a small letter is named that letter where the whole is
@@ -2410,8 +2438,12 @@ void COCR::KeepDescendersWhole() {
     // small letters is the "n" where its near miss names no small letter
     // (the noisy oblique "n" cut into "3", "v", "l" and a rejected piece).
     const bool namedH = whole.Alternative == "h";
+    // Either is read by the whole's bowl where its ink encloses one and its
+    // near miss is a round letter (LetterByItsBowl).
     const char named = SmallLetterNamed(whole.Alternative, cut.nearMiss);
-    const char small = named != 0 ? named : namedH ? 'n' : 0;
+    const char small = LetterByItsBowl(named != 0 ? named : namedH ? 'n' : 0, cut.nearMiss, m_image,
+                                       whole.Rect.left - m_offsetX, whole.Rect.top - m_offsetY, whole.Rect.Width(),
+                                       whole.Rect.Height());
     const bool namedSmall = small != 0;
     if (DescendingLetter(whole.Alternative) == 0 && !namedN && !namedSmall) continue;
     std::vector<std::list<COCRInfo>::iterator> pieces = PiecesOf(cut);

@@ -1892,6 +1892,22 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // grown by a pixel, the union reads "h" more surely than the weaker
       // part reads as itself, and the pair joins as that "h" ("loh(inn").
       {"ascender-h-lines", 1, 22, 6, {{0, "loh(inn", false}}, false},
+      // Thickened heavy sans-serif lines whose "e", its mouth closed nearly
+      // to its bowl, the tree rejects whole while naming it "v" (its near
+      // miss "e"): cut into "f" and ")", the whole put back as the "v" it
+      // was named, or kept whole as that "v" where the cut read nothing but
+      // letters and rejected pieces ("Pvtvr Voicv", "Gravv No. immvr": 24
+      // of 29 right). A letter of open strokes encloses no paper: a whole
+      // whose ink encloses some is read as its near miss, the round letter
+      // (29); the "V" of "Voice" stays.
+      {"closed-mouth-lines", 2, 29, 29, {{0, "Peter Voice spring", true}, {1, "Grave No. immer", true}}, false},
+      // A thickened and a noisy Gothic line whose "6" the tree rejects whole
+      // while naming it "&" (its near miss "6"), and the cut reads as its
+      // bowl "e" and the rest of its round side ")" ("e) tranquillo",
+      // "Robert e)": 39 of 43 right). A bracket reaches below the base
+      // line: a whole that stands on it, cut into one letter and a ")", is
+      // its near miss, the digit (43).
+      {"round-digit-lines", 2, 43, 43, {{0, "6 tranquillo walk", true}, {1, "Robert 6 Menuet", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -375,6 +375,16 @@ fonts-urw-base35 that training never draws):
   lines' faces drawn with another seed whose "h" lost the hairline where
   its arch leaves the stem: the ascender reads "/" and the rest "3"
   ("Johann" read "1o/3(inn").
+- data/closed-mouth-lines: thickened heavy sans-serif lines of the
+  held-out lines' faces drawn with other seeds whose "e", its mouth closed
+  nearly to its bowl, the tree rejects whole while naming it "v" (its near
+  miss "e"): cut into "f" and ")" ("Pvtvr Voicv"), or kept whole as the
+  letter it named ("Gravv ... immvr"), beside the "V" of "Voice".
+- data/round-digit-lines: a thickened and a noisy Gothic line of the
+  held-out lines' faces drawn with other seeds whose "6" the tree rejects
+  whole while naming it "&" (its near miss "6"), cut into its bowl read
+  "e" and the rest of its round side read ")" ("e) tranquillo", "Robert
+  e)").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -594,6 +604,8 @@ SEED_SETS = {
                         (7915, "NimbusRoman-Regular", 12, 1, "thin")],
     "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
     "ascender-h-lines": [(7915, "C059-Italic", 10, 1, "thin")],
+    "closed-mouth-lines": [(7711, "NimbusSans-Bold", 24, 1, "thick"), (7716, "NimbusSans-Bold", 12, 1, "thick")],
+    "round-digit-lines": [(7711, "URWGothic-Book", 24, 7, "thick"), (7713, "URWGothic-Book", 12, 3, "noise")],
 }
 
 
