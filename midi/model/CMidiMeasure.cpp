@@ -514,6 +514,35 @@ bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
   return true;
 }
 
+// Out of line: a read makes far fewer controllers than bends, and inlined
+// into the reader's loop beside the bend's entry it made the compiler call
+// the loop's other small steps out of line instead, at a cost for every
+// event.
+[[gnu::noinline]] bool CMidiMeasure::ListReadControlAtBack(CMidiControlEvent* control) {
+  if (control->m_pMeasure != nullptr || control->m_pListedIn != nullptr || control == m_pBehindEvent ||
+      control->GetStatus() != 0xB0 || !IsExactly<CMidiControlEvent>(control))
+    return false;
+  // A sustain pedal ranks by its value, before a note: the back is its place
+  // only when it is later than the last event (the order compares times
+  // before ranks). Any other controller ranks as a note does.
+  if (control->GetControllerNumber() == 64) {
+    if (!m_Events.empty() && control->GetTime(MIDI_TIME_PLAYED) <= m_Events.back()->GetTime(MIDI_TIME_PLAYED))
+      return false;
+  } else if (!BackIsThePlaceOf(m_Events, control)) {
+    return false;
+  }
+  // Listed as ListReadBendAtBack lists a bend, and counted as CountInTrack
+  // counts an exact controller (PlainKindOf): one that a score object
+  // renders is no plain event, and its measure is visited when it goes.
+  control->m_pMeasure = this;
+  ListAt(m_Events.end(), control);
+  NoteTailPlace(control);
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
+  NoteCounted(control, control->GetCorrespondingScoreControl() == nullptr, true);
+  if (CMidiInstrument* instrument = control->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, false, true);
+  return true;
+}
+
 void CMidiMeasure::EnterPieceAsRead(CMidiTrackEvent* piece) {
   piece->CMidiTrackEvent::InsertSelfToMeasure(this);
   if (!m_TailRanks.empty()) m_TailRanks.clear();

@@ -36,6 +36,7 @@ class CMidiDurationEndEvent;
 class CMidiInstrument;
 class CMidiMetaKeySignature;
 class CMidiNote;
+class CMidiControlEvent;
 class CMidiPitchBend;
 class CMidiNoteGroup;
 class CMidiSystem;
@@ -151,6 +152,14 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // for any other place, a bend in a measure or listed anywhere, or an event
   // not of the exact bend class or carrying another status.
   bool ListReadBendAtBack(CMidiPitchBend* bend);
+  // The same for a controller a file's read makes: a controller other than
+  // the sustain pedal (64) ranks as a note does; a sustain pedal, whose rank
+  // goes by its value, goes there only when it is later than the last
+  // event. It is counted as a plain event unless a score object renders it,
+  // as CountInTrack counts it. False, changing nothing, for any other place,
+  // a controller in a measure or listed anywhere, or an event not of the
+  // exact controller class or carrying another status.
+  bool ListReadControlAtBack(CMidiControlEvent* control);
   // Lists a tied piece that a read note carries into this bar, as its
   // InsertSelfToMeasure would, without an end event. A chain's rebuild
   // lists an end behind each new piece for a moment, and every end listed

@@ -150,8 +150,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // counts change, as IncUsage and IncNoteUsage would change them. False,
   // counting nothing, when the count has to go their general way. Inline,
   // for the count of each event a file's read lists: nearly all of a
-  // track's events play its one instrument.
-  bool IncLastUsage(CMidiInstrument* instrument, bool note) {
+  // track's events play its one instrument (always, so that the read's
+  // loop never calls an outlying copy).
+  [[gnu::always_inline]] bool IncLastUsage(CMidiInstrument* instrument, bool note) {
     if (m_bGoing || m_LastUsage.m_pInstrument != instrument || m_LastUsage.m_pCount == nullptr ||
         *m_LastUsage.m_pCount <= 0)
       return false;

@@ -783,9 +783,11 @@ bool CMidiFileReader::AddChannelEvent(long time, TrackReadState* state, CMidiEve
   // take their times and enter a measure as every track event does.
   event->CMidiTrackEvent::SetTime(offset);
   event->CMidiTrackEvent::SetDisplayTime(offset);
-  // A pitch bend, most of a read's events, is listed and counted directly
-  // at the back, where nearly all of them go.
+  // A pitch bend, most of a read's events, and a controller are listed and
+  // counted directly at the back, where nearly all of them go.
   if (event->GetStatus() == 0xE0 && measure->ListReadBendAtBack(static_cast<CMidiPitchBend*>(event))) return true;
+  if (event->GetStatus() == 0xB0 && measure->ListReadControlAtBack(static_cast<CMidiControlEvent*>(event)))
+    return true;
   event->CMidiTrackEvent::InsertSelfToMeasure(measure);
   return true;
 }

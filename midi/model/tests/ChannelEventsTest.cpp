@@ -425,55 +425,74 @@ TEST(MidiNote, ANoteAtTheLastListedTimeGoesBehindTheNotesOfThatTimeOnly) {
   }
 }
 
-// A read bend goes straight to the back where that is its place, else the
-// general way; either way it stands where the order puts it: behind the
-// events that do not come after it.
-TEST(MidiPitchBend, ABendReadAtTheBackStandsWhereTheOrderPutsIt) {
+// A read bend or controller goes straight to the back where that is its
+// place, else the general way; either way it stands where the order puts it:
+// behind the events that do not come after it. A sustain pedal ranks by its
+// value, before a note: it goes straight to the back only when it is later
+// than the last event.
+TEST(MidiPitchBend, ABendOrControllerReadAtTheBackStandsWhereTheOrderPutsIt) {
   enum Tail { kNone, kNoteAtItsTime, kNoteEarlier, kEndOfTrackAtItsTime, kPedalAtItsTime, kTextAtItsTime, kNoteLater };
+  enum Kind { kBend, kVolume, kPedal };
   struct Case {
     Tail tail;
-    bool direct;  // listed by the direct entry
+    bool direct;       // a bend or a volume controller listed by the direct entry
+    bool pedalDirect;  // a sustain pedal listed so
   };
-  for (const Case& c : {Case{kNone, true}, Case{kNoteAtItsTime, true}, Case{kNoteEarlier, true},
-                        Case{kEndOfTrackAtItsTime, false}, Case{kPedalAtItsTime, true},
-                        Case{kTextAtItsTime, false}, Case{kNoteLater, false}}) {
-    SCOPED_TRACE(testing::Message() << "tail " << c.tail);
-    NoteFixture f;
-    CMidiMeasure* measure = f.Measure(0);
-    CMidiTrackEvent* tail = nullptr;
-    if (c.tail == kNoteAtItsTime || c.tail == kNoteEarlier || c.tail == kNoteLater) {
-      auto* note = new CMidiNote(f.midi.GenID(), 0x90);
-      EXPECT_TRUE(note->EnterMeasureAsRead(measure, c.tail == kNoteLater ? 200 : c.tail == kNoteEarlier ? 50 : 100));
-      tail = note->GetEnd();
-    } else if (c.tail == kEndOfTrackAtItsTime) {
-      tail = new CMidiMetaText(f.midi.GenID(), META_END_OF_TRACK);
-    } else if (c.tail == kPedalAtItsTime) {
-      auto* pedal = new CMidiControlEvent(f.midi.GenID());
-      pedal->SetControllerNumber(64);
-      pedal->SetValue(127);
-      tail = pedal;
-    } else if (c.tail == kTextAtItsTime) {
-      tail = new CMidiMetaText(f.midi.GenID(), 0x01);
+  for (const Kind kind : {kBend, kVolume, kPedal}) {
+    for (const Case& c : {Case{kNone, true, true}, Case{kNoteAtItsTime, true, false}, Case{kNoteEarlier, true, true},
+                          Case{kEndOfTrackAtItsTime, false, false}, Case{kPedalAtItsTime, true, false},
+                          Case{kTextAtItsTime, false, false}, Case{kNoteLater, false, false}}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " tail " << c.tail);
+      NoteFixture f;
+      CMidiMeasure* measure = f.Measure(0);
+      CMidiTrackEvent* tail = nullptr;
+      if (c.tail == kNoteAtItsTime || c.tail == kNoteEarlier || c.tail == kNoteLater) {
+        auto* note = new CMidiNote(f.midi.GenID(), 0x90);
+        EXPECT_TRUE(
+            note->EnterMeasureAsRead(measure, c.tail == kNoteLater ? 200 : c.tail == kNoteEarlier ? 50 : 100));
+        tail = note->GetEnd();
+      } else if (c.tail == kEndOfTrackAtItsTime) {
+        tail = new CMidiMetaText(f.midi.GenID(), META_END_OF_TRACK);
+      } else if (c.tail == kPedalAtItsTime) {
+        auto* pedal = new CMidiControlEvent(f.midi.GenID());
+        pedal->SetControllerNumber(64);
+        pedal->SetValue(127);
+        tail = pedal;
+      } else if (c.tail == kTextAtItsTime) {
+        tail = new CMidiMetaText(f.midi.GenID(), 0x01);
+      }
+      if (tail != nullptr && tail->GetMeasure() == nullptr) {
+        tail->SetTimes(100, 100);
+        measure->InsertEvent(tail);
+      }
+      CMidiTrackEvent* read = nullptr;
+      if (kind == kBend) {
+        read = new CMidiPitchBend(f.midi.GenID());
+      } else {
+        auto* control = new CMidiControlEvent(f.midi.GenID());
+        control->SetControllerNumber(kind == kPedal ? 64 : 7);
+        control->SetValue(kind == kPedal ? 0 : 100);
+        read = control;
+      }
+      read->SetTimes(100, 100);
+      const std::vector<CMidiTrackEvent*> before(measure->GetEvents().begin(), measure->GetEvents().end());
+      const auto place = std::upper_bound(before.begin(), before.end(), read, MidiTrackEventComparerSameSystem);
+      auto enterAtBack = [&] {
+        return kind == kBend ? measure->ListReadBendAtBack(static_cast<CMidiPitchBend*>(read))
+                             : measure->ListReadControlAtBack(static_cast<CMidiControlEvent*>(read));
+      };
+      const bool direct = enterAtBack();
+      EXPECT_EQ(direct, kind == kPedal ? c.pedalDirect : c.direct);
+      if (!direct) measure->InsertEvent(read);
+      EXPECT_EQ(read->GetMeasure(), measure);
+      const std::vector<CMidiTrackEvent*> listed(measure->GetEvents().begin(), measure->GetEvents().end());
+      ASSERT_EQ(listed.size(), before.size() + 1);
+      EXPECT_EQ(listed[static_cast<size_t>(place - before.begin())], read);
+      // Taken in again, it is not listed twice.
+      EXPECT_FALSE(enterAtBack());
+      read->RemoveSelf();
+      EXPECT_EQ(measure->GetNumEvents(), static_cast<int>(before.size()));
     }
-    if (tail != nullptr && tail->GetMeasure() == nullptr) {
-      tail->SetTimes(100, 100);
-      measure->InsertEvent(tail);
-    }
-    auto* bend = new CMidiPitchBend(f.midi.GenID());
-    bend->SetTimes(100, 100);
-    const std::vector<CMidiTrackEvent*> before(measure->GetEvents().begin(), measure->GetEvents().end());
-    const auto place = std::upper_bound(before.begin(), before.end(), bend, MidiTrackEventComparerSameSystem);
-    const bool direct = measure->ListReadBendAtBack(bend);
-    EXPECT_EQ(direct, c.direct);
-    if (!direct) measure->InsertEvent(bend);
-    EXPECT_EQ(bend->GetMeasure(), measure);
-    const std::vector<CMidiTrackEvent*> listed(measure->GetEvents().begin(), measure->GetEvents().end());
-    ASSERT_EQ(listed.size(), before.size() + 1);
-    EXPECT_EQ(listed[static_cast<size_t>(place - before.begin())], bend);
-    // Taken in again, it is not listed twice.
-    EXPECT_FALSE(measure->ListReadBendAtBack(bend));
-    bend->RemoveSelf();
-    EXPECT_EQ(measure->GetNumEvents(), static_cast<int>(before.size()));
   }
 }
 
@@ -739,6 +758,61 @@ TEST(MidiNote, AGoingMeasureTakesItsQuietEventsOutOfItsListBeforeAnyOtherEventLe
   EXPECT_EQ(rect.cleared, 1);
   EXPECT_EQ(twin.GetCorrespondingMidiObject(), nullptr);
   EXPECT_EQ(CMidiEventStorage::LiveBlocks(), blocks);
+}
+
+// A score object that renders controllers and only keeps the list of them.
+class ListingControls : public IControlChange {
+ public:
+  int GetEventCount() override { return 1; }
+  int GetControllerVoice(int) override { return 0; }
+  int GetControllerNumber(int) override { return 7; }
+  int GetValue(int) override { return 100; }
+  void OpSetValue(CScoreOperator*, int, int) override {}
+  unsigned long GetMidiTimePos(int) override { return 0; }
+  void OpSetMidiTimePos(CScoreOperator*, CMidiSystem*, int, unsigned long) override {}
+};
+
+// A controller that a score object renders is counted into its measure of a
+// read as one its destructor must see go: a model that goes as its read left
+// it lets the measures of plain events go unread, and the score object would
+// keep listing a controller gone that way (ASan sees its own destructor
+// reach it). Either way the controller enters, the general one or the read's
+// direct entry at the back.
+TEST(MidiControlEvent, AControllerAScoreObjectRendersIsDestroyedWhenItsReadModelGoesWhole) {
+  for (const bool direct : {false, true}) {
+    SCOPED_TRACE(direct ? "direct entry" : "general entry");
+    ListingControls controls;
+    const long droppedBefore = CMidiEventStorage::BlocksDroppedWhole();
+    {
+      MidiFixture f;
+      auto* track = new CMidiTrack(f.midi.GenID(), f.part, false);
+      f.part->AppendTrack(track);
+      for (int bar = 0; bar < 2; ++bar) f.part->AppendNewSystem(true);
+      {
+        CMidiEventStorage::CRun run(1, f.midi.ReadBlocks());
+        // A bar of plain events beside the controller's, which goes whole.
+        auto* bend = new CMidiPitchBend(f.midi.GenID());
+        bend->SetTimes(10, 10);
+        ASSERT_TRUE(bend->InsertSelfToMeasure(track->GetMeasureAtPos(1)));
+        auto* control = new CMidiControlEvent(f.midi.GenID());
+        control->SetControllerNumber(7);
+        control->SetValue(100);
+        control->SetTimes(20, 20);
+        control->SetCorrespondingScoreControl(&controls, 0);
+        CMidiMeasure* measure = track->GetMeasureAtPos(0);
+        if (direct)
+          ASSERT_TRUE(measure->ListReadControlAtBack(control));
+        else
+          ASSERT_TRUE(control->CMidiTrackEvent::InsertSelfToMeasure(measure));
+        ASSERT_EQ(controls.GetCorrespondingMidiControls().size(), 1u);
+      }
+      f.midi.SettleRead();
+      f.midi.ClearMidi();
+      EXPECT_TRUE(controls.GetCorrespondingMidiControls().empty());
+    }
+    // The model did go as its read left it.
+    EXPECT_GT(CMidiEventStorage::BlocksDroppedWhole(), droppedBefore);
+  }
 }
 
 }  // namespace
