@@ -29,7 +29,8 @@ struct CBeamStemData {
 const int BEAM_POINT_LEFT = 0;
 const int BEAM_POINT_RIGHT = 1;
 
-class CBeamChunk : public CLongChunk {
+// Final, as nothing derives from it: its calls on itself are direct.
+class CBeamChunk final : public CLongChunk {
  public:
   CBeamChunk(unsigned int id, CBeamChunkData* beam);
   // Unassociates its stems and leaves its beam's piece list.
