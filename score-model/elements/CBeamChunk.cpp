@@ -26,6 +26,16 @@ int BeamCount(const CDurationChunk* stem) { return static_cast<int>(stem->GetDur
 
 }  // namespace
 
+void CBeamDrawingData::AssignFresh(size_t count) {
+  m_nSize = count;
+  if (count <= kInline) {
+    std::fill_n(m_Inline, count, CBeamStemData());
+    m_Heap.clear();
+  } else {
+    m_Heap.assign(count, CBeamStemData());
+  }
+}
+
 CBeamChunk::CBeamChunk(unsigned int id, CBeamChunkData* beam)
     : CLongChunk(id, CBeamChunkData::kPieceType), m_pBeam(beam) {}
 
@@ -102,7 +112,7 @@ bool CBeamChunk::CorrectStemsHeights(KnownXs* known) {
   // The drawing data, made afresh, keeps each stem's x as read here: the
   // drawing reads the same x again unless a stem's heads moved (a beam
   // asks every stem's x some five times).
-  m_DrawingData.assign(m_Stems.size() + 2, CBeamStemData());
+  m_DrawingData.AssignFresh(m_Stems.size() + 2);
   bool kept = true;
   size_t i = 1;
   for (CDurationChunk* stem : m_Stems) {
@@ -130,8 +140,8 @@ void CBeamChunk::CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next
   // written only the stems' x into it: every other field, and the x of the
   // neighbours at both ends, is still the zero a fresh entry holds.
   const bool kept = xsKept && m_DrawingData.size() == static_cast<size_t>(n) + 2;
-  if (!kept) m_DrawingData.assign(static_cast<size_t>(n) + 2, CBeamStemData());
-  std::vector<CBeamStemData>& e = m_DrawingData;
+  if (!kept) m_DrawingData.AssignFresh(static_cast<size_t>(n) + 2);
+  CBeamDrawingData& e = m_DrawingData;
   if (prev != nullptr) e[0].right = e[0].count = BeamCount(prev);
   if (next != nullptr) {
     e[n + 1].left = e[n + 1].count = BeamCount(next);
@@ -193,7 +203,7 @@ void CBeamChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool)
     if (count > 0) dc->DrawBeam(count, total, rise, origin, x1, x2, height, inverted, small);
   };
   dc->SetDefaultColor(flags, m_pBeam->GetVoice(), 0);
-  const std::vector<CBeamStemData>& e = m_DrawingData;
+  const CBeamDrawingData& e = m_DrawingData;
   const int n = static_cast<int>(e.size()) - 2;
   for (int i = 1; i < n; ++i) {
     const int shared = std::min(e[i].right, e[i + 1].left);

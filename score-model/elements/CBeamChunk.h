@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <span>
 #include <vector>
 
 #include "score-model/elements/CLongChunk.h"
@@ -25,11 +26,36 @@ struct CBeamStemData {
   bool leftPointing = false;
 };
 
+// A piece's drawing data: an entry for each of its stems and one for the
+// neighbouring stem at each end. Up to four entries (a piece of two stems,
+// as nearly every beam within a measure is) stand in the piece itself, so
+// that shaping such a beam allocates nothing for them; more are on the heap.
+// Which of the two holds them follows from the count alone.
+class CBeamDrawingData {
+ public:
+  // `count` entries, each as a fresh entry is (zero).
+  void AssignFresh(size_t count);
+  size_t size() const { return m_nSize; }
+  CBeamStemData& operator[](size_t i) { return Entries()[i]; }
+  const CBeamStemData& operator[](size_t i) const { return Entries()[i]; }
+  std::span<const CBeamStemData> View() const { return {Entries(), m_nSize}; }
+
+ private:
+  static constexpr size_t kInline = 4;
+  CBeamStemData* Entries() { return m_nSize <= kInline ? m_Inline : m_Heap.data(); }
+  const CBeamStemData* Entries() const { return m_nSize <= kInline ? m_Inline : m_Heap.data(); }
+
+  CBeamStemData m_Inline[kInline];
+  std::vector<CBeamStemData> m_Heap;  // the entries when there are more than kInline
+  size_t m_nSize = 0;
+};
+
 // Edit points of the beam's ends.
 const int BEAM_POINT_LEFT = 0;
 const int BEAM_POINT_RIGHT = 1;
 
-class CBeamChunk : public CLongChunk {
+// Final, as nothing derives from it: its calls on itself are direct.
+class CBeamChunk final : public CLongChunk {
  public:
   CBeamChunk(unsigned int id, CBeamChunkData* beam);
   // Unassociates its stems and leaves its beam's piece list.
@@ -89,7 +115,7 @@ class CBeamChunk : public CLongChunk {
   // the beam has moved since) the stems' x it left are kept instead of
   // being read again, and the rest it left zero is not cleared again.
   void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next, bool xsKept = false);
-  const std::vector<CBeamStemData>& GetDrawingData() const { return m_DrawingData; }
+  std::span<const CBeamStemData> GetDrawingData() const { return m_DrawingData.View(); }
 
   // The beam is being destroyed: the piece forgets it.
   void ForgetBeam() { m_pBeam = nullptr; }
@@ -99,5 +125,5 @@ class CBeamChunk : public CLongChunk {
  private:
   CBeamChunkData* m_pBeam;              // not owned
   std::vector<CDurationChunk*> m_Stems;  // not owned
-  std::vector<CBeamStemData> m_DrawingData;
+  CBeamDrawingData m_DrawingData;
 };

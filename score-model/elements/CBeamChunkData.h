@@ -28,7 +28,9 @@ const int BEAM_DEFAULT_HEIGHT = 0x8801000;
 // Steps by which the beam line clears every note of the beam.
 const int BEAM_NOTE_CLEARANCE = 5;
 
-class CBeamChunkData : public CLongChunkData {
+// Final, as nothing derives from it: its calls on itself (its pieces'
+// layout and drawing data as it shapes itself) are direct.
+class CBeamChunkData final : public CLongChunkData {
  public:
   static constexpr unsigned long kType = MakeTypeCode("bea-");
   static constexpr unsigned long kPieceType = MakeTypeCode("bea~");

@@ -59,7 +59,9 @@ const unsigned int IDS_UNDO_ACCIDENTAL = 44046;
 const unsigned int IDS_UNDO_TIE = 44050;
 const unsigned int IDS_UNDO_GLISSANDO = 44079;
 
-class CNoteChunk : public CNoteBaseChunk {
+// Final, as nothing derives from it: its calls on itself (its pitch, its
+// stem and its event) are direct.
+class CNoteChunk final : public CNoteBaseChunk {
  public:
   static constexpr unsigned long kType = MakeTypeCode("note");
 

@@ -49,7 +49,11 @@ const unsigned int IDS_UNDO_DELETE_STEM = 44048;
 const unsigned int IDS_UNDO_MULTI_TIE = 44051;
 const unsigned int IDS_UNDO_DELETE_MULTI_TIE = 44053;
 
-class CStemChunk : public CDurationChunk {
+// Final: no class derives from it, so that its members' calls on the stem
+// itself (its pitches, its direction, its beam and its event, asked again
+// and again as a load connects, sets up and shapes the stems) go straight to
+// its own versions, where the compiler checked each call's target first.
+class CStemChunk final : public CDurationChunk {
  public:
   static constexpr unsigned long kType = CDurationChunk::kStemType;
 

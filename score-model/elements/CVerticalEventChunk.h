@@ -49,7 +49,9 @@ const unsigned int IDS_UNDO_DELETE_CHORD = 44044;
 // The message of a save that met a count its field cannot hold.
 const unsigned int IDS_SAVE_COUNT_OVERFLOW = 60900;
 
-class CVerticalEventChunk : public CVeBaseChunk {
+// Final, as nothing derives from it: its calls on itself (its measure, its
+// voices, its x) are direct.
+class CVerticalEventChunk final : public CVeBaseChunk {
  public:
   static constexpr unsigned long kType = MakeTypeCode("vert");
   static constexpr unsigned long kArpeggioType = MakeTypeCode("arpg");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -201,12 +202,16 @@ TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
     beam->RecalculateSelf();
     for (CLongChunk* each : beam->GetPieces()) {
       auto* piece = static_cast<CBeamChunk*>(each);
-      const std::vector<CBeamStemData> shaped = piece->GetDrawingData();
+      const std::span<const CBeamStemData> data = piece->GetDrawingData();
+      const std::vector<CBeamStemData> shaped(data.begin(), data.end());
       ASSERT_EQ(shaped.size(), piece->GetStems().size() + 2);
       for (size_t i = 0; i < piece->GetStems().size(); ++i)
         EXPECT_EQ(shaped[i + 1].x, piece->GetStems()[i]->GetCurrentPos(-1)) << "stem " << i;
+      // An end without a neighbouring stem carries no beams into the piece.
+      if (beam->GetPrevStem(piece) == nullptr) EXPECT_EQ(shaped.front().count + shaped.front().right, 0);
+      if (beam->GetNextStem(piece) == nullptr) EXPECT_EQ(shaped.back().count + shaped.back().left + shaped.back().x, 0);
       piece->CalculateDrawingData(beam->GetPrevStem(piece), beam->GetNextStem(piece));
-      const std::vector<CBeamStemData>& afresh = piece->GetDrawingData();
+      const std::span<const CBeamStemData> afresh = piece->GetDrawingData();
       ASSERT_EQ(afresh.size(), shaped.size());
       for (size_t i = 0; i < shaped.size(); ++i) {
         EXPECT_EQ(shaped[i].x, afresh[i].x) << i;
@@ -261,6 +266,23 @@ TEST_F(Beams, TheDrawingDataHoldsEachStemsPresentXAfterEveryShaping) {
   across->DeassociateDirect(before);
   ASSERT_EQ(across->GetPieces().size(), 1u);
   check(across, "the stem before the barline gone");
+  // A piece's data for two stems stands in the piece, for more on the
+  // heap: a beam that grows past two stems and shrinks back to them.
+  CStemChunk* first = n.Chord(2, 16384, QVF_SIXTEENTH, {0x8003});
+  CStemChunk* second = n.Chord(2, 20480, QVF_SIXTEENTH, {0x8005});
+  CStemChunk* third = n.Chord(2, 24576, QVF_SIXTEENTH, {0x8004, 0x8005});
+  CStemChunk* fourth = n.Chord(2, 28672, QVF_SIXTEENTH, {0x8006});
+  CBeamChunkData* growing = Beam({first, second});
+  line(growing, 0x800c, 0x800d);
+  check(growing, "two stems");
+  growing->AssociateDirect(fourth);
+  growing->AssociateDirect(third);
+  ASSERT_EQ(growing->GetNumStems(), 4);
+  check(growing, "four stems");
+  growing->DeassociateDirect(third);
+  growing->DeassociateDirect(fourth);
+  line(growing, 0x7ffc, 0x7ffb);
+  check(growing, "two stems again, turned down");
 }
 
 // A beam within one measure has its one piece there, listed once among the
@@ -471,7 +493,7 @@ TEST_F(Beams, PartialBeamsPointAwayFromTheEndsAndFollowTheHalfBeamDirection) {
     CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
     for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
     beam->RecalculateSelf();
-    const std::vector<CBeamStemData>& data = Piece(beam, 0)->GetDrawingData();
+    const std::span<const CBeamStemData> data = Piece(beam, 0)->GetDrawingData();
     ASSERT_EQ(data.size(), stems.size() + 2);
     for (size_t i = 0; i < stems.size(); ++i) {
       EXPECT_EQ(data[i + 1].left, c.leftRight[i].first) << i;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -514,7 +515,10 @@ TEST(SpannerPiecesLoad, AHeldStaffLaysItsSpannersOutWhenTheHoldEnds) {
   ASSERT_EQ(beam->GetPieces().size(), 1u);
   const auto* piece = static_cast<const CBeamChunk*>(beam->GetPieces().front());
   CDurationChunk* stem = beam->GetStems().back();
-  auto drawnX = [&] { return piece->GetDrawingData().at(2).x; };
+  auto drawnX = [&] {
+    const std::span<const CBeamStemData> data = piece->GetDrawingData();
+    return data.size() > 2 ? data[2].x : -1;
+  };
   const int x = stem->GetCurrentPos(-1);
   ASSERT_EQ(drawnX(), x);
   stem->GetVerticalEvent()->SetLogicalPos(stem->GetVerticalEvent()->GetLogicalPos() + 2000);
