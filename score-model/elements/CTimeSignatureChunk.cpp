@@ -111,11 +111,11 @@ void CTimeSignatureChunk::AssociateToSystem(CSystem* bar, bool sort) {
   if (sort) SortSystems();
 }
 
-void CTimeSignatureChunk::AssociateToSystem(CSystem* bar, ListedSystems& listed) {
+void CTimeSignatureChunk::AssociateToSystem(CSystem* bar, ListedSystems& listed, unsigned long walk) {
   if (bar == nullptr) return;
   auto [entry, first] = listed.try_emplace(this);
   if (first) entry->second.insert(m_Systems.begin(), m_Systems.end());
-  bar->SetTimeSignatureDirect(this);
+  bar->SetTimeSignatureDirect(this, walk);
   if (entry->second.insert(bar).second) m_Systems.push_back(bar);
 }
 

@@ -77,8 +77,9 @@ class CTimeSignatureChunk : public CChunk {
   // signature yet: `listed` answers whether the bar is on the list already
   // (taken from the list when the walk first meets the signature, then kept
   // by the joins), where the list itself would be searched once for each
-  // bar that joins a long score's signature.
-  void AssociateToSystem(CSystem* bar, ListedSystems& listed);
+  // bar that joins a long score's signature. `walk` goes to the bar's
+  // SetTimeSignatureDirect.
+  void AssociateToSystem(CSystem* bar, ListedSystems& listed, unsigned long walk = 0);
   // Each measure of the bar with a saved time value takes it back; the bar
   // leaves; with deleteWhenEmpty the last bar's leaving destroys the
   // signature.

@@ -29,6 +29,7 @@
 #include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
+#include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -954,6 +955,9 @@ void CMeasure::CheckPedals() {
 }
 
 void CMeasure::OnFinishLoading() {
+  // The part's check of the carried time signatures, in the same walk,
+  // asks whether the measure has finished.
+  m_nFinishedInWalk = CScoreLoadCheck::FinishWalk();
   SortChunks();
   SetupTimePositions(false);
 }

@@ -502,6 +502,13 @@ class CMeasure : public CScoreObject {
   // given) where the bar's staves disagree and the bar does not lock to a
   // time signature.
   bool CheckForErrors(bool* wholeBarWrong) const;
+  // Whether CheckForErrors, run now in the load's finishing walk `walk`,
+  // can be left out because its mark would make no difference, where `bar`
+  // is this measure's bar and the caller knows it locked to its signature
+  // (LockToTimeSignature()): so when the measure finishes later in the
+  // walk, where its own set-up marks it afresh. False otherwise: the
+  // caller runs the check.
+  bool MarkedAfreshLaterInWalk(const CSystem* bar, unsigned long walk) const;
   // Sets up the bar's time positions, then spaces this measure's staff
   // alone within the bar through the installed spacer (IBarSpacer).
   void Punctuate(CScoreOperator* op);
@@ -993,6 +1000,9 @@ class CMeasure : public CScoreObject {
   CMeasureChunksStorageType m_Chunks;  // owned
   unsigned int m_nTimeLength;
   bool m_bError;
+  // The number of the last load's finishing walk that finished the
+  // measure (0: none), for MarkedAfreshLaterInWalk.
+  unsigned long m_nFinishedInWalk = 0;
   // The count of changes anywhere when the voices were last settled; 0 when
   // they are not.
   std::uint64_t m_nVoicesSettledAt = 0;

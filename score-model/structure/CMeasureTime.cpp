@@ -315,6 +315,22 @@ bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, bool*
   return false;
 }
 
+bool CMeasure::MarkedAfreshLaterInWalk(const CSystem* bar, unsigned long walk) const {
+  // The part's finish in the load's walk gives the bars the signature
+  // carried forward from an earlier bar, and the check runs under it. In a
+  // locked bar the check only ever marks the measure itself: it marks no
+  // whole bar wrong, and no check reads the marks of a locked bar (only an
+  // unlocked bar's check reads those of the staves above). A measure that
+  // has not finished yet in the walk (in a file as saved, the part comes
+  // before its bars) is set up by its own finish later in the same walk,
+  // which marks it afresh under the carried signature, whatever this check
+  // would mark; a load whose batch lacks one of the part's measures fails
+  // as a whole. A measure finished already (a batch of another order) keeps
+  // its check.
+  return walk != 0 && bar != nullptr && bar == m_pSystem && GetTimeSignature() != nullptr &&
+         m_nFinishedInWalk != walk;
+}
+
 // Conversions.
 
 int CMeasure::GetTimePosForLogPosDirect(int pos) const {

@@ -314,7 +314,8 @@ void CPart::OnFinishLoading() {
   if (m_pSystemManager == nullptr) return;
   m_pSystemManager->LinkMeasuresToStaves();
   m_pSystemManager->RenumberBarlines();
-  m_pSystemManager->CheckTimeSignatures();
+  // The load's walk finishes every measure of the part, before or after.
+  m_pSystemManager->CheckTimeSignatures(CScoreLoadCheck::FinishWalk());
 }
 
 void CPart::ReleaseForDisposal() {

@@ -164,7 +164,15 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   return SameObjects(loaded, {part}, nullptr);
 }
 
+unsigned long CScoreLoadCheck::s_nFinishWalk = 0;
+unsigned long CScoreLoadCheck::s_nWalks = 0;
+
+CScoreLoadCheck::WalkUnderWay::WalkUnderWay() { s_nFinishWalk = ++s_nWalks; }
+
+CScoreLoadCheck::WalkUnderWay::~WalkUnderWay() { s_nFinishWalk = 0; }
+
 std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+  const WalkUnderWay walk;
   // Every object is connected: the identifier lists have served, and their
   // memory goes before finishing makes what the object keeps. One pass: no
   // object finishing reads the lists of another (they are connection's), so
@@ -193,6 +201,7 @@ std::vector<size_t> CScoreLoadCheck::FinishObjects(const CScoreObjectList& loade
   // function of its own, never folded into the score's load, its one
   // caller: folded there, the walk took some three instructions an object
   // more.
+  const WalkUnderWay walk;
   std::vector<size_t> staves;
   unsigned int id = firstID;
   keys.clear();

@@ -77,6 +77,12 @@ class CScoreLoadCheck {
   // its loading (OnFinishLoading). Answers the places of the staves in the
   // batch, in batch order, for FinishStaves.
   static std::vector<size_t> FinishObjects(const CScoreObjectList& loaded);
+  // The number of the finishing walk under way (each FinishObjects walk
+  // takes the next), 0 outside one. Each caller checks the batch with
+  // IsWhole after the walk and gives it up when it is not: so an object
+  // of a part that finishes in a walk that is kept knows that every other
+  // object the part reaches finishes in the same walk, before or after it.
+  static unsigned long FinishWalk() { return s_nFinishWalk; }
   // The same walk doing, for each object, what would take three walks more
   // over a large score's objects: first the object takes its fresh
   // identifier (from `firstID` on, one each in batch order, as
@@ -113,6 +119,13 @@ class CScoreLoadCheck {
   static void Dispose(CScoreObjectList& loaded);
 
  private:
+  // Numbers the walk for its length.
+  struct WalkUnderWay {
+    WalkUnderWay();
+    ~WalkUnderWay();
+  };
+  static unsigned long s_nFinishWalk;
+  static unsigned long s_nWalks;
   // IsWhole for a score, with the batch marked already when `marked` is
   // given.
   static bool IsWholeScore(const CScoreObjectList& loaded, CScore* score, const Marked* marked);

@@ -506,17 +506,25 @@ void CSystem::Save(CQVFSaver& saver, bool copyOnly) {
 
 // The time signature.
 
-void CSystem::SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature) {
+void CSystem::SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature) { SetTimeSignatureDirect(timeSignature, 0); }
+
+void CSystem::SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature, unsigned long walk) {
   if (timeSignature != nullptr && m_pTimeSignature != nullptr && m_pTimeSignature != timeSignature) {
     CTimeSignatureChunk* old = m_pTimeSignature;
     m_pTimeSignature = nullptr;
     old->DeassociateFromSystem(this, true);
   }
   m_pTimeSignature = timeSignature;
-  // Each measure is checked against the signature now in force.
+  // Each measure is checked against the signature now in force. The check
+  // only ever adds a mark; in a locked bar it marks no whole bar wrong, so
+  // a measure that marks itself afresh later in the load is passed.
+  const bool locked = walk != 0 && timeSignature != nullptr && LockToTimeSignature();
   bool wholeBarWrong = false;
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr && measure->CheckForErrors(&wholeBarWrong)) measure->SetErrorDirect(true);
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    if (locked && measure->MarkedAfreshLaterInWalk(this, walk)) continue;
+    if (measure->CheckForErrors(&wholeBarWrong)) measure->SetErrorDirect(true);
+  }
   if (wholeBarWrong) MakeAllMeasuresError();
 }
 

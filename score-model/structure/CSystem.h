@@ -339,6 +339,11 @@ class CSystem : public CScoreObject {
   // is left to it). Null clears.
   CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
   void SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature);
+  // The same where `walk`, when not 0, is the load's finishing walk that
+  // finishes the bar's measures: the check under the signature is left out
+  // for each measure that marks itself afresh later in the walk
+  // (CMeasure::MarkedAfreshLaterInWalk).
+  void SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature, unsigned long walk);
   bool TimeSignatureStartsHere() const;
   // The layout's room for the time signature at a line start: 2n when it
   // starts in this bar, else 0.

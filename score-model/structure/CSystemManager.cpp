@@ -492,7 +492,7 @@ void CSystemManager::TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous
     previous->GetTimeSignature()->AssociateToSystem(bar, true);
 }
 
-void CSystemManager::CheckTimeSignatures() {
+void CSystemManager::CheckTimeSignatures(unsigned long walk) {
   // Each signature sorts its bars once, after the last has joined it, not
   // once per bar: nothing reads their order in between, and the sort by bar
   // index gives the same list.
@@ -503,7 +503,7 @@ void CSystemManager::CheckTimeSignatures() {
     if (bar == nullptr) continue;
     if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr) {
       CTimeSignatureChunk* signature = previous->GetTimeSignature();
-      signature->AssociateToSystem(bar, listed);
+      signature->AssociateToSystem(bar, listed, walk);
       if (joined.empty() || joined.back() != signature) joined.push_back(signature);
     }
     previous = bar;

@@ -414,8 +414,11 @@ class CSystemManager {
   // every measure knows its staff.
   void LinkMeasuresToStaves();
   // A bar without a time signature takes the previous bar's (loading keeps
-  // it only in the bar where it starts).
-  void CheckTimeSignatures();
+  // it only in the bar where it starts). `walk`, when not 0, is the load's
+  // finishing walk under way, which finishes every measure of the part: a
+  // locked bar then leaves out the check of each measure that marks itself
+  // afresh later in the walk (CMeasure::MarkedAfreshLaterInWalk).
+  void CheckTimeSignatures(unsigned long walk = 0);
   // Every staff: its key signatures, then its clef information.
   void SetupClefsAndSignatures();
   // Every bar hands its lock to the time signature to its MIDI twin (after
