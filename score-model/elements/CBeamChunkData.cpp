@@ -57,7 +57,7 @@ CBeamChunkData::~CBeamChunkData() {
   for (CDurationChunk* stem : stems)
     if (stem->GetBeam() == this) stem->SetBeam(nullptr);
   m_Stems.clear();
-  const std::list<CLongChunk*> pieces = m_Pieces;
+  const CPooledList<CLongChunk*> pieces = m_Pieces;
   m_Pieces.clear();
   NoteReachChanged();
   for (CLongChunk* piece : pieces) {
@@ -71,7 +71,7 @@ CBeamChunkData::~CBeamChunkData() {
 
 void CBeamChunkData::ReleaseForDisposal() {
   m_Stems.clear();
-  const std::list<CLongChunk*> pieces = m_Pieces;
+  const CPooledList<CLongChunk*> pieces = m_Pieces;
   m_Pieces.clear();
   NoteReachChanged();
   for (CLongChunk* piece : pieces) {

@@ -146,7 +146,7 @@ class CBeamChunkData final : public CLongChunkData {
   int GetFirstEnd() const { return m_nFirstEnd; }
 
   // Pieces.
-  const std::list<CLongChunk*>& GetPieces() const { return m_Pieces; }
+  const CPooledList<CLongChunk*>& GetPieces() const { return m_Pieces; }
   // The last stem of the nearest earlier piece that holds stems (the first
   // stem of the nearest later one); null when there is none.
   CDurationChunk* GetPrevStem(const CBeamChunk* piece) const;
@@ -166,7 +166,7 @@ class CBeamChunkData final : public CLongChunkData {
   static constexpr int kStemList = 2;
 
   std::vector<CDurationChunk*> m_Stems;  // not owned
-  std::list<CLongChunk*> m_Pieces;     // owned (the measures list them too)
+  CPooledList<CLongChunk*> m_Pieces;     // owned (the measures list them too)
   int m_nTotalLength;
   int m_nRise;
   int m_nFirstEnd;

@@ -277,7 +277,7 @@ void CLongChunkData::CorrectStaffAttachment(CScoreOperator* op) {
 
 // Pieces.
 
-void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last,
+void CLongChunkData::RebuildPieces(CPooledList<CLongChunk*>& pieces, CMeasure* first, CMeasure* last,
                                    const PieceMaker& makePiece) {
   if (first != nullptr && first == last && RebuildOnePiece(pieces, first, makePiece)) return;
   CScoreIdGenerator* generator = m_pStaff != nullptr ? m_pStaff->GetIDGen() : nullptr;
@@ -287,7 +287,7 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
   // spanner when the whole part is laid out) leaves the reach as it was.
   const CLongChunk* front = pieces.empty() ? nullptr : pieces.front();
   const CLongChunk* back = pieces.empty() ? nullptr : pieces.back();
-  std::list<CLongChunk*> side;
+  CPooledList<CLongChunk*> side;
   side.swap(pieces);
   for (CMeasure* measure = first; measure != nullptr; measure = measure->GetNextMeasure()) {
     auto found = std::find_if(side.begin(), side.end(), [&](CLongChunk* p) { return p->GetMeasure() == measure; });
@@ -313,7 +313,7 @@ void CLongChunkData::RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* fir
     NoteReachChanged();
 }
 
-bool CLongChunkData::RebuildOnePiece(std::list<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece) {
+bool CLongChunkData::RebuildOnePiece(CPooledList<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece) {
   // A spanner within one measure (nearly every beam, slur and tie) either
   // has no piece yet (every spanner as the score loads) or keeps the one it
   // has there (every later rebuild): both are done here without the general
@@ -336,7 +336,7 @@ bool CLongChunkData::RebuildOnePiece(std::list<CLongChunk*>& pieces, CMeasure* m
   return std::next(pieces.begin()) == pieces.end() && pieces.front()->GetMeasure() == measure;
 }
 
-int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd) {
+int CLongChunkData::LayOutPieces(const CPooledList<CLongChunk*>& pieces, int firstBegin, int lastEnd) {
   if (pieces.empty()) return 1;
   auto held = [](int64_t length) { return static_cast<int>(std::clamp<int64_t>(length, -kMaxSpannerLength, kMaxSpannerLength)); };
   // A spanner within one measure (nearly every beam, slur and tie): its one
@@ -372,13 +372,13 @@ int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int first
   return std::max(held(total), 1);
 }
 
-void CLongChunkData::CheckMarkerMeasures(std::list<CLongChunk*>& pieces, const PieceMaker& makePiece) {
+void CLongChunkData::CheckMarkerMeasures(CPooledList<CLongChunk*>& pieces, const PieceMaker& makePiece) {
   const bool both = m_pStartEnd != nullptr && m_pEndEnd != nullptr && m_pStartEnd->GetMeasure() != nullptr;
   RebuildPieces(pieces, both ? m_pStartEnd->GetMeasure() : nullptr, both ? m_pEndEnd->GetMeasure() : nullptr,
                 makePiece);
 }
 
-int CLongChunkData::LayOutBetweenMarkers(const std::list<CLongChunk*>& pieces) const {
+int CLongChunkData::LayOutBetweenMarkers(const CPooledList<CLongChunk*>& pieces) const {
   if (pieces.empty()) return 1;
   const int begin = m_pStartEnd != nullptr ? m_pStartEnd->GetCurrentPos() : 0;
   const CMeasure* last = pieces.back()->GetMeasure();

@@ -25,6 +25,7 @@
 #include <list>
 
 #include "framework/foundation/CString.h"
+#include "score-model/structure/CListNodePool.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CChunk;
@@ -233,22 +234,22 @@ class CLongChunkData : public CScoreObject {
   // its piece or gets a new one from makePiece with the next identifier of
   // the staff's generator, inserted into the measure; pieces left over leave
   // their measures and are destroyed. Nothing is built without first.
-  void RebuildPieces(std::list<CLongChunk*>& pieces, CMeasure* first, CMeasure* last, const PieceMaker& makePiece);
+  void RebuildPieces(CPooledList<CLongChunk*>& pieces, CMeasure* first, CMeasure* last, const PieceMaker& makePiece);
   // The rebuild for a spanner within the one measure given, when it has no
   // piece or just its piece there: returns false, with nothing done, for
   // any other list of pieces.
-  bool RebuildOnePiece(std::list<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece);
+  bool RebuildOnePiece(CPooledList<CLongChunk*>& pieces, CMeasure* measure, const PieceMaker& makePiece);
   // Lays the pieces out: every piece spans its measure's current width, the
   // first begins at firstBegin, the last ends at lastEnd; then the lengths
   // before and after. Returns the total length, at least 1.
-  static int LayOutPieces(const std::list<CLongChunk*>& pieces, int firstBegin, int lastEnd);
+  static int LayOutPieces(const CPooledList<CLongChunk*>& pieces, int firstBegin, int lastEnd);
   // The marker kinds' rebuilding: the pieces from the start marker's
   // measure to the end marker's; none without both markers.
-  void CheckMarkerMeasures(std::list<CLongChunk*>& pieces, const PieceMaker& makePiece);
+  void CheckMarkerMeasures(CPooledList<CLongChunk*>& pieces, const PieceMaker& makePiece);
   // The marker kinds' layout: from the start marker's current position in
   // the first piece to the end marker's in the last. Returns the total
   // length (at least 1).
-  int LayOutBetweenMarkers(const std::list<CLongChunk*>& pieces) const;
+  int LayOutBetweenMarkers(const CPooledList<CLongChunk*>& pieces) const;
   // Detaches both markers (their data pointers become null).
   void DetachMarkers();
 

@@ -51,7 +51,7 @@ CLongChunkPiecedData::~CLongChunkPiecedData() {
 }
 
 void CLongChunkPiecedData::DestroyPieces() {
-  std::list<CLongChunk*> pieces;
+  CPooledList<CLongChunk*> pieces;
   pieces.swap(m_Pieces);
   NoteReachChanged();
   for (CLongChunk* piece : pieces) {

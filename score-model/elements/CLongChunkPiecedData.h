@@ -45,7 +45,7 @@ class CLongChunkPiecedData : public CLongChunkData {
   // Whether the piece is the first (last) of the list; false when empty.
   bool IsFirst(const CLongChunk* piece) const;
   bool IsLast(const CLongChunk* piece) const;
-  const std::list<CLongChunk*>& GetPieces() const { return m_Pieces; }
+  const CPooledList<CLongChunk*>& GetPieces() const { return m_Pieces; }
   // The sum of the pieces' lengths, at least 1 (after a layout).
   int GetTotalLength() const { return m_nTotalLength; }
 
@@ -85,7 +85,7 @@ class CLongChunkPiecedData : public CLongChunkData {
   CLongChunkData* PasteWithMarkers(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int offset,
                                    int subtype);
 
-  std::list<CLongChunk*> m_Pieces;  // owned through their measures
+  CPooledList<CLongChunk*> m_Pieces;  // owned through their measures
   int m_nTotalLength;
 };
 

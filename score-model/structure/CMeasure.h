@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "score-model/elements/MidiPitchesList.h"
+#include "score-model/structure/CListNodePool.h"
 #include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CSpannerIndex.h"
@@ -76,7 +77,7 @@ class CSystemManager;
 class IPropertiesOwner;
 struct ClipboardData;
 
-typedef std::list<CMeasureChunk*> CMeasureChunksStorageType;
+typedef CPooledList<CMeasureChunk*> CMeasureChunksStorageType;
 // The clef type of CClefChunk.h (the same typedef).
 typedef int ClefType;
 // The notehead shape of CNoteChunk.h and the articulation of

@@ -364,7 +364,7 @@ void CStaff::InsertDataFromStaff(CStaff* other, int offset) {
   // The other staff's spanners (ties, slurs, hairpins and the like) are held
   // by the staff, not by its measures: they come along with the measures
   // their ends lie in, or they would be destroyed with the other staff.
-  for (CLongChunkData* data : std::list<CLongChunkData*>(other->m_LongChunks)) {
+  for (CLongChunkData* data : CPooledList<CLongChunkData*>(other->m_LongChunks)) {
     other->RemoveLongChunkDirect(data);
     data->SetStaffDirect(this);
     InsertLongChunkDirect(data);
@@ -708,7 +708,7 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
   m_DrumSet.Save(saver);
   saver.AddValue(static_cast<unsigned int>(m_Measures.size()), 2);
   for (CMeasure* measure : m_Measures) saver.AddValue(measure != nullptr ? measure->GetID() : 0, 4);
-  std::list<CLongChunkData*> saved;
+  CPooledList<CLongChunkData*> saved;
   for (CLongChunkData* data : m_LongChunks)
     if (!copyOnly || data->IsToCopy()) saved.push_back(data);
   saver.AddValue(static_cast<unsigned int>(saved.size()), 2);
@@ -884,7 +884,7 @@ void CStaff::HoldLongSymbolChecks(bool hold) {
 }
 
 void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
-  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  const CPooledList<CLongChunkData*> spanners = m_LongChunks;
   for (CLongChunkData* data : spanners) {
     if (data->GetType() != CBeamChunkData::kType) continue;
     auto* beam = static_cast<CBeamChunkData*>(data);
@@ -899,7 +899,7 @@ void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
 
 void CStaff::CorrectLongSymbols(CScoreOperator* op) {
   // Spanners may be removed or moved meanwhile: work on a copy.
-  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  const CPooledList<CLongChunkData*> spanners = m_LongChunks;
   for (CLongChunkData* data : spanners)
     if (m_LongChunkSet.count(data) != 0) data->CorrectStaffAttachment(op);
 }

@@ -28,6 +28,7 @@
 #include "score-base/midi-link/IInstrumentStaff.h"
 #include "score-model/elements/MidiPitchesList.h"
 #include "score-model/structure/CDrumSet.h"
+#include "score-model/structure/CListNodePool.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CBeamChunkData;
@@ -395,7 +396,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text);
 
   // Spanner data objects (owned), in list order.
-  const std::list<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
+  const CPooledList<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
   // Appends the spanner when it already names this staff (true); otherwise
   // the spanner attaches itself (its InsertSelf), which calls back.
   bool InsertLongChunkDirect(CLongChunkData* data);
@@ -654,7 +655,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   unsigned int m_nBracketing;
   CMidiInstrument* m_pInstruments[STAFF_VOICES];  // owned while no list holds them
   CDrumSet m_DrumSet;
-  std::list<CLongChunkData*> m_LongChunks;  // owned
+  CPooledList<CLongChunkData*> m_LongChunks;  // owned
   // The spanners of m_LongChunks, for telling at once whether one is listed
   // (a staff of a long score holds thousands), without an allocation per
   // spanner as a load lists them.

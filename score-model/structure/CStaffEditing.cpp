@@ -35,12 +35,12 @@ const unsigned long kOssiaPieceType = MakeTypeCode("oss~");
 const int kOssiaAbove = 1;
 const int kOssiaBelow = 2;
 
-bool ListsData(const std::list<CLongChunkData*>& list, const CLongChunkData* data) {
+bool ListsData(const CPooledList<CLongChunkData*>& list, const CLongChunkData* data) {
   return std::find(list.begin(), list.end(), data) != list.end();
 }
 
 // The spanners of one type, on a copy of the list.
-std::vector<CLongChunkData*> DataOfType(const std::list<CLongChunkData*>& list, unsigned long type) {
+std::vector<CLongChunkData*> DataOfType(const CPooledList<CLongChunkData*>& list, unsigned long type) {
   std::vector<CLongChunkData*> out;
   for (CLongChunkData* data : list)
     if (type == 0 || data->GetType() == type) out.push_back(data);

@@ -406,7 +406,7 @@ TEST(SpannerPiecesLoad, ABatchOfSetUpMeasuresSetsUpOnlyWhatCanComeOutOtherwise) 
 // arc's points and a tie's insets.
 std::string Shapes(CSystemManager* grid) {
   std::ostringstream out;
-  auto pieces = [&](const std::list<CLongChunk*>& list, bool beam) {
+  auto pieces = [&](const CPooledList<CLongChunk*>& list, bool beam) {
     for (const CLongChunk* piece : list) {
       out << " (" << piece->GetBeginX() << ',' << piece->GetEndX() << ',' << piece->GetLengthBefore() << ','
           << piece->GetLengthAfter();

@@ -61,7 +61,7 @@ class TestSpan : public CLongChunkData {
   explicit TestSpan(unsigned int id) : CLongChunkData(kData, id) {}
   ~TestSpan() override {
     DetachMarkers();
-    std::list<CLongChunk*> pieces;
+    CPooledList<CLongChunk*> pieces;
     pieces.swap(m_Pieces);
     for (CLongChunk* piece : pieces) {
       static_cast<TestPiece*>(piece)->m_pData = nullptr;
@@ -100,7 +100,7 @@ class TestSpan : public CLongChunkData {
     return !loader.HasReadPastEnd();
   }
 
-  std::list<CLongChunk*> m_Pieces;
+  CPooledList<CLongChunk*> m_Pieces;
   int m_nTotal = 0;
   int m_nHeight = 0;
 };
