@@ -16,6 +16,8 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongChunk.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CMidiChunk.h"
@@ -257,11 +259,24 @@ bool CMeasure::InsertChunk(CMeasureChunk* chunk) {
   return true;
 }
 
-void CMeasure::InsertNewChunk(CMeasureChunk* chunk, CMeasure* measure) {
-  if (chunk == nullptr) return;
+void CMeasure::InsertNewChunk(CLongChunk* piece, CMeasure* measure) {
+  if (piece == nullptr) return;
   CPieceBatch* batch = g_pPieceBatch;
   if (batch == nullptr) {
-    chunk->InsertSelfToMeasure(measure);
+    piece->InsertSelfToMeasure(measure);
+    return;
+  }
+  // The piece's own insertion, taken straight: a piece just made names no
+  // measure, so CLongChunk::InsertSelfToMeasure would tell its spanner,
+  // name the measure and offer itself to it, and the measure, holding a
+  // piece of the batch's staff, would put it at its sorted place unsearched
+  // (no piece class inserts itself any other way). The steps come in that
+  // order, without the calls and the checks the offer makes again.
+  if (measure != nullptr && piece->GetMeasure() == nullptr && measure->TakesPiecesInto(batch)) {
+    if (CLongChunkData* data = piece->GetLongChunkData()) data->NoteReachChanged();
+    piece->SetMeasureDirect(measure);
+    measure->PlaceInPieceBatch(piece, batch);
+    if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->ChunkInserted(piece, measure);
     return;
   }
   // Told for this insertion alone, whatever way it leaves.
@@ -269,15 +284,31 @@ void CMeasure::InsertNewChunk(CMeasureChunk* chunk, CMeasure* measure) {
     CPieceBatch* batch;
     ~Told() { batch->m_pNewChunk = nullptr; }
   } told{batch};
-  batch->m_pNewChunk = chunk;
-  chunk->InsertSelfToMeasure(measure);
+  batch->m_pNewChunk = piece;
+  piece->InsertSelfToMeasure(measure);
+}
+
+bool CMeasure::TakesPiecesInto(const CPieceBatch* batch) const {
+  return !batch->m_bPaused && !batch->m_bFlushing && m_pStaff != nullptr && m_pStaff == batch->m_pStaff &&
+         GetCorrespondingMidiObject() == nullptr;
 }
 
 bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
   CPieceBatch* batch = g_pPieceBatch;
-  if (batch == nullptr || batch->m_bPaused || batch->m_bFlushing || m_pStaff == nullptr || m_pStaff != batch->m_pStaff ||
-      !chunk->IsLongChunk() || GetCorrespondingMidiObject() != nullptr)
-    return false;
+  if (batch == nullptr || !TakesPiecesInto(batch) || !chunk->IsLongChunk()) return false;
+  // A chunk InsertNewChunk is putting here stands in no list: the search
+  // for it is left out, once (should it come again, it is searched for).
+  const bool made = chunk == batch->m_pNewChunk;
+  batch->m_pNewChunk = nullptr;
+  if (!made && ContainsChunk(chunk)) {
+    PlaceInPieceBatch(nullptr, batch);
+    return true;
+  }
+  PlaceInPieceBatch(chunk, batch);
+  return true;
+}
+
+void CMeasure::PlaceInPieceBatch(CMeasureChunk* chunk, CPieceBatch* batch) {
   if (!m_bTimeSetupPending) {
     // The first piece sorts the list as its ordinary insertion would; the
     // list stays sorted from then on.
@@ -285,15 +316,10 @@ bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
     MarkTimeSetupPending(batch);
     m_bPiecesOnlyPending = batch->m_bTimesSetUp;
   }
-  // A chunk InsertNewChunk is putting here stands in no list: the search
-  // for it is left out, once (should it come again, it is searched for).
-  const bool made = chunk == batch->m_pNewChunk;
-  batch->m_pNewChunk = nullptr;
-  if (!made && ContainsChunk(chunk)) return true;
+  if (chunk == nullptr) return;
   auto at = m_Chunks.end();
   while (at != m_Chunks.begin() && (*std::prev(at))->GetLogicalPos() > chunk->GetLogicalPos()) --at;
   m_Chunks.insert(at, chunk);
-  return true;
 }
 
 void CMeasure::MarkTimeSetupPending(CPieceBatch* batch) {

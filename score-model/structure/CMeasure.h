@@ -64,6 +64,7 @@ class CVerticalEventChunk;
 class IScoreContext;
 class ILaidOutStaff;
 class CMeasureChunk;
+class CLongChunk;
 class CNoteChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
@@ -280,12 +281,12 @@ class CMeasure : public CScoreObject {
   // Asks the chunk to insert itself; when it already names this measure,
   // appends it. Then sorts the list and sets up the time positions. True.
   bool InsertChunk(CMeasureChunk* chunk);
-  // A chunk just made, which stands in no measure's list, enters the
-  // measure as its InsertSelfToMeasure puts it there. While a batch of
+  // A spanner's piece just made, which stands in no measure's list, enters
+  // the measure as its InsertSelfToMeasure puts it there. While a batch of
   // pieces stands, the batch then takes it without searching the measure's
   // list for it first (a staff's rebuild makes a piece for each spanner of
   // each bar).
-  static void InsertNewChunk(CMeasureChunk* chunk, CMeasure* measure);
+  static void InsertNewChunk(CLongChunk* piece, CMeasure* measure);
   // Asks the chunk to remove itself; when it no longer names this measure,
   // takes it out of the list, sets up the time positions, appends it to
   // removed when given and destroys it when deleteIt. True.
@@ -920,6 +921,11 @@ class CMeasure : public CScoreObject {
   // batch when it is a piece and the batch holds this measure's staff;
   // false when it goes the ordinary way.
   bool TakeIntoPieceBatch(CMeasureChunk* chunk);
+  // Whether the measure takes pieces into the batch rather than one by one.
+  bool TakesPiecesInto(const CPieceBatch* batch) const;
+  // Puts the piece (none: only the first piece's step) at its sorted place,
+  // the first piece sorting the list and holding back the time set-up.
+  void PlaceInPieceBatch(CMeasureChunk* chunk, CPieceBatch* batch);
   // Puts the measure on the batch's list of held-back time set-ups.
   void MarkTimeSetupPending(CPieceBatch* batch);
   // The time set-up's steps over the measure's vertical events in list

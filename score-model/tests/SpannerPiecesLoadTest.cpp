@@ -354,6 +354,62 @@ TEST(SpannerPiecesLoad, ANewPieceIsListedOnceAndAChunkOfferedAgainIsNotListedTwi
   EXPECT_EQ(measure->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
 }
 
+// Pieces of beams, slurs and ties that a batch takes into a measure whose
+// list is out of order, with chunks before and after their place: the
+// measure ends with the chunk order, times and error flags that the pieces'
+// ordinary insertion, one by one without a batch, gives it, and each piece
+// names its measure. A measure of another staff takes its pieces the
+// ordinary way within the batch, and so does every measure of a paused one.
+TEST(SpannerPiecesLoad, PiecesABatchTakesStandWhereTheirOrdinaryInsertionPutsThem) {
+  enum class Batch { None, Standing, Paused };
+  auto build = [](Batch kind) {
+    TwoStaves t;
+    for (int staff = 0; staff < 2; ++staff) {
+      CStemChunk* first = t.Chord(staff, 0, 1000, QVF_QUARTER);
+      t.Chord(staff, 0, 16000, QVF_QUARTER);
+      t.Chord(staff, 0, 24000, QVF_QUARTER);
+      // Out of order: 20000, 16000, 24000.
+      first->GetVerticalEvent()->SetLogicalPos(20000);
+    }
+    std::vector<CLongChunk*> pieces;
+    auto insert = [&] {
+      for (int staff = 0; staff < 2; ++staff)
+        for (int pos : {18000, LONG_CHUNK_PIECE_POS, 16000}) {
+          for (int kind = 0; kind < 3; ++kind) {
+            CLongChunk* piece = nullptr;
+            if (kind == 0) piece = new CBeamChunk(t.n.NewID(), nullptr);
+            if (kind == 1) piece = new CSlurChunk(t.n.NewID(), nullptr);
+            if (kind == 2) piece = new CTieChunk(t.n.NewID(), nullptr);
+            piece->SetLogicalPos(pos);
+            CMeasure::InsertNewChunk(piece, t.M(staff, 0));
+            pieces.push_back(piece);
+          }
+        }
+    };
+    if (kind == Batch::None) {
+      insert();
+    } else {
+      CMeasure::CPieceBatch batch(t.n.Staff());
+      batch.SetPaused(kind == Batch::Paused);
+      insert();
+    }
+    std::string out = Fingerprint(t.n.bench.Grid());
+    for (int staff = 0; staff < 2; ++staff) {
+      const CMeasureChunksStorageType& chunks = t.M(staff, 0)->GetChunks();
+      EXPECT_TRUE(std::is_sorted(chunks.begin(), chunks.end(), SortMeasureChunksHelper));
+      out += " |";
+      for (const CMeasureChunk* chunk : chunks)
+        out += " " + std::to_string(chunk->GetID()) + "@" + std::to_string(chunk->GetLogicalPos());
+    }
+    for (size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(pieces[i]->GetMeasure(), t.M(static_cast<int>(i / 9), 0)) << "piece " << i;
+    return out;
+  };
+  const std::string ordinary = build(Batch::None);
+  EXPECT_EQ(build(Batch::Standing), ordinary);
+  EXPECT_EQ(build(Batch::Paused), ordinary);
+}
+
 // A batch told that its measures have their times set up (as a load's are)
 // sets up again only a measure whose set-up can come out otherwise: one a
 // tuplet held back, or one whose bar is not locked to its time signature
