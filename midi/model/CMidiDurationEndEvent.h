@@ -10,7 +10,7 @@
 class CMidiDurationEvent;
 class CMidiNote;
 
-class CMidiDurationEndEvent : public CMidiTrackEvent {
+class CMidiDurationEndEvent final : public CMidiTrackEvent {
  public:
   // At main's end times; main is not null. The main's SetEnd attaches it.
   CMidiDurationEndEvent(unsigned int id, CMidiDurationEvent* main, int type);

@@ -21,14 +21,25 @@ CMidiDurationEvent::~CMidiDurationEvent() {
   }
 }
 
+namespace {
+
+// Gives an end event its times. An end event has the base's setters (its
+// class is final and overrides neither), so they are named directly: two
+// held stores in line, where SetTimes would ask the event's table for each.
+void SetEndTimes(CMidiDurationEndEvent* end, long played, long display) {
+  end->CMidiTrackEvent::SetTime(played);
+  end->CMidiTrackEvent::SetDisplayTime(display);
+}
+
+}  // namespace
+
 void CMidiDurationEvent::ForgetEnd(const CMidiDurationEndEvent* end) {
   if (m_pEnd == end) m_pEnd = nullptr;
 }
 
 void CMidiDurationEvent::PlaceEnd() {
   if (m_pEnd == nullptr) return;
-  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
-                                    GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
+  SetEndTimes(m_pEnd, GetTime(MIDI_TIME_PLAYED) + m_nDuration, GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   if (CMidiMeasure* measure = GetMeasure())
     if (m_pEnd->GetMeasure() == measure) measure->SortEvent(m_pEnd, this);
 }
@@ -78,8 +89,7 @@ bool CMidiDurationEvent::SetDurations(long played, long display) {
 
 void CMidiDurationEvent::SetDurationsMovingEnd(long length) {
   m_nDuration = m_nDisplayDuration = HeldDuration(length);
-  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
-                                    GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
+  SetEndTimes(m_pEnd, GetTime(MIDI_TIME_PLAYED) + m_nDuration, GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   GetMeasure()->MoveNoteEnd(m_pEnd, this);
 }
 
@@ -92,8 +102,7 @@ void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
   m_pEnd = end;
   if (end == nullptr) return;
   end->SetMainEvent(this);
-  end->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
-                                 GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
+  SetEndTimes(end, GetTime(MIDI_TIME_PLAYED) + m_nDuration, GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   if (CMidiMeasure* measure = GetMeasure()) {
     if (end->GetMeasure() == nullptr)
       measure->InsertEventBehind(end, this);

@@ -102,31 +102,6 @@ CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {
   return *this;
 }
 
-namespace {
-
-// A time held to the 32 bits an event keeps.
-std::int32_t HeldEventTime(long time) {
-  return static_cast<std::int32_t>(std::clamp(time, long{INT32_MIN}, long{INT32_MAX}));
-}
-
-}  // namespace
-
-bool CMidiTrackEvent::SetTime(long time) {
-  m_nTime = HeldEventTime(time);
-  return true;
-}
-
-bool CMidiTrackEvent::SetDisplayTime(long time) {
-  m_nDisplayTime = HeldEventTime(time);
-  return true;
-}
-
-bool CMidiTrackEvent::SetTimes(long time, long displayTime) {
-  SetTime(time);
-  SetDisplayTime(displayTime);
-  return true;
-}
-
 bool CMidiTrackEvent::InsertSelfToMeasure(CMidiMeasure* measure) {
   if (measure == nullptr || m_pMeasure == measure) return false;
   m_pMeasure = measure;

@@ -78,8 +78,18 @@ class CMidiTrackEvent : public CMidiObject {
   // cast through the class hierarchy would cost a search of the type
   // information each time.
   virtual const CMidiEvent* GetChannelEvent() const { return nullptr; }
-  virtual bool SetTime(long time);
-  virtual bool SetDisplayTime(long time);
+  // Both setters hold the time to the 32 bits an event keeps. They are
+  // defined here so that a call that names this class's setter (for an end
+  // event, or a read event of a known class) is a held store in its caller,
+  // not a call.
+  virtual bool SetTime(long time) {
+    m_nTime = HeldTime(time);
+    return true;
+  }
+  virtual bool SetDisplayTime(long time) {
+    m_nDisplayTime = HeldTime(time);
+    return true;
+  }
   // False when the event already names measure; otherwise records it and has
   // the measure insert the event.
   virtual bool InsertSelfToMeasure(CMidiMeasure* measure);
@@ -134,7 +144,11 @@ class CMidiTrackEvent : public CMidiObject {
   int GetStatus() const { return m_nStatus; }
   long GetTime(MidiTimeType type) const { return type == MIDI_TIME_DISPLAY ? m_nDisplayTime : m_nTime; }
   // Calls the virtual setters, so that subclasses move their end events.
-  bool SetTimes(long time, long displayTime);
+  bool SetTimes(long time, long displayTime) {
+    SetTime(time);
+    SetDisplayTime(displayTime);
+    return true;
+  }
   // The measure's bar start + the played time (callers ask it of events in
   // a measure of a bar; otherwise it is the played time alone).
   long GetAbsTime() const;
@@ -183,6 +197,11 @@ class CMidiTrackEvent : public CMidiObject {
 
  private:
   CMidiTrackEvent(const CMidiTrackEvent&) = delete;
+
+  // A time held to the 32 bits an event keeps.
+  static std::int32_t HeldTime(long time) {
+    return static_cast<std::int32_t>(time < INT32_MIN ? INT32_MIN : time > INT32_MAX ? INT32_MAX : time);
+  }
 
   // One byte, which takes the room left after the base's flags: every
   // event is 8 bytes smaller, and the most common ones (pitch bends,

@@ -2,6 +2,9 @@
 // visibility, the views' rectangles and the event-list columns.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
@@ -184,6 +187,48 @@ TEST(TrackEvent, ATimePastThirtyTwoBitsIsHeldAtTheLargestRatherThanWrapped) {
   event.SetTimes(2147483647L + 10, -2147483648L - 10);
   EXPECT_EQ(event.GetTime(MIDI_TIME_PLAYED), 2147483647L);
   EXPECT_EQ(event.GetTime(MIDI_TIME_DISPLAY), -2147483648L);
+
+  // Each setter alone, at and just past both ends, leaves the other time.
+  const struct {
+    long time;
+    long held;
+  } cases[] = {{2147483647L, 2147483647L},  {2147483648L, 2147483647L},   {LONG_MAX, 2147483647L},
+               {-2147483648L, -2147483648L}, {-2147483649L, -2147483648L}, {LONG_MIN, -2147483648L},
+               {-1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    event.SetTimes(5, 7);
+    event.SetTime(c.time);
+    EXPECT_EQ(event.GetTime(MIDI_TIME_PLAYED), c.held);
+    EXPECT_EQ(event.GetTime(MIDI_TIME_DISPLAY), 7);
+    event.SetDisplayTime(c.time);
+    EXPECT_EQ(event.GetTime(MIDI_TIME_DISPLAY), c.held);
+    EXPECT_EQ(event.GetTime(MIDI_TIME_PLAYED), c.held);
+  }
+}
+
+// A note's end event takes the note's times plus its durations, each held
+// as any event's time: past the largest it stays there, below the smallest
+// likewise, and the played and display ends do not trade places.
+TEST(TrackEvent, ANoteEndTakesTheNotesTimesPlusItsDurationsHeldToThirtyTwoBits) {
+  CMidiNote note(1, 60, 100, 2147483600L, 10);
+  note.SetDisplayTime(-2147483600L);
+  CMidiDurationEndEvent* end = note.CreateEnd();
+  const struct {
+    long played;
+    long display;
+    long heldPlayed;
+    long heldDisplay;
+  } cases[] = {{47, -47, 2147483647L, -2147483647L},
+               {100, -100, 2147483647L, -2147483648L},
+               {-100, 100, 2147483500L, -2147483500L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.played);
+    note.StoreDurations(c.played, c.display);
+    note.SetEnd(end);
+    EXPECT_EQ(end->GetTime(MIDI_TIME_PLAYED), c.heldPlayed);
+    EXPECT_EQ(end->GetTime(MIDI_TIME_DISPLAY), c.heldDisplay);
+  }
 }
 
 // A note keeps its numbers in narrow fields: the data bytes at their top
