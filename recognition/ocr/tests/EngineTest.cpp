@@ -1885,6 +1885,12 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // is read as the two strokes (39); the "H" of "Hughes", which
       // encloses no paper, and the "II." beside it stay.
       {"joined-strokes-lines", 2, 45, 39, {{0, "III.", false}, {1, "Hughes", false}, {1, "II.", false}}, false},
+      // Thinned lines the line stage made two lines each, the box of either
+      // holding the other's characters: read apart they were never read
+      // again ("m cmd Drilni,s e?", and "C:5" of the pieces of the "g" of
+      // "angels" as a line of its own: 21 of 36 right). Read again as one
+      // line over the joint box, grown by a pixel, and taken whole (29).
+      {"joint-lines", 2, 36, 29, {{0, "and Dru", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

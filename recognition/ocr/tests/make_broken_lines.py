@@ -371,6 +371,12 @@ fonts-urw-base35 that training never draws):
   lines' faces drawn with another seed whose "III." joins two of its
   strokes at their serifs into one blob the tree reads "H" ("IH."), and
   one whose "H" of "Hughes" and "II." must stay.
+- data/joint-lines: two thinned serif lines of the held-out lines' faces
+  drawn with another seed that the line stage makes two lines each, the
+  boxes of the two holding each other's characters: pieces of broken
+  letters above and below the rest ("Drilni,s" for "Drums", the "g" of
+  "angels" with a line "C:5" of its own). Read again as one line over the
+  joint box, grown by a pixel ("and Druni,s", no "C:5").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -589,6 +595,7 @@ SEED_SETS = {
     "arm-apart-lines": [(67, "C059-Roman", 12, 1, "thin"), (7923, "C059-Roman", 12, 9, "thin"), (7913, "C059-Italic", 16, 7, "thin"),
                         (7915, "NimbusRoman-Regular", 12, 1, "thin")],
     "joined-strokes-lines": [(7936, "NimbusRoman-Bold", 8, 9, "thick"), (7927, "NimbusRoman-Bold", 8, 9, "thick")],
+    "joint-lines": [(7922, "C059-Italic", 12, 5, "thin"), (7922, "NimbusRoman-Regular", 16, 3, "thin")],
 }
 
 
