@@ -289,9 +289,16 @@ class COCR : public CLinearClassification {
   // neighbour's columns is read so too, a word of print taking the thinned
   // word by the same rules where that one reads more letters and digits and
   // parts only characters that read unsurely into parts that read surely.
-  // A line whose box another line of the area shares is read once.
+  // Lines whose boxes hold each other's characters (one line of print the
+  // line stage made two) are read again as one line over their joint box,
+  // and replaced by that reading only where it is taken whole.
   // Only the line results from first on, those of this area, are read.
   void ReadBrokenLinesAgain(size_t first);
+  // Reads the line result it again as ReadBrokenLinesAgain tells; true
+  // where the second reading replaced the whole line. A joined line (the
+  // lines that shared a box, joined for the trial) is only read whole: its
+  // words are not read thinned nor taken word by word.
+  bool ReadBrokenLineAgain(std::list<CLineResults>::iterator it, bool joined);
   // Reads each word of the line results from first on that holds a mark
   // or could not stand in print, and whose characters are three or more
   // pieces, half of them narrow, as its pieces group best into letters:

@@ -1370,580 +1370,664 @@ void COCR::ReadBrokenLinesAgain(size_t first) {
   // where the first reading's blob stage rejected a quarter of its
   // characters and the second rejects fewer, else word by word.
   if (m_readingAgain || !m_image || first >= m_lineResults.size()) return;
-  for (auto it = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first)); it != m_lineResults.end(); ++it) {
-    CLineResults& result = *it;
-    if (result.words.empty()) continue;
-    const int nLine = result.words.front().Line;
-    const auto found = m_rejectedByLine.find(nLine);
-    const int rejected = found == m_rejectedByLine.end() ? 0 : found->second;
-    int count = 0;
-    CRect box(0, 0, 0, 0);
+  // Where the line stage made two lines of one line of print (thin print
+  // whose pieces stand above and below each other), the box of either
+  // holds ink of the other, which a second reading of either alone would
+  // read twice. So the lines whose boxes hold each other's characters (and
+  // those the joint box then reaches) are read again as one line over the
+  // joint box, their entries joined under the first one's number; the
+  // joint reading replaces them only where it is taken whole, by the rules
+  // of a line's own second reading, and they are left as they read
+  // otherwise.
+  auto lineBox = [this](int nLine, CRect& box) {
+    bool any = false;
     for (const COCRInfo& c : m_characters) {
       if (c.Line != nLine) continue;
-      if (count++ == 0)
-        box = c.Rect;
-      else
-        box |= c.Rect;
+      box = any ? (box | c.Rect) : c.Rect;
+      any = true;
     }
-    // Read again only a line whose rejections the line stage did not all
-    // mend (a character only a near miss read is still the blob stage's
-    // rejection: the near miss is a guess), and whose box no other line of
-    // the area shares: where the line
-    // stage made two lines of one line of print, the box of either holds
-    // ink of the other, which its second reading would read twice.
-    const int marks = RejectionMarks(result);
-    if (count == 0) continue;
-    // A line of thin print is read again even where the line stage left
-    // no mark: the pieces of its broken letters often read as letters of
-    // their own ("a" as "l", "o" as ")"). Its strokes are thin for its size
-    // where their mean width is under 0.085 of the line's height. Clean
-    // lines measure from about 0.07 (a light italic face) to 0.15, bold
-    // ones to 0.25, and thinned print 0.06 to 0.12 (0.12 to 0.20 bold): the
-    // width alone does not tell a light face from thinned print, so the
-    // grown reading is taken only where it reads surer (below). A line
-    // whose blob stage rejected nothing is taken as read.
-    const CRect inArea(box.left - m_offsetX, box.top - m_offsetY, box.right - m_offsetX, box.bottom - m_offsetY);
-    const bool thin = rejected > 0 && MeanStrokeWidth(*m_image, inArea) < kThinStroke * box.Height();
-    // A line that holds a word no print sets is read again too: its letters
-    // broke into pieces that read as letters and marks of their own, in
-    // print thin or not (below, word by word).
-    const bool broken = std::any_of(result.words.begin(), result.words.end(),
-                                    [](const COCRInfo& w) { return BrokenWord(w.Recognized); });
-    // A line of heavy print is read again thinned (below) where the blob
-    // stage read one of its letters unsurely or a letter's box reaches into
-    // a neighbour's columns: the heavy strokes of neighbouring letters
-    // touch, and the tree reads the pair as one letter ("ri" as "d", "wir"
-    // as "6"), often beside a letter that overhangs it (the hook of an
-    // "f"). Its strokes are heavy where their mean width is 0.14 of the
-    // line's height or more (bold clean print reaches that too; the thinned
-    // words are taken only where they read as print and surer).
-    bool heavy = false;
-    {
-      std::vector<const COCRInfo*> own;
-      for (const COCRInfo& c : m_characters)
-        if (c.Line == nLine) own.push_back(&c);
-      for (size_t k = 0; k < own.size() && !heavy; ++k) {
-        const COCRInfo& c = *own[k];
-        if (c.IsBad() || !HasLetter(c.Recognized)) continue;
-        heavy = c.Margin < kUnsureLetter || (k > 0 && own[k - 1]->Rect.right > c.Rect.left + 1) ||
-                (k + 1 < own.size() && own[k + 1]->Rect.left < c.Rect.right - 1);
+    return any;
+  };
+  auto meets = [](const CRect& a, const CRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  std::vector<int> tried;
+  for (auto it = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first)); it != m_lineResults.end();
+       ++it) {
+    if (it->words.empty()) continue;
+    const int nLine = it->words.front().Line;
+    if (std::find(tried.begin(), tried.end(), nLine) != tried.end()) continue;
+    CRect box(0, 0, 0, 0);
+    if (!lineBox(nLine, box)) continue;
+    // The other lines of the area that share the box, grown by each line
+    // they join until no further line shares it.
+    std::vector<int> others;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
+           other != m_lineResults.end(); ++other) {
+        if (other == it || other->words.empty()) continue;
+        const int otherLine = other->words.front().Line;
+        if (std::find(others.begin(), others.end(), otherLine) != others.end()) continue;
+        const bool shares = std::any_of(m_characters.begin(), m_characters.end(), [&](const COCRInfo& c) {
+          return c.Line == otherLine && meets(c.Rect, box);
+        });
+        CRect otherBox(0, 0, 0, 0);
+        if (!shares || !lineBox(otherLine, otherBox)) continue;
+        others.push_back(otherLine);
+        box |= otherBox;
+        grew = true;
       }
-      heavy = heavy && MeanStrokeWidth(*m_image, inArea) >= kHeavyStroke * box.Height();
     }
-    if (marks == 0 && !thin && !broken && !heavy) continue;
-    bool alone = true;
-    for (auto other = std::next(m_lineResults.begin(), static_cast<std::ptrdiff_t>(first));
-         alone && other != m_lineResults.end(); ++other) {
-      if (other == it || other->words.empty()) continue;
-      const int otherLine = other->words.front().Line;
-      for (const COCRInfo& c : m_characters)
-        if (c.Line == otherLine && c.Rect.left < box.right && box.left < c.Rect.right && c.Rect.top < box.bottom &&
-            box.top < c.Rect.bottom) {
-          alone = false;
-          break;
-        }
-    }
-    if (!alone) continue;
-    // The line's box on the area image, every stroke grown by `by` pixels
-    // (ink where a pixel no more than `by` steps across and down from it is
-    // ink), or thinned by -by pixels where by is negative (ink where every
-    // pixel no more than that many steps from it is ink), read again from
-    // its blobs on as the callers read an area. The box gains a pixel on
-    // every side for each step and one for the paper around them.
-    auto readGrown = [&](int by) -> std::unique_ptr<GrownReading> {
-      const bool thinned = by < 0;
-      if (thinned) by = -by;
-      const int pad = by + 1;
-      const int x0 = std::max(box.left - m_offsetX - pad, 0), y0 = std::max(box.top - m_offsetY - pad, 0);
-      const int x1 = std::min(box.right - m_offsetX + pad, m_image->GetWidth());
-      const int y1 = std::min(box.bottom - m_offsetY + pad, m_image->GetHeight());
-      const int w = x1 - x0, h = y1 - y0;
-      if (w <= 0 || h <= 0) return nullptr;
-      auto* grown = new CImage(w, h);
-      grown->Erase(0);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          // Grown, one ink pixel near it makes ink; thinned, one paper pixel
-          // near it makes paper.
-          bool ink = thinned;
-          for (int dy = -by; dy <= by && ink == thinned; ++dy) {
-            const int across = by - std::abs(dy);
-            for (int dx = -across; dx <= across && ink == thinned; ++dx)
-              ink = m_image->GetAtXY(x0 + x + dx, y0 + y + dy) != 0;
-          }
-          if (ink) grown->SetAtXY(x, y, 1);
-        }
-      auto g = std::make_unique<GrownReading>();
-      g->image = std::make_unique<CImage>(grown->GetImage());
-      g->area.SetRectangles({CRect(0, 0, w, h)});
-      g->area.SetImage(grown);
-      g->area.OCR();
-      g->ocr.m_readingAgain = true;
-      g->ocr.SetImage(g->image.get(), m_offsetX + x0, m_offsetY + y0);
-      g->ocr.RecognizeAreaBlobs(g->area);
-      g->ocr.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
-      g->ocr.PostRecognition();
-      if (g->ocr.m_lineResults.empty() || g->ocr.m_lines.empty() || g->ocr.m_lineResults.front().words.empty())
-        return nullptr;
-      for (const auto& r : g->ocr.m_rejectedByLine) g->rejected += r.second;
-      return g;
-    };
-    // Where heavy strokes made letters touch, the tree reads them as one
-    // letter or rejects them, and the word reads wrong, often as no print
-    // ("tranqQlo", "*ait", "fdend"); thinned by a pixel, the strokes that
-    // touch part again. Thinning also parts the strokes of one letter (an
-    // "m" into "ln", a one-storey "a" into its bowl and stem "ct"), so the
-    // thinned reading's word over a word's columns (of nearly the same
-    // columns, the only one) is taken only where it could stand in print,
-    // reaches no other word of the line, keeps at least half the characters
-    // and reads its letters no less surely (WordMargin): for a word that
-    // holds a rejection mark or could not stand in print; and, in a line of
-    // heavy print, for a word of print where the thinned word reads more
-    // letters and digits, and every character of the word that the thinned
-    // reading parts into several (their middles in its columns) read
-    // unsurely and each of its parts surely. Two letters that touched part
-    // into sure letters; the pieces of one letter the tree read surely
-    // whole, or read unsurely themselves.
-    // The one word of another reading of the line (from) over the columns
-    // of word, with the number of its line there; null where none or more
-    // than one stands there.
-    auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
-      const COCRInfo* match = nullptr;
-      int matches = 0;
-      for (const CLineResults& r : from.m_lineResults)
-        for (const COCRInfo& g : r.words)
-          if (SameColumns(word.Rect, g.Rect)) {
-            match = &g;
-            matchLine = r.words.front().Line;
-            ++matches;
-          }
-      return matches == 1 ? match : nullptr;
-    };
-    // Whether the other reading's word match reaches into the columns of a
-    // word of this line other than word.
-    auto reachesAnother = [&](const COCRInfo& word, const COCRInfo& match) {
-      return std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
-        return &o != &word && o.Rect.left < match.Rect.right && match.Rect.left < o.Rect.right;
-      });
-    };
-    // Word takes the other reading's word match, in the line's result and
-    // in the engine's words alike.
-    auto takeWord = [&](COCRInfo& word, const COCRInfo& match) {
-      for (COCRInfo& kept : m_words)
-        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
-          kept.Recognized = match.Recognized;
-          kept.NearMissTaken = match.NearMissTaken;
-        }
-      word.Recognized = match.Recognized;
-      word.NearMissTaken = match.NearMissTaken;
-    };
-    auto takeThinnedWords = [&]() {
-      std::unique_ptr<GrownReading> thinned;
-      bool read = false;
-      auto over = [](const COCRInfo& c, int left, int right) {
-        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
-      };
-      auto lettersAndDigits = [](const CString& t) {
-        int n = 0;
-        for (int i = 0; i < t.GetLength(); ++i) n += std::isalnum(static_cast<unsigned char>(t.GetAt(i))) != 0 ? 1 : 0;
-        return n;
-      };
-      for (COCRInfo& word : result.words) {
-        const bool faulty = RejectionMarks(word.Recognized) > 0 || BrokenWord(word.Recognized);
-        if (!faulty && !heavy) continue;
-        if (!read) {
-          thinned = readGrown(-1);
-          read = true;
-        }
-        if (!thinned) return;
-        COCR& by = thinned->ocr;
-        int matchLine = 0;
-        const COCRInfo* match = matchOf(by, word, matchLine);
-        if (!match || match->Recognized == word.Recognized || !CouldBeAWordOfPrint(match->Recognized) ||
-            2 * match->Recognized.GetLength() < word.Recognized.GetLength())
-          continue;
-        if (reachesAnother(word, *match) || by.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
-          continue;
-        if (!faulty) {
-          if (lettersAndDigits(match->Recognized) <= lettersAndDigits(word.Recognized)) continue;
-          bool parted = false, touched = true;
-          for (const COCRInfo& c : m_characters) {
-            if (!touched) break;
-            if (c.Line != nLine || !over(c, word.Rect.left, word.Rect.right)) continue;
-            std::vector<const COCRInfo*> parts;
-            for (const COCRInfo& t : by.m_characters)
-              if (t.Line == matchLine && over(t, c.Rect.left, c.Rect.right)) parts.push_back(&t);
-            if (parts.size() < 2) continue;
-            parted = true;
-            COCRInfo out;
-            double margin = -1.0;
-            RecognizeAgain(c.Rect, out, margin);
-            touched = margin < kUnsureLetter;
-            for (const COCRInfo* t : parts) {
-              if (!touched) break;
-              by.RecognizeAgain(t->Rect, out, margin);
-              touched = !t->IsBad() && margin >= kUnsureLetter;
-            }
-          }
-          if (!parted || !touched) continue;
-        }
-        takeWord(word, *match);
-      }
-    };
-    // A heavy line with no other cause to read it again reads only its
-    // thinned words.
-    if (marks == 0 && !thin && !broken) {
-      takeThinnedWords();
+    if (others.empty()) {
+      ReadBrokenLineAgain(it, false);
       continue;
     }
-    // Whether a thin line's grown reading g reads it surer than the reading
-    // of its line numbered firstLine in first (firstRead its result, its
-    // blob stage rejecting firstRejected): g's blob stage rejected fewer,
-    // g makes one line, holds no more marks, no more characters and no more
-    // words (growing only joins ink: a grown line that parts more has cut
-    // apart what the first reading had whole), and its characters read
-    // surer on the whole (LineMargin).
-    auto surerThan = [](COCR& first, int firstLine, const CLineResults& firstRead, int firstRejected,
-                        GrownReading& g) {
-      if (g.ocr.m_lineResults.size() != 1 || g.rejected >= firstRejected) return false;
-      const CLineResults& read = g.ocr.m_lineResults.front();
-      if (RejectionMarks(read) > RejectionMarks(firstRead)) return false;
-      const int againLine = read.words.front().Line;
-      const auto own = std::count_if(first.m_characters.begin(), first.m_characters.end(),
-                                     [firstLine](const COCRInfo& c) { return c.Line == firstLine; });
-      const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
-                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
-      bool surer = grownCount <= own && read.words.size() <= firstRead.words.size() &&
-                   g.ocr.LineMargin(againLine) > first.LineMargin(firstLine);
-      // Where the line stage joined no pieces of the line, its words stand
-      // on whole blobs, and a word the grown reading reads otherwise must
-      // read no less surely there: in a light face the grown strokes merge
-      // letters that read surely all the same ("zum" read "mm").
-      const auto blobs = first.m_blobsByLine.find(firstLine);
-      if (surer && blobs != first.m_blobsByLine.end() && blobs->second <= own) {
-        for (const COCRInfo& word : firstRead.words) {
-          const COCRInfo* match = nullptr;
-          int matches = 0;
-          for (const COCRInfo& w : read.words)
-            if (SameColumns(word.Rect, w.Rect)) {
-              match = &w;
-              ++matches;
-            }
-          if (matches == 1 && match->Recognized != word.Recognized &&
-              g.ocr.WordMargin(againLine, match->Rect) < first.WordMargin(firstLine, word.Rect))
-            surer = false;
+    tried.push_back(nLine);
+    tried.insert(tried.end(), others.begin(), others.end());
+    const auto at = std::distance(m_lineResults.begin(), it);
+    const std::list<COCRInfo> characters = m_characters, words = m_words;
+    const std::list<CLineResults> results = m_lineResults;
+    const std::map<int, int> rejectedByLine = m_rejectedByLine, blobsByLine = m_blobsByLine;
+    auto joins = [&](int line) { return std::find(others.begin(), others.end(), line) != others.end(); };
+    const int sLine = it->words.front().sLine;
+    auto relabel = [&](std::list<COCRInfo>& entries) {
+      for (COCRInfo& c : entries)
+        if (joins(c.Line)) {
+          c.Line = nLine;
+          c.sLine = sLine;
         }
-      }
-      return surer;
     };
-    auto readsAsPrint = [&](const CLineResults& firstRead, GrownReading& g) {
-      if (g.ocr.m_lineResults.size() != 1 || firstRead.words.empty()) return false;
-      size_t broken = 0;
-      bool byPieces = false;
-      for (const COCRInfo& w : firstRead.words)
-        if (BrokenWord(w.Recognized)) {
-          ++broken;
-          byPieces = byPieces || BrokenByPieces(w.Recognized);
-        }
-      if (!byPieces || 2 * broken < firstRead.words.size()) return false;
-      const CLineResults& grownRead = g.ocr.m_lineResults.front();
-      const int againLine = grownRead.words.front().Line;
-      for (const COCRInfo& w : grownRead.words)
-        if (BrokenWord(w.Recognized) || !(g.ocr.WordMargin(againLine, w.Rect) > 0.0)) return false;
-      const auto own = std::count_if(m_characters.begin(), m_characters.end(),
-                                     [nLine](const COCRInfo& c) { return c.Line == nLine; });
-      const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
-                                            [againLine](const COCRInfo& c) { return c.Line == againLine; });
-      if (grownCount > own) return false;
-      // A character stands over a word's columns where its middle does.
-      auto over = [](const COCRInfo& c, int left, int right) {
-        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
-      };
-      for (const COCRInfo& w : firstRead.words) {
-        int kept = 0, grown = 0;
-        for (const COCRInfo& c : m_characters)
-          if (c.Line == nLine && over(c, w.Rect.left, w.Rect.right) && !PieceOfALetter(c)) ++kept;
-        for (const COCRInfo& c : g.ocr.m_characters)
-          if (c.Line == againLine && over(c, w.Rect.left - 1, w.Rect.right + 1)) ++grown;
-        if (grown < kept) return false;
-      }
-      return true;
-    };
-    std::unique_ptr<GrownReading> once = readGrown(1);
-    if (!once) continue;
-    COCR& again = once->ocr;
-    const int againRejected = once->rejected;
-    const CLineResults& read = again.m_lineResults.front();
-    const int sLine = result.words.front().sLine;
-    // The line's entries give way to the new ones where the first of them
-    // stood.
-    auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
-      std::list<COCRInfo> out;
-      bool placed = false;
-      for (COCRInfo& c : into) {
-        if (c.Line != nLine) {
-          out.push_back(c);
-        } else if (!placed) {
-          out.splice(out.end(), by);
-          placed = true;
-        }
-      }
-      if (!placed) out.splice(out.end(), by);
-      into.swap(out);
-    };
-    // The second reading's entries of its line, under the line's number
-    // and rank.
-    auto taken = [&](const std::list<COCRInfo>& from, int againLine) {
-      std::list<COCRInfo> out;
-      for (COCRInfo c : from) {
-        if (c.Line != againLine) continue;
-        c.Line = nLine;
-        c.sLine = sLine;
-        out.push_back(c);
-      }
-      return out;
-    };
-    GrownReading* chosen = thin && surerThan(*this, nLine, result, rejected, *once) ? once.get() : nullptr;
-    // Where a gap of a hairline is wider than a pixel on each side, the
-    // once-grown strokes still break: a thin line whose once-grown reading
-    // was not taken or still rejects characters is read grown by two
-    // pixels. Grown that far, letters that stood close merge as well, and a
-    // merged pair may read as one letter the tree accepts, which takes a
-    // rejection away as a joined letter does. So the twice-grown reading is
-    // taken by the same measures against the reading it would replace and
-    // only where it also rejects at least two fewer than that one, fewer
-    // than the once-grown reading, and parts exactly as many words.
-    std::unique_ptr<GrownReading> twice;
-    if (thin && (!chosen || againRejected > 0)) {
-      twice = readGrown(2);
-      const CLineResults& replaced = chosen ? read : result;
-      const int replacedRejected = chosen ? againRejected : rejected;
-      if (twice && twice->rejected + 2 <= replacedRejected && twice->rejected < againRejected &&
-          twice->ocr.m_lineResults.front().words.size() == replaced.words.size() &&
-          (chosen ? surerThan(again, read.words.front().Line, read, againRejected, *twice)
-                  : surerThan(*this, nLine, result, rejected, *twice)))
-        chosen = twice.get();
-    }
-    if (!chosen && marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 &&
-        againRejected < rejected && RejectionMarks(read) < marks && read.words.size() >= result.words.size())
-      chosen = once.get();
-    // Where most of the first reading's words are broken, the word step
-    // (below) finds no grown word over their columns when the grown reading
-    // parts the line otherwise (")llcl)TTeml)o Te)lorme)lo" grown "niclv
-    // tanpo Tenor meno"). The once-grown reading replaces the whole
-    // line where it reads as print and the first reading does not: at least
-    // half of the first reading's words are broken, one of them by pieces
-    // (BrokenByPieces); the grown reading makes one line, every word of it
-    // could stand in print and reads surely (a positive WordMargin), and it
-    // holds no more characters (growing only joins ink: a grown line of
-    // more characters cut apart what the first reading had whole).
-    // Growing also merges letters that stood close ("Trumpet" read
-    // "Tmmpet"): every character of a first reading's word that is no piece
-    // (PieceOfALetter) must still stand in the grown reading over the
-    // word's columns. The twice-grown reading is not taken so: grown by two
-    // pixels the letters of common print merge.
-    if (!chosen && readsAsPrint(result, *once)) chosen = once.get();
-    if (chosen) {
-      // The chosen reading takes the line's place: its characters, words,
-      // metrics and result. Chosen as it read, ungrouped, its broken words
-      // are then read as their pieces group best (GroupPiecesOfBrokenWords),
-      // each group from its pieces' own ink on the grown image.
-      COCR& by = chosen->ocr;
-      by.GroupPiecesOfBrokenWords(0);
-      if (chosen == twice.get()) by.KeepLettersGrowingMerged(again, read.words.front().Line);
-      by.KeepLettersGrowingMerged(*this, nLine);
-      // Where the line was read grown both once and twice, the two readings
-      // are weighed word by word as well: grown twice, letters that stood
-      // close merge and a letter's strokes part otherwise than grown once
-      // ("wait" grown twice read "?vait"); grown once, hairlines whose gap
-      // is wider than a pixel on each side still break ("morning" read
-      // "momi~ing"). A word of the chosen reading that could not stand in
-      // print takes the other reading's word over the same columns where
-      // that one could and keeps at least half as many characters (no run
-      // of letters merged into one).
-      if (twice) {
-        COCR& other = chosen == twice.get() ? again : twice->ocr;
-        for (COCRInfo& w : by.m_lineResults.front().words) {
-          if (CouldBeAWordOfPrint(w.Recognized)) continue;
-          int otherLine = 0;
-          const COCRInfo* match = matchOf(other, w, otherLine);
-          if (!match || !CouldBeAWordOfPrint(match->Recognized) ||
-              2 * match->Recognized.GetLength() < w.Recognized.GetLength())
-            continue;
-          w.Recognized = match->Recognized;
-          w.NearMissTaken = match->NearMissTaken;
-        }
-      }
-      const CLineResults& chosenRead = by.m_lineResults.front();
-      const int againLine = chosenRead.words.front().Line;
-      std::list<COCRInfo> characters = taken(by.m_characters, againLine);
-      std::list<COCRInfo> words = taken(chosenRead.words, againLine);
-      replace(m_characters, characters);
-      result.words = words;
-      result.rect = chosenRead.rect;
-      replace(m_words, words);
-      CLineInfo* line = FindLine(nLine);
-      const CLineInfo* learned = by.getLine(againLine);
-      if (line && learned) {
-        *line = *learned;
-        line->nLine = nLine;
-      }
-      continue;
-    }
-    // Word by word: the marks of a word take the letters the second
-    // reading's word over the same columns reads in their place, where it
-    // agrees with the word on every other character; the word keeps its
-    // own characters everywhere else (their case decided by its line).
-    // A broken word (one no print sets, even with letters in place of its
-    // marks) takes the grown reading's word whole where that word could
-    // stand in print, the grown reading parts the columns the same (its
-    // word spans the same columns and reaches no other word of the line),
-    // keeps at least half the characters (growing merged no run of whole
-    // letters into one) and reads its letters no less surely
-    // (WordMargin).
-    auto takeGrownWord = [&](COCR& from, COCRInfo& word) {
-      int matchLine = 0;
-      const COCRInfo* match = matchOf(from, word, matchLine);
-      if (!match) return;
-      if (reachesAnother(word, *match) || !CouldBeAWordOfPrint(match->Recognized) ||
-          2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
-          from.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
-        return;
-      takeWord(word, *match);
-    };
-    // A grown reading not taken whole lends its words to the first
-    // reading's broken words, its own broken words grouped first as the
-    // chosen one's are.
-    again.GroupPiecesOfBrokenWords(0);
-    again.KeepLettersGrowingMerged(*this, nLine);
-    bool brokenLeft = false;
-    for (COCRInfo& word : result.words) {
-      const bool brokenWord = BrokenWord(word.Recognized);
-      if (RejectionMarks(word.Recognized) == 0 && !brokenWord) continue;
-      int matchLine = 0;
-      const COCRInfo* match = matchOf(again, word, matchLine);
-      if (brokenWord && !(match && FillsTheMarks(word.Recognized, match->Recognized))) {
-        takeGrownWord(again, word);
-        brokenLeft = brokenLeft || BrokenWord(word.Recognized);
+    relabel(m_characters);
+    relabel(m_words);
+    for (auto other = m_lineResults.begin(); other != m_lineResults.end();) {
+      if (other == it || other->words.empty() || !joins(other->words.front().Line)) {
+        ++other;
         continue;
       }
-      if (!match || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
-      CString filled = word.Recognized;
-      for (int i = 0; i < filled.GetLength(); ++i)
-        if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
-      for (COCRInfo& kept : m_words)
-        if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
-      word.Recognized = filled;
+      relabel(other->words);
+      it->words.splice(it->words.end(), other->words);
+      it->rect |= other->rect;
+      other = m_lineResults.erase(other);
     }
-    // A broken word the once-grown reading left broken takes the word of
-    // the line grown by two pixels by the same rules, where a hairline's
-    // gap is wider than a pixel on each side.
-    if (brokenLeft) {
-      if (!twice) twice = readGrown(2);
-      if (twice) twice->ocr.GroupPiecesOfBrokenWords(0);
-      if (twice) {
-        twice->ocr.KeepLettersGrowingMerged(again, read.words.front().Line);
-        twice->ocr.KeepLettersGrowingMerged(*this, nLine);
-      }
-      if (twice)
-        for (COCRInfo& word : result.words)
-          if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
+    it->words.sort([](const COCRInfo& a, const COCRInfo& b) { return a.Rect.left < b.Rect.left; });
+    for (int line : others) {
+      m_rejectedByLine[nLine] += m_rejectedByLine[line];
+      m_blobsByLine[nLine] += m_blobsByLine[line];
+      m_rejectedByLine.erase(line);
+      m_blobsByLine.erase(line);
     }
-    // A broken word both word steps left broken, where the once-grown
-    // reading parts its columns otherwise ("C()3ic erm" grown "Conceno",
-    // "Co13 c(?-to" grown "Co'lcerto") or reads it less surely by its
-    // margin, takes the grown words of its stretch by the rules of the
-    // whole line above. The stretch is the run of words of either reading
-    // that a word of the other reaches, from the broken word on; at least
-    // half of the first reading's words in it are broken, one of them by
-    // pieces; every grown word in it could stand in print and reads surely;
-    // it holds no more characters grown; and every character of a first
-    // word in it that is no piece stands in the grown reading over that
-    // word's columns.
-    if (again.m_lineResults.size() == 1) {
-      const int againLine = read.words.front().Line;
-      auto overlaps = [](const CRect& r, int left, int right) { return r.left < right && left < r.right; };
-      auto over = [](const COCRInfo& c, int left, int right) {
-        return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
-      };
-      for (auto w = result.words.begin(); w != result.words.end();) {
-        if (!BrokenWord(w->Recognized)) {
-          ++w;
-          continue;
-        }
-        int left = w->Rect.left, right = w->Rect.right;
-        auto widen = [&](const std::list<COCRInfo>& words) {
-          bool grew = false;
-          for (const COCRInfo& o : words)
-            if (overlaps(o.Rect, left, right) && (o.Rect.left < left || o.Rect.right > right)) {
-              left = std::min(left, o.Rect.left);
-              right = std::max(right, o.Rect.right);
-              grew = true;
-            }
-          return grew;
-        };
-        while (widen(read.words) || widen(result.words)) {
-        }
-        std::vector<std::list<COCRInfo>::iterator> firsts;
-        for (auto f = result.words.begin(); f != result.words.end(); ++f)
-          if (overlaps(f->Rect, left, right)) firsts.push_back(f);
-        std::list<COCRInfo> grown;
-        bool sound = true;
-        for (const COCRInfo& g : read.words)
-          if (overlaps(g.Rect, left, right)) {
-            grown.push_back(g);
-            sound = sound && CouldBeAWordOfPrint(g.Recognized) && again.WordMargin(againLine, g.Rect) > 0.0;
-          }
-        size_t broken = 0;
-        bool byPieces = false;
-        for (auto f : firsts)
-          if (BrokenWord(f->Recognized)) {
-            ++broken;
-            byPieces = byPieces || BrokenByPieces(f->Recognized);
-          }
-        sound = sound && !grown.empty() && byPieces && 2 * broken >= firsts.size();
-        // Growing only joins ink: a grown stretch of more characters cut
-        // apart what the first reading had whole.
-        int ownThere = 0, grownThere = 0;
-        for (const COCRInfo& c : m_characters)
-          if (c.Line == nLine && over(c, left, right)) ++ownThere;
-        for (const COCRInfo& c : again.m_characters)
-          if (c.Line == againLine && over(c, left, right)) ++grownThere;
-        sound = sound && grownThere <= ownThere;
-        for (auto f : firsts) {
-          if (!sound) break;
-          int kept = 0, got = 0;
-          for (const COCRInfo& c : m_characters)
-            if (c.Line == nLine && over(c, f->Rect.left, f->Rect.right) && !PieceOfALetter(c)) ++kept;
-          for (const COCRInfo& c : again.m_characters)
-            if (c.Line == againLine && over(c, f->Rect.left - 1, f->Rect.right + 1)) ++got;
-          sound = got >= kept;
-        }
-        const auto next = std::next(firsts.back());
-        if (sound) {
-          for (COCRInfo& g : grown) {
-            g.Line = nLine;
-            g.sLine = sLine;
-          }
-          // The stretch's words give way to the grown ones, in the line's
-          // result and among the engine's words, where the first stood.
-          bool placed = false;
-          for (auto f : firsts)
-            for (auto k = m_words.begin(); k != m_words.end(); ++k)
-              if (k->Line == nLine && k->Rect == f->Rect && k->Recognized == f->Recognized) {
-                if (!placed) m_words.insert(k, grown.begin(), grown.end());
-                placed = true;
-                m_words.erase(k);
-                break;
-              }
-          result.words.insert(firsts.front(), grown.begin(), grown.end());
-          for (auto f : firsts) result.words.erase(f);
-        }
-        w = next;
-      }
+    if (ReadBrokenLineAgain(it, true)) {
+      m_lines.remove_if([&](const CLineInfo& l) { return joins(l.nLine); });
+      continue;
     }
-    takeThinnedWords();
+    m_characters = characters;
+    m_words = words;
+    m_lineResults = results;
+    m_rejectedByLine = rejectedByLine;
+    m_blobsByLine = blobsByLine;
+    it = std::next(m_lineResults.begin(), at);
   }
+}
+
+bool COCR::ReadBrokenLineAgain(std::list<CLineResults>::iterator it, bool joined) {
+  CLineResults& result = *it;
+  const int nLine = result.words.front().Line;
+  const auto found = m_rejectedByLine.find(nLine);
+  const int rejected = found == m_rejectedByLine.end() ? 0 : found->second;
+  int count = 0;
+  CRect box(0, 0, 0, 0);
+  for (const COCRInfo& c : m_characters) {
+    if (c.Line != nLine) continue;
+    if (count++ == 0)
+      box = c.Rect;
+    else
+      box |= c.Rect;
+  }
+  // Read again only a line whose rejections the line stage did not all
+  // mend (a character only a near miss read is still the blob stage's
+  // rejection: the near miss is a guess).
+  const int marks = RejectionMarks(result);
+  if (count == 0) return false;
+  // A line of thin print is read again even where the line stage left
+  // no mark: the pieces of its broken letters often read as letters of
+  // their own ("a" as "l", "o" as ")"). Its strokes are thin for its size
+  // where their mean width is under 0.085 of the line's height. Clean
+  // lines measure from about 0.07 (a light italic face) to 0.15, bold
+  // ones to 0.25, and thinned print 0.06 to 0.12 (0.12 to 0.20 bold): the
+  // width alone does not tell a light face from thinned print, so the
+  // grown reading is taken only where it reads surer (below). A line
+  // whose blob stage rejected nothing is taken as read.
+  const CRect inArea(box.left - m_offsetX, box.top - m_offsetY, box.right - m_offsetX, box.bottom - m_offsetY);
+  const bool thin = rejected > 0 && MeanStrokeWidth(*m_image, inArea) < kThinStroke * box.Height();
+  // A line that holds a word no print sets is read again too: its letters
+  // broke into pieces that read as letters and marks of their own, in
+  // print thin or not (below, word by word).
+  const bool broken = std::any_of(result.words.begin(), result.words.end(),
+                                  [](const COCRInfo& w) { return BrokenWord(w.Recognized); });
+  // A line of heavy print is read again thinned (below) where the blob
+  // stage read one of its letters unsurely or a letter's box reaches into
+  // a neighbour's columns: the heavy strokes of neighbouring letters
+  // touch, and the tree reads the pair as one letter ("ri" as "d", "wir"
+  // as "6"), often beside a letter that overhangs it (the hook of an
+  // "f"). Its strokes are heavy where their mean width is 0.14 of the
+  // line's height or more (bold clean print reaches that too; the thinned
+  // words are taken only where they read as print and surer).
+  bool heavy = false;
+  {
+    std::vector<const COCRInfo*> own;
+    for (const COCRInfo& c : m_characters)
+      if (c.Line == nLine) own.push_back(&c);
+    for (size_t k = 0; k < own.size() && !heavy; ++k) {
+      const COCRInfo& c = *own[k];
+      if (c.IsBad() || !HasLetter(c.Recognized)) continue;
+      heavy = c.Margin < kUnsureLetter || (k > 0 && own[k - 1]->Rect.right > c.Rect.left + 1) ||
+              (k + 1 < own.size() && own[k + 1]->Rect.left < c.Rect.right - 1);
+    }
+    heavy = heavy && MeanStrokeWidth(*m_image, inArea) >= kHeavyStroke * box.Height();
+  }
+  if (marks == 0 && !thin && !broken && !heavy) return false;
+  // The line's box on the area image, every stroke grown by `by` pixels
+  // (ink where a pixel no more than `by` steps across and down from it is
+  // ink), or thinned by -by pixels where by is negative (ink where every
+  // pixel no more than that many steps from it is ink), read again from
+  // its blobs on as the callers read an area. The box gains a pixel on
+  // every side for each step and one for the paper around them.
+  auto readGrown = [&](int by) -> std::unique_ptr<GrownReading> {
+    const bool thinned = by < 0;
+    if (thinned) by = -by;
+    const int pad = by + 1;
+    const int x0 = std::max(box.left - m_offsetX - pad, 0), y0 = std::max(box.top - m_offsetY - pad, 0);
+    const int x1 = std::min(box.right - m_offsetX + pad, m_image->GetWidth());
+    const int y1 = std::min(box.bottom - m_offsetY + pad, m_image->GetHeight());
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return nullptr;
+    auto* grown = new CImage(w, h);
+    grown->Erase(0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Grown, one ink pixel near it makes ink; thinned, one paper pixel
+        // near it makes paper.
+        bool ink = thinned;
+        for (int dy = -by; dy <= by && ink == thinned; ++dy) {
+          const int across = by - std::abs(dy);
+          for (int dx = -across; dx <= across && ink == thinned; ++dx)
+            ink = m_image->GetAtXY(x0 + x + dx, y0 + y + dy) != 0;
+        }
+        if (ink) grown->SetAtXY(x, y, 1);
+      }
+    auto g = std::make_unique<GrownReading>();
+    g->image = std::make_unique<CImage>(grown->GetImage());
+    g->area.SetRectangles({CRect(0, 0, w, h)});
+    g->area.SetImage(grown);
+    g->area.OCR();
+    g->ocr.m_readingAgain = true;
+    g->ocr.SetImage(g->image.get(), m_offsetX + x0, m_offsetY + y0);
+    g->ocr.RecognizeAreaBlobs(g->area);
+    g->ocr.PostAreaRecognition(CRect(m_offsetX + x0, m_offsetY + y0, m_offsetX + x1, m_offsetY + y1));
+    g->ocr.PostRecognition();
+    if (g->ocr.m_lineResults.empty() || g->ocr.m_lines.empty() || g->ocr.m_lineResults.front().words.empty())
+      return nullptr;
+    for (const auto& r : g->ocr.m_rejectedByLine) g->rejected += r.second;
+    return g;
+  };
+  // Where heavy strokes made letters touch, the tree reads them as one
+  // letter or rejects them, and the word reads wrong, often as no print
+  // ("tranqQlo", "*ait", "fdend"); thinned by a pixel, the strokes that
+  // touch part again. Thinning also parts the strokes of one letter (an
+  // "m" into "ln", a one-storey "a" into its bowl and stem "ct"), so the
+  // thinned reading's word over a word's columns (of nearly the same
+  // columns, the only one) is taken only where it could stand in print,
+  // reaches no other word of the line, keeps at least half the characters
+  // and reads its letters no less surely (WordMargin): for a word that
+  // holds a rejection mark or could not stand in print; and, in a line of
+  // heavy print, for a word of print where the thinned word reads more
+  // letters and digits, and every character of the word that the thinned
+  // reading parts into several (their middles in its columns) read
+  // unsurely and each of its parts surely. Two letters that touched part
+  // into sure letters; the pieces of one letter the tree read surely
+  // whole, or read unsurely themselves.
+  // The one word of another reading of the line (from) over the columns
+  // of word, with the number of its line there; null where none or more
+  // than one stands there.
+  auto matchOf = [](COCR& from, const COCRInfo& word, int& matchLine) -> const COCRInfo* {
+    const COCRInfo* match = nullptr;
+    int matches = 0;
+    for (const CLineResults& r : from.m_lineResults)
+      for (const COCRInfo& g : r.words)
+        if (SameColumns(word.Rect, g.Rect)) {
+          match = &g;
+          matchLine = r.words.front().Line;
+          ++matches;
+        }
+    return matches == 1 ? match : nullptr;
+  };
+  // Whether the other reading's word match reaches into the columns of a
+  // word of this line other than word.
+  auto reachesAnother = [&](const COCRInfo& word, const COCRInfo& match) {
+    return std::any_of(result.words.begin(), result.words.end(), [&](const COCRInfo& o) {
+      return &o != &word && o.Rect.left < match.Rect.right && match.Rect.left < o.Rect.right;
+    });
+  };
+  // Word takes the other reading's word match, in the line's result and
+  // in the engine's words alike.
+  auto takeWord = [&](COCRInfo& word, const COCRInfo& match) {
+    for (COCRInfo& kept : m_words)
+      if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) {
+        kept.Recognized = match.Recognized;
+        kept.NearMissTaken = match.NearMissTaken;
+      }
+    word.Recognized = match.Recognized;
+    word.NearMissTaken = match.NearMissTaken;
+  };
+  auto takeThinnedWords = [&]() {
+    std::unique_ptr<GrownReading> thinned;
+    bool read = false;
+    auto over = [](const COCRInfo& c, int left, int right) {
+      return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+    };
+    auto lettersAndDigits = [](const CString& t) {
+      int n = 0;
+      for (int i = 0; i < t.GetLength(); ++i) n += std::isalnum(static_cast<unsigned char>(t.GetAt(i))) != 0 ? 1 : 0;
+      return n;
+    };
+    for (COCRInfo& word : result.words) {
+      const bool faulty = RejectionMarks(word.Recognized) > 0 || BrokenWord(word.Recognized);
+      if (!faulty && !heavy) continue;
+      if (!read) {
+        thinned = readGrown(-1);
+        read = true;
+      }
+      if (!thinned) return;
+      COCR& by = thinned->ocr;
+      int matchLine = 0;
+      const COCRInfo* match = matchOf(by, word, matchLine);
+      if (!match || match->Recognized == word.Recognized || !CouldBeAWordOfPrint(match->Recognized) ||
+          2 * match->Recognized.GetLength() < word.Recognized.GetLength())
+        continue;
+      if (reachesAnother(word, *match) || by.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
+        continue;
+      if (!faulty) {
+        if (lettersAndDigits(match->Recognized) <= lettersAndDigits(word.Recognized)) continue;
+        bool parted = false, touched = true;
+        for (const COCRInfo& c : m_characters) {
+          if (!touched) break;
+          if (c.Line != nLine || !over(c, word.Rect.left, word.Rect.right)) continue;
+          std::vector<const COCRInfo*> parts;
+          for (const COCRInfo& t : by.m_characters)
+            if (t.Line == matchLine && over(t, c.Rect.left, c.Rect.right)) parts.push_back(&t);
+          if (parts.size() < 2) continue;
+          parted = true;
+          COCRInfo out;
+          double margin = -1.0;
+          RecognizeAgain(c.Rect, out, margin);
+          touched = margin < kUnsureLetter;
+          for (const COCRInfo* t : parts) {
+            if (!touched) break;
+            by.RecognizeAgain(t->Rect, out, margin);
+            touched = !t->IsBad() && margin >= kUnsureLetter;
+          }
+        }
+        if (!parted || !touched) continue;
+      }
+      takeWord(word, *match);
+    }
+  };
+  // A heavy line with no other cause to read it again reads only its
+  // thinned words.
+  if (marks == 0 && !thin && !broken) {
+    if (!joined) takeThinnedWords();
+    return false;
+  }
+  // Whether a thin line's grown reading g reads it surer than the reading
+  // of its line numbered firstLine in first (firstRead its result, its
+  // blob stage rejecting firstRejected): g's blob stage rejected fewer,
+  // g makes one line, holds no more marks, no more characters and no more
+  // words (growing only joins ink: a grown line that parts more has cut
+  // apart what the first reading had whole), and its characters read
+  // surer on the whole (LineMargin).
+  auto surerThan = [](COCR& first, int firstLine, const CLineResults& firstRead, int firstRejected,
+                      GrownReading& g) {
+    if (g.ocr.m_lineResults.size() != 1 || g.rejected >= firstRejected) return false;
+    const CLineResults& read = g.ocr.m_lineResults.front();
+    if (RejectionMarks(read) > RejectionMarks(firstRead)) return false;
+    const int againLine = read.words.front().Line;
+    const auto own = std::count_if(first.m_characters.begin(), first.m_characters.end(),
+                                   [firstLine](const COCRInfo& c) { return c.Line == firstLine; });
+    const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
+                                          [againLine](const COCRInfo& c) { return c.Line == againLine; });
+    bool surer = grownCount <= own && read.words.size() <= firstRead.words.size() &&
+                 g.ocr.LineMargin(againLine) > first.LineMargin(firstLine);
+    // Where the line stage joined no pieces of the line, its words stand
+    // on whole blobs, and a word the grown reading reads otherwise must
+    // read no less surely there: in a light face the grown strokes merge
+    // letters that read surely all the same ("zum" read "mm").
+    const auto blobs = first.m_blobsByLine.find(firstLine);
+    if (surer && blobs != first.m_blobsByLine.end() && blobs->second <= own) {
+      for (const COCRInfo& word : firstRead.words) {
+        const COCRInfo* match = nullptr;
+        int matches = 0;
+        for (const COCRInfo& w : read.words)
+          if (SameColumns(word.Rect, w.Rect)) {
+            match = &w;
+            ++matches;
+          }
+        if (matches == 1 && match->Recognized != word.Recognized &&
+            g.ocr.WordMargin(againLine, match->Rect) < first.WordMargin(firstLine, word.Rect))
+          surer = false;
+      }
+    }
+    return surer;
+  };
+  auto readsAsPrint = [&](const CLineResults& firstRead, GrownReading& g) {
+    if (g.ocr.m_lineResults.size() != 1 || firstRead.words.empty()) return false;
+    size_t broken = 0;
+    bool byPieces = false;
+    for (const COCRInfo& w : firstRead.words)
+      if (BrokenWord(w.Recognized)) {
+        ++broken;
+        byPieces = byPieces || BrokenByPieces(w.Recognized);
+      }
+    if (!byPieces || 2 * broken < firstRead.words.size()) return false;
+    const CLineResults& grownRead = g.ocr.m_lineResults.front();
+    const int againLine = grownRead.words.front().Line;
+    for (const COCRInfo& w : grownRead.words)
+      if (BrokenWord(w.Recognized) || !(g.ocr.WordMargin(againLine, w.Rect) > 0.0)) return false;
+    const auto own = std::count_if(m_characters.begin(), m_characters.end(),
+                                   [nLine](const COCRInfo& c) { return c.Line == nLine; });
+    const auto grownCount = std::count_if(g.ocr.m_characters.begin(), g.ocr.m_characters.end(),
+                                          [againLine](const COCRInfo& c) { return c.Line == againLine; });
+    if (grownCount > own) return false;
+    // A character stands over a word's columns where its middle does.
+    auto over = [](const COCRInfo& c, int left, int right) {
+      return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+    };
+    for (const COCRInfo& w : firstRead.words) {
+      int kept = 0, grown = 0;
+      for (const COCRInfo& c : m_characters)
+        if (c.Line == nLine && over(c, w.Rect.left, w.Rect.right) && !PieceOfALetter(c)) ++kept;
+      for (const COCRInfo& c : g.ocr.m_characters)
+        if (c.Line == againLine && over(c, w.Rect.left - 1, w.Rect.right + 1)) ++grown;
+      if (grown < kept) return false;
+    }
+    return true;
+  };
+  std::unique_ptr<GrownReading> once = readGrown(1);
+  if (!once) return false;
+  COCR& again = once->ocr;
+  const int againRejected = once->rejected;
+  const CLineResults& read = again.m_lineResults.front();
+  const int sLine = result.words.front().sLine;
+  // The line's entries give way to the new ones where the first of them
+  // stood.
+  auto replace = [nLine](std::list<COCRInfo>& into, std::list<COCRInfo>& by) {
+    std::list<COCRInfo> out;
+    bool placed = false;
+    for (COCRInfo& c : into) {
+      if (c.Line != nLine) {
+        out.push_back(c);
+      } else if (!placed) {
+        out.splice(out.end(), by);
+        placed = true;
+      }
+    }
+    if (!placed) out.splice(out.end(), by);
+    into.swap(out);
+  };
+  // The second reading's entries of its line, under the line's number
+  // and rank.
+  auto taken = [&](const std::list<COCRInfo>& from, int againLine) {
+    std::list<COCRInfo> out;
+    for (COCRInfo c : from) {
+      if (c.Line != againLine) continue;
+      c.Line = nLine;
+      c.sLine = sLine;
+      out.push_back(c);
+    }
+    return out;
+  };
+  GrownReading* chosen = thin && surerThan(*this, nLine, result, rejected, *once) ? once.get() : nullptr;
+  // Where a gap of a hairline is wider than a pixel on each side, the
+  // once-grown strokes still break: a thin line whose once-grown reading
+  // was not taken or still rejects characters is read grown by two
+  // pixels. Grown that far, letters that stood close merge as well, and a
+  // merged pair may read as one letter the tree accepts, which takes a
+  // rejection away as a joined letter does. So the twice-grown reading is
+  // taken by the same measures against the reading it would replace and
+  // only where it also rejects at least two fewer than that one, fewer
+  // than the once-grown reading, and parts exactly as many words.
+  std::unique_ptr<GrownReading> twice;
+  if (thin && (!chosen || againRejected > 0)) {
+    twice = readGrown(2);
+    const CLineResults& replaced = chosen ? read : result;
+    const int replacedRejected = chosen ? againRejected : rejected;
+    if (twice && twice->rejected + 2 <= replacedRejected && twice->rejected < againRejected &&
+        twice->ocr.m_lineResults.front().words.size() == replaced.words.size() &&
+        (chosen ? surerThan(again, read.words.front().Line, read, againRejected, *twice)
+                : surerThan(*this, nLine, result, rejected, *twice)))
+      chosen = twice.get();
+  }
+  if (!chosen && marks > 0 && 4 * rejected >= count && again.m_lineResults.size() == 1 &&
+      againRejected < rejected && RejectionMarks(read) < marks && read.words.size() >= result.words.size())
+    chosen = once.get();
+  // Where most of the first reading's words are broken, the word step
+  // (below) finds no grown word over their columns when the grown reading
+  // parts the line otherwise (")llcl)TTeml)o Te)lorme)lo" grown "niclv
+  // tanpo Tenor meno"). The once-grown reading replaces the whole
+  // line where it reads as print and the first reading does not: at least
+  // half of the first reading's words are broken, one of them by pieces
+  // (BrokenByPieces); the grown reading makes one line, every word of it
+  // could stand in print and reads surely (a positive WordMargin), and it
+  // holds no more characters (growing only joins ink: a grown line of
+  // more characters cut apart what the first reading had whole).
+  // Growing also merges letters that stood close ("Trumpet" read
+  // "Tmmpet"): every character of a first reading's word that is no piece
+  // (PieceOfALetter) must still stand in the grown reading over the
+  // word's columns. The twice-grown reading is not taken so: grown by two
+  // pixels the letters of common print merge.
+  if (!chosen && readsAsPrint(result, *once)) chosen = once.get();
+  if (chosen) {
+    // The chosen reading takes the line's place: its characters, words,
+    // metrics and result. Chosen as it read, ungrouped, its broken words
+    // are then read as their pieces group best (GroupPiecesOfBrokenWords),
+    // each group from its pieces' own ink on the grown image.
+    COCR& by = chosen->ocr;
+    by.GroupPiecesOfBrokenWords(0);
+    if (chosen == twice.get()) by.KeepLettersGrowingMerged(again, read.words.front().Line);
+    by.KeepLettersGrowingMerged(*this, nLine);
+    // Where the line was read grown both once and twice, the two readings
+    // are weighed word by word as well: grown twice, letters that stood
+    // close merge and a letter's strokes part otherwise than grown once
+    // ("wait" grown twice read "?vait"); grown once, hairlines whose gap
+    // is wider than a pixel on each side still break ("morning" read
+    // "momi~ing"). A word of the chosen reading that could not stand in
+    // print takes the other reading's word over the same columns where
+    // that one could and keeps at least half as many characters (no run
+    // of letters merged into one).
+    if (twice) {
+      COCR& other = chosen == twice.get() ? again : twice->ocr;
+      for (COCRInfo& w : by.m_lineResults.front().words) {
+        if (CouldBeAWordOfPrint(w.Recognized)) continue;
+        int otherLine = 0;
+        const COCRInfo* match = matchOf(other, w, otherLine);
+        if (!match || !CouldBeAWordOfPrint(match->Recognized) ||
+            2 * match->Recognized.GetLength() < w.Recognized.GetLength())
+          continue;
+        w.Recognized = match->Recognized;
+        w.NearMissTaken = match->NearMissTaken;
+      }
+    }
+    const CLineResults& chosenRead = by.m_lineResults.front();
+    const int againLine = chosenRead.words.front().Line;
+    std::list<COCRInfo> characters = taken(by.m_characters, againLine);
+    std::list<COCRInfo> words = taken(chosenRead.words, againLine);
+    replace(m_characters, characters);
+    result.words = words;
+    result.rect = chosenRead.rect;
+    replace(m_words, words);
+    CLineInfo* line = FindLine(nLine);
+    const CLineInfo* learned = by.getLine(againLine);
+    if (line && learned) {
+      *line = *learned;
+      line->nLine = nLine;
+    }
+    return true;
+  }
+  if (joined) return false;
+  // Word by word: the marks of a word take the letters the second
+  // reading's word over the same columns reads in their place, where it
+  // agrees with the word on every other character; the word keeps its
+  // own characters everywhere else (their case decided by its line).
+  // A broken word (one no print sets, even with letters in place of its
+  // marks) takes the grown reading's word whole where that word could
+  // stand in print, the grown reading parts the columns the same (its
+  // word spans the same columns and reaches no other word of the line),
+  // keeps at least half the characters (growing merged no run of whole
+  // letters into one) and reads its letters no less surely
+  // (WordMargin).
+  auto takeGrownWord = [&](COCR& from, COCRInfo& word) {
+    int matchLine = 0;
+    const COCRInfo* match = matchOf(from, word, matchLine);
+    if (!match) return;
+    if (reachesAnother(word, *match) || !CouldBeAWordOfPrint(match->Recognized) ||
+        2 * match->Recognized.GetLength() < word.Recognized.GetLength() ||
+        from.WordMargin(matchLine, match->Rect) < WordMargin(nLine, word.Rect))
+      return;
+    takeWord(word, *match);
+  };
+  // A grown reading not taken whole lends its words to the first
+  // reading's broken words, its own broken words grouped first as the
+  // chosen one's are.
+  again.GroupPiecesOfBrokenWords(0);
+  again.KeepLettersGrowingMerged(*this, nLine);
+  bool brokenLeft = false;
+  for (COCRInfo& word : result.words) {
+    const bool brokenWord = BrokenWord(word.Recognized);
+    if (RejectionMarks(word.Recognized) == 0 && !brokenWord) continue;
+    int matchLine = 0;
+    const COCRInfo* match = matchOf(again, word, matchLine);
+    if (brokenWord && !(match && FillsTheMarks(word.Recognized, match->Recognized))) {
+      takeGrownWord(again, word);
+      brokenLeft = brokenLeft || BrokenWord(word.Recognized);
+      continue;
+    }
+    if (!match || !FillsTheMarks(word.Recognized, match->Recognized)) continue;
+    CString filled = word.Recognized;
+    for (int i = 0; i < filled.GetLength(); ++i)
+      if (std::strchr(kRejectionMarks, filled.GetAt(i)) != nullptr) filled.SetAt(i, match->Recognized.GetAt(i));
+    for (COCRInfo& kept : m_words)
+      if (kept.Line == nLine && kept.Rect == word.Rect && kept.Recognized == word.Recognized) kept.Recognized = filled;
+    word.Recognized = filled;
+  }
+  // A broken word the once-grown reading left broken takes the word of
+  // the line grown by two pixels by the same rules, where a hairline's
+  // gap is wider than a pixel on each side.
+  if (brokenLeft) {
+    if (!twice) twice = readGrown(2);
+    if (twice) twice->ocr.GroupPiecesOfBrokenWords(0);
+    if (twice) {
+      twice->ocr.KeepLettersGrowingMerged(again, read.words.front().Line);
+      twice->ocr.KeepLettersGrowingMerged(*this, nLine);
+    }
+    if (twice)
+      for (COCRInfo& word : result.words)
+        if (BrokenWord(word.Recognized)) takeGrownWord(twice->ocr, word);
+  }
+  // A broken word both word steps left broken, where the once-grown
+  // reading parts its columns otherwise ("C()3ic erm" grown "Conceno",
+  // "Co13 c(?-to" grown "Co'lcerto") or reads it less surely by its
+  // margin, takes the grown words of its stretch by the rules of the
+  // whole line above. The stretch is the run of words of either reading
+  // that a word of the other reaches, from the broken word on; at least
+  // half of the first reading's words in it are broken, one of them by
+  // pieces; every grown word in it could stand in print and reads surely;
+  // it holds no more characters grown; and every character of a first
+  // word in it that is no piece stands in the grown reading over that
+  // word's columns.
+  if (again.m_lineResults.size() == 1) {
+    const int againLine = read.words.front().Line;
+    auto overlaps = [](const CRect& r, int left, int right) { return r.left < right && left < r.right; };
+    auto over = [](const COCRInfo& c, int left, int right) {
+      return 2 * left <= c.Rect.left + c.Rect.right && c.Rect.left + c.Rect.right < 2 * right;
+    };
+    for (auto w = result.words.begin(); w != result.words.end();) {
+      if (!BrokenWord(w->Recognized)) {
+        ++w;
+        continue;
+      }
+      int left = w->Rect.left, right = w->Rect.right;
+      auto widen = [&](const std::list<COCRInfo>& words) {
+        bool grew = false;
+        for (const COCRInfo& o : words)
+          if (overlaps(o.Rect, left, right) && (o.Rect.left < left || o.Rect.right > right)) {
+            left = std::min(left, o.Rect.left);
+            right = std::max(right, o.Rect.right);
+            grew = true;
+          }
+        return grew;
+      };
+      while (widen(read.words) || widen(result.words)) {
+      }
+      std::vector<std::list<COCRInfo>::iterator> firsts;
+      for (auto f = result.words.begin(); f != result.words.end(); ++f)
+        if (overlaps(f->Rect, left, right)) firsts.push_back(f);
+      std::list<COCRInfo> grown;
+      bool sound = true;
+      for (const COCRInfo& g : read.words)
+        if (overlaps(g.Rect, left, right)) {
+          grown.push_back(g);
+          sound = sound && CouldBeAWordOfPrint(g.Recognized) && again.WordMargin(againLine, g.Rect) > 0.0;
+        }
+      size_t broken = 0;
+      bool byPieces = false;
+      for (auto f : firsts)
+        if (BrokenWord(f->Recognized)) {
+          ++broken;
+          byPieces = byPieces || BrokenByPieces(f->Recognized);
+        }
+      sound = sound && !grown.empty() && byPieces && 2 * broken >= firsts.size();
+      // Growing only joins ink: a grown stretch of more characters cut
+      // apart what the first reading had whole.
+      int ownThere = 0, grownThere = 0;
+      for (const COCRInfo& c : m_characters)
+        if (c.Line == nLine && over(c, left, right)) ++ownThere;
+      for (const COCRInfo& c : again.m_characters)
+        if (c.Line == againLine && over(c, left, right)) ++grownThere;
+      sound = sound && grownThere <= ownThere;
+      for (auto f : firsts) {
+        if (!sound) break;
+        int kept = 0, got = 0;
+        for (const COCRInfo& c : m_characters)
+          if (c.Line == nLine && over(c, f->Rect.left, f->Rect.right) && !PieceOfALetter(c)) ++kept;
+        for (const COCRInfo& c : again.m_characters)
+          if (c.Line == againLine && over(c, f->Rect.left - 1, f->Rect.right + 1)) ++got;
+        sound = got >= kept;
+      }
+      const auto next = std::next(firsts.back());
+      if (sound) {
+        for (COCRInfo& g : grown) {
+          g.Line = nLine;
+          g.sLine = sLine;
+        }
+        // The stretch's words give way to the grown ones, in the line's
+        // result and among the engine's words, where the first stood.
+        bool placed = false;
+        for (auto f : firsts)
+          for (auto k = m_words.begin(); k != m_words.end(); ++k)
+            if (k->Line == nLine && k->Rect == f->Rect && k->Recognized == f->Recognized) {
+              if (!placed) m_words.insert(k, grown.begin(), grown.end());
+              placed = true;
+              m_words.erase(k);
+              break;
+            }
+        result.words.insert(firsts.front(), grown.begin(), grown.end());
+        for (auto f : firsts) result.words.erase(f);
+      }
+      w = next;
+    }
+  }
+  takeThinnedWords();
+  return false;
 }
 
 namespace {

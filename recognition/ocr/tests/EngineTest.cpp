@@ -1908,6 +1908,12 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // line: a whole that stands on it, cut into one letter and a ")", is
       // its near miss, the digit (43).
       {"round-digit-lines", 2, 43, 43, {{0, "6 tranquillo walk", true}, {1, "Robert 6 Menuet", false}}, false},
+      // Thinned lines the line stage made two lines each, the box of either
+      // holding the other's characters: read apart they were never read
+      // again ("m cmd Drilni,s e?", and "C:5" of the pieces of the "g" of
+      // "angels" as a line of its own: 21 of 36 right). Read again as one
+      // line over the joint box, grown by a pixel, and taken whole (29).
+      {"joint-lines", 2, 36, 29, {{0, "and Dru", false}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

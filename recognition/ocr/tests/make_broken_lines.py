@@ -385,6 +385,12 @@ fonts-urw-base35 that training never draws):
   whole while naming it "&" (its near miss "6"), cut into its bowl read
   "e" and the rest of its round side read ")" ("e) tranquillo", "Robert
   e)").
+- data/joint-lines: two thinned serif lines of the held-out lines' faces
+  drawn with another seed that the line stage makes two lines each, the
+  boxes of the two holding each other's characters: pieces of broken
+  letters above and below the rest ("Drilni,s" for "Drums", the "g" of
+  "angels" with a line "C:5" of its own). Read again as one line over the
+  joint box, grown by a pixel ("and Druni,s", no "C:5").
 
     /usr/bin/python3 recognition/ocr/tests/make_broken_lines.py"""
 
@@ -606,6 +612,7 @@ SEED_SETS = {
     "ascender-h-lines": [(7915, "C059-Italic", 10, 1, "thin")],
     "closed-mouth-lines": [(7711, "NimbusSans-Bold", 24, 1, "thick"), (7716, "NimbusSans-Bold", 12, 1, "thick")],
     "round-digit-lines": [(7711, "URWGothic-Book", 24, 7, "thick"), (7713, "URWGothic-Book", 12, 3, "noise")],
+    "joint-lines": [(7922, "C059-Italic", 12, 5, "thin"), (7922, "NimbusRoman-Regular", 16, 3, "thin")],
 }
 
 
