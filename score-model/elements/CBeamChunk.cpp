@@ -36,6 +36,40 @@ void CBeamDrawingData::AssignFresh(size_t count) {
   }
 }
 
+void CBeamPieceStems::reserve(size_t count) {
+  if (count > kInline) m_Heap.reserve(count);
+}
+
+void CBeamPieceStems::push_back(CDurationChunk* stem) {
+  if (m_nSize < kInline) {
+    m_Inline[m_nSize] = stem;
+  } else {
+    if (m_nSize == kInline) m_Heap.assign(m_Inline, m_Inline + kInline);
+    m_Heap.push_back(stem);
+  }
+  ++m_nSize;
+}
+
+void CBeamPieceStems::erase(CDurationChunk* const* at) {
+  const size_t i = static_cast<size_t>(at - begin());
+  if (m_nSize <= kInline) {
+    std::copy(m_Inline + i + 1, m_Inline + m_nSize, m_Inline + i);
+  } else {
+    m_Heap.erase(m_Heap.begin() + static_cast<std::ptrdiff_t>(i));
+    // Back to two: they move into the piece, where the count says they are.
+    if (m_nSize - 1 == kInline) {
+      std::copy(m_Heap.begin(), m_Heap.end(), m_Inline);
+      m_Heap.clear();
+    }
+  }
+  --m_nSize;
+}
+
+void CBeamPieceStems::clear() {
+  m_Heap.clear();
+  m_nSize = 0;
+}
+
 CBeamChunk::CBeamChunk(unsigned int id, CBeamChunkData* beam)
     : CLongChunk(id, CBeamChunkData::kPieceType), m_pBeam(beam) {}
 

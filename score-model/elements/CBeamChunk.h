@@ -50,6 +50,35 @@ class CBeamDrawingData {
   size_t m_nSize = 0;
 };
 
+// A piece's stems, in order. Up to two (nearly every beam within a measure
+// has two) stand in the piece itself, so that making such a piece allocates
+// nothing for them; from the third on, all of them are on the heap. Which
+// of the two holds them follows from the count alone.
+class CBeamPieceStems {
+ public:
+  size_t size() const { return m_nSize; }
+  bool empty() const { return m_nSize == 0; }
+  CDurationChunk* const* begin() const { return Stems(); }
+  CDurationChunk* const* end() const { return Stems() + m_nSize; }
+  CDurationChunk* front() const { return Stems()[0]; }
+  CDurationChunk* back() const { return Stems()[m_nSize - 1]; }
+  std::span<CDurationChunk* const> View() const { return {Stems(), m_nSize}; }
+  // Room on the heap for count stems when they will not fit in the piece.
+  void reserve(size_t count);
+  void push_back(CDurationChunk* stem);
+  // Removes the stem at `at` (one of this list's positions).
+  void erase(CDurationChunk* const* at);
+  void clear();
+
+ private:
+  static constexpr size_t kInline = 2;
+  CDurationChunk* const* Stems() const { return m_nSize <= kInline ? m_Inline : m_Heap.data(); }
+
+  CDurationChunk* m_Inline[kInline] = {};
+  std::vector<CDurationChunk*> m_Heap;  // the stems when there are more than kInline
+  size_t m_nSize = 0;
+};
+
 // Edit points of the beam's ends.
 const int BEAM_POINT_LEFT = 0;
 const int BEAM_POINT_RIGHT = 1;
@@ -80,7 +109,7 @@ class CBeamChunk final : public CLongChunk {
 
   CBeamChunkData* GetBeam() const { return m_pBeam; }
   bool IsTabulatureBeam() const;
-  const std::vector<CDurationChunk*>& GetStems() const { return m_Stems; }
+  std::span<CDurationChunk* const> GetStems() const { return m_Stems.View(); }
   CDurationChunk* GetFirstStem() const;
   CDurationChunk* GetLastStem() const;
   // Room for count stems, so that associating them allocates once.
@@ -124,6 +153,6 @@ class CBeamChunk final : public CLongChunk {
 
  private:
   CBeamChunkData* m_pBeam;              // not owned
-  std::vector<CDurationChunk*> m_Stems;  // not owned
+  CBeamPieceStems m_Stems;               // not owned
   CBeamDrawingData m_DrawingData;
 };

@@ -303,7 +303,8 @@ TEST_F(Beams, ABeamWithinOneMeasureHasItsOnePieceListedOnceInThatMeasure) {
     ASSERT_EQ(beam->GetPieces().size(), 1u);
     CLongChunk* piece = beam->GetPieces().front();
     EXPECT_EQ(piece->GetMeasure(), n.Measure(bar));
-    EXPECT_EQ(static_cast<CBeamChunk*>(piece)->GetStems(), beam->GetStems());
+    const std::span<CDurationChunk* const> held = static_cast<CBeamChunk*>(piece)->GetStems();
+    EXPECT_EQ(std::vector<CDurationChunk*>(held.begin(), held.end()), beam->GetStems());
     for (int m = 0; m < 3; ++m) {
       const CMeasureChunksStorageType& chunks = n.Measure(m)->GetChunks();
       EXPECT_EQ(std::count(chunks.begin(), chunks.end(), piece), m == bar ? 1 : 0) << "bar " << m;
@@ -609,6 +610,41 @@ TEST_F(Beams, EachBeamAtomRoundTripsThroughTheSavedBytes) {
   n.bench.ExpectRoundTrip("beam removal", [&](CScoreOperator& op) { EXPECT_TRUE(beam->Remove(&op, nullptr)); });
   // A creation atom for a kind that is not kept creates nothing.
   EXPECT_FALSE(COpLongChunkCreate::DoIt(n.Staff(), MakeTypeCode("zzz-"), n.NewID(), 0));
+}
+
+// A piece's stem list holds up to two stems in the piece and more on the
+// heap. Through growth past two, removals at the front, middle and back,
+// the fall back to two and a clear, it lists what a plain list would.
+TEST(BeamPieceStems, ListTheStemsInOrderAcrossTheMoveToTheHeapAndBack) {
+  CStemChunk a(1, QVF_EIGHTH, 0), b(2, QVF_EIGHTH, 0), c(3, QVF_EIGHTH, 0), d(4, QVF_EIGHTH, 0);
+  CBeamPieceStems stems;
+  std::vector<CDurationChunk*> expected;
+  struct Step {
+    char op;  // '+' adds the stem at the back, '-' removes it, '0' clears
+    CDurationChunk* stem;
+  };
+  const Step steps[] = {{'+', &a}, {'+', &b}, {'+', &c}, {'+', &d}, {'-', &b}, {'-', &d}, {'-', &a},
+                        {'+', &b}, {'+', &a}, {'-', &c}, {'+', &d}, {'-', &d}, {'0', nullptr}, {'+', &c}};
+  int i = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(i++);
+    if (step.op == '+') {
+      stems.push_back(step.stem);
+      expected.push_back(step.stem);
+    } else if (step.op == '-') {
+      stems.erase(std::find(stems.begin(), stems.end(), step.stem));
+      expected.erase(std::find(expected.begin(), expected.end(), step.stem));
+    } else {
+      stems.clear();
+      expected.clear();
+    }
+    ASSERT_EQ(std::vector<CDurationChunk*>(stems.begin(), stems.end()), expected);
+    ASSERT_EQ(stems.size(), expected.size());
+    if (!expected.empty()) {
+      EXPECT_EQ(stems.front(), expected.front());
+      EXPECT_EQ(stems.back(), expected.back());
+    }
+  }
 }
 
 // A damaged file whose beam names one stem twice and a stem that a second
