@@ -112,7 +112,8 @@ class CBeamChunk final : public CLongChunk {
   std::span<CDurationChunk* const> GetStems() const { return m_Stems.View(); }
   CDurationChunk* GetFirstStem() const;
   CDurationChunk* GetLastStem() const;
-  // Room for count stems, so that associating them allocates once.
+  // Room for count stems: two stand in the piece itself; for more, the list
+  // allocates once here rather than as each is associated.
   void ReserveStems(size_t count) { m_Stems.reserve(count); }
   // The stem points back to this piece (its beam-piece link).
   void AssociateStem(CDurationChunk* stem);
