@@ -45,7 +45,7 @@ class CDynamicsChunkData : public CStemLongChunkData {
   void SetBasePitchEx(int pitchEx) override { m_nBasePitchEx = pitchEx; }
   int GetEndOffset(int lineDistance) const override { return lineDistance * 9 / 8; }
   void PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int, int offset) override;
-  std::list<CStemChunk*> GetStemsList() const { return GetStems(); }
+  std::list<CStemChunk*> GetStemsList() const { return {GetStems().begin(), GetStems().end()}; }
   int GetBeginVelocity() const { return m_nBeginVelocity; }
   int GetEndVelocity() const { return m_nEndVelocity; }
   // Store the velocity and have the staff's MIDI recalculated.

@@ -39,6 +39,12 @@ class CScoreOperator;
 class CSpannerIndex;
 class CStaff;
 class CStaffRect;
+class CStemChunk;
+
+// The stems a slur or a stem spanner spans, in order (not owned). Every
+// re-association rebuilds them one node at a time, so the nodes come from
+// the pool; the lists are only copied, never spliced into other kinds.
+using CStemChunkList = CPooledList<CStemChunk*>;
 
 // Subtypes of the kinds that have them.
 typedef int LongChunkSubType;

@@ -256,7 +256,7 @@ bool CSlurChunkData::DeassociateChunkDirect(CChunk* chunk) {
 }
 
 void CSlurChunkData::DeassociateAllStems() {
-  const std::list<CStemChunk*> stems = m_Stems;
+  const CStemChunkList stems = m_Stems;
   for (CStemChunk* stem : stems) DeassociateStem(stem);
 }
 

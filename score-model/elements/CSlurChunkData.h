@@ -103,7 +103,7 @@ class CSlurChunkData : public CArcChunkData {
   bool DeassociateChunkDirect(CChunk* chunk) override;
   // The stems between the markers in the slur's voice.
   void ReassociateStems();
-  const std::list<CStemChunk*>& GetStems() const { return m_Stems; }
+  const CStemChunkList& GetStems() const { return m_Stems; }
   CStemChunk* GetFirstStem() const { return m_Stems.empty() ? nullptr : m_Stems.front(); }
   CStemChunk* GetLastStem() const { return m_Stems.empty() ? nullptr : m_Stems.back(); }
   bool IsFirst(const CVerticalEventChunk* event) const;
@@ -117,7 +117,7 @@ class CSlurChunkData : public CArcChunkData {
  private:
   void ChangePoint(CScoreOperator* op, int index, CPoint point);
 
-  std::list<CStemChunk*> m_Stems;  // not owned
+  CStemChunkList m_Stems;  // not owned
   int m_nVoice;
   int m_nExtension;
   bool m_bFlag;

@@ -31,7 +31,7 @@ bool CStemLongChunkData::DeassociateChunkDirect(CChunk* chunk) {
 }
 
 void CStemLongChunkData::DeassociateAllStems() {
-  const std::list<CStemChunk*> stems = m_Stems;
+  const CStemChunkList stems = m_Stems;
   for (CStemChunk* stem : stems) DeassociateStem(stem);
 }
 

@@ -29,7 +29,7 @@ class CStemLongChunkData : public CLongChunkPiecedData {
   void DeassociateAllStems();
   // The stems of the voice between the markers.
   void ReassociateStems();
-  const std::list<CStemChunk*>& GetStems() const { return m_Stems; }
+  const CStemChunkList& GetStems() const { return m_Stems; }
   // Whether the stem is the first (last) one; whether the event holds it.
   bool IsFirst(const CStemChunk* stem) const;
   bool IsLast(const CStemChunk* stem) const;
@@ -45,5 +45,5 @@ class CStemLongChunkData : public CLongChunkPiecedData {
   int m_nVoice;
 
  private:
-  std::list<CStemChunk*> m_Stems;  // not owned
+  CStemChunkList m_Stems;  // not owned
 };

@@ -937,8 +937,11 @@ class CMeasure : public CScoreObject {
   void ResetGraceNotesTimePositions(const EventList& events);
   // lengths, when given, holds each event's nominal voice lengths as the
   // set-up read them (VE_VOICE_COUNT per event, in the events' order);
-  // without it they are read from the stems.
-  bool CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const;
+  // without it they are read from the stems. clocked, when given, answers
+  // a bar locked to its signature without the walk over the events.
+  struct ClockedVoiceEnds;
+  bool CheckForErrors(const EventList& events, const int* lengths, const ClockedVoiceEnds* clocked,
+                      bool* wholeBarWrong) const;
   // The error check reads this measure and its time signature alone: it
   // answers at once (an ossia, a repeated or multi-rest bar, no bar), or
   // the bar is locked to its signature. Otherwise it reads the bar's full

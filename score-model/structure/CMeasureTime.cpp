@@ -83,6 +83,15 @@ class CGatheredEvents {
 
 }  // namespace
 
+// What the set-up's voice clocks tell the error check of a bar locked to its
+// signature, when they tell it all (see SetupTimePositions): whether a
+// voice's chunk started off its voice's end, and each voice's end (-1 for a
+// voice the measure does not use).
+struct CMeasure::ClockedVoiceEnds {
+  bool gap;
+  long long ends[VE_VOICE_COUNT];
+};
+
 unsigned int CMeasure::GetTimeWidth() const {
   CTimeSignatureChunk* time = GetTimeSignature();
   return time != nullptr ? time->GetTimeDuration() : static_cast<unsigned int>(QVF_TIME_WHOLE);
@@ -112,6 +121,22 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   // The hidden velocity setting, read once for the measure at its first
   // chunk with velocity (-1 until then).
   int velocityAsMod = -1;
+  // Whether the clocks below end each voice where the error check's own
+  // walk would, so that a bar locked to its signature is checked from them
+  // (CheckForErrors). They do in a measure of notes and short rests placed
+  // at their voices' clocks: the walk then ends each voice at the start of
+  // its last chunk plus its length, as the clocks do, and finds a gap or an
+  // overlap where a voice's chunk starts off its clock. They may not, so the
+  // walk runs, once the measure holds a grace event (placed after the clocks),
+  // a chunk of negative length (an end of -1 reads as an unused voice), a
+  // half, whole or breve rest (the clock adds at most the bar's length), an
+  // event placed after the previous one's shortest note rather than at its
+  // voices' clocks, a rest in voice 0 after another voice has begun (it may
+  // stand for every voice and end them all), or a time beyond an event's
+  // stored range.
+  bool clocksTellEnds = true;
+  bool gap = false;
+  bool used[VE_VOICE_COUNT] = {false, false, false, false};
   for (size_t e = 0; e < events.size(); ++e) {
     CVerticalEventChunk* event = events[e];
     if (event->IsGrace()) {
@@ -140,9 +165,13 @@ void CMeasure::SetupTimePositions(bool noGrace) {
         const long long end = static_cast<long long>(previous->GetTimePos()) + previous->GetVoiceTimeDur(v, true);
         if (shortest < 0 || end < shortest) shortest = end;
       }
-      if (shortest >= 0) start = std::max(start, shortest);
+      if (shortest > start) {
+        start = shortest;
+        clocksTellEnds = false;
+      }
     }
     const long long time = any && onlyLongRests ? clock[highestLongRestVoice] : start;
+    if (time > 0xFFFFFFFFLL) clocksTellEnds = false;
     event->SetTimePos(static_cast<unsigned int>(time));
     for (int v = 0; v < VE_VOICE_COUNT; ++v) {
       CDurationChunk* chunk = event->GetStem(v);
@@ -150,10 +179,17 @@ void CMeasure::SetupTimePositions(bool noGrace) {
       // The nominal length depends on the stem's value, dots, tuplets and
       // tremolo alone: the error check below reads it again from here.
       const long long length = gathered.Length(e, v) = chunk->GetLogTimeDur(true);
-      if (IsLongRest(chunk))
+      if (length < 0) clocksTellEnds = false;
+      if (IsLongRest(chunk)) {
+        clocksTellEnds = false;
         clock[v] += std::min(limit, length);
-      else
+      } else {
+        if (v == 0 && IsRest(chunk) && std::any_of(used + 1, used + VE_VOICE_COUNT, [](bool u) { return u; }))
+          clocksTellEnds = false;
+        if (used[v] && clock[v] != start) gap = true;
         clock[v] = start + length;
+      }
+      used[v] = true;
       if (chunk->HasVelocity()) {
         if (velocityAsMod < 0) velocityAsMod = CDurationChunk::VelocityAsModSetting() ? 1 : 0;
         chunk->RecalcMidiVelocityAsMod(velocityAsMod == 1);
@@ -167,7 +203,11 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   // the placing moves nothing, and most measures have none.
   if (!noGrace && anyGrace) SetupGraceNotesTimePositions(events);
   bool wholeBarWrong = false;
-  m_bError = CheckForErrors(events, gathered.Lengths(), &wholeBarWrong);
+  ClockedVoiceEnds clocked{gap, {-1, -1, -1, -1}};
+  for (int v = 0; v < VE_VOICE_COUNT; ++v)
+    if (used[v]) clocked.ends[v] = clock[v];
+  m_bError = CheckForErrors(events, gathered.Lengths(), clocksTellEnds && !anyGrace ? &clocked : nullptr,
+                            &wholeBarWrong);
   if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();
   if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->MeasureTimesChanged(this);
 }
@@ -251,7 +291,7 @@ void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
 
 bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
   const CGatheredEvents gathered(m_Chunks);
-  return CheckForErrors(gathered.Get(), nullptr, wholeBarWrong);
+  return CheckForErrors(gathered.Get(), nullptr, nullptr, wholeBarWrong);
 }
 
 bool CMeasure::ErrorCheckReadsOwnMeasureOnly() const {
@@ -261,7 +301,8 @@ bool CMeasure::ErrorCheckReadsOwnMeasureOnly() const {
   return m_pSystem->LockToTimeSignature() && GetTimeSignature() != nullptr;
 }
 
-bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const {
+bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, const ClockedVoiceEnds* clocked,
+                              bool* wholeBarWrong) const {
   if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
       m_pSystem->GetMultiRest() != 0)
     return false;
@@ -273,6 +314,15 @@ bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, bool*
   } else {
     if (m_pSystem->HasErrorsOver(m_pStaff->GetIndex())) return true;
     expected = m_pSystem->GetFullTime();
+  }
+  if (locked && clocked != nullptr) {
+    // The set-up's clocks hold the ends the walk below would reach, and
+    // where it would stop at a gap.
+    if (clocked->gap) return true;
+    if (expected == kUnplaced) return false;
+    for (long long end : clocked->ends)
+      if (end != -1 && std::llabs(end - expected) > kErrorTolerance) return true;
+    return false;
   }
   long long ends[VE_VOICE_COUNT] = {-1, -1, -1, -1};
   int count = 0;

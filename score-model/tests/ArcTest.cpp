@@ -229,12 +229,12 @@ TEST_F(Arcs, ASlurCollectsTheStemsOfItsVoice) {
   n.Chord(0, 30000, QVF_QUARTER, {0x8003});  // after the end marker
   CSlurChunkData* slur = Slur(0, 1000, 0, 20000);
   slur->ReassociateStems();
-  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0, s1, s2}));
+  EXPECT_EQ(slur->GetStems(), (CStemChunkList{s0, s1, s2}));
   EXPECT_EQ(slur->GetNumVerticalEvents(), 2);
   EXPECT_EQ(s1->GetSlur(0), slur);
   slur->SetVoice(1);
   slur->ReassociateStems();
-  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s1}));
+  EXPECT_EQ(slur->GetStems(), (CStemChunkList{s1}));
   EXPECT_EQ(s0->GetSlur(0), nullptr);
   EXPECT_TRUE(slur->IsFirst(e1));
 }
@@ -258,14 +258,14 @@ TEST_F(Arcs, ASlurStartingAtAnEventsOwnPositionBeginsWithThatEvent) {
     });
     ASSERT_NE(slur, nullptr);
     slur->ReassociateStems();
-    EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{a, b, c}));
+    EXPECT_EQ(slur->GetStems(), (CStemChunkList{a, b, c}));
     // Undone and done again, the start keeps its place before the event.
     ASSERT_TRUE(bench.bench.m_Undo.Undo());
     ASSERT_TRUE(bench.bench.m_Undo.Redo());
     auto* again = dynamic_cast<CSlurChunkData*>(bench.Staff()->GetLongChunks().back());
     ASSERT_NE(again, nullptr);
     again->ReassociateStems();
-    EXPECT_EQ(again->GetStems(), (std::list<CStemChunk*>{a, b, c}));
+    EXPECT_EQ(again->GetStems(), (CStemChunkList{a, b, c}));
   }
 }
 
@@ -433,12 +433,12 @@ TEST_F(Arcs, ADeletedChordLeavesTheStemsOfItsSlur) {
   CStemChunk* s1 = n.Chord(0, 8000, QVF_QUARTER, {0x8003});
   CSlurChunkData* slur = Slur(0, 1000, 0, 20000);
   slur->ReassociateStems();
-  ASSERT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0, s1}));
+  ASSERT_EQ(slur->GetStems(), (CStemChunkList{s0, s1}));
   CVerticalEventChunk* event = s1->GetVerticalEvent();
   EXPECT_TRUE(event->Remove(nullptr, nullptr));  // without undo: the chord is destroyed
-  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0}));
+  EXPECT_EQ(slur->GetStems(), (CStemChunkList{s0}));
   slur->ReassociateStems();
-  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0}));
+  EXPECT_EQ(slur->GetStems(), (CStemChunkList{s0}));
 }
 
 }  // namespace ORKENNA_TEST_FILE

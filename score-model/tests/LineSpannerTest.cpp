@@ -209,12 +209,12 @@ TEST_F(LineSpanners, OctaveLinesShiftThePitchOfTheStemsUnderThem) {
   ASSERT_NE(octave, nullptr);
   EXPECT_FALSE(octave->GetPieces().empty());
   CTrillChunkData* trill = Trill(0, 0, 0, 32768);
-  EXPECT_EQ(trill->GetStems(), std::list<CStemChunk*>{c4});
+  EXPECT_EQ(trill->GetStems(), CStemChunkList{c4});
   ASSERT_TRUE(b.n.bench.m_Undo.Undo());
   EXPECT_EQ(c4->GetTrill(0), nullptr);
   ASSERT_TRUE(b.n.bench.m_Undo.Redo());
   ASSERT_NE(c4->GetTrill(0), nullptr);
-  EXPECT_EQ(static_cast<CTrillChunkData*>(c4->GetTrill(0))->GetStems(), std::list<CStemChunk*>{c4});
+  EXPECT_EQ(static_cast<CTrillChunkData*>(c4->GetTrill(0))->GetStems(), CStemChunkList{c4});
 }
 
 TEST_F(LineSpanners, AVoiceTakesOnlyItsOwnStemsAndRestsAreNeverTaken) {
@@ -225,12 +225,12 @@ TEST_F(LineSpanners, AVoiceTakesOnlyItsOwnStemsAndRestsAreNeverTaken) {
   auto* rest = new TestVoice(b.n.NewID());
   ASSERT_TRUE(rest->InsertSelfToVE(b.n.AddEvent(1, 4000)));
   CTrillChunkData* all = Trill(0, 0, 1, 8000);
-  EXPECT_EQ(all->GetStems(), (std::list<CStemChunk*>{voice0, voice1, later}));
+  EXPECT_EQ(all->GetStems(), (CStemChunkList{voice0, voice1, later}));
   EXPECT_TRUE(all->IsFirst(voice0));
   EXPECT_TRUE(all->IsLast(later->GetVerticalEvent()));
   EXPECT_EQ(voice1->GetTrill(0), all);
   b.n.bench.Do([&](CScoreOperator& op) { all->ChangeVoice(&op, voice1->GetVoice()); });
-  EXPECT_EQ(all->GetStems(), (std::list<CStemChunk*>{voice1}));
+  EXPECT_EQ(all->GetStems(), (CStemChunkList{voice1}));
   EXPECT_EQ(voice0->GetTrill(0), nullptr);
   // Hairpins take the same stems; tempo changes take whole events.
   CHairpinChunkData* hairpin = Hairpin(LONG_SUBTYPE_CRESCENDO, 1);

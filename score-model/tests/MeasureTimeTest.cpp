@@ -122,6 +122,76 @@ TEST_F(MeasureTime, AGapInAVoiceIsWrongAndARestInVoiceZeroStandsForAll) {
   EXPECT_TRUE(M(1)->IsError());
 }
 
+TEST_F(MeasureTime, TheSetUpMarksALockedBarAsTheWalkOverItsEventsDoes) {
+  // Each bar against its own signature: the mark the set-up leaves must be
+  // the one the check's walk over the events gives, and the expected one.
+  // Notes (N), rests (R) and triplet notes (T) of a value in a voice; a
+  // grace event (G) holds one eighth note in voice 0.
+  struct Chunk {
+    char kind;
+    int voice;
+    QVF_DURATION value;
+  };
+  struct Case {
+    const char* name;
+    int num, den;
+    std::vector<std::vector<Chunk>> events;
+    bool wrong;
+  };
+  const Chunk G{'G', 0, QVF_EIGHTH};
+  const Case cases[] = {
+      {"four quarters", 4, 4, {{{'N', 0, QVF_QUARTER}}, {{'N', 0, QVF_QUARTER}}, {{'N', 0, QVF_QUARTER}},
+                               {{'N', 0, QVF_QUARTER}}}, false},
+      {"second voice too short", 4, 4, {{{'N', 0, QVF_QUARTER}}, {{'N', 0, QVF_QUARTER}}, {{'N', 0, QVF_HALF}, {'N', 1, QVF_QUARTER}}},
+       true},
+      {"too long", 3, 4, {{{'N', 0, QVF_HALF}}, {{'N', 0, QVF_QUARTER}}, {{'N', 0, QVF_QUARTER}}}, true},
+      {"two voices fill", 4, 4,
+       {{{'N', 0, QVF_HALF}, {'R', 1, QVF_QUARTER}}, {{'N', 1, QVF_QUARTER}}, {{'N', 0, QVF_HALF}, {'N', 1, QVF_HALF}}},
+       false},
+      {"second voice ends early", 4, 4, {{{'N', 0, QVF_HALF}, {'N', 1, QVF_QUARTER}}, {{'N', 0, QVF_HALF}}}, true},
+      {"overlap in a voice", 3, 4, {{{'N', 0, QVF_QUARTER}, {'N', 1, QVF_HALF}}, {{'N', 0, QVF_QUARTER}, {'N', 1, QVF_QUARTER}}},
+       true},
+      {"voice left behind", 2, 4,
+       {{{'N', 0, QVF_QUARTER}, {'N', 1, QVF_QUARTER}}, {{'N', 0, QVF_QUARTER}}, {{'N', 1, QVF_QUARTER}}}, true},
+      {"rest in voice 0 ends all", 2, 4, {{{'N', 0, QVF_QUARTER}, {'N', 1, QVF_QUARTER}}, {{'R', 0, QVF_QUARTER}}}, false},
+      {"triplets fill", 2, 4,
+       {{{'N', 0, QVF_QUARTER}}, {{'T', 0, QVF_EIGHTH}}, {{'T', 0, QVF_EIGHTH}}, {{'T', 0, QVF_EIGHTH}}}, false},
+      {"triplet short", 2, 4, {{{'N', 0, QVF_QUARTER}}, {{'T', 0, QVF_EIGHTH}}, {{'T', 0, QVF_EIGHTH}}}, true},
+      {"grace note fills", 2, 4, {{G}, {{'N', 0, QVF_QUARTER}}, {G}, {{'N', 0, QVF_QUARTER}}}, false},
+      {"grace note short", 2, 4, {{{'N', 0, QVF_QUARTER}}, {G}}, true},
+      {"half rest and half", 4, 4, {{{'R', 0, QVF_HALF}}, {{'N', 0, QVF_HALF}}}, false},
+      {"half rest and quarter", 4, 4, {{{'R', 0, QVF_HALF}}, {{'N', 0, QVF_QUARTER}}}, true},
+      // The clock of a voice counts a whole rest as the bar's length, the
+      // walk as its own.
+      {"whole rest against a half", 2, 4, {{{'R', 0, QVF_WHOLE}}, {{'N', 1, QVF_HALF}}}, true},
+  };
+  CTupletChunkData triplet;
+  std::vector<CDurationChunk*> inTriplet;
+  int bar = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (bar >= 3) n.bench.Grid()->InsertNewSystem(bar, 1000, BarlineType(0));
+    Signature(bar, c.num, c.den);
+    int pos = 0;
+    for (const std::vector<Chunk>& chunks : c.events) {
+      CVerticalEventChunk* event = n.AddEvent(bar, pos += 1000);
+      for (const Chunk& chunk : chunks) {
+        if (chunk.kind == 'G') event->SetGraceDirect(true);
+        CDurationChunk* put = Put(event, chunk.voice, chunk.value, chunk.kind != 'R');
+        if (chunk.kind == 'T') {
+          put->AssociateTuplet(&triplet);
+          inTriplet.push_back(put);
+        }
+      }
+    }
+    Setup(bar);
+    EXPECT_EQ(M(bar)->IsError(), c.wrong);
+    EXPECT_EQ(M(bar)->CheckForErrors(nullptr), c.wrong);
+    ++bar;
+  }
+  for (CDurationChunk* chunk : inTriplet) chunk->DeassociateTuplet(&triplet);
+}
+
 TEST_F(MeasureTime, AChangedTimeSignatureChecksTheBarAgain) {
   Signature(0, 4, 4);
   Put(n.AddEvent(0, 0), 0, QVF_HALF, true);
