@@ -314,11 +314,16 @@ int CDurationChunk::GetLogTimeDur(bool nominal) {
   // counts only for the sounding length.
   const bool grace = m_pVerticalEvent != nullptr && m_pVerticalEvent->IsGrace() && IsGraceNote();
   const unsigned int graceOffset = !nominal && m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceOffset() : 0;
-  // Most chunks are in no tuplet: they build no list of ratios.
-  const bool inTuplet = m_pRare != nullptr && !m_pRare->tuplets.empty();
-  const std::vector<CTupletRatio> tuplets = inTuplet ? GetTupletRatios() : std::vector<CTupletRatio>();
-  return CScoreUnits::GetSoundingTimeDur(m_nDuration, m_nDots, tuplets, HasLongTremolo(), grace, m_nLentTime,
-                                         graceOffset, nominal);
+  // Most chunks are in no tuplet: their written length stands, and no list
+  // of ratios is built here (ScaleByOwnTuplets builds it, apart, so that
+  // this path keeps no list on its stack to set up and let go).
+  int length = CScoreUnits::GetLogTimeDur(m_nDuration, m_nDots);
+  if (m_pRare != nullptr && !m_pRare->tuplets.empty()) length = ScaleByOwnTuplets(length);
+  return CScoreUnits::GetSoundingTimeDurOfScaled(length, HasLongTremolo(), grace, m_nLentTime, graceOffset, nominal);
+}
+
+int CDurationChunk::ScaleByOwnTuplets(int length) const {
+  return CScoreUnits::ScaleByTuplets(length, GetTupletRatios());
 }
 
 int CDurationChunk::CalculateOptimalDurationDivision() {

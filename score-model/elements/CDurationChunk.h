@@ -368,6 +368,9 @@ class CDurationChunk : public CChunk {
     CMidiSyncObject* midiVelocityAsMod = nullptr;  // owned
   };
   RareParts& Rare();
+  // A length scaled by the chunk's tuplets, for GetLogTimeDur: a call of its
+  // own, which only a chunk in a tuplet makes.
+  [[gnu::noinline]] int ScaleByOwnTuplets(int length) const;
   std::unique_ptr<RareParts> m_pRare;
 
  protected:

@@ -30,15 +30,15 @@ int AddDots(int base, int dots) {
   return length;
 }
 
-int ScaleByTuplets(int length, const std::vector<CTupletRatio>& tuplets) {
+}  // namespace
+
+int CScoreUnits::ScaleByTuplets(int length, const std::vector<CTupletRatio>& tuplets) {
   for (const CTupletRatio& tuplet : tuplets) {
     if (tuplet.actual == 0) continue;
     length = static_cast<int>(static_cast<long long>(length) * tuplet.normal / tuplet.actual);
   }
   return length;
 }
-
-}  // namespace
 
 int CScoreUnits::GetLogTimeDur(QVF_DURATION code, int dots) {
   int shift = static_cast<int>(code) - 1;
@@ -50,7 +50,13 @@ int CScoreUnits::GetSoundingTimeDur(QVF_DURATION code, int dots,
                                     const std::vector<CTupletRatio>& tuplets, bool tremolo,
                                     bool grace, unsigned int lentTime, unsigned int graceOffset,
                                     bool nominal) {
-  int length = ScaleByTuplets(GetLogTimeDur(code, dots), tuplets);
+  return GetSoundingTimeDurOfScaled(ScaleByTuplets(GetLogTimeDur(code, dots), tuplets), tremolo, grace, lentTime,
+                                    graceOffset, nominal);
+}
+
+int CScoreUnits::GetSoundingTimeDurOfScaled(int scaledLength, bool tremolo, bool grace, unsigned int lentTime,
+                                            unsigned int graceOffset, bool nominal) {
+  int length = scaledLength;
   if (tremolo) length /= 2;
   if (grace) return length / 3;
   if (!nominal) length -= static_cast<int>(lentTime + graceOffset);

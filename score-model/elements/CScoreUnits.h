@@ -69,6 +69,12 @@ class CScoreUnits {
                                 const std::vector<CTupletRatio>& tuplets, bool tremolo,
                                 bool grace, unsigned int lentTime, unsigned int graceOffset,
                                 bool nominal);
+  // The two steps of GetSoundingTimeDur: a length scaled by every tuplet in
+  // order, and the sounding length from the note value's length once scaled
+  // (a chunk in no tuplet passes its written length and builds no list).
+  static int ScaleByTuplets(int length, const std::vector<CTupletRatio>& tuplets);
+  static int GetSoundingTimeDurOfScaled(int scaledLength, bool tremolo, bool grace, unsigned int lentTime,
+                                        unsigned int graceOffset, bool nominal);
 
   // Divisions per quarter that a duration needs to be exact in an exchange
   // file: 1 down to the quarter, 2^(code-4) below, doubled per dot, times

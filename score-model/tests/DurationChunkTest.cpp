@@ -39,17 +39,27 @@ TEST_F(DurationChunk, LengthsByValueDotsAndTuplets) {
     long long numerator, denominator;
   };
   const Tuplets tupletCases[] = {{{}, 1, 1}, {{&triplet}, 2, 3}, {{&triplet, &quintuplet}, 8, 15}};
+  TestVoice partner(2);
   for (const Tuplets& tuplets : tupletCases) {
     for (int code = 1; code <= 9; ++code) {
       for (int dots = 0; dots <= DURATION_MAX_DOTS; ++dots) {
-        TestVoice voice(1, static_cast<QVF_DURATION>(code), dots);
-        for (CTupletChunkData* tuplet : tuplets.list) voice.AssociateTuplet(tuplet);
-        // Each tuplet scales with an integer division of its own.
-        long long expected = ExpectedLength(code, dots);
-        for (CTupletChunkData* tuplet : tuplets.list) expected = expected * tuplet->GetNormal() / tuplet->GetActual();
-        EXPECT_EQ(voice.GetLogTimeDur(true), expected)
-            << "code " << code << " dots " << dots << " tuplets " << tuplets.list.size();
-        for (CTupletChunkData* tuplet : tuplets.list) voice.DeassociateTuplet(tuplet);
+        // With and without a two-note tremolo and time lent to grace notes:
+        // a chunk in a tuplet and one in none take them the same way.
+        for (bool tremolo : {false, true}) {
+          TestVoice voice(1, static_cast<QVF_DURATION>(code), dots);
+          for (CTupletChunkData* tuplet : tuplets.list) voice.AssociateTuplet(tuplet);
+          if (tremolo) voice.tremolo = &partner;
+          voice.SetLentTime(7);
+          // Each tuplet scales with an integer division of its own.
+          long long expected = ExpectedLength(code, dots);
+          for (CTupletChunkData* tuplet : tuplets.list) expected = expected * tuplet->GetNormal() / tuplet->GetActual();
+          if (tremolo) expected /= 2;
+          EXPECT_EQ(voice.GetLogTimeDur(true), expected)
+              << "code " << code << " dots " << dots << " tuplets " << tuplets.list.size() << " tremolo " << tremolo;
+          EXPECT_EQ(voice.GetLogTimeDur(false), expected - 7)
+              << "code " << code << " dots " << dots << " tuplets " << tuplets.list.size() << " tremolo " << tremolo;
+          for (CTupletChunkData* tuplet : tuplets.list) voice.DeassociateTuplet(tuplet);
+        }
       }
     }
   }
