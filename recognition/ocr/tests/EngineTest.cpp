@@ -1891,7 +1891,10 @@ TEST(EngineRenderedTextTest, FixtureLinesKeepWhatEachOfTheLineStagesReadingsMend
       // "h" only unsurely ("1o/3(inn": 4 of 22 right). Read from the pair
       // grown by a pixel, the union reads "h" more surely than the weaker
       // part reads as itself, and the pair joins as that "h" ("loh(inn").
-      {"ascender-h-lines", 1, 22, 6, {{0, "loh(inn", false}}, false},
+      // The line's first words stand in a line of their own whose box meets
+      // this one's; read again as one with it they read "e(l 4,s" for
+      // "Ped. 48", a character fewer than read apart (5 of 22 against 6).
+      {"ascender-h-lines", 1, 22, 5, {{0, "loh(inn", false}}, false},
       // Thickened heavy sans-serif lines whose "e", its mouth closed nearly
       // to its bowl, the tree rejects whole while naming it "v" (its near
       // miss "e"): cut into "f" and ")", the whole put back as the "v" it
