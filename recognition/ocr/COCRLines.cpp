@@ -3105,6 +3105,17 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
   // The longest run that reads as one letter wins: an "m" in five pieces
   // is not taken for an "r" of its first two.
   for (size_t k = run.size(); k >= 2; --k) {
+    // The least surely one of the run's first k pieces reads as itself,
+    // taken no higher than margin.
+    auto weakerPart = [&](double margin) {
+      for (size_t i = 0; i < k; ++i) {
+        COCRInfo alone;
+        double own = 0.0;
+        RecognizeAgain(run[i]->Rect, alone, own);
+        margin = std::min(margin, own);
+      }
+      return margin;
+    };
     CRect u = run[0]->Rect;
     bool split = true;
     for (size_t i = 0; i < k; ++i) {
@@ -3429,14 +3440,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
       const double sc = Recognize(&grown, CRect(u.left - 1, u.top - 1, u.right + 1, u.bottom + 1), g, false, false,
                                   count, 0, 0);
       if (sc >= 1.0 && g.Recognized == merged.Recognized) margin = std::max(margin, m_margin);
-      double weaker = margin;
-      for (size_t i = 0; i < k; ++i) {
-        COCRInfo alone;
-        double own = 0.0;
-        RecognizeAgain(run[i]->Rect, alone, own);
-        weaker = std::min(weaker, own);
-      }
-      if (margin > weaker) return TakeInAsOne(run, k, u, merged.Recognized);
+      if (margin > weakerPart(margin)) return TakeInAsOne(run, k, u, merged.Recognized);
     }
     if (ascenderBeside && !brokenApart && !bowlClosed && !grownOne && !closerApart) continue;
     if ((halfRejected || stemBeside || brokenApart || bowlClosed || grownOne || closerApart) &&
@@ -3463,14 +3467,7 @@ int COCR::JoinPieces(std::list<COCRInfo>::iterator first) {
     // grouped as the word reads best ("Hug/1es" read "Hughes"), which a
     // join by the weaker margin would take away.
     if (!m_readingAgain && stemBeside && rejected == 0 && pairGap + kCloserThanLetters <= m_letterGap) {
-      double weaker = margin;
-      for (size_t i = 0; i < k; ++i) {
-        COCRInfo alone;
-        double own = 0.0;
-        RecognizeAgain(run[i]->Rect, alone, own);
-        weaker = std::min(weaker, own);
-      }
-      if (!(margin > weaker)) continue;
+      if (!(margin > weakerPart(margin))) continue;
       return TakeInAsOne(run, k, u, merged.Recognized);
     }
     bool surer = true;

@@ -47,6 +47,17 @@ CVeBaseChunk* AsVeBase(CMeasureChunk* chunk) {
   return type == CVerticalEventChunk::kType || type == CVisitingVe::kType ? static_cast<CVeBaseChunk*>(chunk) : nullptr;
 }
 
+
+// The accidentals in force through a measure, from its key's and then each
+// event's own in the list's order.
+template <class Chunks>
+void SetupAccidentalsFromTheKey(CKeySignatureChunk* key, const Chunks& chunks) {
+  CAccidentalModifiers running;
+  if (key != nullptr) key->SetupAccidentalModifiers(running);
+  for (CMeasureChunk* chunk : chunks)
+    if (auto* event = AsVeBase(chunk)) event->SetupAccidentalModifiers(running);
+}
+
 }  // namespace
 
 IMidiTwinMeasure* CMeasure::GetMidiTwin() const { return dynamic_cast<IMidiTwinMeasure*>(GetCorrespondingMidiObject()); }
@@ -187,10 +198,7 @@ void CMeasure::SetupClefAndSignaturesinVEs() {
       }
     }
   }
-  CAccidentalModifiers running;
-  if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
-  for (CMeasureChunk* chunk : m_Chunks)
-    if (auto* event = AsVeBase(chunk)) event->SetupAccidentalModifiers(running);
+  SetupAccidentalsFromTheKey(m_pKeySignature, m_Chunks);
   if (IMidiTwinMeasure* twin = GetMidiTwin()) {
     twin->MarkForRecalculation();
     if (below) twin->MarkNeighbourForRecalculation(true);
@@ -352,12 +360,7 @@ void CMeasure::SetupLoadedClefsAndDynamics(bool recalculateClefs, CInForce& inFo
     SetEndingClefDirect(clefMet ? inHand : m_pBeginingClef);
     inForce.clef = m_pEndingClef;
   }
-  if (accidentalsAgain) {
-    running = CAccidentalModifiers();
-    if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
-    for (CMeasureChunk* chunk : m_Chunks)
-      if (auto* event = AsVeBase(chunk)) event->SetupAccidentalModifiers(running);
-  }
+  if (accidentalsAgain) SetupAccidentalsFromTheKey(m_pKeySignature, m_Chunks);
   if (IMidiTwinMeasure* twin = GetMidiTwin()) {
     twin->MarkForRecalculation();
     if (below) twin->MarkNeighbourForRecalculation(true);
