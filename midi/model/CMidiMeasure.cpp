@@ -496,6 +496,15 @@ bool CMidiMeasure::ListReadNoteAtBack(CMidiNote* note) {
   return true;
 }
 
+[[gnu::always_inline]] inline void CMidiMeasure::ListReadOtherAtBack(CMidiEvent* event, bool plain) {
+  event->m_pMeasure = this;
+  ListAt(m_Events.end(), event);
+  NoteTailPlace(event);
+  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return;
+  NoteCounted(event, plain, true);
+  if (CMidiInstrument* instrument = event->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, false, true);
+}
+
 bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
   if (bend->m_pMeasure != nullptr || bend->m_pListedIn != nullptr || bend == m_pBehindEvent ||
       bend->GetStatus() != 0xE0 || !IsExactly<CMidiPitchBend>(bend))
@@ -505,12 +514,7 @@ bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
   // Where ListEvent lists an event later than the last one, or one ranking
   // as a note at the last one's time, and what CountInTrack does for an
   // exact bend.
-  bend->m_pMeasure = this;
-  ListAt(m_Events.end(), bend);
-  NoteTailPlace(bend);
-  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
-  NoteCounted(bend, true, true);
-  if (CMidiInstrument* instrument = bend->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, false, true);
+  ListReadOtherAtBack(bend, true);
   return true;
 }
 
@@ -534,12 +538,7 @@ bool CMidiMeasure::ListReadBendAtBack(CMidiPitchBend* bend) {
   // Listed as ListReadBendAtBack lists a bend, and counted as CountInTrack
   // counts an exact controller (PlainKindOf): one that a score object
   // renders is no plain event, and its measure is visited when it goes.
-  control->m_pMeasure = this;
-  ListAt(m_Events.end(), control);
-  NoteTailPlace(control);
-  if (m_pTrack == nullptr || m_pTrack->IsGoing()) return true;
-  NoteCounted(control, control->GetCorrespondingScoreControl() == nullptr, true);
-  if (CMidiInstrument* instrument = control->GetInstrument()) CountInstrumentUse(m_pTrack, instrument, false, true);
+  ListReadOtherAtBack(control, control->GetCorrespondingScoreControl() == nullptr);
   return true;
 }
 

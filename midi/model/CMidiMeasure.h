@@ -32,6 +32,7 @@
 
 class CDrumData;
 class CMeasure;
+class CMidiEvent;
 class CMidiDurationEndEvent;
 class CMidiInstrument;
 class CMidiMetaKeySignature;
@@ -362,6 +363,10 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   EventList::iterator TailPlace(const CMidiTrackEvent* event);
   // Keeps the ranks up to date after an event was listed.
   void NoteTailPlace(CMidiTrackEvent* event);
+  // Lists a read event that is no note at the back and counts it there, as
+  // a plain event or not, with its instrument's use: what the read bend's
+  // and controller's entries do once the back is their place.
+  void ListReadOtherAtBack(CMidiEvent* event, bool plain);
   // The place before the first event from `from` on that does not come
   // before event.
   EventList::iterator LowerPlace(EventList::iterator from, const CMidiTrackEvent* event);
